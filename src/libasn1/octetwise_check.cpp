@@ -1,0 +1,2 @@
+// Placeholder program.
+int main() { return 0; }

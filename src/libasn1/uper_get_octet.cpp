@@ -1,0 +1,2 @@
+// Placeholder: filled in with its family.
+#include "uper.h"
