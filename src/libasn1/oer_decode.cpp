@@ -1,2 +1,85 @@
-// Placeholder: filled in with its family.
+// OER readers: length determinants, big-endian values and octet runs at the cursor.
+//
+// Whatever the encoding says, no reader looks outside the bound buffer, the first
+// ceil(max / 8) octets of `buf`. A determinant, value or run whose octets would pass its
+// end is refused: error set, nothing consumed, the caller's target untouched, result 0.
+#include "asn1_internal.h"
 #include "oer.h"
+
+using namespace asn1_detail;
+
+namespace {
+
+// Octets readable from the cursor to the end of the bound buffer. A skip may have
+// carried the cursor past the end, where none are left.
+inline uint32_t room(const ASN1_Stream *s) {
+    const uintptr_t off = cursor_offset(s);
+    const uint32_t total = bound_octets(s);
+    return off < total ? static_cast<uint32_t>(total - off) : 0;
+}
+
+inline uint32_t refuse(ASN1_Stream *s) {
+    s->error = 1;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t oer_get_length(ASN1_Stream *oer, uint32_t *value) {
+    if (oer == nullptr || oer->ptr == nullptr) return 0;
+    const uint32_t left = room(oer);
+    if (left == 0) return refuse(oer);
+    const uint8_t *p = oer->ptr;
+    uint32_t len;
+    uint32_t n = 1;
+    if ((p[0] & 0x80) == 0) {
+        len = p[0];  // short form
+    } else {
+        // Long form: a count of 0..127 length octets follows, big-endian. The 32-bit
+        // accumulator keeps the last four of them.
+        const uint32_t count = p[0] & 0x7fu;
+        if (count >= left) return refuse(oer);
+        n += count;
+        len = 0;
+        uint32_t i = 1;
+        if (count > 4) i = n - 4;  // the earlier octets are shifted out anyway
+        for (; i < n; ++i) len = (len << 8) | p[i];
+    }
+    if (value != nullptr) *value = len;
+    oer->ptr += n;
+    oer->consumed = static_cast<uint16_t>(oer->consumed + 8u * n);
+    return n;
+}
+
+uint64_t oer_get_value(ASN1_Stream *oer, uint32_t size) {
+    if (oer == nullptr || oer->ptr == nullptr || size == 0) return 0;
+    if (size > 64 || static_cast<uint32_t>(oer->consumed) + size >= oer->max) return refuse(oer);
+    const uint32_t n = (size + 7) >> 3;
+    const uint32_t left = room(oer);
+    if (n > left) return refuse(oer);
+    const uint8_t *p = oer->ptr;
+    uint64_t v;
+    if (left >= 8) {
+        v = load_be64(p) >> (64 - 8 * n);  // n >= 1: a shift of at most 56
+    } else {
+        uint8_t octets[8] = {};
+        std::memcpy(octets + 8 - n, p, n);
+        v = load_be64(octets);
+    }
+    oer->ptr += n;
+    oer->consumed = static_cast<uint16_t>(oer->consumed + size);
+    return v;
+}
+
+uint32_t oer_get_data(ASN1_Stream *oer, uint8_t *data, uint32_t length) {
+    if (oer == nullptr || oer->ptr == nullptr || data == nullptr || length == 0) return 0;
+    if (length > room(oer)) return refuse(oer);
+    std::memcpy(data, oer->ptr, length);
+    oer->ptr += length;
+    oer->consumed = static_cast<uint16_t>(oer->consumed + 8u * length);
+    return length;
+}
+
+}  // extern "C"

@@ -1,2 +1,26 @@
-// Placeholder: filled in with its family.
+// OER octet string, writing side: a length determinant (variable size only), then the
+// octets unchanged.
+#include "asn1_internal.h"
 #include "oer.h"
+
+using namespace asn1_detail;
+
+extern "C" {
+
+void oer_put_octet_stream(ASN1_Stream *oer, const uint8_t *buf, uint32_t len, uint32_t min, uint32_t max) {
+    if (oer == nullptr || oer->ptr == nullptr || buf == nullptr || max == 0) return;
+    const bool fixed = min >= max;
+    // A string the reader could not take back as it was written is refused whole: longer
+    // than its bound, or a fixed-size string of another size than `max`.
+    if (len > max || (fixed && len != max)) {
+        oer->error = 1;
+        return;
+    }
+    if (trace_basic())
+        std::printf("\tGET_OCTET = bits=%d, len/max=%d/%d\n", static_cast<int>(bit_length(max)), static_cast<int>(len),
+                    static_cast<int>(max));
+    if (!fixed) oer_put_length(oer, len);
+    oer_put_data(oer, buf, len);
+}
+
+}  // extern "C"
