@@ -20,7 +20,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "uper.h"
+#include <libasn1/uper.h>
 
 static const uint8_t message[] = {0xe8, 0xad, 0x8f, 0x6e, 0x07, 0x95, 0x57, 0xf2};
 

@@ -65,6 +65,8 @@ typedef struct _asn1_extension {
 /*
  * Trace level, read by the codec operations at every trace point:
  * 0 silent, 2 basic and detailed lines, any other nonzero value basic lines only.
+ * Lines go to standard output. Process-wide and unsynchronised: set it before other
+ * threads run codec operations.
  */
 extern ASN1_API uint8_t _asn1_debug_on_;
 

@@ -62,9 +62,12 @@ ASN1_API void uper_set_ext_optional(ASN1_Extension *ext, uint32_t option, uint32
 ASN1_API void uper_set_ext_ellipses(ASN1_Extension *ext);
 /* Sets the marker and the extension length (1..32767; other values are ignored). */
 ASN1_API void uper_set_ext_length(ASN1_Extension *ext, uint32_t len);
-/* Writes the marker bit, the bitmap and the extension length. */
+/* Writes the marker bit, the bitmap and, after a marker, the extension length (8 bits
+ * below 128, else 16; a length of 0 is written too). A record without the marker gets
+ * `length` 0. A bitmap above 64 fields is not written (`error`). */
 ASN1_API void uper_put_extension(ASN1_Stream *uper, ASN1_Extension *ext);
-/* Reads a preamble of `noptions` fields, with a marker bit when `ellipses` & 1.
+/* Clears the record and reads a preamble of `noptions` fields, with a marker bit when
+ * `ellipses` & 1, and the extension length after a marker bit of 1.
  * Returns `noptions` + (`ellipses` & 1); 0 (and `error`) for an empty preamble. */
 ASN1_API uint32_t uper_get_extension(ASN1_Stream *uper, ASN1_Extension *ext, uint32_t noptions, uint32_t ellipses);
 /* Reads the extension length field when the record's marker is set. */
@@ -74,23 +77,28 @@ ASN1_API uint32_t uper_get_ext_ellipses(const ASN1_Extension *ext);
 /* Nonzero when optional field `bit` is present: its weight in the bitmap, or
  * 0xffffffff where that weight does not fit 32 bits. */
 ASN1_API uint32_t uper_get_ext_optional(const ASN1_Extension *ext, uint32_t bit);
-/* Skips `length` bits of extension additions; returns the bits skipped. */
+/* Skips `length` bits of extension additions; returns the bits skipped. No bound test;
+ * a skip that would carry `consumed` past 65535 is refused (`error`). */
 ASN1_API uint32_t uper_get_ext_skip(ASN1_Stream *uper, const ASN1_Extension *ext);
 
 /* ---- octet strings and bit strings ---- */
 
 /* Writes a size-constrained octet string: when `min` < `max`, the length minus 1 in
- * bitlen(`max`) bits, then the octets. */
+ * bitlen(`max`) bits, then the octets. Refused (`error`, nothing written) when `len` is 0
+ * or above `max`, or for a fixed size (`min` >= `max`) when `len` != `max`. */
 ASN1_API void uper_put_octet_stream(ASN1_Stream *uper, const uint8_t *buf, uint32_t len, uint32_t min, uint32_t max);
-/* Reads an octet string into `buf` (room for `max` octets); returns the octets read. */
+/* Reads an octet string into `buf` (room for `max` octets); returns the octets read. A
+ * length above `max` is refused: `error` set, nothing copied, the cursor back before
+ * the string, result 0. */
 ASN1_API uint32_t uper_get_octet_stream(ASN1_Stream *uper, uint8_t *buf, uint32_t min, uint32_t max);
-/* Writes the low `max` bits of the record's `value`. */
+/* Writes the low `max` bits of the record's `value` (more than 64: nothing, `error`). */
 ASN1_API void uper_put_bitstream(ASN1_Stream *uper, const ASN1_BitStream *bs);
 /* Stores `value` and `max` in the record as they are. */
 ASN1_API void uper_set_bits_bitstream(ASN1_BitStream *bs, uint64_t value, uint32_t max);
 /* Sets position `bit` (0 = first on the wire) of a `max`-bit string. */
 ASN1_API void uper_set_bit_bitstream(ASN1_BitStream *bs, uint32_t bit, uint32_t max);
-/* Reads a `max`-bit string into the record; returns `max`. */
+/* Reads a `max`-bit string into the record; returns `max` (more than 64: `value` 0,
+ * `error`). */
 ASN1_API uint64_t uper_get_bitstream(ASN1_Stream *uper, ASN1_BitStream *bs, uint32_t max);
 /* The weight of position `bit` when it is 1, else 0. */
 ASN1_API uint64_t uper_get_bit_bstream(const ASN1_BitStream *bs, uint32_t bit);

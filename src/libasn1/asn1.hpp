@@ -1,0 +1,306 @@
+// asn1.hpp - thin C++20 layer over the C API of libasn1 (header only).
+//
+// One writer and one reader type per codec: asn1::uper::Writer / Reader and
+// asn1::oer::Writer / Reader. Each holds one ASN1_Stream bound over a std::span and
+// forwards every call to the C function of the same name, so it costs nothing over the
+// C API. What the layer adds is what a span makes possible:
+//
+//   - the bound comes from the span: 8 x size bits (at most 65535), so no transfer
+//     reaches past the span;
+//   - the UPER writer zeroes its span when it binds it (UPER writers OR bits in);
+//   - the OER writer checks the room left in the span before each write, since the OER
+//     length and data writers make no bound test of their own;
+//   - the octet-string readers check that the target span holds `max` octets;
+//   - an empty span yields a stream that starts refused (ok() is false).
+//
+// A refusal shows as in C: the stream's error flag is set (ok() turns false, sticky),
+// nothing moves and readers return 0. Check ok() after a composite, not after each call.
+//
+// The C API stays the primary interface; native() gives the bound ASN1_Stream for any
+// C call that has no member here.
+#ifndef LIBASN1_ASN1_HPP
+#define LIBASN1_ASN1_HPP
+
+#if !defined(__cplusplus) || __cplusplus < 202002L
+#  error "libasn1/asn1.hpp needs C++20; C callers use uper.h and oer.h"
+#endif
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <type_traits>
+
+#include "asn1common.h"
+#include "asn1version.h"
+#include "oer.h"
+#include "uper.h"
+
+namespace asn1 {
+
+namespace detail {
+
+// Bound in bits of a stream over `octets` octets: 8 x octets, kept within the 16-bit
+// `max` field (65535 bits need 8192 octets, so a larger span is never passed).
+constexpr std::uint32_t bound_bits(std::size_t octets) noexcept {
+    return octets > 0xffffu / 8 ? 0xffffu : static_cast<std::uint32_t>(octets * 8);
+}
+
+// A span length as the C API's 32-bit count (longer runs are refused by the bound anyway).
+constexpr std::uint32_t count32(std::size_t n) noexcept {
+    return n > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(n);
+}
+
+// Octets of an OER length determinant of `len`.
+constexpr std::uint32_t oer_length_octets(std::uint32_t len) noexcept { return len < 0x80 ? 1u : 3u; }
+
+// Octets of an OER value of `size` bits (nothing for 0 or above 64: the codec moves none).
+constexpr std::uint32_t oer_value_octets(std::uint32_t size) noexcept {
+    return size == 0 || size > 64 ? 0u : (size + 7) / 8;
+}
+
+// Shared state and queries of the four stream types.
+class StreamBase {
+public:
+    // True while no operation on this stream has been refused.
+    [[nodiscard]] bool ok() const noexcept { return s_.error == 0; }
+    // Bits accounted so far (the stream's `consumed`).
+    [[nodiscard]] std::uint32_t bits() const noexcept { return s_.consumed; }
+    // The bound in bits (the stream's `max`).
+    [[nodiscard]] std::uint32_t bound() const noexcept { return s_.max; }
+    // Octets used so far: from the start of the span up to and including the octet that
+    // holds the last bit written or read.
+    [[nodiscard]] std::size_t size() const noexcept { return cursor_offset() + (s_.bit != 0 ? 1u : 0u); }
+    // The bound C record, for C calls that have no member here.
+    [[nodiscard]] ASN1_Stream *native() noexcept { return &s_; }
+    [[nodiscard]] const ASN1_Stream *native() const noexcept { return &s_; }
+
+protected:
+    StreamBase() noexcept = default;
+
+    // Marks a stream over an empty span as refused: it can hold nothing.
+    void refuse_if_unbound() noexcept {
+        if (s_.buf == nullptr) s_.error = 1;
+    }
+    // Octets from `buf` to the cursor, on addresses (a skip may move the cursor past the span).
+    [[nodiscard]] std::size_t cursor_offset() const noexcept {
+        return reinterpret_cast<std::uintptr_t>(s_.ptr) - reinterpret_cast<std::uintptr_t>(s_.buf);
+    }
+
+    ASN1_Stream s_{};
+};
+
+}  // namespace detail
+
+// ---- UPER -------------------------------------------------------------------------
+
+namespace uper {
+
+// Tag for a Writer whose span is known to be zero already (the writer does not clear it).
+struct prezeroed_t {
+    explicit prezeroed_t() = default;
+};
+inline constexpr prezeroed_t prezeroed{};
+
+// Writes UPER fields into a span, bit by bit. The span is zeroed on binding.
+class Writer : public detail::StreamBase {
+public:
+    // Zeroes `out` and binds it with a bound of 8 x out.size() bits.
+    explicit Writer(std::span<std::uint8_t> out) noexcept : Writer(zeroed(out), prezeroed) {}
+    // Binds `out`, which the caller has zeroed, without clearing it.
+    Writer(std::span<std::uint8_t> out, prezeroed_t) noexcept {
+        uper_init_stream(&s_, out.data(), detail::bound_bits(out.size()));
+        refuse_if_unbound();
+    }
+
+    // Writes the low `nbits` (0..64) bits of `value`.
+    void put_bits(std::uint64_t value, std::uint32_t nbits) noexcept { uper_put_bits_stream(&s_, value, nbits); }
+    // Writes the octets of `octets` at the cursor (any bit offset).
+    void put_bytes(std::span<const std::uint8_t> octets) noexcept {
+        uper_put_bytes_stream(&s_, octets.data(), detail::count32(octets.size()));
+    }
+    // Writes a preamble (marker bit, bitmap, extension length). May update `ext` (a record
+    // without a marker gets `length` 0).
+    void put_extension(ASN1_Extension &ext) noexcept { uper_put_extension(&s_, &ext); }
+    // Writes an octet string of octets.size() octets with the size constraint min..max.
+    void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
+        uper_put_octet_stream(&s_, octets.data(), detail::count32(octets.size()), min, max);
+    }
+    // Writes a bit string of bs.max bits.
+    void put_bitstream(const ASN1_BitStream &bs) noexcept { uper_put_bitstream(&s_, &bs); }
+
+    // The octets written so far.
+    [[nodiscard]] std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
+
+private:
+    static std::span<std::uint8_t> zeroed(std::span<std::uint8_t> out) noexcept {
+        if (!out.empty()) std::memset(out.data(), 0, out.size());
+        return out;
+    }
+};
+
+// Reads UPER fields from a span; never writes to it. A span of N octets gives the bound
+// 8N, and a transfer must end strictly below the bound: the last bit of the span cannot
+// be read, so pass a span that reaches at least one octet past the message.
+class Reader : public detail::StreamBase {
+public:
+    explicit Reader(std::span<const std::uint8_t> in) noexcept {
+        // The C API takes a non-const buffer for both directions; readers only read it.
+        uper_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+        refuse_if_unbound();
+    }
+
+    // Reads `nbits` (0..64) bits; 0 when refused.
+    [[nodiscard]] std::uint64_t get_bits(std::uint32_t nbits) noexcept { return uper_get_bits_stream(&s_, nbits); }
+    // Reads `nbits` bits, reversed (the first bit on the wire becomes bit 0).
+    [[nodiscard]] std::uint64_t get_bits_reverse(std::uint32_t nbits) noexcept {
+        return uper_get_bits_stream_reverse(&s_, nbits);
+    }
+    // Reads out.size() octets into `out`; returns that count, 0 when refused.
+    [[nodiscard]] std::uint32_t get_bytes(std::span<std::uint8_t> out) noexcept {
+        return uper_get_bytes_stream(&s_, out.data(), detail::count32(out.size()));
+    }
+    // Reads a preamble of `noptions` optional fields, with a marker bit when `extensible`.
+    std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
+        return uper_get_extension(&s_, &ext, noptions, extensible ? 1u : 0u);
+    }
+    // Reads an extension length field (when ext's marker is set).
+    std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept { return uper_get_ext_length(&s_, &ext); }
+    // Skips ext.length bits of extension additions; returns the bits skipped.
+    std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return uper_get_ext_skip(&s_, &ext); }
+    // Reads an octet string with the size constraint min..max into `out`; returns the
+    // octets read. `out` must hold `max` octets, else the read is refused.
+    [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
+                                                 std::uint32_t max) noexcept {
+        if (out.size() < max) {
+            s_.error = 1;
+            return 0;
+        }
+        return uper_get_octet_stream(&s_, out.data(), min, max);
+    }
+    // Reads a bit string of `max` bits into `bs`; returns `max`.
+    std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
+        return uper_get_bitstream(&s_, &bs, max);
+    }
+};
+
+}  // namespace uper
+
+// ---- OER --------------------------------------------------------------------------
+
+namespace oer {
+
+// Writes OER fields into a span, octet by octet. Each write is refused (error set,
+// nothing written) unless its octets fit in what is left of the span.
+class Writer : public detail::StreamBase {
+public:
+    // Binds `out` with a bound of 8 x out.size() bits. OER writers store whole octets, so
+    // the span need not be zeroed.
+    explicit Writer(std::span<std::uint8_t> out) noexcept {
+        oer_init_stream(&s_, out.data(), detail::bound_bits(out.size()));
+        room_ = detail::count32(out.size());
+        refuse_if_unbound();
+    }
+
+    // Writes a length determinant; returns the octets written (0 when refused).
+    std::uint32_t put_length(std::uint32_t value) noexcept {
+        if (!fits(detail::oer_length_octets(value))) return 0;
+        return oer_put_length(&s_, value);
+    }
+    // Writes the low 8 x ceil(size / 8) bits of `value`, big-endian.
+    void put_value(std::uint64_t value, std::uint32_t size) noexcept {
+        if (fits(detail::oer_value_octets(size))) oer_put_value(&s_, value, size);
+    }
+    // Copies the octets of `data` into the stream.
+    void put_data(std::span<const std::uint8_t> data) noexcept {
+        if (fits(detail::count32(data.size()))) oer_put_data(&s_, data.data(), detail::count32(data.size()));
+    }
+    // Writes a preamble (bitmap with the marker, then the extension length for an
+    // extensible type). Updates `ext` as oer_put_extension does.
+    void put_extension(ASN1_Extension &ext) noexcept {
+        const std::uint32_t marker = ext.ellipses != 0 ? 1u : 0u;
+        std::uint32_t octets = detail::oer_value_octets(ext.options + marker);
+        if (marker != 0) octets += detail::oer_length_octets(ext.length & 0x7fffu);
+        if (fits(octets)) oer_put_extension(&s_, &ext);
+    }
+    // Writes an octet string of octets.size() octets with the size constraint min..max.
+    void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
+        const std::uint32_t len = detail::count32(octets.size());
+        const std::uint32_t head = min < max ? detail::oer_length_octets(len) : 0u;
+        if (max == 0 || fits(head + len)) oer_put_octet_stream(&s_, octets.data(), len, min, max);
+    }
+    // Writes a bit string of bs.max bits as ceil(bs.max / 8) octets.
+    void put_bitstream(const ASN1_BitStream &bs) noexcept {
+        if (fits(detail::oer_value_octets(bs.max))) oer_put_bitstream(&s_, &bs);
+    }
+
+    // The octets written so far.
+    [[nodiscard]] std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
+
+private:
+    // True when `octets` more octets fit in the span; otherwise marks the refusal.
+    bool fits(std::uint64_t octets) noexcept {
+        if (cursor_offset() + octets <= room_) return true;
+        s_.error = 1;
+        return false;
+    }
+
+    std::uint32_t room_ = 0;  // octets in the span
+};
+
+// Reads OER fields from a span; never writes to it. No read looks outside the span,
+// whatever the octets say. The value reads (and so preambles and bit strings) must end
+// strictly below the bound of 8 x size bits: pass a span that reaches at least one octet
+// past the message.
+class Reader : public detail::StreamBase {
+public:
+    explicit Reader(std::span<const std::uint8_t> in) noexcept {
+        // The C API takes a non-const buffer for both directions; readers only read it.
+        oer_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+        refuse_if_unbound();
+    }
+
+    // Reads a length determinant into `value`; returns the octets read, 0 when refused.
+    [[nodiscard]] std::uint32_t get_length(std::uint32_t &value) noexcept { return oer_get_length(&s_, &value); }
+    // Reads ceil(size / 8) octets big-endian; 0 when refused.
+    [[nodiscard]] std::uint64_t get_value(std::uint32_t size) noexcept { return oer_get_value(&s_, size); }
+    // Copies out.size() octets into `out`; returns that count, 0 when refused.
+    [[nodiscard]] std::uint32_t get_data(std::span<std::uint8_t> out) noexcept {
+        return oer_get_data(&s_, out.data(), detail::count32(out.size()));
+    }
+    // Reads a preamble of `noptions` optional fields, with the marker when `extensible`.
+    std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
+        return oer_get_extension(&s_, &ext, noptions, extensible ? 1u : 0u);
+    }
+    // Reads an extension length determinant (when ext's marker is set).
+    std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept { return oer_get_ext_length(&s_, &ext); }
+    // Skips ext.length bits of extension additions; returns the bits skipped.
+    std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return oer_get_ext_skip(&s_, &ext); }
+    // Reads an octet string with the size constraint min..max into `out`; returns the
+    // octets read. `out` must hold `max` octets, else the read is refused.
+    [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
+                                                 std::uint32_t max) noexcept {
+        if (out.size() < max) {
+            s_.error = 1;
+            return 0;
+        }
+        return oer_get_octet_stream(&s_, out.data(), min, max);
+    }
+    // Reads a bit string of `max` bits into `bs`; returns `max`.
+    std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
+        return oer_get_bitstream(&s_, &bs, max);
+    }
+};
+
+}  // namespace oer
+
+// The layer adds no state beyond the C record (and the span size of an OER writer), and
+// copies like it: a copied reader is a bookmark that can read ahead.
+static_assert(sizeof(uper::Writer) == sizeof(ASN1_Stream) && sizeof(uper::Reader) == sizeof(ASN1_Stream));
+static_assert(sizeof(oer::Reader) == sizeof(ASN1_Stream));
+static_assert(std::is_trivially_copyable_v<uper::Writer> && std::is_trivially_copyable_v<uper::Reader>);
+static_assert(std::is_trivially_copyable_v<oer::Writer> && std::is_trivially_copyable_v<oer::Reader>);
+
+}  // namespace asn1
+
+#endif  // LIBASN1_ASN1_HPP

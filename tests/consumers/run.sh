@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Installs libasn1 into a temporary prefix, static and then shared, and builds and runs
+# consumers against the installed package: a C99 program through pkg-config, a C++
+# program and a one-codec C program through find_package, and the examples directory as
+# a project of its own. Then a project that takes the
+# source tree in with add_subdirectory. Checks on the way that the private headers are
+# not installed and that a shared library exports the public API only.
+#
+# Usage: tests/consumers/run.sh        (CC, CXX and CMAKE_GENERATOR are honoured)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/libasn1-consumers.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+gen=()
+if [ -z "${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null; then gen=(-G Ninja); fi
+cc=${CC:-cc}
+passed=0
+
+step() { echo "-- consumers: $*"; }
+ok() { passed=$((passed + 1)); }
+
+for kind in static shared; do
+    shared=OFF
+    if [ "$kind" = shared ]; then shared=ON; fi
+    build=$work/$kind/build
+    prefix=$work/$kind/prefix
+
+    step "$kind: build and install into a temporary prefix"
+    cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=$shared \
+        -DLIBASN1_BUILD_TESTS=OFF -DLIBASN1_BUILD_EXAMPLES=OFF -DLIBASN1_BUILD_PROGRAMS=OFF \
+        -DLIBASN1_WERROR=ON >/dev/null
+    cmake --build "$build" >/dev/null
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+
+    for h in asn1common.h uper.h oer.h asn1version.h asn1.hpp; do
+        test -f "$prefix/include/libasn1/$h" || { echo "missing installed header $h"; exit 1; }
+    done
+    for h in asn1_internal.h uper_bits.h; do
+        if [ -e "$prefix/include/libasn1/$h" ]; then echo "private header $h installed"; exit 1; fi
+    done
+    pc=$(find "$prefix" -name libasn1.pc -print -quit)
+    test -n "$pc" || { echo "libasn1.pc not installed"; exit 1; }
+    libdir=$(dirname "$(dirname "$pc")")
+    ok
+
+    if [ "$kind" = shared ]; then
+        step "shared: only the public API is exported"
+        for lib in core uper oer; do
+            so="$libdir/libasn1_$lib.so"
+            test -e "$so" || { echo "missing $so"; exit 1; }
+            extra=$(nm -D --defined-only "$so" | awk '{print $3}' |
+                grep -Ev '^(uper_|oer_|asn1_set_debug$|_asn1_debug_on_$)' || true)
+            if [ -n "$extra" ]; then echo "$so exports more than the public API:"; echo "$extra"; exit 1; fi
+            if ! readelf -d "$so" | grep -q "SONAME.*libasn1_$lib\.so\.[0-9]"; then
+                echo "$so has no versioned SONAME"; exit 1
+            fi
+        done
+        ok
+    fi
+
+    step "$kind: C99 program through pkg-config"
+    flags=$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs libasn1)
+    # shellcheck disable=SC2086 # the flags are words
+    "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror "$here/consumer.c" $flags -o "$work/$kind/c_consumer"
+    LD_LIBRARY_PATH="$libdir" "$work/$kind/c_consumer"
+    ok
+
+    step "$kind: C++ and C programs through find_package"
+    cmake -S "$here" -B "$work/$kind/cmake" "${gen[@]}" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$work/$kind/cmake" >/dev/null
+    "$work/$kind/cmake/cpp_consumer"
+    "$work/$kind/cmake/uper_consumer"
+    ok
+
+    step "$kind: the examples on their own, against the installed package"
+    cmake -S "$root/examples" -B "$work/$kind/examples" "${gen[@]}" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$work/$kind/examples" >/dev/null
+    ctest --test-dir "$work/$kind/examples" -R example_ --output-on-failure >/dev/null
+    ok
+done
+
+step "add_subdirectory of the source tree"
+cmake -S "$here/subdir" -B "$work/subdir" "${gen[@]}" -DLIBASN1_SOURCE_DIR="$root" >/dev/null
+cmake --build "$work/subdir" --target c_consumer cpp_consumer >/dev/null
+"$work/subdir/c_consumer"
+"$work/subdir/cpp_consumer"
+ok
+
+echo "consumers: $passed passed, 0 failed"

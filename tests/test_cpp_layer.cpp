@@ -1,0 +1,296 @@
+// The C++ layer: same octets as the C API, bounds taken from the span, the checks the
+// layer adds (zeroing, OER room, octet-string target size, empty spans), and readers
+// that never write.
+#include <gtest/gtest.h>
+
+#include <libasn1/asn1.hpp>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Octets = std::vector<uint8_t>;
+
+const std::array<uint8_t, 5> kText{'h', 'e', 'l', 'l', 'o'};
+
+// The preamble of the messages below: three optional fields, the second present, and
+// an extension marker.
+ASN1_Extension sample_preamble() {
+    ASN1_Extension ext{};
+    uper_set_ext_ellipses(&ext);
+    uper_set_ext_length(&ext, 3);
+    uper_set_ext_optional(&ext, 1, 1, 3);
+    return ext;
+}
+
+// ---- UPER ------------------------------------------------------------------------
+
+TEST(CppLayerUper, WritesTheOctetsOfTheCApiAndReadsThemBack) {
+    // The same message through the C API...
+    std::array<uint8_t, 32> c_buf{};
+    ASN1_Stream s;
+    uper_init_stream(&s, c_buf.data(), 8 * c_buf.size());
+    ASN1_Extension c_ext = sample_preamble();
+    uper_put_extension(&s, &c_ext);
+    uper_put_bits_stream(&s, 0x2d5, 10);
+    uper_put_octet_stream(&s, kText.data(), kText.size(), 1, 8);
+    ASN1_BitStream flags{};
+    uper_set_bits_bitstream(&flags, 0xa5, 8);
+    uper_put_bitstream(&s, &flags);
+    uper_put_bytes_stream(&s, kText.data(), 2);
+    ASSERT_EQ(s.error, 0);
+
+    // ...and through the layer, on a dirty buffer that the writer zeroes.
+    std::array<uint8_t, 32> buf;
+    buf.fill(0xff);
+    asn1::uper::Writer w{buf};
+    ASN1_Extension ext = sample_preamble();
+    w.put_extension(ext);
+    w.put_bits(0x2d5, 10);
+    w.put_octet_string(kText, 1, 8);
+    w.put_bitstream(flags);
+    w.put_bytes(std::span(kText).first(2));
+    ASSERT_TRUE(w.ok());
+    EXPECT_EQ(buf, c_buf);
+    EXPECT_EQ(w.bits(), s.consumed);
+    EXPECT_EQ(w.size(), (s.consumed + 7u) / 8u);
+    EXPECT_EQ(w.written().data(), buf.data());
+    EXPECT_EQ(w.written().size(), w.size());
+    EXPECT_EQ(w.bound(), 8u * buf.size());
+
+    asn1::uper::Reader r{std::span<const uint8_t>(buf)};
+    ASN1_Extension got{};
+    EXPECT_EQ(r.get_extension(got, 3, true), 4u);
+    EXPECT_EQ(got.value, ext.value);
+    EXPECT_EQ(got.length, 3u);
+    EXPECT_EQ(r.get_bits(10), 0x2d5u);
+    std::array<uint8_t, 8> text{};
+    EXPECT_EQ(r.get_octet_string(text, 1, 8), kText.size());
+    EXPECT_EQ(std::memcmp(text.data(), kText.data(), kText.size()), 0);
+    ASN1_BitStream bs{};
+    EXPECT_EQ(r.get_bitstream(bs, 8), 8u);
+    EXPECT_EQ(bs.value, 0xa5u);
+    std::array<uint8_t, 2> two{};
+    EXPECT_EQ(r.get_bytes(two), 2u);
+    EXPECT_EQ(two[0], 'h');
+    EXPECT_EQ(two[1], 'e');
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.bits(), w.bits());
+    EXPECT_EQ(r.size(), w.size());
+}
+
+TEST(CppLayerUper, PrezeroedWriterLeavesTheSpanAlone) {
+    std::array<uint8_t, 4> buf{0x00, 0x00, 0x0f, 0x00};
+    asn1::uper::Writer w{buf, asn1::uper::prezeroed};
+    w.put_bits(0xa, 4);
+    EXPECT_EQ(buf, (std::array<uint8_t, 4>{0xa0, 0x00, 0x0f, 0x00}));  // ORed in, nothing cleared
+}
+
+TEST(CppLayerUper, BoundComesFromTheSpanAndRefusalIsSticky) {
+    std::array<uint8_t, 3> buf{};
+    asn1::uper::Writer w{std::span(buf).first(2)};  // 16 bits: at most 15 written
+    w.put_bits(0x7fff, 15);
+    EXPECT_TRUE(w.ok());
+    w.put_bits(1, 1);
+    EXPECT_FALSE(w.ok());
+    EXPECT_EQ(w.bits(), 15u);
+    EXPECT_EQ(buf[2], 0);  // nothing past the span
+    w.put_bits(0, 0);
+    EXPECT_FALSE(w.ok()) << "a refusal stays until the stream is bound again";
+
+    // A reader over exactly the two octets cannot reach their last bit; one spare octet
+    // past the message lets it.
+    asn1::uper::Reader exact{std::span<const uint8_t>(buf).first(2)};
+    EXPECT_EQ(exact.get_bits(15), 0x7fffu);
+    EXPECT_EQ(exact.get_bits(1), 0u);
+    EXPECT_FALSE(exact.ok());
+    asn1::uper::Reader spare{std::span<const uint8_t>(buf)};
+    EXPECT_EQ(spare.get_bits(16), 0xfffeu);
+    EXPECT_TRUE(spare.ok());
+}
+
+TEST(CppLayerUper, LargeSpanKeepsTheWidestBound) {
+    std::vector<uint8_t> big(10000);  // 80000 bits do not fit the 16-bit bound
+    asn1::uper::Writer w{big};
+    EXPECT_EQ(w.bound(), 0xffffu);
+    w.put_bits(1, 1);
+    EXPECT_TRUE(w.ok());
+}
+
+TEST(CppLayerUper, OctetStringTargetMustHoldMax) {
+    std::array<uint8_t, 16> buf{};
+    asn1::uper::Writer w{buf};
+    w.put_octet_string(kText, 1, 8);
+    ASSERT_TRUE(w.ok());
+
+    asn1::uper::Reader r{std::span<const uint8_t>(buf)};
+    std::array<uint8_t, 7> small{};  // room for 7 of the 8 octets the constraint allows
+    EXPECT_EQ(r.get_octet_string(small, 1, 8), 0u);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.bits(), 0u);
+    EXPECT_EQ(small, (std::array<uint8_t, 7>{}));
+}
+
+// ---- OER -------------------------------------------------------------------------
+
+TEST(CppLayerOer, WritesTheOctetsOfTheCApiAndReadsThemBack) {
+    std::array<uint8_t, 32> c_buf{};
+    ASN1_Stream s;
+    oer_init_stream(&s, c_buf.data(), 8 * c_buf.size());
+    ASN1_Extension c_ext = sample_preamble();
+    oer_put_extension(&s, &c_ext);
+    oer_put_value(&s, 0x1234, 16);
+    oer_put_length(&s, 749);
+    oer_put_octet_stream(&s, kText.data(), kText.size(), 1, 8);
+    ASN1_BitStream flags{};
+    oer_set_bits_bitstream(&flags, 0xabc, 12);
+    oer_put_bitstream(&s, &flags);
+    oer_put_data(&s, kText.data(), 2);
+    ASSERT_EQ(s.error, 0);
+
+    std::array<uint8_t, 32> buf{};
+    asn1::oer::Writer w{buf};
+    ASN1_Extension ext = sample_preamble();
+    w.put_extension(ext);
+    w.put_value(0x1234, 16);
+    EXPECT_EQ(w.put_length(749), 3u);
+    w.put_octet_string(kText, 1, 8);
+    w.put_bitstream(flags);
+    w.put_data(std::span(kText).first(2));
+    ASSERT_TRUE(w.ok());
+    EXPECT_EQ(buf, c_buf);
+    EXPECT_EQ(ext.value, c_ext.value);  // the marker is kept in the record, as in C
+    EXPECT_EQ(w.size(), static_cast<size_t>(s.ptr - s.buf));
+    EXPECT_EQ(w.bits(), s.consumed);
+
+    asn1::oer::Reader r{std::span<const uint8_t>(buf)};
+    ASN1_Extension got{};
+    EXPECT_EQ(r.get_extension(got, 3, true), 4u);
+    EXPECT_EQ(got.value, ext.value);
+    EXPECT_EQ(got.length, 3u);
+    EXPECT_EQ(r.get_value(16), 0x1234u);
+    uint32_t len = 0;
+    EXPECT_EQ(r.get_length(len), 3u);
+    EXPECT_EQ(len, 749u);
+    std::array<uint8_t, 8> text{};
+    EXPECT_EQ(r.get_octet_string(text, 1, 8), kText.size());
+    EXPECT_EQ(std::memcmp(text.data(), kText.data(), kText.size()), 0);
+    ASN1_BitStream bs{};
+    EXPECT_EQ(r.get_bitstream(bs, 12), 12u);
+    EXPECT_EQ(bs.value, 0xabcu);
+    std::array<uint8_t, 2> two{};
+    EXPECT_EQ(r.get_data(two), 2u);
+    EXPECT_EQ(two[1], 'e');
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.size(), w.size());
+}
+
+// Each write fits a span of exactly its size, and one octet less is refused with
+// nothing written: the OER length and data writers make no bound test of their own, so
+// this check is what keeps them inside the span.
+TEST(CppLayerOer, WriterStaysInsideItsSpan) {
+    const Octets long_text(200, 0x5a);
+    struct Case {
+        std::string name;
+        size_t octets;
+        std::function<void(asn1::oer::Writer &)> write;
+    };
+    const std::vector<Case> cases = {
+        {"length 749", 3, [](auto &w) { (void)w.put_length(749); }},
+        {"length 5", 1, [](auto &w) { (void)w.put_length(5); }},
+        {"data", 5, [](auto &w) { w.put_data(kText); }},
+        {"octet string, variable", 203, [&](auto &w) { w.put_octet_string(long_text, 0, 255); }},
+        {"octet string, fixed", 5, [](auto &w) { w.put_octet_string(kText, 5, 5); }},
+        {"preamble 13 bits and length", 3,
+         [](auto &w) {
+             ASN1_Extension ext{};
+             oer_set_ext_length(&ext, 3);
+             oer_set_ext_optional(&ext, 0, 1, 12);
+             w.put_extension(ext);
+         }},
+        {"bit string of 12 bits", 2,
+         [](auto &w) {
+             ASN1_BitStream bs{};
+             oer_set_bits_bitstream(&bs, 0xfabc, 12);
+             w.put_bitstream(bs);
+         }},
+        // Five-bit values count 5 bits each but store an octet each: the bound in bits
+        // would let a fifth one through, the room in the span does not.
+        {"four 5-bit values", 4,
+         [](auto &w) {
+             for (int i = 0; i < 4; ++i) w.put_value(0x1f, 5);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Octets reference(c.octets + 8, 0xee);
+        asn1::oer::Writer exact{std::span(reference).first(c.octets)};
+        c.write(exact);
+        EXPECT_TRUE(exact.ok());
+        EXPECT_EQ(exact.size(), c.octets);
+
+        Octets buf(c.octets + 8, 0xee);
+        asn1::oer::Writer short_by_one{std::span(buf).first(c.octets - 1)};
+        c.write(short_by_one);
+        EXPECT_FALSE(short_by_one.ok());
+        EXPECT_EQ(buf[c.octets - 1], 0xee) << "written past the span";
+        EXPECT_EQ(buf[c.octets], 0xee);
+    }
+}
+
+TEST(CppLayerOer, OctetStringTargetMustHoldMax) {
+    std::array<uint8_t, 16> buf{};
+    asn1::oer::Writer w{buf};
+    w.put_octet_string(kText, 1, 8);
+    asn1::oer::Reader r{std::span<const uint8_t>(buf)};
+    std::array<uint8_t, 7> small{};
+    EXPECT_EQ(r.get_octet_string(small, 1, 8), 0u);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.size(), 0u);
+}
+
+// ---- both ------------------------------------------------------------------------
+
+// Readers only read: a message in read-only storage is decoded whole (a write there
+// would fault), by both codecs, and a reader copy is a bookmark.
+TEST(CppLayer, ReadersReadConstStorage) {
+    static const uint8_t uper_msg[] = {0xab, 0x4b, 0x40, 0x00};  // 101, then 5a5a in 16 bits
+    asn1::uper::Reader u{uper_msg};
+    asn1::uper::Reader mark = u;
+    EXPECT_EQ(u.get_bits(3), 5u);
+    EXPECT_EQ(u.get_bits(16), 0x5a5au);
+    EXPECT_EQ(mark.get_bits(3), 5u) << "a copy reads on from where it was taken";
+    EXPECT_TRUE(u.ok());
+
+    static const uint8_t oer_msg[] = {0x82, 0x02, 0xed, 0x12, 0x34, 0x00};
+    asn1::oer::Reader o{oer_msg};
+    uint32_t len = 0;
+    EXPECT_EQ(o.get_length(len), 3u);
+    EXPECT_EQ(len, 749u);
+    EXPECT_EQ(o.get_value(16), 0x1234u);
+    EXPECT_TRUE(o.ok());
+}
+
+TEST(CppLayer, EmptySpansStartRefused) {
+    EXPECT_FALSE(asn1::uper::Writer{std::span<uint8_t>{}}.ok());
+    EXPECT_FALSE(asn1::uper::Reader{std::span<const uint8_t>{}}.ok());
+    EXPECT_FALSE(asn1::oer::Writer{std::span<uint8_t>{}}.ok());
+    asn1::oer::Reader r{std::span<const uint8_t>{}};
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.get_value(8), 0u);
+    EXPECT_EQ(r.size(), 0u);
+}
+
+TEST(CppLayer, VersionHeaderMatchesTheString) {
+    const std::string expected = std::to_string(LIBASN1_VERSION_MAJOR) + "." + std::to_string(LIBASN1_VERSION_MINOR) +
+                                 "." + std::to_string(LIBASN1_VERSION_PATCH);
+    EXPECT_EQ(expected, LIBASN1_VERSION_STRING);
+    EXPECT_EQ(LIBASN1_VERSION, LIBASN1_VERSION_MAJOR * 10000 + LIBASN1_VERSION_MINOR * 100 + LIBASN1_VERSION_PATCH);
+}
+
+}  // namespace
