@@ -35,6 +35,59 @@ inline void store_be64(uint8_t *p, uint64_t v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+inline uint32_t load_be32(const uint8_t *p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+    return v;
+}
+
+inline void store_be32(uint8_t *p, uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline uint32_t load_be16(const uint8_t *p) {
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
+    return v;
+}
+
+inline void store_be16(uint8_t *p, uint32_t v) {
+    uint16_t x = static_cast<uint16_t>(v);
+    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap16(x);
+    std::memcpy(p, &x, sizeof x);
+}
+
+// The k octets (1..8) from `p` as the top 8k bits of a 64-bit number, read with at most
+// two loads (for k of 3 and 5..7 the two overlap); no octet outside the k is touched.
+inline uint64_t load_window(const uint8_t *p, uint32_t k) {
+    if (k == 8) return load_be64(p);
+    if (k >= 4)
+        return (static_cast<uint64_t>(load_be32(p)) << 32) |
+               (static_cast<uint64_t>(load_be32(p + k - 4)) << (64 - 8 * k));
+    if (k >= 2)
+        return (static_cast<uint64_t>(load_be16(p)) << 48) |
+               (static_cast<uint64_t>(load_be16(p + k - 2)) << (64 - 8 * k));
+    return static_cast<uint64_t>(p[0]) << 56;
+}
+
+// Stores the top 8k bits of `w` into the k octets (1..8) from `p`, the mirror of
+// load_window: overlapping octets receive the same value twice.
+inline void store_window(uint8_t *p, uint32_t k, uint64_t w) {
+    if (k == 8) return store_be64(p, w);
+    if (k >= 4) {
+        store_be32(p, static_cast<uint32_t>(w >> 32));
+        store_be32(p + k - 4, static_cast<uint32_t>(w >> (64 - 8 * k)));
+    } else if (k >= 2) {
+        store_be16(p, static_cast<uint32_t>(w >> 48));
+        store_be16(p + k - 2, static_cast<uint32_t>(w >> (64 - 8 * k)));
+    } else {
+        p[0] = static_cast<uint8_t>(w >> 56);
+    }
+}
+
 // Mask of the low `n` bits, n = 0..64.
 inline uint64_t low_mask(uint32_t n) { return n >= 64 ? ~UINT64_C(0) : (UINT64_C(1) << n) - 1; }
 

@@ -54,23 +54,24 @@ uint32_t oer_get_length(ASN1_Stream *oer, uint32_t *value) {
 }
 
 uint64_t oer_get_value(ASN1_Stream *oer, uint32_t size) {
-    if (oer == nullptr || oer->ptr == nullptr || size == 0) return 0;
-    if (size > 64 || static_cast<uint32_t>(oer->consumed) + size >= oer->max) return refuse(oer);
-    const uint32_t n = (size + 7) >> 3;
-    const uint32_t left = room(oer);
-    if (n > left) return refuse(oer);
+    if (oer == nullptr) return 0;
     const uint8_t *p = oer->ptr;
+    const uint32_t consumed = oer->consumed, max = oer->max;
+    if (p == nullptr || size - 1u >= 64u || consumed + size >= max) [[unlikely]]
+        return p != nullptr && size != 0 ? refuse(oer) : 0;
+    const uint32_t n = (size + 7) >> 3;
+    const uintptr_t off = cursor_offset(oer);
+    const uint32_t total = (max + 7) >> 3;
     uint64_t v;
-    if (left >= 8) {
-        v = load_be64(p) >> (64 - 8 * n);  // n >= 1: a shift of at most 56
+    if (off + 8 <= total) [[likely]] {
+        v = load_be64(p);  // eight octets inside the bound buffer: one load
     } else {
-        uint8_t octets[8] = {};
-        std::memcpy(octets + 8 - n, p, n);
-        v = load_be64(octets);
+        if (off >= total || n > total - off) return refuse(oer);
+        v = load_window(p, n);  // only the value's own octets
     }
     oer->ptr += n;
-    oer->consumed = static_cast<uint16_t>(oer->consumed + size);
-    return v;
+    oer->consumed = static_cast<uint16_t>(consumed + size);
+    return v >> (64 - 8 * n);  // n >= 1: a shift of at most 56
 }
 
 uint32_t oer_get_data(ASN1_Stream *oer, uint8_t *data, uint32_t length) {

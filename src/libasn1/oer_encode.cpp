@@ -29,24 +29,21 @@ uint32_t oer_put_length(ASN1_Stream *oer, uint32_t value) {
 }
 
 void oer_put_value(ASN1_Stream *oer, uint64_t value, uint32_t size) {
-    if (oer == nullptr || oer->ptr == nullptr || size == 0) return;
-    // A value is at most 64 bits wide; the bound admits sizes that keep consumed below max.
-    if (size > 64 || static_cast<uint32_t>(oer->consumed) + size >= oer->max) {
-        oer->error = 1;
+    if (oer == nullptr) return;
+    // The record is read before the buffer is written: a store through an octet pointer
+    // may alias it and would force it to be read again.
+    uint8_t *p = oer->ptr;
+    const uint32_t consumed = oer->consumed;
+    // A value is 1..64 bits wide; the bound admits sizes that keep consumed below max.
+    if (p == nullptr || size - 1u >= 64u || consumed + size >= oer->max) [[unlikely]] {
+        if (p != nullptr && size != 0) oer->error = 1;
         return;
     }
+    // The low 8n bits, unmasked, brought to the top and stored as n big-endian octets.
     const uint32_t n = (size + 7) >> 3;
-    uint8_t *p = oer->ptr;
-    if (n == 8) {
-        store_be64(p, value);
-    } else {
-        // The low 8n bits, unmasked, brought to the top and stored as n big-endian octets.
-        uint8_t octets[8];
-        store_be64(octets, value << (64 - 8 * n));
-        std::memcpy(p, octets, n);
-    }
+    store_window(p, n, value << (64 - 8 * n));
     oer->ptr = p + n;
-    oer->consumed = static_cast<uint16_t>(oer->consumed + size);
+    oer->consumed = static_cast<uint16_t>(consumed + size);
 }
 
 void oer_put_data(ASN1_Stream *oer, const uint8_t *data, uint32_t length) {

@@ -19,6 +19,28 @@ inline void uper_advance(ASN1_Stream *s, uint32_t end_bit, uint32_t nbits) {
     s->consumed = static_cast<uint16_t>(s->consumed + nbits);
 }
 
+// dst[i] = (a[i] << s) | (a[i + 1] >> (8 - s)) for i below `count`, 16 octets at a time,
+// with s in 1..7: an octet run moved by s bits, which both octet-run operations need at an
+// offset other than 0. Reads a[0] to a[count]; returns the octets done (the caller does
+// the last count mod 16 itself). Each 64-bit lane is shifted as a little-endian number:
+// the bits a lane shift carries over an octet border, and those it drops at the ends of
+// the lane, are exactly the ones the two masks clear, so the lanes need no byte swap.
+inline uint32_t shift_octets(uint8_t *dst, const uint8_t *a, uint32_t count, uint32_t s) {
+    if constexpr (std::endian::native != std::endian::little) return 0;
+    typedef uint64_t lanes __attribute__((vector_size(16)));
+    const uint64_t hi = UINT64_C(0x0101010101010101) * ((0xffu << s) & 0xffu);  // top 8 - s bits of each octet
+    const lanes mhi = {hi, hi}, mlo = ~mhi;
+    uint32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        lanes x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, a + i + 1, sizeof y);
+        const lanes r = ((x << s) & mhi) | ((y >> (8 - s)) & mlo);
+        std::memcpy(dst + i, &r, sizeof r);
+    }
+    return i;
+}
+
 }  // namespace asn1_detail
 
 #endif  // LIBASN1_UPER_BITS_H

@@ -20,20 +20,18 @@ constexpr uint8_t masks[9] = {0x00, 0x01, 0x03, 0x07, 0x0f, 0x1f, 0x3f, 0x7f, 0x
 }
 
 // Reads the `nbits`-wide field (1..64) at bit offset `sbit` of `p`, where `room` octets
-// from `p` on may be read.
+// from `p` on may be read. With room for nine octets that is one 64-bit load and one octet
+// load, without a branch; otherwise only the octets that hold field bits are read, with at
+// most two loads (a nine-octet field has all nine octets inside the bound, so it never
+// takes that path).
 inline uint64_t read_field(const uint8_t *p, uint32_t sbit, uint32_t nbits, uint32_t room) {
-    const uint32_t end = sbit + nbits;
     uint64_t w;
-    if (room >= 8 || end > 64) {  // a nine-octet field: all nine octets hold field bits
-        w = load_be64(p);
+    if (room >= 9) [[likely]] {
+        w = (load_be64(p) << sbit) | (static_cast<uint64_t>(p[8]) >> (8 - sbit));
     } else {
-        const uint32_t k = (end + 7) >> 3;  // octets holding field bits (k < 9 here)
-        w = 0;
-        for (uint32_t i = 0; i < k; ++i) w |= static_cast<uint64_t>(p[i]) << (56 - 8 * i);
+        w = load_window(p, (sbit + nbits + 7) >> 3) << sbit;
     }
-    uint64_t r = (w << sbit) >> (64 - nbits);
-    if (end > 64) r |= p[8] >> (72 - end);  // ninth octet: it holds field bits, so it is in bounds
-    return r;
+    return w >> (64 - nbits);
 }
 
 inline uint64_t reverse64(uint64_t v) {
@@ -43,12 +41,14 @@ inline uint64_t reverse64(uint64_t v) {
     return __builtin_bswap64(v);
 }
 
-}  // namespace
+[[gnu::cold, gnu::noinline]] void trace_get_bytes(uint32_t sbit) {
+    std::printf("\tGET_BYTES_DETAIL = sbit=%d, ebit=%d, nbits=%d (%d)\n", static_cast<int>(sbit),
+                static_cast<int>(sbit), 8, 2);
+}
 
-extern "C" {
-
-uint64_t uper_get_bits_stream(ASN1_Stream *uper, uint32_t nbits) {
-    if (uper == nullptr || nbits > 64) return 0;
+// The reader for the cases the fast path leaves: the bound test, a cursor near the end of
+// the bound buffer, and trace lines. Out of line, so that the fast path stays small.
+[[gnu::cold, gnu::noinline]] uint64_t get_bits_slow(ASN1_Stream *uper, uint32_t nbits) {
     if (!uper_fits(uper, nbits)) {
         uper->error = 1;
         return 0;
@@ -62,51 +62,10 @@ uint64_t uper_get_bits_stream(ASN1_Stream *uper, uint32_t nbits) {
     return r;
 }
 
-uint64_t uper_get_bits_stream_reverse(ASN1_Stream *ptr, uint32_t nbits) {
-    const uint64_t v = uper_get_bits_stream(ptr, nbits);
-    if (nbits == 0 || nbits > 64) return 0;
-    return reverse64(v) >> (64 - nbits);
-}
-
-uint32_t uper_get_bytes_stream(ASN1_Stream *uper, uint8_t *buf, uint32_t nbytes) {
-    if (uper == nullptr || buf == nullptr) return 0;
-    if (!uper_fits(uper, UINT64_C(8) * (nbytes != 0 ? nbytes : 1))) {
-        uper->error = 1;
-        return 0;
-    }
-    const uint32_t sbit = uper->bit;
-    if (trace_detail())
-        std::printf("\tGET_BYTES_DETAIL = sbit=%d, ebit=%d, nbits=%d (%d)\n", static_cast<int>(sbit),
-                    static_cast<int>(sbit), 8, 2);
-    const uint8_t *p = uper->ptr;
-    if (nbytes != 0) {
-        if (sbit == 0) {
-            std::memcpy(buf, p, nbytes);
-        } else {
-            // Each output octet is the low 8 - sbit bits of one octet over the top sbit
-            // bits of the next; the octet after the run is inside the bound.
-            const uint32_t rs = 8 - sbit;
-            uint32_t i = 0;
-            for (; i + 8 <= nbytes; i += 8) store_be64(buf + i, (load_be64(p + i) << sbit) | (p[i + 8] >> rs));
-            for (; i < nbytes; ++i)
-                buf[i] = static_cast<uint8_t>(((p[i] & masks[rs]) << sbit) | ((p[i + 1] >> rs) & masks[sbit]));
-        }
-    }
-    uper->ptr += nbytes;
-    uper->consumed = static_cast<uint16_t>(uper->consumed + 8u * nbytes);
-    return nbytes;
-}
-
-uint32_t uper_get_bit_direct(const uint8_t *pkt, uint32_t bit) {
-    if (pkt == nullptr) return 0;
-    return pkt[bit >> 3] & (0x80u >> (bit & 7u));
-}
-
-uint64_t uper_get_bits_direct(const uint8_t *pkt, uint32_t bit, uint32_t bits) {
-    if (pkt == nullptr || bits == 0) return 0;
+// The direct reader octet by octet, with its trace lines; also for fields over 64 bits.
+[[gnu::cold, gnu::noinline]] uint64_t get_direct_chunks(const uint8_t *pkt, uint32_t bit, uint32_t bits) {
     const uint8_t *p = pkt + (bit >> 3);
     uint32_t off = bit & 7u;
-    if (!trace_basic() && bits <= 64) return read_field(p, off, bits, 0);  // field octets only
     if (trace_detail()) std::printf("BIT_OFFSET = %d, %d:\n", static_cast<int>(bit), static_cast<int>(bits));
     uint64_t acc = 0;
     uint32_t pos = bit;
@@ -117,12 +76,96 @@ uint64_t uper_get_bits_direct(const uint8_t *pkt, uint32_t bit, uint32_t bits) {
         acc = (acc << size) | chunk;  // wider fields keep their last 64 bits
         if (trace_basic())
             std::printf("\tBIT INPUT = %d, %d, %d/%d, %d(0x%02x), %" PRIu64 "(0x%08x)\n", static_cast<int>(pos),
-                        static_cast<int>(off), static_cast<int>(num), static_cast<int>(r), static_cast<int>(chunk), chunk,
-                        acc, static_cast<uint32_t>(acc));
+                        static_cast<int>(off), static_cast<int>(num), static_cast<int>(r), static_cast<int>(chunk),
+                        chunk, acc, static_cast<uint32_t>(acc));
         pos += size;
         r -= size;
     }
     return acc;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint64_t uper_get_bits_stream(ASN1_Stream *uper, uint32_t nbits) {
+    if (uper == nullptr || nbits > 64) return 0;
+    // Fast path: with consumed + 64 below max, the field passes the bound test and the nine
+    // octets from the cursor octet are all inside the bound buffer.
+    const uint32_t consumed = uper->consumed;
+    if (consumed + 64 >= uper->max || trace_basic()) [[unlikely]]
+        return get_bits_slow(uper, nbits);
+    uint8_t *p = uper->ptr;
+    const uint32_t sbit = uper->bit;
+    const uint32_t end = sbit + nbits;
+    const uint64_t r = nbits != 0 ? read_field(p, sbit, nbits, 9) : 0;
+    uper->ptr = p + (end >> 3);
+    uper->bit = static_cast<uint16_t>(end & 7u);
+    uper->consumed = static_cast<uint16_t>(consumed + nbits);
+    return r;
+}
+
+uint64_t uper_get_bits_stream_reverse(ASN1_Stream *ptr, uint32_t nbits) {
+    const uint64_t v = uper_get_bits_stream(ptr, nbits);
+    if (nbits == 0 || nbits > 64) return 0;
+    return reverse64(v) >> (64 - nbits);
+}
+
+uint32_t uper_get_bytes_stream(ASN1_Stream *uper, uint8_t *buf, uint32_t nbytes) {
+    if (uper == nullptr || buf == nullptr) return 0;
+    const uint32_t consumed = uper->consumed;
+    if (consumed + UINT64_C(8) * (nbytes != 0 ? nbytes : 1) >= uper->max) {
+        uper->error = 1;
+        return 0;
+    }
+    const uint32_t sbit = uper->bit;
+    if (trace_detail()) [[unlikely]]
+        trace_get_bytes(sbit);
+    // The record is brought up to date first, so that the copy can come last.
+    const uint8_t *p = uper->ptr;
+    uper->ptr += nbytes;
+    uper->consumed = static_cast<uint16_t>(consumed + 8u * nbytes);
+    if (sbit == 0) {
+        std::memcpy(buf, p, nbytes);
+        return nbytes;
+    }
+    // Each output octet is the low 8 - sbit bits of one octet over the top sbit bits of the
+    // next; the octet after the run is inside the bound.
+    const uint32_t rs = 8 - sbit;
+    uint32_t i = shift_octets(buf, p, nbytes, sbit);
+    for (; i + 8 <= nbytes; i += 8) store_be64(buf + i, (load_be64(p + i) << sbit) | (p[i + 8] >> rs));
+    for (; i < nbytes; ++i)
+        buf[i] = static_cast<uint8_t>(((p[i] & masks[rs]) << sbit) | ((p[i + 1] >> rs) & masks[sbit]));
+    return nbytes;
+}
+
+uint32_t uper_get_bit_direct(const uint8_t *pkt, uint32_t bit) {
+    if (pkt == nullptr) return 0;
+    return pkt[bit >> 3] & (0x80u >> (bit & 7u));
+}
+
+uint64_t uper_get_bits_direct(const uint8_t *pkt, uint32_t bit, uint32_t bits) {
+    if (pkt == nullptr || bits == 0) return 0;
+    if (trace_basic() || bits > 64) [[unlikely]]
+        return get_direct_chunks(pkt, bit, bits);
+    // The packet holds every octet from pkt[0] to the field's last octet. Where eight of
+    // them end with that octet and hold the whole field, one 64-bit load reads it.
+    const uint64_t stop = static_cast<uint64_t>(bit) + bits;  // one past the field's last bit
+    const uint64_t last = (stop - 1) >> 3;
+    if (last >= 7 && last - (bit >> 3) < 8) [[likely]] {
+        const uint64_t w = load_be64(pkt + (last - 7)) >> (8 * last + 8 - stop);
+        return (w << (64 - bits)) >> (64 - bits);
+    }
+    // Near the start of the packet, or a field over nine octets: the field's octets.
+    const uint8_t *p = pkt + (bit >> 3);
+    const uint32_t off = bit & 7u;
+    const uint32_t end = off + bits;
+    uint64_t w;
+    if (end <= 64)
+        w = load_window(p, (end + 7) >> 3) << off;
+    else
+        w = (load_be64(p) << off) | (static_cast<uint64_t>(p[8]) >> (8 - off));
+    return w >> (64 - bits);
 }
 
 }  // extern "C"

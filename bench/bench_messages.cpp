@@ -1,0 +1,381 @@
+// The five message shapes of the round-trip programs (options preamble, extension
+// preamble, both, octet string of 16, bit string of 24), per codec, encoded and decoded
+// through the library's composite operations, beside the same octets written and read
+// with the reference kernels.
+#include <cstdio>
+#include <cstring>
+
+#include "bench_support.h"
+#include "oer.h"
+#include "uper.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr uint32_t kMax = 1500;
+constexpr size_t kZeroed = 32;  // UPER writers OR: each encoding starts on zeroed octets
+
+uint8_t din[16];
+
+// Decoded fields folded into one number, the same way on both sides.
+inline uint64_t fold(uint64_t value, uint32_t ellipses, uint32_t length) {
+    return value * 1000003u + ellipses * 7u + length;
+}
+inline uint64_t fold_octets(uint32_t n, const uint8_t *d) { return n * 31u + d[0] + d[15]; }
+
+struct Shape {
+    const char *name;
+    void (*lib_enc)(uint8_t *);
+    size_t (*ref_enc)(uint8_t *);  // returns the octets the message occupies
+    uint64_t (*lib_dec)(uint8_t *);
+    uint64_t (*ref_dec)(uint8_t *);
+};
+
+size_t octets_of(const RefCursor &c, bool bits) { return bits ? (c.pos + 7) / 8 : c.pos; }
+
+// ---- UPER ------------------------------------------------------------------------------
+
+const Shape kUper[] = {
+    {"opt",
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         uper_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         uper_set_ext_optional(&e, 2, 1, 5);
+         uper_put_extension(&s, &e);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         ref_put_bits(&c, 4, 5);
+         return octets_of(c, true);
+     },
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         uper_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         uper_get_extension(&s, &e, 5, 0);
+         return fold(e.value, e.ellipses, e.length);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         return fold(ref_get_bits(&c, 5), 0, 0);
+     }},
+    {"ext",
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         uper_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         uper_set_ext_ellipses(&e);
+         uper_set_ext_length(&e, 257);
+         uper_put_extension(&s, &e);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         ref_put_bits(&c, 1, 1);
+         ref_put_bits(&c, 0x8000u | 257u, 16);
+         return octets_of(c, true);
+     },
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         uper_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         uper_get_extension(&s, &e, 0, 1);
+         return fold(e.value, e.ellipses, e.length);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         const uint32_t marker = static_cast<uint32_t>(ref_get_bits(&c, 1));
+         uint32_t len = 0;
+         if (marker != 0) {
+             len = static_cast<uint32_t>(ref_get_bits(&c, 8));
+             if (len & 0x80u) len = ((len & 0x7fu) << 8) | static_cast<uint32_t>(ref_get_bits(&c, 8));
+         }
+         return fold(0, marker, len);
+     }},
+    {"opt_ext",
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         uper_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         uper_set_ext_ellipses(&e);
+         uper_set_ext_length(&e, 257);
+         uper_set_ext_optional(&e, 2, 1, 5);
+         uper_put_extension(&s, &e);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         ref_put_bits(&c, 1, 1);
+         ref_put_bits(&c, 4, 5);
+         ref_put_bits(&c, 0x8000u | 257u, 16);
+         return octets_of(c, true);
+     },
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         uper_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         uper_get_extension(&s, &e, 5, 1);
+         return fold(e.value, e.ellipses, e.length);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         const uint32_t marker = static_cast<uint32_t>(ref_get_bits(&c, 1));
+         const uint64_t value = ref_get_bits(&c, 5);
+         uint32_t len = 0;
+         if (marker != 0) {
+             len = static_cast<uint32_t>(ref_get_bits(&c, 8));
+             if (len & 0x80u) len = ((len & 0x7fu) << 8) | static_cast<uint32_t>(ref_get_bits(&c, 8));
+         }
+         return fold(value, marker, len);
+     }},
+    {"octet16",
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         uper_init_stream(&s, b, kMax);
+         uper_put_octet_stream(&s, din, 16, 16, 32);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         ref_put_bits(&c, 15, 6);
+         ref_put_run(&c, din, 16);
+         return octets_of(c, true);
+     },
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         uper_init_stream(&s, b, kMax);
+         uint8_t dout[32];
+         const uint32_t n = uper_get_octet_stream(&s, dout, 16, 32);
+         return fold_octets(n, dout);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         uint8_t dout[32];
+         const uint32_t n = static_cast<uint32_t>(ref_get_bits(&c, 6)) + 1;
+         ref_get_run(&c, dout, n);
+         return fold_octets(n, dout);
+     }},
+    {"bits24",
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         uper_init_stream(&s, b, kMax);
+         ASN1_BitStream bs{};
+         uper_set_bits_bitstream(&bs, UINT64_C(0xa5a500005a5a), 24);
+         uper_put_bitstream(&s, &bs);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         ref_put_bits(&c, UINT64_C(0xa5a500005a5a), 24);
+         return octets_of(c, true);
+     },
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         uper_init_stream(&s, b, kMax);
+         ASN1_BitStream bs{};
+         uper_get_bitstream(&s, &bs, 24);
+         return fold(bs.value, 0, bs.max);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         return fold(ref_get_bits(&c, 24), 0, 24);
+     }},
+};
+
+// ---- OER -------------------------------------------------------------------------------
+
+const Shape kOer[] = {
+    {"opt",
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         oer_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         oer_set_ext_optional(&e, 2, 1, 5);
+         oer_put_extension(&s, &e);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         ref_put_value(&c, 4u << 3, 5);
+         return octets_of(c, false);
+     },
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         oer_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         oer_get_extension(&s, &e, 5, 0);
+         return fold(e.value, e.ellipses, e.length);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         return fold((ref_get_value(&c, 5) >> 3) & 0x1f, 0, 0);
+     }},
+    {"ext",
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         oer_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         oer_set_ext_ellipses(&e);
+         oer_set_ext_length(&e, 257);
+         oer_put_extension(&s, &e);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         ref_put_value(&c, 1u << 7, 1);  // the marker, then 7 fill bits
+         ref_put_length(&c, 257);
+         return octets_of(c, false);
+     },
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         oer_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         oer_get_extension(&s, &e, 0, 1);
+         return fold(e.value, e.ellipses, e.length);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         const uint64_t v = (ref_get_value(&c, 1) >> 7) & 1;
+         const uint32_t len = ref_get_length(&c);
+         return fold(v, static_cast<uint32_t>(v), len);
+     }},
+    {"opt_ext",
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         oer_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         oer_set_ext_ellipses(&e);
+         oer_set_ext_length(&e, 257);
+         oer_set_ext_optional(&e, 2, 1, 5);
+         oer_put_extension(&s, &e);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         ref_put_value(&c, (4u | 1u << 5) << 2, 6);  // bitmap with the marker above it, 2 fill bits
+         ref_put_length(&c, 257);
+         return octets_of(c, false);
+     },
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         oer_init_stream(&s, b, kMax);
+         ASN1_Extension e{};
+         oer_get_extension(&s, &e, 5, 1);
+         return fold(e.value, e.ellipses, e.length);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         const uint64_t v = (ref_get_value(&c, 6) >> 2) & 0x3f;
+         const uint32_t len = ref_get_length(&c);
+         return fold(v, static_cast<uint32_t>(v >> 5) & 1u, len);
+     }},
+    {"octet16",
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         oer_init_stream(&s, b, kMax);
+         oer_put_octet_stream(&s, din, 16, 16, 32);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         ref_put_length(&c, 16);
+         ref_put_data(&c, din, 16);
+         return octets_of(c, false);
+     },
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         oer_init_stream(&s, b, kMax);
+         uint8_t dout[32];
+         const uint32_t n = oer_get_octet_stream(&s, dout, 16, 32);
+         return fold_octets(n, dout);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         uint8_t dout[32];
+         const uint32_t n = ref_get_length(&c);
+         ref_get_data(&c, dout, n);
+         return fold_octets(n, dout);
+     }},
+    {"bits24",
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         oer_init_stream(&s, b, kMax);
+         ASN1_BitStream bs{};
+         oer_set_bits_bitstream(&bs, UINT64_C(0xa5a500005a5a), 24);
+         oer_put_bitstream(&s, &bs);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         ref_put_value(&c, UINT64_C(0xa5a500005a5a), 24);
+         return octets_of(c, false);
+     },
+     [](uint8_t *b) {
+         ASN1_Stream s;
+         oer_init_stream(&s, b, kMax);
+         ASN1_BitStream bs{};
+         oer_get_bitstream(&s, &bs, 24);
+         return fold(bs.value, 0, bs.max);
+     },
+     [](uint8_t *b) {
+         RefCursor c{b, 0};
+         return fold(ref_get_value(&c, 24), 0, 24);
+     }},
+};
+
+// Both sides must write the same octets and decode the same fields.
+bool agree(const Shape &sh) {
+    uint8_t a[kZeroed + kSlack] = {}, b[kZeroed + kSlack] = {};
+    sh.lib_enc(a);
+    const size_t n = sh.ref_enc(b);
+    if (std::memcmp(a, b, n) != 0) return false;
+    return sh.lib_dec(a) == sh.ref_dec(a) && sh.lib_dec(b) == sh.ref_dec(b);
+}
+
+void register_shapes(const char *codec, const Shape *shapes, bool uper) {
+    for (int k = 0; k < 5; ++k) {
+        const Shape *sh = &shapes[k];
+        const std::string tag = std::string(codec) + ".msg_" + sh->name;
+        const bool ok = agree(*sh);
+        if (!ok) std::fprintf(stderr, "%s: library and reference disagree\n", tag.c_str());
+        register_pair(
+            Row{tag + ".enc", "message"},
+            [sh, ok, uper](benchmark::State &st) {
+                if (!ok) return st.SkipWithError("encoding mismatch");
+                uint8_t buf[kZeroed + kSlack] = {};
+                for (auto _ : st) {
+                    if (uper) std::memset(buf, 0, kZeroed);
+                    sh->lib_enc(buf);
+                    benchmark::ClobberMemory();
+                }
+                set_ns_per_unit(st, 1);
+            },
+            [sh, ok, uper](benchmark::State &st) {
+                if (!ok) return st.SkipWithError("encoding mismatch");
+                uint8_t buf[kZeroed + kSlack] = {};
+                for (auto _ : st) {
+                    if (uper) std::memset(buf, 0, kZeroed);
+                    benchmark::DoNotOptimize(sh->ref_enc(buf));
+                    benchmark::ClobberMemory();
+                }
+                set_ns_per_unit(st, 1);
+            });
+        register_pair(
+            Row{tag + ".dec", "message"},
+            [sh, ok](benchmark::State &st) {
+                if (!ok) return st.SkipWithError("encoding mismatch");
+                uint8_t buf[kZeroed + kSlack] = {};
+                sh->lib_enc(buf);
+                for (auto _ : st) benchmark::DoNotOptimize(sh->lib_dec(buf));
+                set_ns_per_unit(st, 1);
+            },
+            [sh, ok](benchmark::State &st) {
+                if (!ok) return st.SkipWithError("encoding mismatch");
+                uint8_t buf[kZeroed + kSlack] = {};
+                sh->lib_enc(buf);
+                for (auto _ : st) benchmark::DoNotOptimize(sh->ref_dec(buf));
+                set_ns_per_unit(st, 1);
+            });
+    }
+}
+
+}  // namespace
+
+void register_benchmarks() {
+    std::memset(din, 0x5a, sizeof din);
+    register_shapes("uper", kUper, true);
+    register_shapes("oer", kOer, false);
+}

@@ -1,0 +1,111 @@
+// bench_support.h - shared pieces of the benchmark programs: deterministic data, the
+// reference kernels the library is compared with, and the per-workload table entries.
+#ifndef LIBASN1_BENCH_SUPPORT_H
+#define LIBASN1_BENCH_SUPPORT_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// ---- deterministic pseudo-random data ------------------------------------------------
+
+// splitmix64: small, fast and the same sequence on every machine.
+class Rng {
+public:
+    explicit Rng(uint64_t seed) : s_(seed) {}
+    uint64_t next() {
+        uint64_t z = (s_ += UINT64_C(0x9e3779b97f4a7c15));
+        z = (z ^ (z >> 30)) * UINT64_C(0xbf58476d1ce4e5b9);
+        z = (z ^ (z >> 27)) * UINT64_C(0x94d049bb133111eb);
+        return z ^ (z >> 31);
+    }
+    // Uniform in lo..hi (inclusive); the modulo bias is irrelevant here.
+    uint32_t range(uint32_t lo, uint32_t hi) { return lo + static_cast<uint32_t>(next() % (hi - lo + 1u)); }
+
+private:
+    uint64_t s_;
+};
+
+inline uint64_t low_bits(uint64_t v, uint32_t n) { return n >= 64 ? v : v & ((UINT64_C(1) << n) - 1); }
+
+// A stream holds at most 65535 bits, so long workloads are cut into segments of at most
+// 64,000 bits; segment i lives at octet i * kSegmentStride of the work buffer, and the
+// library stream is bound again at the start of every segment (the reference kernels
+// restart their cursor there too).
+constexpr uint32_t kSegmentBits = 64000;
+constexpr uint32_t kSegmentStride = 8192;  // ceil(65535 / 8): room for a stream bound with max 65535
+constexpr uint32_t kStreamMax = 65535;
+constexpr uint32_t kSlack = 24;  // the reference kernels may touch a few octets past their data
+
+struct Segment {
+    uint32_t first;  // index of the first item
+    uint32_t count;  // items in this segment
+};
+
+// Cuts a list of item sizes (in bits) into segments of at most kSegmentBits.
+std::vector<Segment> make_segments(const std::vector<uint32_t> &bits);
+
+// ---- reference kernels ---------------------------------------------------------------
+//
+// Minimal 64-bit big-endian writers and readers with no bound, no trace and no argument
+// checks. They are defined in their own source file and marked noinline, so every call is
+// a real call, as a call into the library is.
+
+struct RefCursor {
+    uint8_t *base;
+    uint64_t pos;  // bits for the bit kernels, octets for the octet kernels
+};
+
+// Bit fields of 1..64 bits, ORed in (the buffer is zero where they go).
+[[gnu::noinline]] void ref_put_bits(RefCursor *c, uint64_t value, uint32_t nbits);
+[[gnu::noinline]] uint64_t ref_get_bits(RefCursor *c, uint32_t nbits);
+// Octet runs at the bit cursor: memcpy on an octet boundary, a 64-bit shift loop elsewhere.
+[[gnu::noinline]] void ref_put_run(RefCursor *c, const uint8_t *src, uint32_t n);
+[[gnu::noinline]] void ref_get_run(RefCursor *c, uint8_t *dst, uint32_t n);
+// Octet kernels (pos counts octets): big-endian values of 1..64 bits, length
+// determinants (short form below 128, else 0x82 and two octets), raw copies.
+[[gnu::noinline]] void ref_put_value(RefCursor *c, uint64_t value, uint32_t size);
+[[gnu::noinline]] uint64_t ref_get_value(RefCursor *c, uint32_t size);
+[[gnu::noinline]] void ref_put_length(RefCursor *c, uint32_t len);
+[[gnu::noinline]] uint32_t ref_get_length(RefCursor *c);
+[[gnu::noinline]] void ref_put_data(RefCursor *c, const uint8_t *src, uint32_t n);
+[[gnu::noinline]] void ref_get_data(RefCursor *c, uint8_t *dst, uint32_t n);
+
+// ---- reporting -------------------------------------------------------------------------
+
+// Sets the "ns" counter: time per unit of work (field, value, run, message). The console
+// shows it in seconds with an SI prefix ("8.1ns"); the closing table in nanoseconds.
+inline void set_ns_per_unit(benchmark::State &state, double units_per_iteration) {
+    state.counters["ns"] = benchmark::Counter(
+        units_per_iteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One row of the closing table: a workload measured twice, "<name>/lib" and "<name>/ref".
+struct Row {
+    std::string name;
+    std::string unit;           // what one "ns" counts, e.g. "field", "1 KiB run"
+    double max_ratio = 0;       // target: lib / ref at most this (0: no target)
+    double bytes_per_unit = 0;  // nonzero: the table also shows GB/s
+    double quoted_ns = 0;       // nonzero: compare with a quoted reference runtime figure
+    double quoted_min_speedup = 0;
+};
+
+// Declares a table row; call it where the two benchmarks of the row are registered.
+void add_row(const Row &row);
+
+// Registers "<name>/lib" and "<name>/ref".
+template <class Lib, class Ref>
+void register_pair(const Row &row, Lib lib, Ref ref) {
+    add_row(row);
+    benchmark::RegisterBenchmark((row.name + "/lib").c_str(), lib);
+    benchmark::RegisterBenchmark((row.name + "/ref").c_str(), ref);
+}
+
+}  // namespace bench
+
+#endif  // LIBASN1_BENCH_SUPPORT_H

@@ -1,0 +1,363 @@
+// UPER primitives against the reference kernels: bit fields (stream and direct) and
+// octet runs, on deterministic pseudo-random data.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "bench_support.h"
+#include "uper.h"
+
+using namespace bench;
+
+namespace {
+
+// ---- bit fields --------------------------------------------------------------------
+
+constexpr uint32_t kFields = 1000000;
+
+struct FieldSet {
+    std::vector<uint64_t> values;  // already within their widths
+    std::vector<uint8_t> widths;
+    std::vector<Segment> segs;
+    size_t octets = 0;             // work buffer size: one stride per segment, plus slack
+    std::vector<uint8_t> encoded;  // the library's encoding, read by the get benchmarks
+    uint64_t total_bits = 0;
+    bool ok = true;  // library and reference agree on every bit
+};
+
+// Writes every field with the library, one stream per segment.
+void lib_put_all(const FieldSet &fs, uint8_t *buf) {
+    ASN1_Stream s;
+    for (size_t k = 0; k < fs.segs.size(); ++k) {
+        uper_init_stream(&s, buf + k * kSegmentStride, kStreamMax);
+        const uint32_t end = fs.segs[k].first + fs.segs[k].count;
+        for (uint32_t i = fs.segs[k].first; i < end; ++i) uper_put_bits_stream(&s, fs.values[i], fs.widths[i]);
+    }
+}
+
+uint64_t lib_get_all(const FieldSet &fs, uint8_t *buf, bool check) {
+    ASN1_Stream s;
+    uint64_t sum = 0;
+    for (size_t k = 0; k < fs.segs.size(); ++k) {
+        uper_init_stream(&s, buf + k * kSegmentStride, kStreamMax);
+        const uint32_t end = fs.segs[k].first + fs.segs[k].count;
+        for (uint32_t i = fs.segs[k].first; i < end; ++i) {
+            const uint64_t v = uper_get_bits_stream(&s, fs.widths[i]);
+            if (check && v != fs.values[i]) return ~UINT64_C(0);
+            sum += v;
+        }
+    }
+    return sum;
+}
+
+void ref_put_all(const FieldSet &fs, uint8_t *buf) {
+    for (size_t k = 0; k < fs.segs.size(); ++k) {
+        RefCursor c{buf + k * kSegmentStride, 0};
+        const uint32_t end = fs.segs[k].first + fs.segs[k].count;
+        for (uint32_t i = fs.segs[k].first; i < end; ++i) ref_put_bits(&c, fs.values[i], fs.widths[i]);
+    }
+}
+
+uint64_t ref_get_all(const FieldSet &fs, uint8_t *buf, bool check) {
+    uint64_t sum = 0;
+    for (size_t k = 0; k < fs.segs.size(); ++k) {
+        RefCursor c{buf + k * kSegmentStride, 0};
+        const uint32_t end = fs.segs[k].first + fs.segs[k].count;
+        for (uint32_t i = fs.segs[k].first; i < end; ++i) {
+            const uint64_t v = ref_get_bits(&c, fs.widths[i]);
+            if (check && v != fs.values[i]) return ~UINT64_C(0);
+            sum += v;
+        }
+    }
+    return sum;
+}
+
+// Direct access: the same fields laid out back to back in one packet, no segments.
+void lib_put_direct(const FieldSet &fs, uint8_t *pkt) {
+    uint32_t bit = 0;
+    for (uint32_t i = 0; i < kFields; ++i) {
+        uper_put_bits_direct(pkt, fs.values[i], bit, fs.widths[i]);
+        bit += fs.widths[i];
+    }
+}
+
+uint64_t lib_get_direct(const FieldSet &fs, const uint8_t *pkt, bool check) {
+    uint32_t bit = 0;
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < kFields; ++i) {
+        const uint64_t v = uper_get_bits_direct(pkt, bit, fs.widths[i]);
+        if (check && v != fs.values[i]) return ~UINT64_C(0);
+        sum += v;
+        bit += fs.widths[i];
+    }
+    return sum;
+}
+
+void ref_put_flat(const FieldSet &fs, uint8_t *pkt) {
+    RefCursor c{pkt, 0};
+    for (uint32_t i = 0; i < kFields; ++i) ref_put_bits(&c, fs.values[i], fs.widths[i]);
+}
+
+uint64_t ref_get_flat(const FieldSet &fs, uint8_t *pkt, bool check) {
+    RefCursor c{pkt, 0};
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < kFields; ++i) {
+        const uint64_t v = ref_get_bits(&c, fs.widths[i]);
+        if (check && v != fs.values[i]) return ~UINT64_C(0);
+        sum += v;
+    }
+    return sum;
+}
+
+const FieldSet &fields(uint32_t max_width) {
+    static std::unique_ptr<FieldSet> sets[65];
+    if (sets[max_width]) return *sets[max_width];
+    auto fs = std::make_unique<FieldSet>();
+    Rng rng(0x5eed0000u + max_width);
+    std::vector<uint32_t> bits(kFields);
+    fs->values.resize(kFields);
+    fs->widths.resize(kFields);
+    for (uint32_t i = 0; i < kFields; ++i) {
+        bits[i] = rng.range(1, max_width);
+        fs->widths[i] = static_cast<uint8_t>(bits[i]);
+        fs->values[i] = low_bits(rng.next(), bits[i]);
+        fs->total_bits += bits[i];
+    }
+    fs->segs = make_segments(bits);
+    fs->octets = fs->segs.size() * kSegmentStride + kSlack;
+    // Library and reference must produce the same octets and read back the same fields.
+    fs->encoded.assign(fs->octets, 0);
+    std::vector<uint8_t> ref(fs->octets, 0);
+    lib_put_all(*fs, fs->encoded.data());
+    ref_put_all(*fs, ref.data());
+    fs->ok = fs->encoded == ref && lib_get_all(*fs, fs->encoded.data(), true) != ~UINT64_C(0) &&
+             ref_get_all(*fs, ref.data(), true) != ~UINT64_C(0);
+    const size_t flat = fs->total_bits / 8 + kSlack;
+    std::vector<uint8_t> a(flat, 0), b(flat, 0);
+    lib_put_direct(*fs, a.data());
+    ref_put_flat(*fs, b.data());
+    fs->ok = fs->ok && a == b && lib_get_direct(*fs, a.data(), true) != ~UINT64_C(0) &&
+             ref_get_flat(*fs, b.data(), true) != ~UINT64_C(0);
+    if (!fs->ok) std::fprintf(stderr, "bit fields 1..%u: library and reference disagree\n", max_width);
+    sets[max_width] = std::move(fs);
+    return *sets[max_width];
+}
+
+// The put benchmarks write over the previous iteration's octets: the timing of an OR does
+// not depend on what it finds, and the encoding itself was checked when the set was built.
+void register_fields(uint32_t w, double quoted_ns) {
+    const std::string tag = "uper.bits_1_" + std::to_string(w);
+    Row put{tag + ".put", "field", 1.3};
+    Row get{tag + ".get", "field", 1.3};
+    if (quoted_ns > 0) {
+        put.quoted_ns = get.quoted_ns = quoted_ns;
+        put.quoted_min_speedup = get.quoted_min_speedup = 5;
+    }
+    register_pair(
+        put,
+        [w](benchmark::State &st) {
+            const FieldSet &fs = fields(w);
+            if (!fs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> buf(fs.octets, 0);
+            for (auto _ : st) {
+                lib_put_all(fs, buf.data());
+                benchmark::ClobberMemory();
+            }
+            set_ns_per_unit(st, kFields);
+        },
+        [w](benchmark::State &st) {
+            const FieldSet &fs = fields(w);
+            if (!fs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> buf(fs.octets, 0);
+            for (auto _ : st) {
+                ref_put_all(fs, buf.data());
+                benchmark::ClobberMemory();
+            }
+            set_ns_per_unit(st, kFields);
+        });
+    register_pair(
+        get,
+        [w](benchmark::State &st) {
+            const FieldSet &fs = fields(w);
+            if (!fs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> buf = fs.encoded;
+            for (auto _ : st) benchmark::DoNotOptimize(lib_get_all(fs, buf.data(), false));
+            set_ns_per_unit(st, kFields);
+        },
+        [w](benchmark::State &st) {
+            const FieldSet &fs = fields(w);
+            if (!fs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> buf = fs.encoded;
+            for (auto _ : st) benchmark::DoNotOptimize(ref_get_all(fs, buf.data(), false));
+            set_ns_per_unit(st, kFields);
+        });
+}
+
+void register_direct(uint32_t w) {
+    const std::string tag = "uper.direct_1_" + std::to_string(w);
+    register_pair(
+        Row{tag + ".put", "field"},
+        [w](benchmark::State &st) {
+            const FieldSet &fs = fields(w);
+            if (!fs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> pkt(fs.total_bits / 8 + kSlack, 0);
+            for (auto _ : st) {
+                lib_put_direct(fs, pkt.data());
+                benchmark::ClobberMemory();
+            }
+            set_ns_per_unit(st, kFields);
+        },
+        [w](benchmark::State &st) {
+            const FieldSet &fs = fields(w);
+            if (!fs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> pkt(fs.total_bits / 8 + kSlack, 0);
+            for (auto _ : st) {
+                ref_put_flat(fs, pkt.data());
+                benchmark::ClobberMemory();
+            }
+            set_ns_per_unit(st, kFields);
+        });
+    register_pair(
+        Row{tag + ".get", "field"},
+        [w](benchmark::State &st) {
+            const FieldSet &fs = fields(w);
+            if (!fs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> pkt(fs.total_bits / 8 + kSlack, 0);
+            ref_put_flat(fs, pkt.data());
+            for (auto _ : st) benchmark::DoNotOptimize(lib_get_direct(fs, pkt.data(), false));
+            set_ns_per_unit(st, kFields);
+        },
+        [w](benchmark::State &st) {
+            const FieldSet &fs = fields(w);
+            if (!fs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> pkt(fs.total_bits / 8 + kSlack, 0);
+            ref_put_flat(fs, pkt.data());
+            for (auto _ : st) benchmark::DoNotOptimize(ref_get_flat(fs, pkt.data(), false));
+            set_ns_per_unit(st, kFields);
+        });
+}
+
+// ---- octet runs --------------------------------------------------------------------
+
+constexpr uint32_t kRun = 1024;
+constexpr uint32_t kRunsPerStream = 7;  // 7 * 8192 bits + 3 stays below the bound 65535
+
+struct RunSet {
+    uint8_t src[kRun];
+    uint8_t encoded[kSegmentStride + kSlack];  // kRunsPerStream runs written at the offset
+    bool ok = true;
+};
+
+const RunSet &runs(uint32_t offset) {
+    static std::unique_ptr<RunSet> sets[8];
+    if (sets[offset]) return *sets[offset];
+    auto rs = std::make_unique<RunSet>();
+    Rng rng(0x0c7e7000u + offset);
+    for (uint8_t &b : rs->src) b = static_cast<uint8_t>(rng.next());
+    std::memset(rs->encoded, 0, sizeof rs->encoded);
+    uint8_t ref[sizeof rs->encoded] = {};
+    ASN1_Stream s;
+    uper_init_stream(&s, rs->encoded, kStreamMax);
+    uper_put_bits_stream(&s, 0, offset);
+    RefCursor c{ref, offset};
+    for (uint32_t r = 0; r < kRunsPerStream; ++r) {
+        uper_put_bytes_stream(&s, rs->src, kRun);
+        ref_put_run(&c, rs->src, kRun);
+    }
+    const size_t used = kRunsPerStream * kRun + (offset != 0 ? 1 : 0);
+    rs->ok = s.error == 0 && std::memcmp(rs->encoded, ref, used) == 0;
+    uper_init_stream(&s, rs->encoded, kStreamMax);
+    uper_get_bits_stream(&s, offset);
+    c = RefCursor{ref, offset};
+    uint8_t a[kRun], b[kRun];
+    for (uint32_t r = 0; r < kRunsPerStream; ++r) {
+        rs->ok = rs->ok && uper_get_bytes_stream(&s, a, kRun) == kRun && std::memcmp(a, rs->src, kRun) == 0;
+        ref_get_run(&c, b, kRun);
+        rs->ok = rs->ok && std::memcmp(b, rs->src, kRun) == 0;
+    }
+    if (!rs->ok) std::fprintf(stderr, "octet runs at offset %u: library and reference disagree\n", offset);
+    sets[offset] = std::move(rs);
+    return *sets[offset];
+}
+
+void register_runs(uint32_t off, double max_ratio, double quoted_ns) {
+    const std::string tag = "uper.run_1k_off" + std::to_string(off);
+    Row put{tag + ".put", "1 KiB run", max_ratio, kRun};
+    Row get{tag + ".get", "1 KiB run", max_ratio, kRun};
+    if (quoted_ns > 0) {
+        put.quoted_ns = get.quoted_ns = quoted_ns;
+        put.quoted_min_speedup = get.quoted_min_speedup = 10;
+    }
+    register_pair(
+        put,
+        [off](benchmark::State &st) {
+            const RunSet &rs = runs(off);
+            if (!rs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> buf(kSegmentStride + kSlack, 0);
+            ASN1_Stream s;
+            for (auto _ : st) {
+                uper_init_stream(&s, buf.data(), kStreamMax);
+                if (off != 0) uper_put_bits_stream(&s, 0, off);
+                for (uint32_t r = 0; r < kRunsPerStream; ++r) uper_put_bytes_stream(&s, rs.src, kRun);
+                benchmark::ClobberMemory();
+            }
+            st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * kRunsPerStream * kRun);
+            set_ns_per_unit(st, kRunsPerStream);
+        },
+        [off](benchmark::State &st) {
+            const RunSet &rs = runs(off);
+            if (!rs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> buf(kSegmentStride + kSlack, 0);
+            for (auto _ : st) {
+                RefCursor c{buf.data(), off};
+                for (uint32_t r = 0; r < kRunsPerStream; ++r) ref_put_run(&c, rs.src, kRun);
+                benchmark::ClobberMemory();
+            }
+            st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * kRunsPerStream * kRun);
+            set_ns_per_unit(st, kRunsPerStream);
+        });
+    register_pair(
+        get,
+        [off](benchmark::State &st) {
+            const RunSet &rs = runs(off);
+            if (!rs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> buf(rs.encoded, rs.encoded + sizeof rs.encoded), dst(kRun);
+            ASN1_Stream s;
+            for (auto _ : st) {
+                uper_init_stream(&s, buf.data(), kStreamMax);
+                if (off != 0) uper_get_bits_stream(&s, off);
+                for (uint32_t r = 0; r < kRunsPerStream; ++r) uper_get_bytes_stream(&s, dst.data(), kRun);
+                benchmark::ClobberMemory();
+            }
+            st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * kRunsPerStream * kRun);
+            set_ns_per_unit(st, kRunsPerStream);
+        },
+        [off](benchmark::State &st) {
+            const RunSet &rs = runs(off);
+            if (!rs.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> buf(rs.encoded, rs.encoded + sizeof rs.encoded), dst(kRun);
+            for (auto _ : st) {
+                RefCursor c{buf.data(), off};
+                for (uint32_t r = 0; r < kRunsPerStream; ++r) ref_get_run(&c, dst.data(), kRun);
+                benchmark::ClobberMemory();
+            }
+            st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * kRunsPerStream * kRun);
+            set_ns_per_unit(st, kRunsPerStream);
+        });
+}
+
+}  // namespace
+
+// Reference runtime figures, quoted, not measured here: about 20 ns per bit field of
+// 1..32 bits, and octet runs at about 0.4 GB/s (2560 ns per 1 KiB run).
+constexpr double kQuotedFieldNs = 20.0;
+constexpr double kQuotedRunNs = kRun / 0.4;
+
+void register_benchmarks() {
+    register_fields(32, kQuotedFieldNs);
+    register_fields(64, 0);
+    register_direct(64);
+    // At offset 0 the target is 60% of memcpy's speed: a time ratio of at most 1/0.6.
+    register_runs(0, 1.0 / 0.6, 0);
+    register_runs(3, 1.5, kQuotedRunNs);
+}
