@@ -119,6 +119,7 @@ TEST(OerOctetString, WriterRefusesWhatTheReaderCouldNotTakeBack) {
         {"fixed size, shorter", 15, 16, 16},
         {"fixed size, longer", 17, 16, 16},
         {"fixed size, empty", 0, 4, 4},
+        {"longer than the determinant's 16 bits", 65536, 0, 70000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

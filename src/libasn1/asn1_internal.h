@@ -103,6 +103,14 @@ inline uintptr_t cursor_offset(const ASN1_Stream *s) {
     return reinterpret_cast<uintptr_t>(s->ptr) - reinterpret_cast<uintptr_t>(s->buf);
 }
 
+// Octets readable from the cursor to the end of the bound buffer; none when a skip has
+// carried the cursor past the end.
+inline uint32_t octets_left(const ASN1_Stream *s) {
+    const uintptr_t off = cursor_offset(s);
+    const uint32_t total = bound_octets(s);
+    return off < total ? static_cast<uint32_t>(total - off) : 0;
+}
+
 // Moves a cursor `n` octets on without forming an out-of-range pointer expression.
 inline uint8_t *advance_cursor(uint8_t *p, uint32_t n) {
     return reinterpret_cast<uint8_t *>(reinterpret_cast<uintptr_t>(p) + n);

@@ -10,14 +10,6 @@ using namespace asn1_detail;
 
 namespace {
 
-// Octets readable from the cursor to the end of the bound buffer. A skip may have
-// carried the cursor past the end, where none are left.
-inline uint32_t room(const ASN1_Stream *s) {
-    const uintptr_t off = cursor_offset(s);
-    const uint32_t total = bound_octets(s);
-    return off < total ? static_cast<uint32_t>(total - off) : 0;
-}
-
 inline uint32_t refuse(ASN1_Stream *s) {
     s->error = 1;
     return 0;
@@ -29,7 +21,7 @@ extern "C" {
 
 uint32_t oer_get_length(ASN1_Stream *oer, uint32_t *value) {
     if (oer == nullptr || oer->ptr == nullptr) return 0;
-    const uint32_t left = room(oer);
+    const uint32_t left = octets_left(oer);
     if (left == 0) return refuse(oer);
     const uint8_t *p = oer->ptr;
     uint32_t len;
@@ -76,7 +68,7 @@ uint64_t oer_get_value(ASN1_Stream *oer, uint32_t size) {
 
 uint32_t oer_get_data(ASN1_Stream *oer, uint8_t *data, uint32_t length) {
     if (oer == nullptr || oer->ptr == nullptr || data == nullptr || length == 0) return 0;
-    if (length > room(oer)) return refuse(oer);
+    if (length > octets_left(oer)) return refuse(oer);
     std::memcpy(data, oer->ptr, length);
     oer->ptr += length;
     oer->consumed = static_cast<uint16_t>(oer->consumed + 8u * length);

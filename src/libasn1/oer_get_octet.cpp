@@ -4,17 +4,6 @@
 
 using namespace asn1_detail;
 
-namespace {
-
-// Octets from the cursor to the end of the bound buffer.
-inline uint32_t octets_left(const ASN1_Stream *s) {
-    const uintptr_t off = cursor_offset(s);
-    const uint32_t total = bound_octets(s);
-    return off < total ? static_cast<uint32_t>(total - off) : 0;
-}
-
-}  // namespace
-
 extern "C" {
 
 uint32_t oer_get_octet_stream(ASN1_Stream *oer, uint8_t *buf, uint32_t min, uint32_t max) {

@@ -11,8 +11,9 @@ void oer_put_octet_stream(ASN1_Stream *oer, const uint8_t *buf, uint32_t len, ui
     if (oer == nullptr || oer->ptr == nullptr || buf == nullptr || max == 0) return;
     const bool fixed = min >= max;
     // A string the reader could not take back as it was written is refused whole: longer
-    // than its bound, or a fixed-size string of another size than `max`.
-    if (len > max || (fixed && len != max)) {
+    // than its bound, a fixed-size string of another size than `max`, or a length the
+    // determinant writer, which keeps 16 bits, cannot carry.
+    if (len > max || (fixed && len != max) || (!fixed && len > 0xffffu)) {
         oer->error = 1;
         return;
     }
