@@ -84,8 +84,10 @@ int main(void) {
     if (uper_get_ext_optional(&plain, 0)) printf("plain.y = %s\n", uper_get_bits_stream(&s, 1) ? "TRUE" : "FALSE");
 
     color = uper_get_bits_stream(&s, 3);
-    if (color < 5) printf("color = %s(%d)\n", colors[color].name, colors[color].value);
-    else rc = -1;
+    if (color < 5)
+        printf("color = %s(%d)\n", colors[color].name, colors[color].value);
+    else
+        rc = -1;
     printf("tail = %s\n", uper_get_bits_stream(&s, 1) ? "TRUE" : "FALSE");
 
     /* The message ends in the last octet, whose spare bits the sender left zero. */

@@ -44,45 +44,45 @@ void reads(ByteSource &script, const std::vector<uint8_t> &bytes) {
         const uint32_t pos = s.consumed;
         const unsigned level = script.below(16) == 0 ? 1 + static_cast<unsigned>(script.below(2)) : 0;
         switch (script.below(4)) {
-        case 0:
-        case 1: {  // a field: stream, reversed stream, direct, single bits
-            const uint32_t w = static_cast<uint32_t>(script.below(65));
-            if (pos + w >= max) return;
-            const uint64_t sv = uper_get_bits_stream(&s, w);
-            const uint64_t rv = uper_get_bits_stream_reverse(&r, w);
-            const uint64_t dv = at_level(level, [&] { return uper_get_bits_direct(pkt.data(), pos, w); });
-            if (sv != dv) fail("read at %llu: stream %llx, direct %llx", pos, sv, dv);
-            if (rv != reverse_bits(dv, w)) fail("reversed read at %llu: %llx, direct %llx", pos, rv, dv);
-            for (uint32_t k = 0; k < w; ++k) {
-                const uint32_t b = uper_get_bit_direct(pkt.data(), pos + k);
-                const uint32_t want = ((sv >> (w - 1 - k)) & 1u) ? 0x80u >> ((pos + k) & 7u) : 0u;
-                if (b != want) fail("bit %llu: direct %llx, stream says %llx", pos + k, b, want);
+            case 0:
+            case 1: {  // a field: stream, reversed stream, direct, single bits
+                const uint32_t w = static_cast<uint32_t>(script.below(65));
+                if (pos + w >= max) return;
+                const uint64_t sv = uper_get_bits_stream(&s, w);
+                const uint64_t rv = uper_get_bits_stream_reverse(&r, w);
+                const uint64_t dv = at_level(level, [&] { return uper_get_bits_direct(pkt.data(), pos, w); });
+                if (sv != dv) fail("read at %llu: stream %llx, direct %llx", pos, sv, dv);
+                if (rv != reverse_bits(dv, w)) fail("reversed read at %llu: %llx, direct %llx", pos, rv, dv);
+                for (uint32_t k = 0; k < w; ++k) {
+                    const uint32_t b = uper_get_bit_direct(pkt.data(), pos + k);
+                    const uint32_t want = ((sv >> (w - 1 - k)) & 1u) ? 0x80u >> ((pos + k) & 7u) : 0u;
+                    if (b != want) fail("bit %llu: direct %llx, stream says %llx", pos + k, b, want);
+                }
+                break;
             }
-            break;
-        }
-        case 2: {  // an octet run against 8-bit direct reads
-            const uint32_t n = static_cast<uint32_t>(script.below(24));
-            if (pos + 8ull * (n == 0 ? 1 : n) >= max) return;
-            ExactArray out(n);
-            if (uper_get_bytes_stream(&s, out.data(), n) != n) fail("run of %llu at %llu refused%llu", n, pos, 0);
-            uper_get_bits_stream(&r, 8 * n <= 64 ? 8 * n : 0);
-            if (8 * n > 64)
-                for (uint32_t k = 0; k < n; ++k) uper_get_bits_stream(&r, 8);
-            for (uint32_t k = 0; k < n; ++k) {
-                const uint64_t d = uper_get_bits_direct(pkt.data(), pos + 8 * k, 8);
-                if (out.data()[k] != d) fail("run octet %llu: stream %llx, direct %llx", k, out.data()[k], d);
+            case 2: {  // an octet run against 8-bit direct reads
+                const uint32_t n = static_cast<uint32_t>(script.below(24));
+                if (pos + 8ull * (n == 0 ? 1 : n) >= max) return;
+                ExactArray out(n);
+                if (uper_get_bytes_stream(&s, out.data(), n) != n) fail("run of %llu at %llu refused%llu", n, pos, 0);
+                uper_get_bits_stream(&r, 8 * n <= 64 ? 8 * n : 0);
+                if (8 * n > 64)
+                    for (uint32_t k = 0; k < n; ++k) uper_get_bits_stream(&r, 8);
+                for (uint32_t k = 0; k < n; ++k) {
+                    const uint64_t d = uper_get_bits_direct(pkt.data(), pos + 8 * k, 8);
+                    if (out.data()[k] != d) fail("run octet %llu: stream %llx, direct %llx", k, out.data()[k], d);
+                }
+                break;
             }
-            break;
-        }
-        default: {  // a direct read wider than 64 bits keeps its last 64 bits
-            const uint32_t w = 65 + static_cast<uint32_t>(script.below(64));
-            const uint32_t at = static_cast<uint32_t>(script.below(8ull * bytes.size()));
-            if (at + w > 8 * bytes.size()) break;
-            const uint64_t wide = at_level(level, [&] { return uper_get_bits_direct(pkt.data(), at, w); });
-            const uint64_t tail = uper_get_bits_direct(pkt.data(), at + w - 64, 64);
-            if (wide != tail) fail("%llu-bit read: %llx, last 64 bits %llx", w, wide, tail);
-            break;
-        }
+            default: {  // a direct read wider than 64 bits keeps its last 64 bits
+                const uint32_t w = 65 + static_cast<uint32_t>(script.below(64));
+                const uint32_t at = static_cast<uint32_t>(script.below(8ull * bytes.size()));
+                if (at + w > 8 * bytes.size()) break;
+                const uint64_t wide = at_level(level, [&] { return uper_get_bits_direct(pkt.data(), at, w); });
+                const uint64_t tail = uper_get_bits_direct(pkt.data(), at + w - 64, 64);
+                if (wide != tail) fail("%llu-bit read: %llx, last 64 bits %llx", w, wide, tail);
+                break;
+            }
         }
     }
 }
@@ -100,45 +100,45 @@ void writes(ByteSource &script) {
         const uint32_t pos = s.consumed;
         const unsigned level = script.below(16) == 0 ? 1 + static_cast<unsigned>(script.below(2)) : 0;
         switch (script.below(4)) {
-        case 0: {  // a field of up to 64 bits
-            const uint32_t w = static_cast<uint32_t>(script.below(65));
-            const uint64_t v = script.bits64();
-            if (pos + w >= max) return;
-            uper_put_bits_stream(&s, v, w);
-            at_level(level, [&] {
-                uper_put_bits_direct(b.data(), v, pos, w);
-                return 0;
-            });
-            break;
-        }
-        case 1: {  // a field wider than 64 bits: its first w - 64 offsets receive nothing
-            const uint32_t w = 65 + static_cast<uint32_t>(script.below(64));
-            const uint64_t v = script.bits64();
-            if (pos + w >= max) return;
-            uper_put_bits_stream(&s, 0, w - 64);
-            uper_put_bits_stream(&s, v, 64);
-            at_level(level, [&] {
-                uper_put_bits_direct(b.data(), v, pos, w);
-                return 0;
-            });
-            break;
-        }
-        case 2: {  // an octet run against 8-bit direct writes
-            const uint32_t k = static_cast<uint32_t>(script.below(24));
-            std::vector<uint8_t> run(k == 0 ? 1 : k);
-            for (auto &o : run) o = static_cast<uint8_t>(script.bits64());
-            if (pos + 8ull * (k == 0 ? 1 : k) >= max) return;
-            uper_put_bytes_stream(&s, run.data(), k);
-            for (uint32_t j = 0; j < k; ++j) uper_put_bits_direct(b.data(), run[j], pos + 8 * j, 8);
-            break;
-        }
-        default: {  // single bits
-            const uint32_t val = static_cast<uint32_t>(script.below(2));
-            if (pos + 1 >= max) return;
-            uper_put_bits_stream(&s, val, 1);
-            uper_put_bit_direct(b.data(), val, pos);
-            break;
-        }
+            case 0: {  // a field of up to 64 bits
+                const uint32_t w = static_cast<uint32_t>(script.below(65));
+                const uint64_t v = script.bits64();
+                if (pos + w >= max) return;
+                uper_put_bits_stream(&s, v, w);
+                at_level(level, [&] {
+                    uper_put_bits_direct(b.data(), v, pos, w);
+                    return 0;
+                });
+                break;
+            }
+            case 1: {  // a field wider than 64 bits: its first w - 64 offsets receive nothing
+                const uint32_t w = 65 + static_cast<uint32_t>(script.below(64));
+                const uint64_t v = script.bits64();
+                if (pos + w >= max) return;
+                uper_put_bits_stream(&s, 0, w - 64);
+                uper_put_bits_stream(&s, v, 64);
+                at_level(level, [&] {
+                    uper_put_bits_direct(b.data(), v, pos, w);
+                    return 0;
+                });
+                break;
+            }
+            case 2: {  // an octet run against 8-bit direct writes
+                const uint32_t k = static_cast<uint32_t>(script.below(24));
+                std::vector<uint8_t> run(k == 0 ? 1 : k);
+                for (auto &o : run) o = static_cast<uint8_t>(script.bits64());
+                if (pos + 8ull * (k == 0 ? 1 : k) >= max) return;
+                uper_put_bytes_stream(&s, run.data(), k);
+                for (uint32_t j = 0; j < k; ++j) uper_put_bits_direct(b.data(), run[j], pos + 8 * j, 8);
+                break;
+            }
+            default: {  // single bits
+                const uint32_t val = static_cast<uint32_t>(script.below(2));
+                if (pos + 1 >= max) return;
+                uper_put_bits_stream(&s, val, 1);
+                uper_put_bit_direct(b.data(), val, pos);
+                break;
+            }
         }
         if (s.error != 0) fail("stream refused a write that fits at %llu%llu%llu", pos, 0, 0);
     }
@@ -158,7 +158,8 @@ void writes(ByteSource &script) {
         return 0;
     });
     const uint64_t back = at_level(level, [&] { return uper_get_bits_direct(c.data(), at, w); });
-    if (back != (v & mask_bits(w)) || field_at(c.data(), at, w) != back || (at != 0 && field_at(c.data(), 0, at < 64 ? at : 64) != 0))
+    if (back != (v & mask_bits(w)) || field_at(c.data(), at, w) != back ||
+        (at != 0 && field_at(c.data(), 0, at < 64 ? at : 64) != 0))
         fail("field of %llu bits at the end: wrote %llx, read %llx", w, v, back);
 }
 

@@ -29,10 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!oer_round_trip(msg, f)) report("OER", f);
 
     const Encoding u = uper_encoding(msg);
-    if (!u.bytes.empty() && u.bytes.size() <= kMaxStreamOctets && !run_uper_script(uper_reads(msg), u.bytes, exact_bound(u.bytes), f))
+    if (!u.bytes.empty() && u.bytes.size() <= kMaxStreamOctets &&
+        !run_uper_script(uper_reads(msg), u.bytes, exact_bound(u.bytes), f))
         report("UPER reads", f);
     const Encoding o = oer_encoding(msg);
-    if (!o.bytes.empty() && o.bytes.size() <= kMaxStreamOctets && !run_oer_script(oer_reads(msg), o.bytes, exact_bound(o.bytes), f))
+    if (!o.bytes.empty() && o.bytes.size() <= kMaxStreamOctets &&
+        !run_oer_script(oer_reads(msg), o.bytes, exact_bound(o.bytes), f))
         report("OER reads", f);
     return 0;
 }

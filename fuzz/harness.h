@@ -23,9 +23,9 @@ namespace asn1_fuzz {
 // The checkers' own loops (model reads, guard scans) need no coverage feedback; without
 // it the fuzzer spends its time on the target instead of on comparison hooks.
 #if defined(__clang__)
-#define ASN1_FUZZ_PLAIN __attribute__((no_sanitize("coverage")))
+#  define ASN1_FUZZ_PLAIN __attribute__((no_sanitize("coverage")))
 #else
-#define ASN1_FUZZ_PLAIN
+#  define ASN1_FUZZ_PLAIN
 #endif
 
 // First failed check of a run. Checks return false on failure so a harness can stop at
@@ -55,10 +55,10 @@ private:
     std::string msg_;
 };
 
-#define ASN1_FUZZ_CHECK(f, cond, ...) \
-    do {                              \
-        if (!(cond)) return (f).fail(__VA_ARGS__); \
-    } while (0)
+#define ASN1_FUZZ_CHECK(f, cond, ...)          \
+  do {                                         \
+    if (!(cond)) return (f).fail(__VA_ARGS__); \
+  } while (0)
 
 // One step of a read script: an operation code and two 16-bit arguments.
 struct Op {
@@ -137,7 +137,9 @@ struct ScriptEnd {
 class ExactArray {
 public:
     static constexpr uint8_t kFill = 0xa5;
-    explicit ExactArray(size_t n) : n_(n), p_(new uint8_t[n == 0 ? 1 : n]) { std::memset(p_.get(), kFill, n == 0 ? 1 : n); }
+    explicit ExactArray(size_t n) : n_(n), p_(new uint8_t[n == 0 ? 1 : n]) {
+        std::memset(p_.get(), kFill, n == 0 ? 1 : n);
+    }
     uint8_t *data() { return p_.get(); }
     const uint8_t *data() const { return p_.get(); }
     size_t size() const { return n_; }

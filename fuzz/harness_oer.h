@@ -15,16 +15,16 @@ namespace asn1_fuzz {
 
 // Operation codes of an OER read script (code % kOerOps; code & 0x80 keeps `error`).
 enum OerOp : uint8_t {
-    kOGetLength,    // target null when b & 1
-    kOGetValue,     // size a % 72
-    kOGetData,      // a % 9000 octets into an exact-size array
-    kOGetExt,       // noptions a % 72, ellipses b & 3 (the record is not cleared)
-    kOGetExtLength, // record's ellipses forced to b & 0xff first
-    kOSkip,         // record's length forced to a first (kept as decoded when b & 1)
-    kOOctetString,  // max a & 0xfff (a when b & 0x8000), min b & 0x7fff
-    kOBitString,    // max a % 80
-    kOTrace,        // trace level a % 4
-    kONullArgs,     // a % 3: null destination / null record variants
+    kOGetLength,     // target null when b & 1
+    kOGetValue,      // size a % 72
+    kOGetData,       // a % 9000 octets into an exact-size array
+    kOGetExt,        // noptions a % 72, ellipses b & 3 (the record is not cleared)
+    kOGetExtLength,  // record's ellipses forced to b & 0xff first
+    kOSkip,          // record's length forced to a first (kept as decoded when b & 1)
+    kOOctetString,   // max a & 0xfff (a when b & 0x8000), min b & 0x7fff
+    kOBitString,     // max a % 80
+    kOTrace,         // trace level a % 4
+    kONullArgs,      // a % 3: null destination / null record variants
     kOerOps
 };
 
@@ -158,8 +158,9 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
     s.alloc = 0;
     oer_init_stream(&s, in.data(), max);
     oer_model::Stream m{in.data(), static_cast<uint16_t>(max)};
-    ASN1_FUZZ_CHECK(f, s.buf == in.data() && s.ptr == in.data() && s.bit == 0 && s.consumed == 0 && s.error == 0 &&
-                           s.max == static_cast<uint16_t>(max) && s.align == 2,
+    ASN1_FUZZ_CHECK(f,
+                    s.buf == in.data() && s.ptr == in.data() && s.bit == 0 && s.consumed == 0 && s.error == 0 &&
+                        s.max == static_cast<uint16_t>(max) && s.align == 2,
                     "oer_init_stream: fields not reset");
 
     ASN1_Extension ext{}, mext{};
@@ -178,99 +179,99 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
         const char *name = "?";
 
         switch (code) {
-        case kOGetLength: {
-            name = "oer_get_length";
-            uint32_t v = 0x5a5a5a5a, mv = 0x5a5a5a5a;
-            const bool null_target = op.b & 1u;
-            got = oer_get_length(&s, null_target ? nullptr : &v);
-            want = m.get_length(null_target ? nullptr : &mv);
-            ASN1_FUZZ_CHECK(f, v == mv, "step %zu %s: length %u, model %u", step, name, v, mv);
-            break;
-        }
-        case kOGetValue: {
-            const uint32_t n = op.a % 72;
-            name = "oer_get_value";
-            got = oer_get_value(&s, n);
-            want = m.get_value(n);
-            break;
-        }
-        case kOGetData: {
-            const uint32_t n = op.a % 9000;
-            name = "oer_get_data";
-            ExactArray out(n), mout(n);
-            got = oer_get_data(&s, out.data(), n);
-            want = m.get_data(mout.data(), n);
-            ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), n == 0 ? 1 : n) == 0,
-                            "step %zu %s(%u): octets differ from the model", step, name, n);
-            break;
-        }
-        case kOGetExt: {
-            const uint32_t nopt = op.a % 72, ell = op.b & 3u;
-            name = "oer_get_extension";
-            got = oer_get_extension(&s, &ext, nopt, ell);
-            want = oer_model::get_extension(m, mext, nopt, ell);
-            break;
-        }
-        case kOGetExtLength:
-            name = "oer_get_ext_length";
-            ext.ellipses = mext.ellipses = static_cast<uint8_t>(op.b);
-            got = oer_get_ext_length(&s, &ext);
-            want = oer_model::get_ext_length(m, mext);
-            break;
-        case kOSkip:
-            name = "oer_get_ext_skip";
-            is_skip = true;
-            if ((op.b & 1) == 0) ext.length = mext.length = op.a;
-            got = oer_get_ext_skip(&s, &ext);
-            want = oer_model::get_ext_skip(m, mext);
-            break;
-        case kOOctetString: {
-            const uint32_t mx = (op.b & 0x8000) ? op.a : (op.a & 0xfffu), mn = op.b & 0x7fffu;
-            name = "oer_get_octet_stream";
-            ExactArray out(mx), mout(mx);
-            got = oer_get_octet_stream(&s, out.data(), mn, mx);
-            want = oer_model::get_octet_stream(m, mout.data(), mn, mx);
-            ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), mx == 0 ? 1 : mx) == 0,
-                            "step %zu %s(min %u, max %u): octets differ from the model", step, name, mn, mx);
-            ASN1_FUZZ_CHECK(f, out.untouched_from(static_cast<size_t>(want)),
-                            "step %zu %s: wrote past the octets it returned", step, name);
-            break;
-        }
-        case kOBitString: {
-            const uint32_t mx = op.a % 80;
-            name = "oer_get_bitstream";
-            got = oer_get_bitstream(&s, &bs, mx);
-            want = oer_model::get_bitstream(m, mbs, mx);
-            ASN1_FUZZ_CHECK(f, bs.value == mbs.value && bs.max == mbs.max,
-                            "step %zu %s(%u): record value %llx max %u, model %llx max %u", step, name, mx,
-                            static_cast<unsigned long long>(bs.value), bs.max, static_cast<unsigned long long>(mbs.value),
-                            mbs.max);
-            break;
-        }
-        case kOTrace:
-            name = "asn1_set_debug";
-            asn1_set_debug(static_cast<uint8_t>(op.a % 4));
-            break;
-        case kONullArgs:
-        default: {
-            name = "null argument";
-            const ASN1_Stream snap = s;
-            switch (op.a % 3) {
-            case 0:
-                got = oer_get_data(&s, nullptr, op.b % 64);
-                break;
-            case 1:
-                got = oer_get_octet_stream(&s, nullptr, 0, op.b);
-                break;
-            default:
-                got = oer_get_extension(&s, nullptr, op.b % 65, 1) + oer_get_bitstream(&s, nullptr, op.b % 65) +
-                      oer_get_ext_skip(&s, nullptr) + oer_get_ext_length(&s, nullptr) + oer_get_length(nullptr, nullptr) +
-                      oer_get_value(nullptr, 8);
+            case kOGetLength: {
+                name = "oer_get_length";
+                uint32_t v = 0x5a5a5a5a, mv = 0x5a5a5a5a;
+                const bool null_target = op.b & 1u;
+                got = oer_get_length(&s, null_target ? nullptr : &v);
+                want = m.get_length(null_target ? nullptr : &mv);
+                ASN1_FUZZ_CHECK(f, v == mv, "step %zu %s: length %u, model %u", step, name, v, mv);
                 break;
             }
-            ASN1_FUZZ_CHECK(f, same_stream(snap, s), "step %zu %s (%u): the stream changed", step, name, op.a % 3u);
-            break;
-        }
+            case kOGetValue: {
+                const uint32_t n = op.a % 72;
+                name = "oer_get_value";
+                got = oer_get_value(&s, n);
+                want = m.get_value(n);
+                break;
+            }
+            case kOGetData: {
+                const uint32_t n = op.a % 9000;
+                name = "oer_get_data";
+                ExactArray out(n), mout(n);
+                got = oer_get_data(&s, out.data(), n);
+                want = m.get_data(mout.data(), n);
+                ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), n == 0 ? 1 : n) == 0,
+                                "step %zu %s(%u): octets differ from the model", step, name, n);
+                break;
+            }
+            case kOGetExt: {
+                const uint32_t nopt = op.a % 72, ell = op.b & 3u;
+                name = "oer_get_extension";
+                got = oer_get_extension(&s, &ext, nopt, ell);
+                want = oer_model::get_extension(m, mext, nopt, ell);
+                break;
+            }
+            case kOGetExtLength:
+                name = "oer_get_ext_length";
+                ext.ellipses = mext.ellipses = static_cast<uint8_t>(op.b);
+                got = oer_get_ext_length(&s, &ext);
+                want = oer_model::get_ext_length(m, mext);
+                break;
+            case kOSkip:
+                name = "oer_get_ext_skip";
+                is_skip = true;
+                if ((op.b & 1) == 0) ext.length = mext.length = op.a;
+                got = oer_get_ext_skip(&s, &ext);
+                want = oer_model::get_ext_skip(m, mext);
+                break;
+            case kOOctetString: {
+                const uint32_t mx = (op.b & 0x8000) ? op.a : (op.a & 0xfffu), mn = op.b & 0x7fffu;
+                name = "oer_get_octet_stream";
+                ExactArray out(mx), mout(mx);
+                got = oer_get_octet_stream(&s, out.data(), mn, mx);
+                want = oer_model::get_octet_stream(m, mout.data(), mn, mx);
+                ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), mx == 0 ? 1 : mx) == 0,
+                                "step %zu %s(min %u, max %u): octets differ from the model", step, name, mn, mx);
+                ASN1_FUZZ_CHECK(f, out.untouched_from(static_cast<size_t>(want)),
+                                "step %zu %s: wrote past the octets it returned", step, name);
+                break;
+            }
+            case kOBitString: {
+                const uint32_t mx = op.a % 80;
+                name = "oer_get_bitstream";
+                got = oer_get_bitstream(&s, &bs, mx);
+                want = oer_model::get_bitstream(m, mbs, mx);
+                ASN1_FUZZ_CHECK(f, bs.value == mbs.value && bs.max == mbs.max,
+                                "step %zu %s(%u): record value %llx max %u, model %llx max %u", step, name, mx,
+                                static_cast<unsigned long long>(bs.value), bs.max,
+                                static_cast<unsigned long long>(mbs.value), mbs.max);
+                break;
+            }
+            case kOTrace:
+                name = "asn1_set_debug";
+                asn1_set_debug(static_cast<uint8_t>(op.a % 4));
+                break;
+            case kONullArgs:
+            default: {
+                name = "null argument";
+                const ASN1_Stream snap = s;
+                switch (op.a % 3) {
+                    case 0:
+                        got = oer_get_data(&s, nullptr, op.b % 64);
+                        break;
+                    case 1:
+                        got = oer_get_octet_stream(&s, nullptr, 0, op.b);
+                        break;
+                    default:
+                        got = oer_get_extension(&s, nullptr, op.b % 65, 1) + oer_get_bitstream(&s, nullptr, op.b % 65) +
+                              oer_get_ext_skip(&s, nullptr) + oer_get_ext_length(&s, nullptr) +
+                              oer_get_length(nullptr, nullptr) + oer_get_value(nullptr, 8);
+                        break;
+                }
+                ASN1_FUZZ_CHECK(f, same_stream(snap, s), "step %zu %s (%u): the stream changed", step, name, op.a % 3u);
+                break;
+            }
         }
 
         // A refused primitive changes nothing but `error`, and reads as 0.
@@ -293,7 +294,8 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
                         name, static_cast<unsigned long long>(cursor_octets(s)), bytes.size());
         ASN1_FUZZ_CHECK(f, is_skip || consumed_before == s.consumed || cursor_octets(s) != off_before,
                         "step %zu %s: consumed moved without the cursor", step, name);
-        ASN1_FUZZ_CHECK(f, cursor_octets(s) == m.off && s.bit == m.bit && s.consumed == m.consumed && s.error == m.error,
+        ASN1_FUZZ_CHECK(f,
+                        cursor_octets(s) == m.off && s.bit == m.bit && s.consumed == m.consumed && s.error == m.error,
                         "step %zu %s (a=%u b=%u): offset %llu bit %u consumed %u error %u, model %llu %u %u %u", step,
                         name, op.a, op.b, static_cast<unsigned long long>(cursor_octets(s)), s.bit, s.consumed, s.error,
                         static_cast<unsigned long long>(m.off), m.bit, m.consumed, m.error);

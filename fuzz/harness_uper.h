@@ -16,16 +16,16 @@ namespace asn1_fuzz {
 // Operation codes of a UPER read script (code % kUperOps; code & 0x80 keeps `error`
 // from the previous step instead of clearing it first).
 enum UperOp : uint8_t {
-    kUGetBits,      // a % 72 bits
-    kUGetBitsRev,   // a % 72 bits, reversed
-    kUGetBytes,     // a % 1100 octets into an exact-size array
-    kUGetExt,       // noptions a % 72, ellipses b & 3
-    kUGetExtLength, // record's ellipses forced to b & 0xff first
-    kUSkip,         // record's length forced to a first (kept as decoded when b & 1)
-    kUOctetString,  // max a & 0xfff (a when b & 0x8000), min b & 0x7fff
-    kUBitString,    // max a % 80
-    kUTrace,        // trace level a % 4
-    kUNullArgs,     // a % 3: null destination / null record variants
+    kUGetBits,       // a % 72 bits
+    kUGetBitsRev,    // a % 72 bits, reversed
+    kUGetBytes,      // a % 1100 octets into an exact-size array
+    kUGetExt,        // noptions a % 72, ellipses b & 3
+    kUGetExtLength,  // record's ellipses forced to b & 0xff first
+    kUSkip,          // record's length forced to a first (kept as decoded when b & 1)
+    kUOctetString,   // max a & 0xfff (a when b & 0x8000), min b & 0x7fff
+    kUBitString,     // max a % 80
+    kUTrace,         // trace level a % 4
+    kUNullArgs,      // a % 3: null destination / null record variants
     kUperOps
 };
 
@@ -139,7 +139,7 @@ inline uint64_t get_bitstream(Stream &m, ASN1_BitStream &bs, uint32_t max) {
 // (ceil(max / 8) == bytes.size()). Returns false, with the reason in `f`, at the first
 // disagreement.
 inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_t> &bytes, uint32_t max, Failure &f,
-                           ScriptEnd *end = nullptr) {
+                            ScriptEnd *end = nullptr) {
     if (bytes.empty() || max == 0) return true;
     ASN1_FUZZ_CHECK(f, (max + 7) / 8 == bytes.size(), "harness: bound %u does not cover exactly %zu octets", max,
                     bytes.size());
@@ -149,8 +149,9 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
     s.alloc = 0;
     uper_init_stream(&s, in.data(), max);
     uper_model::Stream m{in.data(), static_cast<uint16_t>(max)};
-    ASN1_FUZZ_CHECK(f, s.buf == in.data() && s.ptr == in.data() && s.bit == 0 && s.consumed == 0 && s.error == 0 &&
-                           s.max == static_cast<uint16_t>(max) && s.align == 0,
+    ASN1_FUZZ_CHECK(f,
+                    s.buf == in.data() && s.ptr == in.data() && s.bit == 0 && s.consumed == 0 && s.error == 0 &&
+                        s.max == static_cast<uint16_t>(max) && s.align == 0,
                     "uper_init_stream: fields not reset");
 
     ASN1_Extension ext{}, mext{};
@@ -168,92 +169,93 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
         const char *name = "?";
 
         switch (code) {
-        case kUGetBits:
-        case kUGetBitsRev: {
-            const uint32_t n = op.a % 72;
-            name = code == kUGetBits ? "uper_get_bits_stream" : "uper_get_bits_stream_reverse";
-            got = code == kUGetBits ? uper_get_bits_stream(&s, n) : uper_get_bits_stream_reverse(&s, n);
-            want = m.get_bits(n);
-            if (code == kUGetBitsRev) want = n <= 64 ? reverse_bits(want, n) : 0;
-            break;
-        }
-        case kUGetBytes: {
-            const uint32_t n = op.a % 1100;
-            name = "uper_get_bytes_stream";
-            ExactArray out(n), mout(n);
-            got = uper_get_bytes_stream(&s, out.data(), n);
-            want = m.get_bytes(mout.data(), n) ? n : 0;
-            ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), n == 0 ? 1 : n) == 0,
-                            "step %zu %s(%u): octets differ from the model", step, name, n);
-            break;
-        }
-        case kUGetExt: {
-            const uint32_t nopt = op.a % 72, ell = op.b & 3u;
-            name = "uper_get_extension";
-            got = uper_get_extension(&s, &ext, nopt, ell);
-            want = uper_model::get_extension(m, mext, nopt, ell);
-            break;
-        }
-        case kUGetExtLength:
-            name = "uper_get_ext_length";
-            ext.ellipses = mext.ellipses = static_cast<uint8_t>(op.b);
-            got = uper_get_ext_length(&s, &ext);
-            want = uper_model::get_ext_length(m, mext);
-            break;
-        case kUSkip:
-            name = "uper_get_ext_skip";
-            is_skip = true;
-            if ((op.b & 1) == 0) ext.length = mext.length = op.a;
-            got = uper_get_ext_skip(&s, &ext);
-            want = uper_model::get_ext_skip(m, mext);
-            break;
-        case kUOctetString: {
-            const uint32_t mx = (op.b & 0x8000) ? op.a : (op.a & 0xfffu), mn = op.b & 0x7fffu;
-            name = "uper_get_octet_stream";
-            ExactArray out(mx), mout(mx);
-            got = uper_get_octet_stream(&s, out.data(), mn, mx);
-            want = uper_model::get_octet_stream(m, mout.data(), mn, mx);
-            ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), mx == 0 ? 1 : mx) == 0,
-                            "step %zu %s(min %u, max %u): octets differ from the model", step, name, mn, mx);
-            ASN1_FUZZ_CHECK(f, out.untouched_from(static_cast<size_t>(want)),
-                            "step %zu %s: wrote past the octets it returned", step, name);
-            break;
-        }
-        case kUBitString: {
-            const uint32_t mx = op.a % 80;
-            name = "uper_get_bitstream";
-            got = uper_get_bitstream(&s, &bs, mx);
-            want = uper_model::get_bitstream(m, mbs, mx);
-            ASN1_FUZZ_CHECK(f, bs.value == mbs.value && bs.max == mbs.max,
-                            "step %zu %s(%u): record value %llx max %u, model %llx max %u", step, name, mx,
-                            static_cast<unsigned long long>(bs.value), bs.max, static_cast<unsigned long long>(mbs.value),
-                            mbs.max);
-            break;
-        }
-        case kUTrace:
-            name = "asn1_set_debug";
-            asn1_set_debug(static_cast<uint8_t>(op.a % 4));
-            break;
-        case kUNullArgs:
-        default: {
-            // Null destinations and records: nothing may move or change.
-            name = "null argument";
-            const ASN1_Stream snap = s;
-            switch (op.a % 3) {
-            case 0:
-                got = uper_get_bytes_stream(&s, nullptr, op.b % 64);
-                break;
-            case 1:
-                got = uper_get_octet_stream(&s, nullptr, 0, op.b);
-                break;
-            default:
-                got = uper_get_extension(&s, nullptr, op.b % 65, 1) + uper_get_bitstream(&s, nullptr, op.b % 65) +
-                      uper_get_ext_skip(&s, nullptr) + uper_get_ext_length(&s, nullptr);
+            case kUGetBits:
+            case kUGetBitsRev: {
+                const uint32_t n = op.a % 72;
+                name = code == kUGetBits ? "uper_get_bits_stream" : "uper_get_bits_stream_reverse";
+                got = code == kUGetBits ? uper_get_bits_stream(&s, n) : uper_get_bits_stream_reverse(&s, n);
+                want = m.get_bits(n);
+                if (code == kUGetBitsRev) want = n <= 64 ? reverse_bits(want, n) : 0;
                 break;
             }
-            ASN1_FUZZ_CHECK(f, same_stream(snap, s), "step %zu %s (%u): the stream changed", step, name, op.a % 3u);
-            break;
-        }
+            case kUGetBytes: {
+                const uint32_t n = op.a % 1100;
+                name = "uper_get_bytes_stream";
+                ExactArray out(n), mout(n);
+                got = uper_get_bytes_stream(&s, out.data(), n);
+                want = m.get_bytes(mout.data(), n) ? n : 0;
+                ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), n == 0 ? 1 : n) == 0,
+                                "step %zu %s(%u): octets differ from the model", step, name, n);
+                break;
+            }
+            case kUGetExt: {
+                const uint32_t nopt = op.a % 72, ell = op.b & 3u;
+                name = "uper_get_extension";
+                got = uper_get_extension(&s, &ext, nopt, ell);
+                want = uper_model::get_extension(m, mext, nopt, ell);
+                break;
+            }
+            case kUGetExtLength:
+                name = "uper_get_ext_length";
+                ext.ellipses = mext.ellipses = static_cast<uint8_t>(op.b);
+                got = uper_get_ext_length(&s, &ext);
+                want = uper_model::get_ext_length(m, mext);
+                break;
+            case kUSkip:
+                name = "uper_get_ext_skip";
+                is_skip = true;
+                if ((op.b & 1) == 0) ext.length = mext.length = op.a;
+                got = uper_get_ext_skip(&s, &ext);
+                want = uper_model::get_ext_skip(m, mext);
+                break;
+            case kUOctetString: {
+                const uint32_t mx = (op.b & 0x8000) ? op.a : (op.a & 0xfffu), mn = op.b & 0x7fffu;
+                name = "uper_get_octet_stream";
+                ExactArray out(mx), mout(mx);
+                got = uper_get_octet_stream(&s, out.data(), mn, mx);
+                want = uper_model::get_octet_stream(m, mout.data(), mn, mx);
+                ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), mx == 0 ? 1 : mx) == 0,
+                                "step %zu %s(min %u, max %u): octets differ from the model", step, name, mn, mx);
+                ASN1_FUZZ_CHECK(f, out.untouched_from(static_cast<size_t>(want)),
+                                "step %zu %s: wrote past the octets it returned", step, name);
+                break;
+            }
+            case kUBitString: {
+                const uint32_t mx = op.a % 80;
+                name = "uper_get_bitstream";
+                got = uper_get_bitstream(&s, &bs, mx);
+                want = uper_model::get_bitstream(m, mbs, mx);
+                ASN1_FUZZ_CHECK(f, bs.value == mbs.value && bs.max == mbs.max,
+                                "step %zu %s(%u): record value %llx max %u, model %llx max %u", step, name, mx,
+                                static_cast<unsigned long long>(bs.value), bs.max,
+                                static_cast<unsigned long long>(mbs.value), mbs.max);
+                break;
+            }
+            case kUTrace:
+                name = "asn1_set_debug";
+                asn1_set_debug(static_cast<uint8_t>(op.a % 4));
+                break;
+            case kUNullArgs:
+            default: {
+                // Null destinations and records: nothing may move or change.
+                name = "null argument";
+                const ASN1_Stream snap = s;
+                switch (op.a % 3) {
+                    case 0:
+                        got = uper_get_bytes_stream(&s, nullptr, op.b % 64);
+                        break;
+                    case 1:
+                        got = uper_get_octet_stream(&s, nullptr, 0, op.b);
+                        break;
+                    default:
+                        got = uper_get_extension(&s, nullptr, op.b % 65, 1) +
+                              uper_get_bitstream(&s, nullptr, op.b % 65) + uper_get_ext_skip(&s, nullptr) +
+                              uper_get_ext_length(&s, nullptr);
+                        break;
+                }
+                ASN1_FUZZ_CHECK(f, same_stream(snap, s), "step %zu %s (%u): the stream changed", step, name, op.a % 3u);
+                break;
+            }
         }
 
         // A refused primitive changes nothing but `error`, and reads as 0.

@@ -48,7 +48,7 @@ struct Message {
     std::vector<Field> fields;
     uint32_t uper_slack = 0;  // bits of bound beyond what the message needs
     uint32_t oer_slack = 0;
-    uint8_t oer_fill = 0;     // what an OER buffer holds before it is written
+    uint8_t oer_fill = 0;  // what an OER buffer holds before it is written
 };
 
 inline uint64_t splitmix(uint64_t x) {
@@ -104,54 +104,54 @@ constexpr uint32_t kBudgetBits = 56000;
 // bound on them: additions are counted whole).
 inline uint32_t uper_bits_of(const Field &f) {
     switch (f.kind) {
-    case Kind::Bits:
-    case Kind::Reversed:
-        return f.width;
-    case Kind::Run:
-        return 8 * static_cast<uint32_t>(f.data.size());
-    case Kind::Length:
-        return 0;
-    case Kind::Preamble:
-        return (f.ellipses ? 1 : 0) + f.noptions + (f.ellipses ? (f.length >= 128 ? 16 : 8) : 0) +
-               (f.ellipses ? f.length : 0);
-    case Kind::OctetString:
-        return (f.min < f.max ? bit_length32(f.max) : 0) + 8 * static_cast<uint32_t>(f.data.size());
-    case Kind::BitString:
-        return f.width;
-    default:
-        return 0;
+        case Kind::Bits:
+        case Kind::Reversed:
+            return f.width;
+        case Kind::Run:
+            return 8 * static_cast<uint32_t>(f.data.size());
+        case Kind::Length:
+            return 0;
+        case Kind::Preamble:
+            return (f.ellipses ? 1 : 0) + f.noptions + (f.ellipses ? (f.length >= 128 ? 16 : 8) : 0) +
+                   (f.ellipses ? f.length : 0);
+        case Kind::OctetString:
+            return (f.min < f.max ? bit_length32(f.max) : 0) + 8 * static_cast<uint32_t>(f.data.size());
+        case Kind::BitString:
+            return f.width;
+        default:
+            return 0;
     }
 }
 
 inline uint32_t oer_octets_of(const Field &f) {
     switch (f.kind) {
-    case Kind::Bits:
-    case Kind::Reversed:
-        return (f.width + 7) / 8;
-    case Kind::Run:
-        return static_cast<uint32_t>(f.data.size());
-    case Kind::Length:
-        return 3;
-    case Kind::Preamble:
-        return (f.noptions + (f.ellipses ? 1 : 0) + 7) / 8 + (f.ellipses ? 3 + f.length / 8 + 1 : 0);
-    case Kind::OctetString:
-        return 3 + static_cast<uint32_t>(f.data.size());
-    case Kind::BitString:
-        return (f.width + 7) / 8;
-    default:
-        return 0;
+        case Kind::Bits:
+        case Kind::Reversed:
+            return (f.width + 7) / 8;
+        case Kind::Run:
+            return static_cast<uint32_t>(f.data.size());
+        case Kind::Length:
+            return 3;
+        case Kind::Preamble:
+            return (f.noptions + (f.ellipses ? 1 : 0) + 7) / 8 + (f.ellipses ? 3 + f.length / 8 + 1 : 0);
+        case Kind::OctetString:
+            return 3 + static_cast<uint32_t>(f.data.size());
+        case Kind::BitString:
+            return (f.width + 7) / 8;
+        default:
+            return 0;
     }
 }
 
 template <typename Src>
 uint64_t pick_value(Src &src) {
     switch (src.below(4)) {
-    case 0:
-        return 0;
-    case 1:
-        return ~UINT64_C(0);
-    default:
-        return src.bits64();
+        case 0:
+            return 0;
+        case 1:
+            return ~UINT64_C(0);
+        default:
+            return src.bits64();
     }
 }
 
@@ -160,66 +160,67 @@ Field make_field(Src &src) {
     Field f;
     f.kind = static_cast<Kind>(src.below(static_cast<uint64_t>(Kind::Count)));
     switch (f.kind) {
-    case Kind::Bits:
-    case Kind::Reversed:
-        f.width = static_cast<uint32_t>(src.below(65));
-        f.value = pick_value(src);
-        break;
-    case Kind::Run: {
-        const size_t n = src.below(8) == 0 ? src.below(600) : src.below(40);
-        f.data.resize(n);
-        for (auto &o : f.data) o = static_cast<uint8_t>(src.below(256));
-        break;
-    }
-    case Kind::Length:
-        f.value = src.below(2) == 0 ? src.below(128) : src.below(0x20000);
-        break;
-    case Kind::Preamble:
-        f.noptions = static_cast<uint32_t>(src.below(65));
-        f.ellipses = src.below(2) != 0;
-        if (f.noptions == 0 && !f.ellipses) f.noptions = 1;
-        if (f.ellipses && f.noptions == 64) f.noptions = 63;  // OER: marker and bitmap in 64 bits
-        f.value = pick_value(src) & mask_bits(f.noptions);
-        if (f.ellipses) {
-            switch (src.below(5)) {
-            case 0:
-                f.length = 0;
-                break;
-            case 1:
-                f.length = 128 + static_cast<uint32_t>(src.below(4000));
-                break;
-            case 2:
-                f.length = 1 + static_cast<uint32_t>(src.below(32767));
-                break;
-            default:
-                f.length = 1 + static_cast<uint32_t>(src.below(127));
-                break;
+        case Kind::Bits:
+        case Kind::Reversed:
+            f.width = static_cast<uint32_t>(src.below(65));
+            f.value = pick_value(src);
+            break;
+        case Kind::Run: {
+            const size_t n = src.below(8) == 0 ? src.below(600) : src.below(40);
+            f.data.resize(n);
+            for (auto &o : f.data) o = static_cast<uint8_t>(src.below(256));
+            break;
+        }
+        case Kind::Length:
+            f.value = src.below(2) == 0 ? src.below(128) : src.below(0x20000);
+            break;
+        case Kind::Preamble:
+            f.noptions = static_cast<uint32_t>(src.below(65));
+            f.ellipses = src.below(2) != 0;
+            if (f.noptions == 0 && !f.ellipses) f.noptions = 1;
+            if (f.ellipses && f.noptions == 64) f.noptions = 63;  // OER: marker and bitmap in 64 bits
+            f.value = pick_value(src) & mask_bits(f.noptions);
+            if (f.ellipses) {
+                switch (src.below(5)) {
+                    case 0:
+                        f.length = 0;
+                        break;
+                    case 1:
+                        f.length = 128 + static_cast<uint32_t>(src.below(4000));
+                        break;
+                    case 2:
+                        f.length = 1 + static_cast<uint32_t>(src.below(32767));
+                        break;
+                    default:
+                        f.length = 1 + static_cast<uint32_t>(src.below(127));
+                        break;
+                }
             }
+            f.seed = src.bits64();
+            break;
+        case Kind::OctetString: {
+            f.max = src.below(4) == 0 ? 1 + static_cast<uint32_t>(src.below(2000))
+                                      : 1 + static_cast<uint32_t>(src.below(64));
+            size_t len;
+            if (src.below(4) == 0) {  // fixed size
+                f.min = f.max + static_cast<uint32_t>(src.below(3));
+                len = f.max;
+            } else {
+                f.min = static_cast<uint32_t>(src.below(f.max));
+                len = src.below(16) == 0 ? 0 : 1 + src.below(f.max);  // 0: OER only
+            }
+            f.data.resize(len);
+            for (auto &o : f.data) o = static_cast<uint8_t>(src.below(256));
+            break;
         }
-        f.seed = src.bits64();
-        break;
-    case Kind::OctetString: {
-        f.max = src.below(4) == 0 ? 1 + static_cast<uint32_t>(src.below(2000)) : 1 + static_cast<uint32_t>(src.below(64));
-        size_t len;
-        if (src.below(4) == 0) {  // fixed size
-            f.min = f.max + static_cast<uint32_t>(src.below(3));
-            len = f.max;
-        } else {
-            f.min = static_cast<uint32_t>(src.below(f.max));
-            len = src.below(16) == 0 ? 0 : 1 + src.below(f.max);  // 0: OER only
-        }
-        f.data.resize(len);
-        for (auto &o : f.data) o = static_cast<uint8_t>(src.below(256));
-        break;
-    }
-    case Kind::BitString:
-    default:
-        f.kind = Kind::BitString;
-        f.width = 1 + static_cast<uint32_t>(src.below(64));
-        f.value = pick_value(src);
-        f.by_bit = src.below(2) != 0;
-        if (f.by_bit) f.value &= mask_bits(f.width);
-        break;
+        case Kind::BitString:
+        default:
+            f.kind = Kind::BitString;
+            f.width = 1 + static_cast<uint32_t>(src.below(64));
+            f.value = pick_value(src);
+            f.by_bit = src.below(2) != 0;
+            if (f.by_bit) f.value &= mask_bits(f.width);
+            break;
     }
     return f;
 }
@@ -287,143 +288,151 @@ void for_each_addition_chunk(const Field &f, Put put) {
 
 inline void uper_model_field(UperModelWriter &w, const Field &f) {
     switch (f.kind) {
-    case Kind::Bits:
-    case Kind::Reversed:
-    case Kind::BitString:
-        w.put(f.value & mask_bits(f.width), f.width);
-        break;
-    case Kind::Run:
-        for (size_t i = 0; i < f.data.size(); ++i) w.put(f.data[i], 8, i == 0 ? 8u * static_cast<uint32_t>(f.data.size()) : 0);
-        if (f.data.empty()) w.put(0, 0, 8);  // an empty run needs room for one octet
-        break;
-    case Kind::Preamble:
-        if (f.ellipses) w.put(1, 1);
-        if (f.noptions != 0) w.put(f.value, f.noptions);
-        if (f.ellipses) {
-            if (f.length >= 128)
-                w.put(f.length | 0x8000u, 16);
-            else
-                w.put(f.length, 8);
-            for_each_addition_chunk(f, [&](uint64_t v, uint32_t n) { w.put(v, n); });
-        }
-        break;
-    case Kind::OctetString:
-        if (f.min < f.max) w.put(f.data.size() - 1, bit_length32(f.max));
-        for (size_t i = 0; i < f.data.size(); ++i) w.put(f.data[i], 8, i == 0 ? 8u * static_cast<uint32_t>(f.data.size()) : 0);
-        break;
-    default:
-        break;
+        case Kind::Bits:
+        case Kind::Reversed:
+        case Kind::BitString:
+            w.put(f.value & mask_bits(f.width), f.width);
+            break;
+        case Kind::Run:
+            for (size_t i = 0; i < f.data.size(); ++i)
+                w.put(f.data[i], 8, i == 0 ? 8u * static_cast<uint32_t>(f.data.size()) : 0);
+            if (f.data.empty()) w.put(0, 0, 8);  // an empty run needs room for one octet
+            break;
+        case Kind::Preamble:
+            if (f.ellipses) w.put(1, 1);
+            if (f.noptions != 0) w.put(f.value, f.noptions);
+            if (f.ellipses) {
+                if (f.length >= 128)
+                    w.put(f.length | 0x8000u, 16);
+                else
+                    w.put(f.length, 8);
+                for_each_addition_chunk(f, [&](uint64_t v, uint32_t n) { w.put(v, n); });
+            }
+            break;
+        case Kind::OctetString:
+            if (f.min < f.max) w.put(f.data.size() - 1, bit_length32(f.max));
+            for (size_t i = 0; i < f.data.size(); ++i)
+                w.put(f.data[i], 8, i == 0 ? 8u * static_cast<uint32_t>(f.data.size()) : 0);
+            break;
+        default:
+            break;
     }
 }
 
 inline void uper_write_field(ASN1_Stream *s, const Field &f) {
     switch (f.kind) {
-    case Kind::Bits:
-    case Kind::Reversed:
-        uper_put_bits_stream(s, f.value, f.width);
-        break;
-    case Kind::Run:
-        uper_put_bytes_stream(s, f.data.empty() ? reinterpret_cast<const uint8_t *>("") : f.data.data(),
-                              static_cast<uint32_t>(f.data.size()));
-        break;
-    case Kind::Preamble: {
-        ASN1_Extension ext{};
-        if (f.ellipses) uper_set_ext_ellipses(&ext);
-        if (f.length != 0) uper_set_ext_length(&ext, f.length);
-        for (uint32_t i = 0; i < f.noptions; ++i) uper_set_ext_optional(&ext, i, (f.value >> (f.noptions - 1 - i)) & 1u, f.noptions);
-        uper_put_extension(s, &ext);
-        if (f.ellipses) for_each_addition_chunk(f, [&](uint64_t v, uint32_t n) { uper_put_bits_stream(s, v, n); });
-        break;
-    }
-    case Kind::OctetString:
-        uper_put_octet_stream(s, f.data.data(), static_cast<uint32_t>(f.data.size()), f.min, f.max);
-        break;
-    case Kind::BitString: {
-        ASN1_BitStream bs{};
-        if (f.by_bit) {
-            uper_set_bit_bitstream(&bs, f.width, f.width);  // out of range: stores the size only
-            for (uint32_t p = 0; p < f.width; ++p)
-                if ((f.value >> (f.width - 1 - p)) & 1u) uper_set_bit_bitstream(&bs, p, f.width);
-        } else {
-            uper_set_bits_bitstream(&bs, f.value, f.width);
+        case Kind::Bits:
+        case Kind::Reversed:
+            uper_put_bits_stream(s, f.value, f.width);
+            break;
+        case Kind::Run:
+            uper_put_bytes_stream(s, f.data.empty() ? reinterpret_cast<const uint8_t *>("") : f.data.data(),
+                                  static_cast<uint32_t>(f.data.size()));
+            break;
+        case Kind::Preamble: {
+            ASN1_Extension ext{};
+            if (f.ellipses) uper_set_ext_ellipses(&ext);
+            if (f.length != 0) uper_set_ext_length(&ext, f.length);
+            for (uint32_t i = 0; i < f.noptions; ++i)
+                uper_set_ext_optional(&ext, i, (f.value >> (f.noptions - 1 - i)) & 1u, f.noptions);
+            uper_put_extension(s, &ext);
+            if (f.ellipses) for_each_addition_chunk(f, [&](uint64_t v, uint32_t n) { uper_put_bits_stream(s, v, n); });
+            break;
         }
-        uper_put_bitstream(s, &bs);
-        break;
-    }
-    default:
-        break;
+        case Kind::OctetString:
+            uper_put_octet_stream(s, f.data.data(), static_cast<uint32_t>(f.data.size()), f.min, f.max);
+            break;
+        case Kind::BitString: {
+            ASN1_BitStream bs{};
+            if (f.by_bit) {
+                uper_set_bit_bitstream(&bs, f.width, f.width);  // out of range: stores the size only
+                for (uint32_t p = 0; p < f.width; ++p)
+                    if ((f.value >> (f.width - 1 - p)) & 1u) uper_set_bit_bitstream(&bs, p, f.width);
+            } else {
+                uper_set_bits_bitstream(&bs, f.value, f.width);
+            }
+            uper_put_bitstream(s, &bs);
+            break;
+        }
+        default:
+            break;
     }
 }
 
 // Reads one field back and checks it; `i` names the field in messages.
 inline bool uper_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl) {
     switch (f.kind) {
-    case Kind::Bits: {
-        const uint64_t v = uper_get_bits_stream(s, f.width);
-        ASN1_FUZZ_CHECK(fl, v == (f.value & mask_bits(f.width)), "UPER field %zu: %u bits read %llx, wrote %llx", i,
-                        f.width, static_cast<unsigned long long>(v), static_cast<unsigned long long>(f.value));
-        break;
-    }
-    case Kind::Reversed: {
-        const uint64_t v = uper_get_bits_stream_reverse(s, f.width);
-        ASN1_FUZZ_CHECK(fl, v == reverse_bits(f.value & mask_bits(f.width), f.width),
-                        "UPER field %zu: %u bits read reversed %llx, wrote %llx", i, f.width,
-                        static_cast<unsigned long long>(v), static_cast<unsigned long long>(f.value));
-        break;
-    }
-    case Kind::Run: {
-        ExactArray out(f.data.size());
-        const uint32_t n = uper_get_bytes_stream(s, out.data(), static_cast<uint32_t>(f.data.size()));
-        ASN1_FUZZ_CHECK(fl, n == f.data.size() && (f.data.empty() || std::memcmp(out.data(), f.data.data(), n) == 0),
-                        "UPER field %zu: run of %zu octets read back %u / differently", i, f.data.size(), n);
-        break;
-    }
-    case Kind::Preamble: {
-        ASN1_Extension ext;
-        std::memset(&ext, 0x77, sizeof ext);
-        const uint32_t r = uper_get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
-        ASN1_FUZZ_CHECK(fl, r == f.noptions + (f.ellipses ? 1 : 0), "UPER field %zu: preamble returned %u", i, r);
-        ASN1_FUZZ_CHECK(fl, ext.options == f.noptions && (ext.ellipses != 0) == f.ellipses && ext.value == f.value &&
-                                ext.length == (f.ellipses ? f.length : 0),
-                        "UPER field %zu: preamble read options %u ellipses %u value %llx length %u, wrote %u %d %llx %u",
-                        i, ext.options, ext.ellipses, static_cast<unsigned long long>(ext.value), ext.length, f.noptions,
-                        f.ellipses, static_cast<unsigned long long>(f.value), f.length);
-        for (uint32_t k = 0; k < f.noptions; ++k) {
-            const bool present = (f.value >> (f.noptions - 1 - k)) & 1u;
-            ASN1_FUZZ_CHECK(fl, (uper_get_ext_optional(&ext, k) != 0) == present,
-                            "UPER field %zu: uper_get_ext_optional(%u) disagrees with the bitmap", i, k);
+        case Kind::Bits: {
+            const uint64_t v = uper_get_bits_stream(s, f.width);
+            ASN1_FUZZ_CHECK(fl, v == (f.value & mask_bits(f.width)), "UPER field %zu: %u bits read %llx, wrote %llx", i,
+                            f.width, static_cast<unsigned long long>(v), static_cast<unsigned long long>(f.value));
+            break;
         }
-        ASN1_FUZZ_CHECK(fl, uper_get_ext_ellipses(&ext) == (f.ellipses ? 1u : 0u), "UPER field %zu: marker", i);
-        if (f.ellipses) {
-            const uint32_t skipped = uper_get_ext_skip(s, &ext);
-            ASN1_FUZZ_CHECK(fl, skipped == f.length, "UPER field %zu: skipped %u of %u bits", i, skipped, f.length);
+        case Kind::Reversed: {
+            const uint64_t v = uper_get_bits_stream_reverse(s, f.width);
+            ASN1_FUZZ_CHECK(fl, v == reverse_bits(f.value & mask_bits(f.width), f.width),
+                            "UPER field %zu: %u bits read reversed %llx, wrote %llx", i, f.width,
+                            static_cast<unsigned long long>(v), static_cast<unsigned long long>(f.value));
+            break;
         }
-        break;
-    }
-    case Kind::OctetString: {
-        ExactArray out(f.max);
-        const uint32_t n = uper_get_octet_stream(s, out.data(), f.min, f.max);
-        ASN1_FUZZ_CHECK(fl, n == f.data.size() && (n == 0 || std::memcmp(out.data(), f.data.data(), n) == 0) && out.untouched_from(n),
-                        "UPER field %zu: octet string (min %u max %u) of %zu octets read back %u / differently", i,
-                        f.min, f.max, f.data.size(), n);
-        break;
-    }
-    case Kind::BitString: {
-        ASN1_BitStream bs;
-        std::memset(&bs, 0x77, sizeof bs);
-        const uint64_t r = uper_get_bitstream(s, &bs, f.width);
-        ASN1_FUZZ_CHECK(fl, r == f.width && bs.max == f.width && bs.value == (f.value & mask_bits(f.width)),
-                        "UPER field %zu: bit string of %u bits read %llx, wrote %llx", i, f.width,
-                        static_cast<unsigned long long>(bs.value), static_cast<unsigned long long>(f.value));
-        for (uint32_t p = 0; p < f.width; ++p) {
-            const uint64_t w = UINT64_C(1) << (f.width - 1 - p);
-            ASN1_FUZZ_CHECK(fl, uper_get_bit_bstream(&bs, p) == (bs.value & w), "UPER field %zu: bit %u", i, p);
+        case Kind::Run: {
+            ExactArray out(f.data.size());
+            const uint32_t n = uper_get_bytes_stream(s, out.data(), static_cast<uint32_t>(f.data.size()));
+            ASN1_FUZZ_CHECK(fl,
+                            n == f.data.size() && (f.data.empty() || std::memcmp(out.data(), f.data.data(), n) == 0),
+                            "UPER field %zu: run of %zu octets read back %u / differently", i, f.data.size(), n);
+            break;
         }
-        ASN1_FUZZ_CHECK(fl, uper_get_bit_bstream(&bs, f.width) == 0, "UPER field %zu: bit past the string", i);
-        break;
-    }
-    default:
-        break;
+        case Kind::Preamble: {
+            ASN1_Extension ext;
+            std::memset(&ext, 0x77, sizeof ext);
+            const uint32_t r = uper_get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
+            ASN1_FUZZ_CHECK(fl, r == f.noptions + (f.ellipses ? 1 : 0), "UPER field %zu: preamble returned %u", i, r);
+            ASN1_FUZZ_CHECK(
+                fl,
+                ext.options == f.noptions && (ext.ellipses != 0) == f.ellipses && ext.value == f.value &&
+                    ext.length == (f.ellipses ? f.length : 0),
+                "UPER field %zu: preamble read options %u ellipses %u value %llx length %u, wrote %u %d %llx %u", i,
+                ext.options, ext.ellipses, static_cast<unsigned long long>(ext.value), ext.length, f.noptions,
+                f.ellipses, static_cast<unsigned long long>(f.value), f.length);
+            for (uint32_t k = 0; k < f.noptions; ++k) {
+                const bool present = (f.value >> (f.noptions - 1 - k)) & 1u;
+                ASN1_FUZZ_CHECK(fl, (uper_get_ext_optional(&ext, k) != 0) == present,
+                                "UPER field %zu: uper_get_ext_optional(%u) disagrees with the bitmap", i, k);
+            }
+            ASN1_FUZZ_CHECK(fl, uper_get_ext_ellipses(&ext) == (f.ellipses ? 1u : 0u), "UPER field %zu: marker", i);
+            if (f.ellipses) {
+                const uint32_t skipped = uper_get_ext_skip(s, &ext);
+                ASN1_FUZZ_CHECK(fl, skipped == f.length, "UPER field %zu: skipped %u of %u bits", i, skipped, f.length);
+            }
+            break;
+        }
+        case Kind::OctetString: {
+            ExactArray out(f.max);
+            const uint32_t n = uper_get_octet_stream(s, out.data(), f.min, f.max);
+            ASN1_FUZZ_CHECK(fl,
+                            n == f.data.size() && (n == 0 || std::memcmp(out.data(), f.data.data(), n) == 0) &&
+                                out.untouched_from(n),
+                            "UPER field %zu: octet string (min %u max %u) of %zu octets read back %u / differently", i,
+                            f.min, f.max, f.data.size(), n);
+            break;
+        }
+        case Kind::BitString: {
+            ASN1_BitStream bs;
+            std::memset(&bs, 0x77, sizeof bs);
+            const uint64_t r = uper_get_bitstream(s, &bs, f.width);
+            ASN1_FUZZ_CHECK(fl, r == f.width && bs.max == f.width && bs.value == (f.value & mask_bits(f.width)),
+                            "UPER field %zu: bit string of %u bits read %llx, wrote %llx", i, f.width,
+                            static_cast<unsigned long long>(bs.value), static_cast<unsigned long long>(f.value));
+            for (uint32_t p = 0; p < f.width; ++p) {
+                const uint64_t w = UINT64_C(1) << (f.width - 1 - p);
+                ASN1_FUZZ_CHECK(fl, uper_get_bit_bstream(&bs, p) == (bs.value & w), "UPER field %zu: bit %u", i, p);
+            }
+            ASN1_FUZZ_CHECK(fl, uper_get_bit_bstream(&bs, f.width) == 0, "UPER field %zu: bit past the string", i);
+            break;
+        }
+        default:
+            break;
     }
     return true;
 }
@@ -456,7 +465,8 @@ inline bool uper_round_trip(const Message &msg, Failure &fl) {
     for (size_t i = 0; i < msg.fields.size(); ++i)
         if (uper_encodes(msg.fields[i]) && !uper_read_field(&dec, msg.fields[i], i, fl)) return false;
     ASN1_FUZZ_CHECK(fl, dec.error == 0 && dec.consumed == enc.consumed && dec.ptr == enc.ptr && dec.bit == enc.bit,
-                    "UPER: reader ended at consumed %u (error %u), writer at %u", dec.consumed, dec.error, enc.consumed);
+                    "UPER: reader ended at consumed %u (error %u), writer at %u", dec.consumed, dec.error,
+                    enc.consumed);
     return true;
 }
 
@@ -516,158 +526,162 @@ private:
     uint32_t rbit_ = 0;
 };
 
-inline uint64_t oer_value_of(const Field &f) {
-    return f.width == 0 ? 0 : f.value & mask_bits(8 * ((f.width + 7) / 8));
-}
+inline uint64_t oer_value_of(const Field &f) { return f.width == 0 ? 0 : f.value & mask_bits(8 * ((f.width + 7) / 8)); }
 
 inline void oer_model_field(OerModelWriter &w, const Field &f) {
     switch (f.kind) {
-    case Kind::Bits:
-    case Kind::Reversed:
-    case Kind::BitString:
-        w.value(f.value, f.width);
-        break;
-    case Kind::Run:
-        w.octets(f.data.data(), f.data.size());
-        break;
-    case Kind::Length:
-        w.length(static_cast<uint32_t>(f.value));
-        break;
-    case Kind::Preamble: {
-        const uint32_t nbits = f.noptions + (f.ellipses ? 1 : 0);
-        const uint64_t bitmap = f.value | (f.ellipses ? UINT64_C(1) << f.noptions : 0);
-        w.value(bitmap << ((0u - nbits) & 7u), nbits);
-        if (f.ellipses) {
-            w.length(f.length);
-            w.additions(f.length, f.seed);
+        case Kind::Bits:
+        case Kind::Reversed:
+        case Kind::BitString:
+            w.value(f.value, f.width);
+            break;
+        case Kind::Run:
+            w.octets(f.data.data(), f.data.size());
+            break;
+        case Kind::Length:
+            w.length(static_cast<uint32_t>(f.value));
+            break;
+        case Kind::Preamble: {
+            const uint32_t nbits = f.noptions + (f.ellipses ? 1 : 0);
+            const uint64_t bitmap = f.value | (f.ellipses ? UINT64_C(1) << f.noptions : 0);
+            w.value(bitmap << ((0u - nbits) & 7u), nbits);
+            if (f.ellipses) {
+                w.length(f.length);
+                w.additions(f.length, f.seed);
+            }
+            break;
         }
-        break;
-    }
-    case Kind::OctetString:
-        if (f.min < f.max) w.length(static_cast<uint32_t>(f.data.size()));
-        w.octets(f.data.data(), f.data.size());
-        break;
-    default:
-        break;
+        case Kind::OctetString:
+            if (f.min < f.max) w.length(static_cast<uint32_t>(f.data.size()));
+            w.octets(f.data.data(), f.data.size());
+            break;
+        default:
+            break;
     }
 }
 
 inline void oer_write_field(ASN1_Stream *s, const Field &f, uint32_t &reader_bit) {
     switch (f.kind) {
-    case Kind::Bits:
-    case Kind::Reversed:
-        oer_put_value(s, f.value, f.width);
-        break;
-    case Kind::Run:
-        oer_put_data(s, f.data.data(), static_cast<uint32_t>(f.data.size()));
-        break;
-    case Kind::Length:
-        oer_put_length(s, static_cast<uint32_t>(f.value));
-        break;
-    case Kind::Preamble: {
-        ASN1_Extension ext{};
-        if (f.ellipses) oer_set_ext_ellipses(&ext);
-        if (f.length != 0) oer_set_ext_length(&ext, f.length);
-        for (uint32_t i = 0; i < f.noptions; ++i) oer_set_ext_optional(&ext, i, (f.value >> (f.noptions - 1 - i)) & 1u, f.noptions);
-        oer_put_extension(s, &ext);
-        if (f.ellipses) {
-            const uint32_t n = OerModelWriter::filler_octets(reader_bit, f.length);
-            std::vector<uint8_t> fill(n);
-            for (uint32_t i = 0; i < n; ++i) fill[i] = static_cast<uint8_t>(splitmix(f.seed + i));
-            oer_put_data(s, fill.data(), n);
-            reader_bit = (reader_bit + f.length) % 8;
+        case Kind::Bits:
+        case Kind::Reversed:
+            oer_put_value(s, f.value, f.width);
+            break;
+        case Kind::Run:
+            oer_put_data(s, f.data.data(), static_cast<uint32_t>(f.data.size()));
+            break;
+        case Kind::Length:
+            oer_put_length(s, static_cast<uint32_t>(f.value));
+            break;
+        case Kind::Preamble: {
+            ASN1_Extension ext{};
+            if (f.ellipses) oer_set_ext_ellipses(&ext);
+            if (f.length != 0) oer_set_ext_length(&ext, f.length);
+            for (uint32_t i = 0; i < f.noptions; ++i)
+                oer_set_ext_optional(&ext, i, (f.value >> (f.noptions - 1 - i)) & 1u, f.noptions);
+            oer_put_extension(s, &ext);
+            if (f.ellipses) {
+                const uint32_t n = OerModelWriter::filler_octets(reader_bit, f.length);
+                std::vector<uint8_t> fill(n);
+                for (uint32_t i = 0; i < n; ++i) fill[i] = static_cast<uint8_t>(splitmix(f.seed + i));
+                oer_put_data(s, fill.data(), n);
+                reader_bit = (reader_bit + f.length) % 8;
+            }
+            break;
         }
-        break;
-    }
-    case Kind::OctetString:
-        oer_put_octet_stream(s, f.data.empty() ? reinterpret_cast<const uint8_t *>("") : f.data.data(),
-                             static_cast<uint32_t>(f.data.size()), f.min, f.max);
-        break;
-    case Kind::BitString: {
-        ASN1_BitStream bs{};
-        if (f.by_bit) {
-            oer_set_bit_bitstream(&bs, f.width, f.width);
-            for (uint32_t p = 0; p < f.width; ++p)
-                if ((f.value >> (f.width - 1 - p)) & 1u) oer_set_bit_bitstream(&bs, p, f.width);
-        } else {
-            oer_set_bits_bitstream(&bs, f.value, f.width);
+        case Kind::OctetString:
+            oer_put_octet_stream(s, f.data.empty() ? reinterpret_cast<const uint8_t *>("") : f.data.data(),
+                                 static_cast<uint32_t>(f.data.size()), f.min, f.max);
+            break;
+        case Kind::BitString: {
+            ASN1_BitStream bs{};
+            if (f.by_bit) {
+                oer_set_bit_bitstream(&bs, f.width, f.width);
+                for (uint32_t p = 0; p < f.width; ++p)
+                    if ((f.value >> (f.width - 1 - p)) & 1u) oer_set_bit_bitstream(&bs, p, f.width);
+            } else {
+                oer_set_bits_bitstream(&bs, f.value, f.width);
+            }
+            oer_put_bitstream(s, &bs);
+            break;
         }
-        oer_put_bitstream(s, &bs);
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
 inline bool oer_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl) {
     switch (f.kind) {
-    case Kind::Bits:
-    case Kind::Reversed: {
-        const uint64_t v = oer_get_value(s, f.width);
-        ASN1_FUZZ_CHECK(fl, v == oer_value_of(f), "OER field %zu: value of %u bits read %llx, wrote %llx", i, f.width,
-                        static_cast<unsigned long long>(v), static_cast<unsigned long long>(f.value));
-        break;
-    }
-    case Kind::Run: {
-        ExactArray out(f.data.size());
-        const uint32_t n = oer_get_data(s, out.data(), static_cast<uint32_t>(f.data.size()));
-        ASN1_FUZZ_CHECK(fl, n == f.data.size() && (f.data.empty() || std::memcmp(out.data(), f.data.data(), n) == 0),
-                        "OER field %zu: run of %zu octets read back %u / differently", i, f.data.size(), n);
-        break;
-    }
-    case Kind::Length: {
-        uint32_t v = 0;
-        const uint32_t n = oer_get_length(s, &v);
-        const uint32_t want = static_cast<uint32_t>(f.value) & 0xffffu;
-        ASN1_FUZZ_CHECK(fl, v == want && n == (f.value < 128 ? 1u : 3u), "OER field %zu: length %u read %u (%u octets)", i,
-                        want, v, n);
-        break;
-    }
-    case Kind::Preamble: {
-        ASN1_Extension ext{};  // the reader does not clear the record
-        const uint32_t r = oer_get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
-        const uint64_t bitmap = f.value | (f.ellipses ? UINT64_C(1) << f.noptions : 0);
-        ASN1_FUZZ_CHECK(fl, r == f.noptions + (f.ellipses ? 1 : 0), "OER field %zu: preamble returned %u", i, r);
-        ASN1_FUZZ_CHECK(fl, ext.options == f.noptions && (ext.ellipses != 0) == f.ellipses && ext.value == bitmap &&
-                                ext.length == (f.ellipses ? f.length : 0),
-                        "OER field %zu: preamble read options %u ellipses %u value %llx length %u, wrote %u %d %llx %u", i,
-                        ext.options, ext.ellipses, static_cast<unsigned long long>(ext.value), ext.length, f.noptions,
-                        f.ellipses, static_cast<unsigned long long>(bitmap), f.length);
-        for (uint32_t k = 0; k < f.noptions; ++k) {
-            const bool present = (f.value >> (f.noptions - 1 - k)) & 1u;
-            ASN1_FUZZ_CHECK(fl, (oer_get_ext_optional(&ext, k) != 0) == present,
-                            "OER field %zu: oer_get_ext_optional(%u) disagrees with the bitmap", i, k);
+        case Kind::Bits:
+        case Kind::Reversed: {
+            const uint64_t v = oer_get_value(s, f.width);
+            ASN1_FUZZ_CHECK(fl, v == oer_value_of(f), "OER field %zu: value of %u bits read %llx, wrote %llx", i,
+                            f.width, static_cast<unsigned long long>(v), static_cast<unsigned long long>(f.value));
+            break;
         }
-        if (f.ellipses) {
-            const uint32_t skipped = oer_get_ext_skip(s, &ext);
-            ASN1_FUZZ_CHECK(fl, skipped == f.length, "OER field %zu: skipped %u of %u bits", i, skipped, f.length);
+        case Kind::Run: {
+            ExactArray out(f.data.size());
+            const uint32_t n = oer_get_data(s, out.data(), static_cast<uint32_t>(f.data.size()));
+            ASN1_FUZZ_CHECK(fl,
+                            n == f.data.size() && (f.data.empty() || std::memcmp(out.data(), f.data.data(), n) == 0),
+                            "OER field %zu: run of %zu octets read back %u / differently", i, f.data.size(), n);
+            break;
         }
-        break;
-    }
-    case Kind::OctetString: {
-        ExactArray out(f.max);
-        const uint32_t n = oer_get_octet_stream(s, out.data(), f.min, f.max);
-        ASN1_FUZZ_CHECK(fl, n == f.data.size() && (n == 0 || std::memcmp(out.data(), f.data.data(), n) == 0) && out.untouched_from(n),
-                        "OER field %zu: octet string (min %u max %u) of %zu octets read back %u / differently", i, f.min,
-                        f.max, f.data.size(), n);
-        break;
-    }
-    case Kind::BitString: {
-        ASN1_BitStream bs;
-        std::memset(&bs, 0x77, sizeof bs);
-        const uint64_t r = oer_get_bitstream(s, &bs, f.width);
-        ASN1_FUZZ_CHECK(fl, r == f.width && bs.max == f.width && bs.value == oer_value_of(f),
-                        "OER field %zu: bit string of %u bits read %llx, wrote %llx", i, f.width,
-                        static_cast<unsigned long long>(bs.value), static_cast<unsigned long long>(f.value));
-        for (uint32_t p = 0; p < f.width; ++p) {
-            const uint64_t w = UINT64_C(1) << (f.width - 1 - p);
-            ASN1_FUZZ_CHECK(fl, oer_get_bit_bstream(&bs, p) == (bs.value & w), "OER field %zu: bit %u", i, p);
+        case Kind::Length: {
+            uint32_t v = 0;
+            const uint32_t n = oer_get_length(s, &v);
+            const uint32_t want = static_cast<uint32_t>(f.value) & 0xffffu;
+            ASN1_FUZZ_CHECK(fl, v == want && n == (f.value < 128 ? 1u : 3u),
+                            "OER field %zu: length %u read %u (%u octets)", i, want, v, n);
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        case Kind::Preamble: {
+            ASN1_Extension ext{};  // the reader does not clear the record
+            const uint32_t r = oer_get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
+            const uint64_t bitmap = f.value | (f.ellipses ? UINT64_C(1) << f.noptions : 0);
+            ASN1_FUZZ_CHECK(fl, r == f.noptions + (f.ellipses ? 1 : 0), "OER field %zu: preamble returned %u", i, r);
+            ASN1_FUZZ_CHECK(
+                fl,
+                ext.options == f.noptions && (ext.ellipses != 0) == f.ellipses && ext.value == bitmap &&
+                    ext.length == (f.ellipses ? f.length : 0),
+                "OER field %zu: preamble read options %u ellipses %u value %llx length %u, wrote %u %d %llx %u", i,
+                ext.options, ext.ellipses, static_cast<unsigned long long>(ext.value), ext.length, f.noptions,
+                f.ellipses, static_cast<unsigned long long>(bitmap), f.length);
+            for (uint32_t k = 0; k < f.noptions; ++k) {
+                const bool present = (f.value >> (f.noptions - 1 - k)) & 1u;
+                ASN1_FUZZ_CHECK(fl, (oer_get_ext_optional(&ext, k) != 0) == present,
+                                "OER field %zu: oer_get_ext_optional(%u) disagrees with the bitmap", i, k);
+            }
+            if (f.ellipses) {
+                const uint32_t skipped = oer_get_ext_skip(s, &ext);
+                ASN1_FUZZ_CHECK(fl, skipped == f.length, "OER field %zu: skipped %u of %u bits", i, skipped, f.length);
+            }
+            break;
+        }
+        case Kind::OctetString: {
+            ExactArray out(f.max);
+            const uint32_t n = oer_get_octet_stream(s, out.data(), f.min, f.max);
+            ASN1_FUZZ_CHECK(fl,
+                            n == f.data.size() && (n == 0 || std::memcmp(out.data(), f.data.data(), n) == 0) &&
+                                out.untouched_from(n),
+                            "OER field %zu: octet string (min %u max %u) of %zu octets read back %u / differently", i,
+                            f.min, f.max, f.data.size(), n);
+            break;
+        }
+        case Kind::BitString: {
+            ASN1_BitStream bs;
+            std::memset(&bs, 0x77, sizeof bs);
+            const uint64_t r = oer_get_bitstream(s, &bs, f.width);
+            ASN1_FUZZ_CHECK(fl, r == f.width && bs.max == f.width && bs.value == oer_value_of(f),
+                            "OER field %zu: bit string of %u bits read %llx, wrote %llx", i, f.width,
+                            static_cast<unsigned long long>(bs.value), static_cast<unsigned long long>(f.value));
+            for (uint32_t p = 0; p < f.width; ++p) {
+                const uint64_t w = UINT64_C(1) << (f.width - 1 - p);
+                ASN1_FUZZ_CHECK(fl, oer_get_bit_bstream(&bs, p) == (bs.value & w), "OER field %zu: bit %u", i, p);
+            }
+            break;
+        }
+        default:
+            break;
     }
     return true;
 }
@@ -700,8 +714,9 @@ inline bool oer_round_trip(const Message &msg, Failure &fl) {
     oer_init_stream(&dec, buf.data(), max);
     for (size_t i = 0; i < msg.fields.size(); ++i)
         if (!oer_read_field(&dec, msg.fields[i], i, fl)) return false;
-    ASN1_FUZZ_CHECK(fl, dec.error == 0 && dec.consumed == model.reader_consumed() && cursor_octets(dec) == want.size() &&
-                            dec.bit == model.reader_bit(),
+    ASN1_FUZZ_CHECK(fl,
+                    dec.error == 0 && dec.consumed == model.reader_consumed() && cursor_octets(dec) == want.size() &&
+                        dec.bit == model.reader_bit(),
                     "OER: reader ended at octet %llu consumed %u (error %u), the message has %zu octets",
                     static_cast<unsigned long long>(cursor_octets(dec)), dec.consumed, dec.error, want.size());
     return true;
@@ -717,27 +732,27 @@ inline std::vector<Op> uper_reads(const Message &msg) {
     for (const Field &f : msg.fields) {
         if (!uper_encodes(f)) continue;
         switch (f.kind) {
-        case Kind::Bits:
-            ops.push_back({0, static_cast<uint16_t>(f.width), 0});
-            break;
-        case Kind::Reversed:
-            ops.push_back({1, static_cast<uint16_t>(f.width), 0});
-            break;
-        case Kind::Run:
-            ops.push_back({2, static_cast<uint16_t>(f.data.size()), 0});
-            break;
-        case Kind::Preamble:
-            ops.push_back({3, static_cast<uint16_t>(f.noptions), static_cast<uint16_t>(f.ellipses ? 1 : 0)});
-            if (f.ellipses) ops.push_back({5, 0, 1});
-            break;
-        case Kind::OctetString:
-            ops.push_back({6, static_cast<uint16_t>(f.max), static_cast<uint16_t>(f.min)});
-            break;
-        case Kind::BitString:
-            ops.push_back({7, static_cast<uint16_t>(f.width), 0});
-            break;
-        default:
-            break;
+            case Kind::Bits:
+                ops.push_back({0, static_cast<uint16_t>(f.width), 0});
+                break;
+            case Kind::Reversed:
+                ops.push_back({1, static_cast<uint16_t>(f.width), 0});
+                break;
+            case Kind::Run:
+                ops.push_back({2, static_cast<uint16_t>(f.data.size()), 0});
+                break;
+            case Kind::Preamble:
+                ops.push_back({3, static_cast<uint16_t>(f.noptions), static_cast<uint16_t>(f.ellipses ? 1 : 0)});
+                if (f.ellipses) ops.push_back({5, 0, 1});
+                break;
+            case Kind::OctetString:
+                ops.push_back({6, static_cast<uint16_t>(f.max), static_cast<uint16_t>(f.min)});
+                break;
+            case Kind::BitString:
+                ops.push_back({7, static_cast<uint16_t>(f.width), 0});
+                break;
+            default:
+                break;
         }
     }
     return ops;
@@ -747,28 +762,28 @@ inline std::vector<Op> oer_reads(const Message &msg) {
     std::vector<Op> ops;
     for (const Field &f : msg.fields) {
         switch (f.kind) {
-        case Kind::Bits:
-        case Kind::Reversed:
-            ops.push_back({1, static_cast<uint16_t>(f.width), 0});
-            break;
-        case Kind::Run:
-            ops.push_back({2, static_cast<uint16_t>(f.data.size()), 0});
-            break;
-        case Kind::Length:
-            ops.push_back({0, 0, 0});
-            break;
-        case Kind::Preamble:
-            ops.push_back({3, static_cast<uint16_t>(f.noptions), static_cast<uint16_t>(f.ellipses ? 1 : 0)});
-            if (f.ellipses) ops.push_back({5, 0, 1});
-            break;
-        case Kind::OctetString:
-            ops.push_back({6, static_cast<uint16_t>(f.max), static_cast<uint16_t>(f.min)});
-            break;
-        case Kind::BitString:
-            ops.push_back({7, static_cast<uint16_t>(f.width), 0});
-            break;
-        default:
-            break;
+            case Kind::Bits:
+            case Kind::Reversed:
+                ops.push_back({1, static_cast<uint16_t>(f.width), 0});
+                break;
+            case Kind::Run:
+                ops.push_back({2, static_cast<uint16_t>(f.data.size()), 0});
+                break;
+            case Kind::Length:
+                ops.push_back({0, 0, 0});
+                break;
+            case Kind::Preamble:
+                ops.push_back({3, static_cast<uint16_t>(f.noptions), static_cast<uint16_t>(f.ellipses ? 1 : 0)});
+                if (f.ellipses) ops.push_back({5, 0, 1});
+                break;
+            case Kind::OctetString:
+                ops.push_back({6, static_cast<uint16_t>(f.max), static_cast<uint16_t>(f.min)});
+                break;
+            case Kind::BitString:
+                ops.push_back({7, static_cast<uint16_t>(f.width), 0});
+                break;
+            default:
+                break;
         }
     }
     return ops;

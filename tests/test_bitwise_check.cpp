@@ -9,7 +9,7 @@
 #include <string>
 
 #ifndef LIBASN1_BITWISE_CHECK
-#error "LIBASN1_BITWISE_CHECK must name the built bitwise_check program"
+#  error "LIBASN1_BITWISE_CHECK must name the built bitwise_check program"
 #endif
 
 namespace {

@@ -50,7 +50,8 @@ void add_generated(std::vector<Case> &cases, const char *codec, Encode encode, R
         const Message msg = make_message(src, 6);
         const Encoding e = encode(msg);
         if (e.bytes.empty() || e.bytes.size() > 96) continue;
-        cases.push_back({std::string(codec) + " message seed " + std::to_string(seed * 7919), reads(msg), e.bytes, e.bits, e.min_max});
+        cases.push_back({std::string(codec) + " message seed " + std::to_string(seed * 7919), reads(msg), e.bytes,
+                         e.bits, e.min_max});
     }
 }
 
@@ -99,7 +100,8 @@ void sweep(const std::vector<Case> &cases, Run run, unsigned skip_code, bool upe
             const bool complete = uper ? c.bits < max : 8 * k >= c.bits;
             if (!complete) {
                 EXPECT_TRUE(end.error == 1 || end.last_code == skip_code)
-                    << "truncated to " << k << " of " << size << " octets, yet no error (consumed " << end.consumed << ")";
+                    << "truncated to " << k << " of " << size << " octets, yet no error (consumed " << end.consumed
+                    << ")";
             }
             if (k == size && c.min_max <= max) {
                 EXPECT_EQ(end.error, 0) << "the whole encoding was refused";
@@ -113,7 +115,8 @@ void sweep(const std::vector<Case> &cases, Run run, unsigned skip_code, bool upe
             std::vector<uint8_t> flipped = c.bytes;
             flipped[bit / 8] = static_cast<uint8_t>(flipped[bit / 8] ^ (0x80u >> (bit % 8)));
             Failure f;
-            ASSERT_TRUE(run(ops, flipped, bound_for(size, 0), f, nullptr)) << "bit " << bit << " flipped: " << f.message();
+            ASSERT_TRUE(run(ops, flipped, bound_for(size, 0), f, nullptr))
+                << "bit " << bit << " flipped: " << f.message();
             ++decodes;
         }
     }

@@ -41,10 +41,10 @@ struct Op {
     uint32_t ellipses = 0;  // ext only
     uint32_t min = 0;       // octets: size bounds (fixed: both N)
     uint32_t max = 0;
-    uint64_t value = 0;     // ext: bitmap; bits/bitstring/value: the field
+    uint64_t value = 0;  // ext: bitmap; bits/bitstring/value: the field
     std::vector<uint8_t> octets;
-    std::string text;       // the operation as written
-    std::string path;       // the field path comment
+    std::string text;  // the operation as written
+    std::string path;  // the field path comment
     int line = 0;
 };
 
@@ -135,7 +135,8 @@ std::string parse_op(const std::vector<std::string> &t, Codec codec, Op &op) {
     }
     if (k == "bits" || k == "bitstring" || k == "value") {
         op.kind = k == "bits" ? OpKind::Bits : k == "bitstring" ? OpKind::BitString : OpKind::Value;
-        if ((op.kind == OpKind::Bits && !uper) || (op.kind == OpKind::Value && uper)) return k + " is not an op of this codec";
+        if ((op.kind == OpKind::Bits && !uper) || (op.kind == OpKind::Value && uper))
+            return k + " is not an op of this codec";
         if (t.size() != 3 || !parse_u32(t[1], op.n) || !parse_number(t[2], op.value)) return "expected: " + k + " N V";
         if (op.n < 1 || op.n > 64 || !fits(op.value, op.n)) return k + " out of range";
         return "";
@@ -148,7 +149,8 @@ std::string parse_op(const std::vector<std::string> &t, Codec codec, Op &op) {
     }
     if (k == "octets_fixed") {
         op.kind = OpKind::OctetsFixed;
-        if (t.size() != 3 || !parse_u32(t[1], op.max) || !parse_hex(t[2], op.octets)) return "expected: octets_fixed N HEX";
+        if (t.size() != 3 || !parse_u32(t[1], op.max) || !parse_hex(t[2], op.octets))
+            return "expected: octets_fixed N HEX";
         op.min = op.max;
         if (op.octets.size() != op.max || op.max == 0) return "octets_fixed: HEX is not N octets";
         return "";
@@ -157,7 +159,8 @@ std::string parse_op(const std::vector<std::string> &t, Codec codec, Op &op) {
         op.kind = OpKind::OctetsVar;
         if (t.size() != 4 || !keyed(t[1], "min", op.min) || !keyed(t[2], "max", op.max) || !parse_hex(t[3], op.octets))
             return "expected: octets_var min=A max=B HEX";
-        if (op.max == 0 || op.octets.size() < op.min || op.octets.size() > op.max) return "octets_var: length outside min..max";
+        if (op.max == 0 || op.octets.size() < op.min || op.octets.size() > op.max)
+            return "octets_var: length outside min..max";
         return "";
     }
     return "unknown op '" + k + "'";
@@ -210,7 +213,8 @@ std::vector<Vector> parse_vectors(std::istream &in, const std::string &name, Cod
             fail_file(line, why);
         };
         if (t[0] == "codec") {
-            if (t.size() != 2 || t[1] != (codec == Codec::Uper ? "uper" : "oer")) return fail_file(line, "wrong codec line");
+            if (t.size() != 2 || t[1] != (codec == Codec::Uper ? "uper" : "oer"))
+                return fail_file(line, "wrong codec line");
             have_codec = true;
         } else if (t[0] == "vector") {
             if (!have_codec) return fail_file(line, "vector before the codec line");
@@ -227,8 +231,10 @@ std::vector<Vector> parse_vectors(std::istream &in, const std::string &name, Cod
                 cur.type = t[2];
                 cur.src = t[3].substr(4);
                 if (t.size() == 5) {
-                    if (t[4] == "decode-only") cur.decode_only = true;
-                    else bad("unknown vector flag '" + t[4] + "'");
+                    if (t[4] == "decode-only")
+                        cur.decode_only = true;
+                    else
+                        bad("unknown vector flag '" + t[4] + "'");
                 }
             }
         } else if (!in_vector) {
@@ -293,13 +299,17 @@ uint32_t lib_length_octets(uint32_t len) { return len < 128 ? 1 : 3; }
 // Bits an op occupies in a UPER encoding.
 uint32_t uper_op_bits(const Op &op) {
     switch (op.kind) {
-    case OpKind::Ext: return op.ellipses + op.n;
-    case OpKind::Bits:
-    case OpKind::BitString: return op.n;
-    case OpKind::OctetsFixed: return 8 * op.max;
-    case OpKind::OctetsVar:
-        return (op.min < op.max ? bit_width_of(op.max) : 0) + 8 * static_cast<uint32_t>(op.octets.size());
-    default: return 0;
+        case OpKind::Ext:
+            return op.ellipses + op.n;
+        case OpKind::Bits:
+        case OpKind::BitString:
+            return op.n;
+        case OpKind::OctetsFixed:
+            return 8 * op.max;
+        case OpKind::OctetsVar:
+            return (op.min < op.max ? bit_width_of(op.max) : 0) + 8 * static_cast<uint32_t>(op.octets.size());
+        default:
+            return 0;
     }
 }
 
@@ -307,16 +317,21 @@ uint32_t uper_op_bits(const Op &op) {
 uint32_t oer_op_octets(const Op &op, bool peer) {
     auto len_octets = peer ? x696_length_octets : lib_length_octets;
     switch (op.kind) {
-    case OpKind::Ext: return (op.n + op.ellipses + 7) / 8;
-    case OpKind::Value:
-    case OpKind::BitString: return (op.n + 7) / 8;
-    case OpKind::Length: return len_octets(op.n);
-    case OpKind::OctetsFixed: return op.max;
-    case OpKind::OctetsVar: {
-        const auto len = static_cast<uint32_t>(op.octets.size());
-        return (op.min < op.max ? len_octets(len) : 0) + len;
-    }
-    default: return 0;
+        case OpKind::Ext:
+            return (op.n + op.ellipses + 7) / 8;
+        case OpKind::Value:
+        case OpKind::BitString:
+            return (op.n + 7) / 8;
+        case OpKind::Length:
+            return len_octets(op.n);
+        case OpKind::OctetsFixed:
+            return op.max;
+        case OpKind::OctetsVar: {
+            const auto len = static_cast<uint32_t>(op.octets.size());
+            return (op.min < op.max ? len_octets(len) : 0) + len;
+        }
+        default:
+            return 0;
     }
 }
 
@@ -352,8 +367,8 @@ bool same_bit_prefix(const uint8_t *got, const std::vector<uint8_t> &want, uint3
         const uint8_t mask = (i < full) ? 0xff : static_cast<uint8_t>(0xff << (8 - rest));
         if ((got[i] & mask) != (want[i] & mask)) {
             std::ostringstream os;
-            os << "first difference in octet " << i << " (mask " << hex_of(&mask, 1) << "): got "
-               << hex_of(got, need) << ", peer " << hex_of(want.data(), need);
+            os << "first difference in octet " << i << " (mask " << hex_of(&mask, 1) << "): got " << hex_of(got, need)
+               << ", peer " << hex_of(want.data(), need);
             diff = os.str();
             return false;
         }
@@ -368,49 +383,57 @@ bool same_bit_prefix(const uint8_t *got, const std::vector<uint8_t> &want, uint3
 void encode_op(Codec codec, ASN1_Stream *s, const Op &op) {
     const bool uper = codec == Codec::Uper;
     switch (op.kind) {
-    case OpKind::Ext: {
-        ASN1_Extension rec{};
-        if (uper) {
-            // The writer only writes a marker of 1; a marker of 0 is written by hand.
-            if (op.ellipses) uper_put_bits_stream(s, 0, 1);
-            for (uint32_t i = 0; i < op.n; ++i) uper_set_ext_optional(&rec, i, bit_set(op.value, op.n, i), op.n);
-            EXPECT_EQ(rec.options, op.n);
-            EXPECT_EQ(rec.value, op.value);
-            uper_put_extension(s, &rec);
-        } else {
-            // The extension bit (0) travels as a leading option bit, so no length follows.
-            const uint32_t nb = op.n + op.ellipses;
-            for (uint32_t k = 0; k < nb; ++k) {
-                const bool present = k >= op.ellipses && bit_set(op.value, op.n, k - op.ellipses);
-                oer_set_ext_optional(&rec, k, present, nb);
+        case OpKind::Ext: {
+            ASN1_Extension rec{};
+            if (uper) {
+                // The writer only writes a marker of 1; a marker of 0 is written by hand.
+                if (op.ellipses) uper_put_bits_stream(s, 0, 1);
+                for (uint32_t i = 0; i < op.n; ++i) uper_set_ext_optional(&rec, i, bit_set(op.value, op.n, i), op.n);
+                EXPECT_EQ(rec.options, op.n);
+                EXPECT_EQ(rec.value, op.value);
+                uper_put_extension(s, &rec);
+            } else {
+                // The extension bit (0) travels as a leading option bit, so no length follows.
+                const uint32_t nb = op.n + op.ellipses;
+                for (uint32_t k = 0; k < nb; ++k) {
+                    const bool present = k >= op.ellipses && bit_set(op.value, op.n, k - op.ellipses);
+                    oer_set_ext_optional(&rec, k, present, nb);
+                }
+                EXPECT_EQ(rec.options, nb);
+                EXPECT_EQ(rec.value, op.value);
+                oer_put_extension(s, &rec);
             }
-            EXPECT_EQ(rec.options, nb);
-            EXPECT_EQ(rec.value, op.value);
-            oer_put_extension(s, &rec);
+            break;
         }
-        break;
-    }
-    case OpKind::Bits: uper_put_bits_stream(s, op.value, op.n); break;
-    case OpKind::BitString: {
-        ASN1_BitStream bs{};
-        if (uper) {
-            uper_set_bits_bitstream(&bs, op.value, op.n);
-            uper_put_bitstream(s, &bs);
-        } else {
-            oer_set_bits_bitstream(&bs, op.value, op.n);
-            oer_put_bitstream(s, &bs);
+        case OpKind::Bits:
+            uper_put_bits_stream(s, op.value, op.n);
+            break;
+        case OpKind::BitString: {
+            ASN1_BitStream bs{};
+            if (uper) {
+                uper_set_bits_bitstream(&bs, op.value, op.n);
+                uper_put_bitstream(s, &bs);
+            } else {
+                oer_set_bits_bitstream(&bs, op.value, op.n);
+                oer_put_bitstream(s, &bs);
+            }
+            break;
         }
-        break;
-    }
-    case OpKind::Value: oer_put_value(s, op.value, op.n); break;
-    case OpKind::Length: EXPECT_EQ(oer_put_length(s, op.n), lib_length_octets(op.n)) << "oer_put_length result"; break;
-    case OpKind::OctetsFixed:
-    case OpKind::OctetsVar: {
-        const auto len = static_cast<uint32_t>(op.octets.size());
-        if (uper) uper_put_octet_stream(s, op.octets.data(), len, op.min, op.max);
-        else oer_put_octet_stream(s, op.octets.data(), len, op.min, op.max);
-        break;
-    }
+        case OpKind::Value:
+            oer_put_value(s, op.value, op.n);
+            break;
+        case OpKind::Length:
+            EXPECT_EQ(oer_put_length(s, op.n), lib_length_octets(op.n)) << "oer_put_length result";
+            break;
+        case OpKind::OctetsFixed:
+        case OpKind::OctetsVar: {
+            const auto len = static_cast<uint32_t>(op.octets.size());
+            if (uper)
+                uper_put_octet_stream(s, op.octets.data(), len, op.min, op.max);
+            else
+                oer_put_octet_stream(s, op.octets.data(), len, op.min, op.max);
+            break;
+        }
     }
 }
 
@@ -421,8 +444,10 @@ void run_encode(const Vector &v) {
 
     std::vector<uint8_t> buf(kBufferOctets, 0);
     ASN1_Stream s{};
-    if (uper) uper_init_stream(&s, buf.data(), kStreamMax);
-    else oer_init_stream(&s, buf.data(), kStreamMax);
+    if (uper)
+        uper_init_stream(&s, buf.data(), kStreamMax);
+    else
+        oer_init_stream(&s, buf.data(), kStreamMax);
 
     uint32_t pos = 0;  // bits for UPER, octets for OER
     for (size_t i = 0; i < v.ops.size(); ++i) {
@@ -447,10 +472,12 @@ void run_encode(const Vector &v) {
 
     const size_t length = uper ? (pos + 7) / 8 : pos;
     EXPECT_EQ(length, v.hex.size()) << "encoding length in octets";
-    EXPECT_EQ(hex_of(buf.data(), std::min(buf.size(), std::max(length, v.hex.size()))), hex_of(v.hex.data(), v.hex.size()))
+    EXPECT_EQ(hex_of(buf.data(), std::min(buf.size(), std::max(length, v.hex.size()))),
+              hex_of(v.hex.data(), v.hex.size()))
         << "encoding";
-    EXPECT_TRUE(std::all_of(buf.begin() + static_cast<std::ptrdiff_t>(length), buf.end(), [](uint8_t b) { return b == 0; }))
-        << "octets written past the encoding";
+    EXPECT_TRUE(std::all_of(buf.begin() + static_cast<std::ptrdiff_t>(length), buf.end(), [](uint8_t b) {
+        return b == 0;
+    })) << "octets written past the encoding";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -490,12 +517,14 @@ void decode_ext(Codec codec, ASN1_Stream *s, const Op &op) {
 void decode_bitstring(Codec codec, ASN1_Stream *s, const Op &op) {
     ASN1_BitStream bs{};
     const bool uper = codec == Codec::Uper;
-    EXPECT_EQ(uper ? uper_get_bitstream(s, &bs, op.n) : oer_get_bitstream(s, &bs, op.n), op.n) << "get_bitstream result";
+    EXPECT_EQ(uper ? uper_get_bitstream(s, &bs, op.n) : oer_get_bitstream(s, &bs, op.n), op.n)
+        << "get_bitstream result";
     EXPECT_EQ(bs.value, op.value) << "bit string value: " << got_want(bs.value, op.value);
     EXPECT_EQ(bs.max, op.n) << "bit string size";
     for (uint32_t p = 0; p <= op.n; ++p) {
         const uint64_t want = p < op.n && bit_set(op.value, op.n, p) ? weight(op.n, p) : 0;
-        EXPECT_EQ(uper ? uper_get_bit_bstream(&bs, p) : oer_get_bit_bstream(&bs, p), want) << "get_bit_bstream(" << p << ")";
+        EXPECT_EQ(uper ? uper_get_bit_bstream(&bs, p) : oer_get_bit_bstream(&bs, p), want)
+            << "get_bit_bstream(" << p << ")";
     }
 }
 
@@ -513,26 +542,32 @@ void decode_octets(Codec codec, ASN1_Stream *s, const Op &op) {
 
 void decode_op(Codec codec, ASN1_Stream *s, const Op &op) {
     switch (op.kind) {
-    case OpKind::Ext: decode_ext(codec, s, op); break;
-    case OpKind::Bits: {
-        const uint64_t got = uper_get_bits_stream(s, op.n);
-        EXPECT_EQ(got, op.value) << "uper_get_bits_stream: " << got_want(got, op.value);
-        break;
-    }
-    case OpKind::BitString: decode_bitstring(codec, s, op); break;
-    case OpKind::Value: {
-        const uint64_t got = oer_get_value(s, op.n);
-        EXPECT_EQ(got, op.value) << "oer_get_value: " << got_want(got, op.value);
-        break;
-    }
-    case OpKind::Length: {
-        uint32_t got = 0xdeadbeef;
-        EXPECT_EQ(oer_get_length(s, &got), x696_length_octets(op.n)) << "oer_get_length result";
-        EXPECT_EQ(got, op.n) << "length";
-        break;
-    }
-    case OpKind::OctetsFixed:
-    case OpKind::OctetsVar: decode_octets(codec, s, op); break;
+        case OpKind::Ext:
+            decode_ext(codec, s, op);
+            break;
+        case OpKind::Bits: {
+            const uint64_t got = uper_get_bits_stream(s, op.n);
+            EXPECT_EQ(got, op.value) << "uper_get_bits_stream: " << got_want(got, op.value);
+            break;
+        }
+        case OpKind::BitString:
+            decode_bitstring(codec, s, op);
+            break;
+        case OpKind::Value: {
+            const uint64_t got = oer_get_value(s, op.n);
+            EXPECT_EQ(got, op.value) << "oer_get_value: " << got_want(got, op.value);
+            break;
+        }
+        case OpKind::Length: {
+            uint32_t got = 0xdeadbeef;
+            EXPECT_EQ(oer_get_length(s, &got), x696_length_octets(op.n)) << "oer_get_length result";
+            EXPECT_EQ(got, op.n) << "length";
+            break;
+        }
+        case OpKind::OctetsFixed:
+        case OpKind::OctetsVar:
+            decode_octets(codec, s, op);
+            break;
     }
 }
 
@@ -545,8 +580,10 @@ void run_decode(const Vector &v) {
     std::copy(v.hex.begin(), v.hex.end(), buf.begin());
     const std::vector<uint8_t> before = buf;
     ASN1_Stream s{};
-    if (uper) uper_init_stream(&s, buf.data(), kStreamMax);
-    else oer_init_stream(&s, buf.data(), kStreamMax);
+    if (uper)
+        uper_init_stream(&s, buf.data(), kStreamMax);
+    else
+        oer_init_stream(&s, buf.data(), kStreamMax);
 
     uint32_t pos = 0;  // bits for UPER, octets for OER
     for (size_t i = 0; i < v.ops.size(); ++i) {
@@ -594,9 +631,13 @@ TEST(InteropHarness, OperationsTheFilesDoNotUse) {
         "value 8 0x0\n"
         "end\n"
         "vector Self-003 Strings src=hand decode-only\n"
-        "hex 81c881c8" + many + "\n"
+        "hex 81c881c8" +
+        many +
+        "\n"
         "length 200\n"
-        "octets_var min=1 max=255 " + many + "\n"
+        "octets_var min=1 max=255 " +
+        many +
+        "\n"
         "end\n");
     std::vector<Vector> all = parse_vectors(uper_text, "inline-uper", Codec::Uper);
     for (const Vector &v : parse_vectors(oer_text, "inline-oer", Codec::Oer)) all.push_back(v);
@@ -611,15 +652,15 @@ TEST(InteropHarness, OperationsTheFilesDoNotUse) {
 
 TEST(InteropHarness, MalformedFilesAreReported) {
     const char *bad[] = {
-        "vector A T src=x\nhex 00\nbits 1 0\nend\n",                          // no codec line
-        "codec uper\nvector A T src=x\nhex 00\nvalue 8 0\nend\n",             // OER op in UPER
-        "codec uper\nvector A T src=x\nhex 00\nbits 2 0x7\nend\n",            // value wider than N
-        "codec uper\nvector A T src=x\nhex 0\nbits 1 0\nend\n",               // odd hex
-        "codec uper\nvector A T src=x\nhex 00\nbits 1 0\n",                    // no end
-        "codec uper\nvector A T src=x\nhex 00\nfrob 1\nend\n",                // unknown op
-        "codec uper\nvector A T src=x\nhex 00\noctets_fixed 2 00\nend\n",     // N is not the HEX
-        "codec uper\nvector A T src=x fast\nhex 00\nbits 1 0\nend\n",         // unknown flag
-        "codec oer\n",                                                          // no vectors
+        "vector A T src=x\nhex 00\nbits 1 0\nend\n",                       // no codec line
+        "codec uper\nvector A T src=x\nhex 00\nvalue 8 0\nend\n",          // OER op in UPER
+        "codec uper\nvector A T src=x\nhex 00\nbits 2 0x7\nend\n",         // value wider than N
+        "codec uper\nvector A T src=x\nhex 0\nbits 1 0\nend\n",            // odd hex
+        "codec uper\nvector A T src=x\nhex 00\nbits 1 0\n",                // no end
+        "codec uper\nvector A T src=x\nhex 00\nfrob 1\nend\n",             // unknown op
+        "codec uper\nvector A T src=x\nhex 00\noctets_fixed 2 00\nend\n",  // N is not the HEX
+        "codec uper\nvector A T src=x fast\nhex 00\nbits 1 0\nend\n",      // unknown flag
+        "codec oer\n",                                                     // no vectors
     };
     for (const char *text : bad) {
         SCOPED_TRACE(text);

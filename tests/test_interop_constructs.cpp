@@ -122,8 +122,10 @@ int uper_get_octets_x691(ASN1_Stream *s, uint8_t *out, uint32_t lb, uint32_t ub,
 
 // UPER length determinant of an unconstrained size (or ub of 64K and more), up to 16383.
 void uper_put_length_x691(ASN1_Stream *s, uint32_t len) {
-    if (len < 128) uper_put_bits_stream(s, len, 8);
-    else uper_put_bits_stream(s, 0x8000u | len, 16);
+    if (len < 128)
+        uper_put_bits_stream(s, len, 8);
+    else
+        uper_put_bits_stream(s, 0x8000u | len, 16);
 }
 
 // Returns 0 and sets *len, or -1 for a fragmented length (16K and more).
@@ -276,8 +278,10 @@ int uper_get_outer(ASN1_Stream *s, Outer *v) {
     v->plain_x = (unsigned)uper_get_bits_stream(s, 4);
     v->plain_y = v->plain_has_y ? uper_get_bits_stream(s, 1) != 0 : 0;
     color = (unsigned)uper_get_bits_stream(s, 3);
-    if (color > 4) rc = -1;
-    else v->color = color_sorted[color];
+    if (color > 4)
+        rc = -1;
+    else
+        v->color = color_sorted[color];
     v->tail = uper_get_bits_stream(s, 1) != 0;
     return s->error ? -1 : rc;
 }
@@ -322,20 +326,25 @@ int oer_get_outer(ASN1_Stream *s, Outer *v) {
 
 std::string hex_of(const uint8_t *p, size_t n) {
     std::ostringstream os;
-    for (size_t i = 0; i < n; ++i) os << (i ? " " : "") << std::hex << std::setw(2) << std::setfill('0') << unsigned(p[i]);
+    for (size_t i = 0; i < n; ++i)
+        os << (i ? " " : "") << std::hex << std::setw(2) << std::setfill('0') << unsigned(p[i]);
     return os.str();
 }
 
 // A zeroed buffer with a writer and a reader bound to it (UPER or OER).
 struct Wire {
     explicit Wire(bool uper) : uper_(uper), buf(512, 0) {
-        if (uper_) uper_init_stream(&enc, buf.data(), 8 * 512 - 1);
-        else oer_init_stream(&enc, buf.data(), 8 * 512 - 1);
+        if (uper_)
+            uper_init_stream(&enc, buf.data(), 8 * 512 - 1);
+        else
+            oer_init_stream(&enc, buf.data(), 8 * 512 - 1);
     }
     // Binds the reader; call after the writer is done.
     ASN1_Stream *reader() {
-        if (uper_) uper_init_stream(&dec, buf.data(), 8 * 512 - 1);
-        else oer_init_stream(&dec, buf.data(), 8 * 512 - 1);
+        if (uper_)
+            uper_init_stream(&dec, buf.data(), 8 * 512 - 1);
+        else
+            oer_init_stream(&dec, buf.data(), 8 * 512 - 1);
         return &dec;
     }
     // Octets of the message: whole octets for UPER, trailing bits being zero.
@@ -411,17 +420,17 @@ struct IntCase {
 TEST(InteropConstructUper, ConstrainedInteger) {
     // X.691: v - lb as an unsigned number in the fewest bits that hold ub - lb.
     const IntCase cases[] = {
-        {0, 1, 1, "80", 1},                                    // 1
-        {5, 5, 5, "", 0},                                      // a single value: no bits
-        {0, 7, 5, "a0", 3},                                    // 101
-        {1000, 1007, 1003, "60", 3},                           // offset 3: 011
-        {1, 1000, 1000, "f9 c0", 10},                          // offset 999: 1111100111
-        {-5, -1, -3, "40", 3},                                 // offset 2: 010
-        {-128, 127, -2, "7e", 8},                              // offset 126
-        {-1000, 1000, -1, "7c e0", 11},                        // offset 999: 01111100111
-        {0, 65535, 0xbeef, "be ef", 16},                       //
-        {INT32_MIN, INT32_MAX, -1, "7f ff ff ff", 32},         // offset 2^31 - 1
-        {0, 0xffffffff, 0xdeadbeef, "de ad be ef", 32},        //
+        {0, 1, 1, "80", 1},                                         // 1
+        {5, 5, 5, "", 0},                                           // a single value: no bits
+        {0, 7, 5, "a0", 3},                                         // 101
+        {1000, 1007, 1003, "60", 3},                                // offset 3: 011
+        {1, 1000, 1000, "f9 c0", 10},                               // offset 999: 1111100111
+        {-5, -1, -3, "40", 3},                                      // offset 2: 010
+        {-128, 127, -2, "7e", 8},                                   // offset 126
+        {-1000, 1000, -1, "7c e0", 11},                             // offset 999: 01111100111
+        {0, 65535, 0xbeef, "be ef", 16},                            //
+        {INT32_MIN, INT32_MAX, -1, "7f ff ff ff", 32},              // offset 2^31 - 1
+        {0, 0xffffffff, 0xdeadbeef, "de ad be ef", 32},             //
         {INT64_MIN, INT64_MAX, -2, "7f ff ff ff ff ff ff fe", 64},  // offset 2^63 - 2
         {INT64_MIN, INT64_MAX, INT64_MIN, "00 00 00 00 00 00 00 00", 64},
     };
@@ -602,7 +611,8 @@ TEST(InteropConstructOer, VariableBitString) {
         uint64_t v;
         const char *hex;
     };
-    for (const Case &c : {Case{12, 0xa91, "03 04 a9 10"}, Case{0, 0, "01 00"}, Case{64, 1, "09 00 00 00 00 00 00 00 00 01"}}) {
+    for (const Case &c :
+         {Case{12, 0xa91, "03 04 a9 10"}, Case{0, 0, "01 00"}, Case{64, 1, "09 00 00 00 00 00 00 00 00 01"}}) {
         SCOPED_TRACE(testing::Message() << "BIT STRING of " << c.n << " bits");
         Wire w(false);
         const unsigned octets_n = (c.n + 7) / 8, pad = 8 * octets_n - c.n;

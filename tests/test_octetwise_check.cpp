@@ -9,7 +9,7 @@
 #include <string>
 
 #ifndef LIBASN1_OCTETWISE_CHECK
-#error "LIBASN1_OCTETWISE_CHECK must name the built octetwise_check program"
+#  error "LIBASN1_OCTETWISE_CHECK must name the built octetwise_check program"
 #endif
 
 namespace {

@@ -44,55 +44,91 @@ const PreambleCase preamble_cases[] = {
          oer_set_ext_ellipses(e);
          oer_set_ext_length(e, 257);
      },
-     0, 1, {0x80, 0x82, 0x01, 0x01}, 25, 1},
+     0,
+     1,
+     {0x80, 0x82, 0x01, 0x01},
+     25,
+     1},
     {"marker, length 257, five options",
      [](ASN1_Extension *e) {
          oer_set_ext_ellipses(e);
          oer_set_ext_length(e, 257);
          oer_set_ext_optional(e, 2, 1, 5);
      },
-     5, 1, {0x90, 0x82, 0x01, 0x01}, 30, 0x24},
+     5,
+     1,
+     {0x90, 0x82, 0x01, 0x01},
+     30,
+     0x24},
     {"eight options, no fill bits",
      [](ASN1_Extension *e) {
          oer_set_ext_optional(e, 0, 1, 8);
          oer_set_ext_optional(e, 7, 1, 8);
      },
-     8, 0, {0x81}, 8, 0x81},
+     8,
+     0,
+     {0x81},
+     8,
+     0x81},
     {"twelve options and marker, two octets",
      [](ASN1_Extension *e) {
          oer_set_ext_length(e, 3);
          oer_set_ext_optional(e, 0, 1, 12);
          oer_set_ext_optional(e, 11, 1, 12);
      },
-     12, 1, {0xc0, 0x08, 0x03}, 21, 0x1801},
+     12,
+     1,
+     {0xc0, 0x08, 0x03},
+     21,
+     0x1801},
     {"forty options, marker at bit 40",
      [](ASN1_Extension *e) {
          oer_set_ext_length(e, 3);
          oer_set_ext_optional(e, 0, 1, 40);
      },
-     40, 1, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03}, 49, (UINT64_C(1) << 40) | (UINT64_C(1) << 39)},
+     40,
+     1,
+     {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03},
+     49,
+     (UINT64_C(1) << 40) | (UINT64_C(1) << 39)},
     {"sixty-three options and marker: 64 bits",
      [](ASN1_Extension *e) {
          oer_set_ext_length(e, 1);
          oer_set_ext_optional(e, 0, 1, 63);
          oer_set_ext_optional(e, 62, 1, 63);
      },
-     63, 1, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01}, 72,
+     63,
+     1,
+     {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01},
+     72,
      (UINT64_C(3) << 62) | 1},
     {"sixty-four options, no marker",
      [](ASN1_Extension *e) {
          oer_set_ext_optional(e, 0, 1, 64);
          oer_set_ext_optional(e, 63, 1, 64);
      },
-     64, 0, {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, 64, (UINT64_C(1) << 63) | 1},
+     64,
+     0,
+     {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01},
+     64,
+     (UINT64_C(1) << 63) | 1},
     {"length 100: one octet",
      [](ASN1_Extension *e) {
          oer_set_ext_length(e, 100);
          oer_set_ext_optional(e, 1, 1, 2);
      },
-     2, 1, {0xa0, 0x64}, 11, 5},
-    {"length 200: three octets", [](ASN1_Extension *e) { oer_set_ext_length(e, 200); }, 0, 1,
-     {0x80, 0x82, 0x00, 0xc8}, 25, 1},
+     2,
+     1,
+     {0xa0, 0x64},
+     11,
+     5},
+    {"length 200: three octets",
+     [](ASN1_Extension *e) { oer_set_ext_length(e, 200); },
+     0,
+     1,
+     {0x80, 0x82, 0x00, 0xc8},
+     25,
+     1},
 };
 
 TEST(OerPreamble, WritesAndReadsBack) {
@@ -252,7 +288,8 @@ TEST(OerPreamble, TraceLinesAtLevelTwo) {
     oer_set_ext_length(&in, 257);
     oer_set_ext_optional(&in, 2, 1, 5);
     EXPECT_EQ(traced(2, [&] { oer_put_extension(&enc, &in); }), "\tEXT_VALUE = 24 (36) << 2\n\tEXT_LEN = 257\n");
-    EXPECT_EQ(traced(2, [&] { oer_get_extension(&dec, &out, 5, 1); }), "\tEXT_VALUE = 90 (144) >> 2\n\tEXT_LEN = 257\n");
+    EXPECT_EQ(traced(2, [&] { oer_get_extension(&dec, &out, 5, 1); }),
+              "\tEXT_VALUE = 90 (144) >> 2\n\tEXT_LEN = 257\n");
 }
 
 TEST(OerPreamble, TraceLinesAtOtherLevels) {

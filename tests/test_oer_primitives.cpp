@@ -147,12 +147,12 @@ TEST(OerLength, ReaderAcceptsEveryForm) {
         {0, {0x00}},
         {127, {0x7f}},
         {749, {0x82, 0x02, 0xed}},
-        {0, {0x80}},                                        // long form without octets
-        {200, {0x81, 0xc8}},                                // one-octet long form
-        {5, {0x82, 0x00, 0x05}},                            // long form of a short length
-        {0x00123456, {0x83, 0x12, 0x34, 0x56}},             //
-        {305419896, {0x84, 0x12, 0x34, 0x56, 0x78}},        //
-        {33752069, {0x85, 0x01, 0x02, 0x03, 0x04, 0x05}},   // the last four octets survive
+        {0, {0x80}},                                       // long form without octets
+        {200, {0x81, 0xc8}},                               // one-octet long form
+        {5, {0x82, 0x00, 0x05}},                           // long form of a short length
+        {0x00123456, {0x83, 0x12, 0x34, 0x56}},            //
+        {305419896, {0x84, 0x12, 0x34, 0x56, 0x78}},       //
+        {33752069, {0x85, 0x01, 0x02, 0x03, 0x04, 0x05}},  // the last four octets survive
         {0xfffefdfc, {0x86, 0x01, 0x02, 0xff, 0xfe, 0xfd, 0xfc}},
     };
     for (const auto &c : cases) {
@@ -228,10 +228,10 @@ TEST(OerLength, ReaderRefusesCountOctetsPastTheBuffer) {
         uint32_t max;  // bits; the bound buffer is ceil(max / 8) octets
     };
     const Case cases[] = {
-        {{0x81}, 8},                    // count 1, nothing follows
-        {{0x82, 0x01}, 16},             // count 2, one octet follows
-        {{0x84, 0x01, 0x02, 0x03}, 25}, // ceil(25 / 8) = 4: one octet short
-        {{0xff}, 8},                    // count 127 on the only octet
+        {{0x81}, 8},                     // count 1, nothing follows
+        {{0x82, 0x01}, 16},              // count 2, one octet follows
+        {{0x84, 0x01, 0x02, 0x03}, 25},  // ceil(25 / 8) = 4: one octet short
+        {{0xff}, 8},                     // count 127 on the only octet
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.wire.size());

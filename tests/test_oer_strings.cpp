@@ -366,10 +366,11 @@ TEST(OerBitString, PrintsNothing) {
     oer_init_stream(&dec, buf, 32);
     ASN1_BitStream in = {}, out = {};
     oer_set_bits_bitstream(&in, 0x5a5a, 24);
-    EXPECT_EQ(traced(2, [&] {
-                  oer_put_bitstream(&enc, &in);
-                  oer_get_bitstream(&dec, &out, 24);
-              }),
+    EXPECT_EQ(traced(2,
+                     [&] {
+                         oer_put_bitstream(&enc, &in);
+                         oer_get_bitstream(&dec, &out, 24);
+                     }),
               "");
 }
 

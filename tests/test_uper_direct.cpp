@@ -96,19 +96,18 @@ TEST_P(UperDirectField, WritesAndReads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, UperDirectField,
-    ::testing::Values(
-        DirectCase{"ten_bits_at_five", {0, 0, 0, 0}, 0x2d5, 5, 10, "05 aa 00 00", 0x2d5},
-        DirectCase{"sixty_four_at_three", std::vector<uint8_t>(9, 0), 0x0123456789abcdef, 3, 64,
-                   "00 24 68 ac f1 35 79 bd e0", 0x0123456789abcdef},
-        DirectCase{"sixty_four_at_seven", std::vector<uint8_t>(9, 0), 0x8000000000000001, 7, 64,
-                   "01 00 00 00 00 00 00 00 02", 0x8000000000000001},
-        DirectCase{"seventy_two_ones", std::vector<uint8_t>(9, 0), ~UINT64_C(0), 0, 72,
-                   "00 ff ff ff ff ff ff ff ff", ~UINT64_C(0)},
-        DirectCase{"zeros_leave_ones", {0xff, 0x00, 0x0f}, 0, 4, 8, "ff 00 0f", 0xf0},
-        DirectCase{"ors_into_ones", {0xf0, 0x0f}, 0x81, 4, 8, "f8 1f", 0x81},
-        DirectCase{"value_above_width_ignored", {0, 0}, 0xfff3, 6, 4, "00 c0", 3},
-        DirectCase{"deep_offset", std::vector<uint8_t>(20, 0), 0x5, 157, 3, zeros_then(19, "05"), 5},
-        DirectCase{"zero_width", {0x00, 0x00}, 0xff, 3, 0, "00 00", 0}),
+    ::testing::Values(DirectCase{"ten_bits_at_five", {0, 0, 0, 0}, 0x2d5, 5, 10, "05 aa 00 00", 0x2d5},
+                      DirectCase{"sixty_four_at_three", std::vector<uint8_t>(9, 0), 0x0123456789abcdef, 3, 64,
+                                 "00 24 68 ac f1 35 79 bd e0", 0x0123456789abcdef},
+                      DirectCase{"sixty_four_at_seven", std::vector<uint8_t>(9, 0), 0x8000000000000001, 7, 64,
+                                 "01 00 00 00 00 00 00 00 02", 0x8000000000000001},
+                      DirectCase{"seventy_two_ones", std::vector<uint8_t>(9, 0), ~UINT64_C(0), 0, 72,
+                                 "00 ff ff ff ff ff ff ff ff", ~UINT64_C(0)},
+                      DirectCase{"zeros_leave_ones", {0xff, 0x00, 0x0f}, 0, 4, 8, "ff 00 0f", 0xf0},
+                      DirectCase{"ors_into_ones", {0xf0, 0x0f}, 0x81, 4, 8, "f8 1f", 0x81},
+                      DirectCase{"value_above_width_ignored", {0, 0}, 0xfff3, 6, 4, "00 c0", 3},
+                      DirectCase{"deep_offset", std::vector<uint8_t>(20, 0), 0x5, 157, 3, zeros_then(19, "05"), 5},
+                      DirectCase{"zero_width", {0x00, 0x00}, 0xff, 3, 0, "00 00", 0}),
     [](const ::testing::TestParamInfo<DirectCase> &i) { return std::string(i.param.name); });
 
 TEST(UperDirectField, ReadsKnownPacket) {
@@ -171,8 +170,8 @@ TEST(UperDirectField, EveryWidthAndOffsetOnExactPackets) {
                         uper_put_bits_direct(pkt.get(), value, bit, bits);
                         bitmodel::put_or(model.data(), bit, value, bits);
                         ASSERT_EQ(std::memcmp(pkt.get(), model.data(), pkt.size), 0)
-                            << bits << "@" << bit << " level " << int(level) << "\n  got   "
-                            << hex(pkt.get(), pkt.size) << "\n  model " << hex(model.data(), model.size());
+                            << bits << "@" << bit << " level " << int(level) << "\n  got   " << hex(pkt.get(), pkt.size)
+                            << "\n  model " << hex(model.data(), model.size());
                     }
                 }
             });

@@ -105,12 +105,8 @@ TEST_F(UperExt, LengthFormsBothWays) {
         Bytes wire;
     };
     const Case cases[] = {
-        {1, 9, {0x80, 0x80}},
-        {100, 9, {0xb2, 0x00}},
-        {127, 9, {0xbf, 0x80}},
-        {128, 17, {0xc0, 0x40, 0x00}},
-        {257, 17, {0xc0, 0x80, 0x80}},
-        {32767, 17, {0xff, 0xff, 0x80}},
+        {1, 9, {0x80, 0x80}},          {100, 9, {0xb2, 0x00}},        {127, 9, {0xbf, 0x80}},
+        {128, 17, {0xc0, 0x40, 0x00}}, {257, 17, {0xc0, 0x80, 0x80}}, {32767, 17, {0xff, 0xff, 0x80}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);

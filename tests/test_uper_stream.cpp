@@ -23,7 +23,8 @@ size_t cursor(const ASN1_Stream &s) { return static_cast<size_t>(s.ptr - s.buf);
 ::testing::AssertionResult cursor_consistent(const ASN1_Stream &s) {
     if (s.bit > 7) return ::testing::AssertionFailure() << "bit " << s.bit;
     if (8 * cursor(s) + s.bit != s.consumed)
-        return ::testing::AssertionFailure() << "ptr-buf " << cursor(s) << " bit " << s.bit << " consumed " << s.consumed;
+        return ::testing::AssertionFailure()
+               << "ptr-buf " << cursor(s) << " bit " << s.bit << " consumed " << s.consumed;
     return ::testing::AssertionSuccess();
 }
 
@@ -251,23 +252,30 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"five_then_one", {{4, 5, 4}, {1, 1, 1}}, "24", 0, 6, 6},
         FieldCase{"eight_single_bits",
                   {{1, 1, 1}, {0, 1, 0}, {1, 1, 1}, {1, 1, 1}, {0, 1, 0}, {0, 1, 0}, {1, 1, 1}, {1, 1, 1}},
-                  "b3", 1, 0, 8},
+                  "b3",
+                  1,
+                  0,
+                  8},
         FieldCase{"three_then_sixteen", {{5, 3, 5}, {0x5a5a, 16, 0x5a5a}}, "ab 4b 40", 2, 3, 19},
-        FieldCase{"sixty_four_aligned",
-                  {{0x0102030405060708, 64, 0x0102030405060708}},
-                  "01 02 03 04 05 06 07 08", 8, 0, 64},
+        FieldCase{
+            "sixty_four_aligned", {{0x0102030405060708, 64, 0x0102030405060708}}, "01 02 03 04 05 06 07 08", 8, 0, 64},
         FieldCase{"four_then_sixty",
                   {{0xf, 4, 0xf}, {0xfedcba9876543210, 60, 0xedcba9876543210}},
-                  "fe dc ba 98 76 54 32 10", 8, 0, 64},
+                  "fe dc ba 98 76 54 32 10",
+                  8,
+                  0,
+                  64},
         FieldCase{"nine_octet_field", {{0, 3, 0}, {kOnes, 64, kOnes}}, "1f ff ff ff ff ff ff ff e0", 8, 3, 67},
         FieldCase{"nine_octet_field_offset_7",
                   {{1, 7, 1}, {0x8000000000000001, 64, 0x8000000000000001}},
-                  "03 00 00 00 00 00 00 00 02", 8, 7, 71},
+                  "03 00 00 00 00 00 00 00 02",
+                  8,
+                  7,
+                  71},
         FieldCase{"value_above_width_ignored", {{0, 5, 0}, {0xff, 3, 7}}, "07", 1, 0, 8},
         FieldCase{"high_value_bits_ignored", {{kOnes, 1, 1}, {kOnes, 0, 0}, {0xf0, 4, 0}}, "80", 0, 5, 5},
         FieldCase{"zero_width_moves_nothing", {{kOnes, 0, 0}}, "00", 0, 0, 0},
-        FieldCase{"six_then_eight",
-                  {{15, 6, 15}, {0x5a, 8, 0x5a}}, "3d 68", 1, 6, 14}),
+        FieldCase{"six_then_eight", {{15, 6, 15}, {0x5a, 8, 0x5a}}, "3d 68", 1, 6, 14}),
     [](const ::testing::TestParamInfo<FieldCase> &i) { return std::string(i.param.name); });
 
 // Every width 0..64 at every in-octet offset 0..7, over random buffer contents: the
@@ -400,7 +408,7 @@ TEST(UperReverse, ZeroWidthAndRefusalGiveZero) {
 struct RunCase {
     const char *name;
     std::vector<uint8_t> initial;
-    uint32_t lead;            // cursor offset reached by reading `lead` bits first
+    uint32_t lead;  // cursor offset reached by reading `lead` bits first
     std::vector<uint8_t> run;
     std::string after;
 };
@@ -429,7 +437,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RunCase{"aligned_ors_first_clears_next", {0xff, 0xff, 0xff, 0xff}, 0, {0x12}, "ff 00 ff ff"},
                       RunCase{"offset_three", {0xe0, 0xff, 0xff}, 3, {0x12}, "e2 40 ff"},
                       RunCase{"aligned_two_octets", {0x0f, 0xff, 0xff, 0xff}, 8, {0x12, 0x34}, "0f ff 34 00"},
-                      RunCase{"offset_seven_long", std::vector<uint8_t>(12, 0xff), 7,
+                      RunCase{"offset_seven_long",
+                              std::vector<uint8_t>(12, 0xff),
+                              7,
                               {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99},
                               "ff 00 22 44 66 88 aa cc ef 11 32 ff"}),
     [](const ::testing::TestParamInfo<RunCase> &i) { return std::string(i.param.name); });
@@ -630,11 +640,21 @@ TEST(UperBound, RefusalChangesNothing) {
             const uint32_t nrun = (left + 7) / 8;
             uint64_t got = 0;
             switch (op) {
-                case PutBits: uper_put_bits_stream(&s, kOnes, left); break;
-                case PutBytes: uper_put_bytes_stream(&s, run, nrun); break;
-                case GetBits: got = uper_get_bits_stream(&s, left); break;
-                case GetReverse: got = uper_get_bits_stream_reverse(&s, left); break;
-                case GetBytes: got = uper_get_bytes_stream(&s, run, nrun); break;
+                case PutBits:
+                    uper_put_bits_stream(&s, kOnes, left);
+                    break;
+                case PutBytes:
+                    uper_put_bytes_stream(&s, run, nrun);
+                    break;
+                case GetBits:
+                    got = uper_get_bits_stream(&s, left);
+                    break;
+                case GetReverse:
+                    got = uper_get_bits_stream_reverse(&s, left);
+                    break;
+                case GetBytes:
+                    got = uper_get_bytes_stream(&s, run, nrun);
+                    break;
             }
             EXPECT_EQ(s.error, 1) << op << " lead " << lead;
             EXPECT_EQ(got, 0u);
@@ -646,11 +666,21 @@ TEST(UperBound, RefusalChangesNothing) {
             const bool runs = op == PutBytes || op == GetBytes;
             const uint32_t nfit = (left - 1) / 8;
             switch (op) {
-                case PutBits: uper_put_bits_stream(&s, kOnes, left - 1); break;
-                case PutBytes: uper_put_bytes_stream(&s, run, nfit); break;
-                case GetBits: uper_get_bits_stream(&s, left - 1); break;
-                case GetReverse: uper_get_bits_stream_reverse(&s, left - 1); break;
-                case GetBytes: uper_get_bytes_stream(&s, run, nfit); break;
+                case PutBits:
+                    uper_put_bits_stream(&s, kOnes, left - 1);
+                    break;
+                case PutBytes:
+                    uper_put_bytes_stream(&s, run, nfit);
+                    break;
+                case GetBits:
+                    uper_get_bits_stream(&s, left - 1);
+                    break;
+                case GetReverse:
+                    uper_get_bits_stream_reverse(&s, left - 1);
+                    break;
+                case GetBytes:
+                    uper_get_bytes_stream(&s, run, nfit);
+                    break;
             }
             EXPECT_EQ(s.error, 1);
             EXPECT_EQ(s.consumed, runs ? lead + 8 * nfit : max - 1) << op << " lead " << lead;
@@ -732,7 +762,8 @@ TEST(UperRandom, MatchesBitModel) {
                 }
                 case 2: {
                     const uint64_t got = uper_get_bits_stream(&s, width);
-                    ASSERT_EQ(got, fits ? bitmodel::read(model.data(), pos, width) : 0) << "max " << max << " pos " << pos;
+                    ASSERT_EQ(got, fits ? bitmodel::read(model.data(), pos, width) : 0)
+                        << "max " << max << " pos " << pos;
                     break;
                 }
                 case 3: {

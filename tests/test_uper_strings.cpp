@@ -96,8 +96,8 @@ TEST_F(UperStrings, StringAfterAnUnalignedField) {
 TEST_F(UperStrings, LengthFieldWidthIsTheBitLengthOfMax) {
     const struct {
         uint32_t max, width;
-    } cases[] = {{1, 1}, {2, 2}, {3, 2}, {4, 3}, {7, 3}, {16, 5}, {31, 5}, {32, 6}, {63, 6}, {1500, 11},
-                 {0xffffffffu, 32}};
+    } cases[] = {{1, 1},  {2, 2},  {3, 2},  {4, 3},     {7, 3},           {16, 5},
+                 {31, 5}, {32, 6}, {63, 6}, {1500, 11}, {0xffffffffu, 32}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.max);
         std::fill(std::begin(buf), std::end(buf), 0);
@@ -144,8 +144,7 @@ TEST_F(UperStrings, DecodedLengthAboveMaxIsRefused) {
 
         EXPECT_EQ(uper_get_bits_stream(&dec, 3), 5u);
         std::vector<uint8_t> dout(c.max < 64 ? c.max : 64, 0xee);  // sized for the caller's room
-        const std::string out =
-            traced(1, [&] { EXPECT_EQ(uper_get_octet_stream(&dec, dout.data(), 0, c.max), 0u); });
+        const std::string out = traced(1, [&] { EXPECT_EQ(uper_get_octet_stream(&dec, dout.data(), 0, c.max), 0u); });
         EXPECT_EQ(dec.error, 1);
         expect_cursor(dec, 3);
         EXPECT_EQ(dout, std::vector<uint8_t>(dout.size(), 0xee));
@@ -161,12 +160,10 @@ TEST_F(UperStrings, WriterRefusesLengthsTheReaderCannotGetBack) {
     const struct {
         uint32_t len, min, max;
     } cases[] = {
-        {0, 0, 5},   // the length field cannot express 0
-        {6, 0, 5},   // above max
-        {0, 4, 4},   // fixed size: len must equal max
-        {3, 4, 4},
-        {5, 4, 4},
-        {3, 10, 4},  // min above max is fixed size as well
+        {0, 0, 5},                         // the length field cannot express 0
+        {6, 0, 5},                         // above max
+        {0, 4, 4},                         // fixed size: len must equal max
+        {3, 4, 4}, {5, 4, 4}, {3, 10, 4},  // min above max is fixed size as well
     };
     const uint8_t din[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     for (const auto &c : cases) {
