@@ -182,8 +182,7 @@ void register_data() {
                 }
                 benchmark::ClobberMemory();
             }
-            st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * kRunsPerStream * kRun);
-            set_ns_per_unit(st, kRunsPerStream);
+            set_run_counters(st, kRunsPerStream, kRun);
         };
         register_pair(
             row, [run](benchmark::State &st) { run(st, true); }, [run](benchmark::State &st) { run(st, false); });

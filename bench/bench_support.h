@@ -85,6 +85,12 @@ inline void set_ns_per_unit(benchmark::State &state, double units_per_iteration)
         units_per_iteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// For workloads of octet runs: bytes processed, and the "ns" counter per run.
+inline void set_run_counters(benchmark::State &state, uint32_t runs, uint32_t run_octets) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * runs * run_octets);
+    set_ns_per_unit(state, runs);
+}
+
 // One row of the closing table: a workload measured twice, "<name>/lib" and "<name>/ref".
 struct Row {
     std::string name;

@@ -81,7 +81,7 @@ void lib_put_direct(const FieldSet &fs, uint8_t *pkt) {
     }
 }
 
-uint64_t lib_get_direct(const FieldSet &fs, const uint8_t *pkt, bool check) {
+uint64_t lib_get_direct(const FieldSet &fs, uint8_t *pkt, bool check) {
     uint32_t bit = 0;
     uint64_t sum = 0;
     for (uint32_t i = 0; i < kFields; ++i) {
@@ -143,6 +143,9 @@ const FieldSet &fields(uint32_t max_width) {
     return *sets[max_width];
 }
 
+using PutFields = void (*)(const FieldSet &, uint8_t *);
+using GetFields = uint64_t (*)(const FieldSet &, uint8_t *, bool);
+
 // The put benchmarks write over the previous iteration's octets: the timing of an OR does
 // not depend on what it finds, and the encoding itself was checked when the set was built.
 void register_fields(uint32_t w, double quoted_ns) {
@@ -153,88 +156,58 @@ void register_fields(uint32_t w, double quoted_ns) {
         put.quoted_ns = get.quoted_ns = quoted_ns;
         put.quoted_min_speedup = get.quoted_min_speedup = 5;
     }
-    register_pair(
-        put,
-        [w](benchmark::State &st) {
+    const auto put_bench = [w](PutFields put_all) {
+        return [w, put_all](benchmark::State &st) {
             const FieldSet &fs = fields(w);
             if (!fs.ok) return st.SkipWithError("encoding mismatch");
             std::vector<uint8_t> buf(fs.octets, 0);
             for (auto _ : st) {
-                lib_put_all(fs, buf.data());
+                put_all(fs, buf.data());
                 benchmark::ClobberMemory();
             }
             set_ns_per_unit(st, kFields);
-        },
-        [w](benchmark::State &st) {
-            const FieldSet &fs = fields(w);
-            if (!fs.ok) return st.SkipWithError("encoding mismatch");
-            std::vector<uint8_t> buf(fs.octets, 0);
-            for (auto _ : st) {
-                ref_put_all(fs, buf.data());
-                benchmark::ClobberMemory();
-            }
-            set_ns_per_unit(st, kFields);
-        });
-    register_pair(
-        get,
-        [w](benchmark::State &st) {
+        };
+    };
+    const auto get_bench = [w](GetFields get_all) {
+        return [w, get_all](benchmark::State &st) {
             const FieldSet &fs = fields(w);
             if (!fs.ok) return st.SkipWithError("encoding mismatch");
             std::vector<uint8_t> buf = fs.encoded;
-            for (auto _ : st) benchmark::DoNotOptimize(lib_get_all(fs, buf.data(), false));
+            for (auto _ : st) benchmark::DoNotOptimize(get_all(fs, buf.data(), false));
             set_ns_per_unit(st, kFields);
-        },
-        [w](benchmark::State &st) {
-            const FieldSet &fs = fields(w);
-            if (!fs.ok) return st.SkipWithError("encoding mismatch");
-            std::vector<uint8_t> buf = fs.encoded;
-            for (auto _ : st) benchmark::DoNotOptimize(ref_get_all(fs, buf.data(), false));
-            set_ns_per_unit(st, kFields);
-        });
+        };
+    };
+    register_pair(put, put_bench(lib_put_all), put_bench(ref_put_all));
+    register_pair(get, get_bench(lib_get_all), get_bench(ref_get_all));
 }
 
+// Both readers read the reference's packet.
 void register_direct(uint32_t w) {
     const std::string tag = "uper.direct_1_" + std::to_string(w);
-    register_pair(
-        Row{tag + ".put", "field"},
-        [w](benchmark::State &st) {
+    const auto put_bench = [w](PutFields put_flat) {
+        return [w, put_flat](benchmark::State &st) {
             const FieldSet &fs = fields(w);
             if (!fs.ok) return st.SkipWithError("encoding mismatch");
             std::vector<uint8_t> pkt(fs.total_bits / 8 + kSlack, 0);
             for (auto _ : st) {
-                lib_put_direct(fs, pkt.data());
+                put_flat(fs, pkt.data());
                 benchmark::ClobberMemory();
             }
             set_ns_per_unit(st, kFields);
-        },
-        [w](benchmark::State &st) {
-            const FieldSet &fs = fields(w);
-            if (!fs.ok) return st.SkipWithError("encoding mismatch");
-            std::vector<uint8_t> pkt(fs.total_bits / 8 + kSlack, 0);
-            for (auto _ : st) {
-                ref_put_flat(fs, pkt.data());
-                benchmark::ClobberMemory();
-            }
-            set_ns_per_unit(st, kFields);
-        });
-    register_pair(
-        Row{tag + ".get", "field"},
-        [w](benchmark::State &st) {
+        };
+    };
+    const auto get_bench = [w](GetFields get_flat) {
+        return [w, get_flat](benchmark::State &st) {
             const FieldSet &fs = fields(w);
             if (!fs.ok) return st.SkipWithError("encoding mismatch");
             std::vector<uint8_t> pkt(fs.total_bits / 8 + kSlack, 0);
             ref_put_flat(fs, pkt.data());
-            for (auto _ : st) benchmark::DoNotOptimize(lib_get_direct(fs, pkt.data(), false));
+            for (auto _ : st) benchmark::DoNotOptimize(get_flat(fs, pkt.data(), false));
             set_ns_per_unit(st, kFields);
-        },
-        [w](benchmark::State &st) {
-            const FieldSet &fs = fields(w);
-            if (!fs.ok) return st.SkipWithError("encoding mismatch");
-            std::vector<uint8_t> pkt(fs.total_bits / 8 + kSlack, 0);
-            ref_put_flat(fs, pkt.data());
-            for (auto _ : st) benchmark::DoNotOptimize(ref_get_flat(fs, pkt.data(), false));
-            set_ns_per_unit(st, kFields);
-        });
+        };
+    };
+    register_pair(Row{tag + ".put", "field"}, put_bench(lib_put_direct), put_bench(ref_put_flat));
+    register_pair(Row{tag + ".get", "field"}, get_bench(lib_get_direct), get_bench(ref_get_flat));
 }
 
 // ---- octet runs --------------------------------------------------------------------
@@ -301,8 +274,7 @@ void register_runs(uint32_t off, double max_ratio, double quoted_ns) {
                 for (uint32_t r = 0; r < kRunsPerStream; ++r) uper_put_bytes_stream(&s, rs.src, kRun);
                 benchmark::ClobberMemory();
             }
-            st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * kRunsPerStream * kRun);
-            set_ns_per_unit(st, kRunsPerStream);
+            set_run_counters(st, kRunsPerStream, kRun);
         },
         [off](benchmark::State &st) {
             const RunSet &rs = runs(off);
@@ -313,8 +285,7 @@ void register_runs(uint32_t off, double max_ratio, double quoted_ns) {
                 for (uint32_t r = 0; r < kRunsPerStream; ++r) ref_put_run(&c, rs.src, kRun);
                 benchmark::ClobberMemory();
             }
-            st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * kRunsPerStream * kRun);
-            set_ns_per_unit(st, kRunsPerStream);
+            set_run_counters(st, kRunsPerStream, kRun);
         });
     register_pair(
         get,
@@ -329,8 +300,7 @@ void register_runs(uint32_t off, double max_ratio, double quoted_ns) {
                 for (uint32_t r = 0; r < kRunsPerStream; ++r) uper_get_bytes_stream(&s, dst.data(), kRun);
                 benchmark::ClobberMemory();
             }
-            st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * kRunsPerStream * kRun);
-            set_ns_per_unit(st, kRunsPerStream);
+            set_run_counters(st, kRunsPerStream, kRun);
         },
         [off](benchmark::State &st) {
             const RunSet &rs = runs(off);
@@ -341,8 +311,7 @@ void register_runs(uint32_t off, double max_ratio, double quoted_ns) {
                 for (uint32_t r = 0; r < kRunsPerStream; ++r) ref_get_run(&c, dst.data(), kRun);
                 benchmark::ClobberMemory();
             }
-            st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * kRunsPerStream * kRun);
-            set_ns_per_unit(st, kRunsPerStream);
+            set_run_counters(st, kRunsPerStream, kRun);
         });
 }
 

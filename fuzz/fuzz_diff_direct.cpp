@@ -166,7 +166,7 @@ void writes(ByteSource &script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) return 0;
+    quiet_stdout();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // harness.h - pieces shared by the fuzz targets and the property tests: a failure
-// record, the split of a fuzz input into a read script and the bytes to read, and
-// exact-size heap arrays whose untouched parts can be checked.
+// record, the split of a fuzz input into a read script and the bytes to read,
+// exact-size heap arrays whose untouched parts can be checked, the checks both script
+// runners make after every step, and the entry of the script targets.
 //
 // Header-only and free of test-framework code, so both the libFuzzer targets and the
 // GoogleTest programs include it.
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -167,6 +169,7 @@ public:
         if (n != 0) std::memcpy(p_.get(), src, n);
     }
     uint8_t *data() { return p_.get(); }
+    const uint8_t *data() const { return p_.get(); }
     size_t size() const { return n_; }
 
 private:
@@ -213,6 +216,126 @@ inline bool same_ext(const ASN1_Extension &a, const ASN1_Extension &b) {
 inline bool same_stream(const ASN1_Stream &a, const ASN1_Stream &b) {
     return a.buf == b.buf && a.ptr == b.ptr && a.alloc == b.alloc && a.align == b.align && a.error == b.error &&
            a.bit == b.bit && a.max == b.max && a.consumed == b.consumed;
+}
+
+// Binds `s` with `init` over the exact-size copy `in` of a script's bytes. The record
+// starts as garbage, so binding must set every field a reader uses; `name` and `align`
+// are the binder's.
+inline bool bind_checked(Failure &f, ASN1_Stream &s, ExactCopy &in, uint32_t max,
+                         void (*init)(ASN1_Stream *, uint8_t *, uint32_t), uint8_t align, const char *name) {
+    ASN1_FUZZ_CHECK(f, (max + 7) / 8 == in.size(), "harness: bound %u does not cover exactly %zu octets", max,
+                    in.size());
+    std::memset(&s, 0x5c, sizeof s);
+    s.alloc = 0;
+    init(&s, in.data(), max);
+    ASN1_FUZZ_CHECK(f,
+                    s.buf == in.data() && s.ptr == in.data() && s.bit == 0 && s.consumed == 0 && s.error == 0 &&
+                        s.max == static_cast<uint16_t>(max) && s.align == align,
+                    "%s: fields not reset", name);
+    return true;
+}
+
+// The stream as a step found it.
+struct StepStart {
+    explicit StepStart(const ASN1_Stream &s)
+        : ptr(s.ptr), offset(cursor_octets(s)), bit(s.bit), consumed(s.consumed), error(s.error) {}
+    const uint8_t *ptr;
+    uint64_t offset;
+    uint16_t bit;
+    uint16_t consumed;
+    uint8_t error;
+};
+
+// One step seen from outside: what it read and where, against the model's.
+struct StepResult {
+    size_t step;
+    const char *name;
+    Op op;
+    uint64_t got;
+    uint64_t want;
+};
+
+// The checks after every step of either codec: a refused primitive changes nothing but
+// `error` and reads as 0; the result and the extension record equal the model's.
+inline bool check_result(Failure &f, const StepResult &r, bool primitive, const StepStart &before, const ASN1_Stream &s,
+                         const ASN1_Extension &ext, const ASN1_Extension &mext) {
+    if (primitive && before.error == 0 && s.error != 0)
+        ASN1_FUZZ_CHECK(f, s.ptr == before.ptr && s.bit == before.bit && s.consumed == before.consumed && r.got == 0,
+                        "step %zu %s (a=%u): refused, yet the cursor moved or the result is %llx", r.step, r.name,
+                        r.op.a, static_cast<unsigned long long>(r.got));
+    ASN1_FUZZ_CHECK(f, r.got == r.want, "step %zu %s (a=%u b=%u): result %llx, model %llx", r.step, r.name, r.op.a,
+                    r.op.b, static_cast<unsigned long long>(r.got), static_cast<unsigned long long>(r.want));
+    ASN1_FUZZ_CHECK(f, same_ext(ext, mext),
+                    "step %zu %s: record value %llx ellipses %u options %u length %u, model %llx %u %u %u", r.step,
+                    r.name, static_cast<unsigned long long>(ext.value), ext.ellipses, ext.options, ext.length,
+                    static_cast<unsigned long long>(mext.value), mext.ellipses, mext.options, mext.length);
+    return true;
+}
+
+// A read of `n` octets into exact-size arrays: the reader's octets equal the model's.
+inline bool check_octets(Failure &f, size_t step, const char *name, const ExactArray &out, const ExactArray &mout,
+                         uint32_t n) {
+    ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), n == 0 ? 1 : n) == 0,
+                    "step %zu %s(%u): octets differ from the model", step, name, n);
+    return true;
+}
+
+// An octet string read into exact-size arrays of `max` octets: the octets equal the
+// model's and nothing past the `taken` octets returned is written.
+inline bool check_octet_string(Failure &f, size_t step, const char *name, const ExactArray &out, const ExactArray &mout,
+                               uint32_t min, uint32_t max, uint64_t taken) {
+    ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), max == 0 ? 1 : max) == 0,
+                    "step %zu %s(min %u, max %u): octets differ from the model", step, name, min, max);
+    ASN1_FUZZ_CHECK(f, out.untouched_from(static_cast<size_t>(taken)), "step %zu %s: wrote past the octets it returned",
+                    step, name);
+    return true;
+}
+
+inline bool check_bitstream(Failure &f, size_t step, const char *name, uint32_t max, const ASN1_BitStream &bs,
+                            const ASN1_BitStream &mbs) {
+    ASN1_FUZZ_CHECK(f, bs.value == mbs.value && bs.max == mbs.max,
+                    "step %zu %s(%u): record value %llx max %u, model %llx max %u", step, name, max,
+                    static_cast<unsigned long long>(bs.value), bs.max, static_cast<unsigned long long>(mbs.value),
+                    mbs.max);
+    return true;
+}
+
+// After the last step: trace off, where the stream was left in `end` (when given), and
+// the input octets as they were.
+inline bool finish_script(Failure &f, const ASN1_Stream &s, const ExactCopy &in, const std::vector<uint8_t> &bytes,
+                          const std::vector<Op> &ops, unsigned ncodes, ScriptEnd *end) {
+    asn1_set_debug(0);
+    if (end != nullptr) {
+        end->offset = cursor_octets(s);
+        end->bit = s.bit;
+        end->consumed = s.consumed;
+        end->error = s.error;
+        end->last_code = ops.empty() ? 0u : (ops.back().code & 0x7fu) % ncodes;
+    }
+    ASN1_FUZZ_CHECK(f, std::memcmp(in.data(), bytes.data(), bytes.size()) == 0, "a reader modified the input octets");
+    return true;
+}
+
+// For a target's LLVMFuzzerInitialize: trace lines are exercised too; this keeps them
+// out of the fuzzer's terminal.
+inline void quiet_stdout() {
+    // A failure leaves stdout as it was; the result is tested only because it must be.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) return;
+}
+
+// A runner of read scripts on one codec: run_uper_script or run_oer_script.
+using ScriptRunner = bool (*)(const std::vector<Op> &, const std::vector<uint8_t> &, uint32_t, Failure &, ScriptEnd *);
+
+// The body of a script target's LLVMFuzzerTestOneInput: runs the script the input holds
+// and aborts, naming `target`, at the first disagreement with the model.
+inline int fuzz_script(const char *target, ScriptRunner run, const uint8_t *data, size_t size) {
+    const Script sc = parse_script(data, size);
+    Failure f;
+    if (!run(sc.ops, sc.bytes, sc.max, f, nullptr)) {
+        std::fprintf(stderr, "%s: %s\n", target, f.message().c_str());
+        std::abort();
+    }
+    return 0;
 }
 
 }  // namespace asn1_fuzz

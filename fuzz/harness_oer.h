@@ -150,18 +150,10 @@ inline uint64_t get_bitstream(Stream &m, ASN1_BitStream &bs, uint32_t max) {
 inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t> &bytes, uint32_t max, Failure &f,
                            ScriptEnd *end = nullptr) {
     if (bytes.empty() || max == 0) return true;
-    ASN1_FUZZ_CHECK(f, (max + 7) / 8 == bytes.size(), "harness: bound %u does not cover exactly %zu octets", max,
-                    bytes.size());
     ExactCopy in(bytes.data(), bytes.size());
     ASN1_Stream s;
-    std::memset(&s, 0x5c, sizeof s);
-    s.alloc = 0;
-    oer_init_stream(&s, in.data(), max);
+    if (!bind_checked(f, s, in, max, oer_init_stream, 2, "oer_init_stream")) return false;
     oer_model::Stream m{in.data(), static_cast<uint16_t>(max)};
-    ASN1_FUZZ_CHECK(f,
-                    s.buf == in.data() && s.ptr == in.data() && s.bit == 0 && s.consumed == 0 && s.error == 0 &&
-                        s.max == static_cast<uint16_t>(max) && s.align == 2,
-                    "oer_init_stream: fields not reset");
 
     ASN1_Extension ext{}, mext{};
     ASN1_BitStream bs{}, mbs{};
@@ -169,10 +161,7 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
     for (size_t step = 0; step < ops.size(); ++step) {
         const Op op = ops[step];
         if ((op.code & 0x80) == 0) s.error = m.error = 0;
-        const uint64_t off_before = cursor_octets(s);
-        const uint16_t consumed_before = s.consumed, bit_before = s.bit;
-        const uint8_t *const ptr_before = s.ptr;
-        const uint8_t error_before = s.error;
+        const StepStart before(s);
         const unsigned code = (op.code & 0x7f) % kOerOps;
         uint64_t got = 0, want = 0;
         bool is_skip = false;
@@ -201,8 +190,7 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
                 ExactArray out(n), mout(n);
                 got = oer_get_data(&s, out.data(), n);
                 want = m.get_data(mout.data(), n);
-                ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), n == 0 ? 1 : n) == 0,
-                                "step %zu %s(%u): octets differ from the model", step, name, n);
+                if (!check_octets(f, step, name, out, mout, n)) return false;
                 break;
             }
             case kOGetExt: {
@@ -231,10 +219,7 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
                 ExactArray out(mx), mout(mx);
                 got = oer_get_octet_stream(&s, out.data(), mn, mx);
                 want = oer_model::get_octet_stream(m, mout.data(), mn, mx);
-                ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), mx == 0 ? 1 : mx) == 0,
-                                "step %zu %s(min %u, max %u): octets differ from the model", step, name, mn, mx);
-                ASN1_FUZZ_CHECK(f, out.untouched_from(static_cast<size_t>(want)),
-                                "step %zu %s: wrote past the octets it returned", step, name);
+                if (!check_octet_string(f, step, name, out, mout, mn, mx, want)) return false;
                 break;
             }
             case kOBitString: {
@@ -242,10 +227,7 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
                 name = "oer_get_bitstream";
                 got = oer_get_bitstream(&s, &bs, mx);
                 want = oer_model::get_bitstream(m, mbs, mx);
-                ASN1_FUZZ_CHECK(f, bs.value == mbs.value && bs.max == mbs.max,
-                                "step %zu %s(%u): record value %llx max %u, model %llx max %u", step, name, mx,
-                                static_cast<unsigned long long>(bs.value), bs.max,
-                                static_cast<unsigned long long>(mbs.value), mbs.max);
+                if (!check_bitstream(f, step, name, mx, bs, mbs)) return false;
                 break;
             }
             case kOTrace:
@@ -274,25 +256,15 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
             }
         }
 
-        // A refused primitive changes nothing but `error`, and reads as 0.
         const bool primitive = code == kOGetLength || code == kOGetValue || code == kOGetData;
-        if (primitive && error_before == 0 && s.error != 0)
-            ASN1_FUZZ_CHECK(f, s.ptr == ptr_before && s.bit == bit_before && s.consumed == consumed_before && got == 0,
-                            "step %zu %s (a=%u): refused, yet the cursor moved or the result is %llx", step, name, op.a,
-                            static_cast<unsigned long long>(got));
-        ASN1_FUZZ_CHECK(f, got == want, "step %zu %s (a=%u b=%u): result %llx, model %llx", step, name, op.a, op.b,
-                        static_cast<unsigned long long>(got), static_cast<unsigned long long>(want));
-        ASN1_FUZZ_CHECK(f, same_ext(ext, mext),
-                        "step %zu %s: record value %llx ellipses %u options %u length %u, model %llx %u %u %u", step,
-                        name, static_cast<unsigned long long>(ext.value), ext.ellipses, ext.options, ext.length,
-                        static_cast<unsigned long long>(mext.value), mext.ellipses, mext.options, mext.length);
+        if (!check_result(f, {step, name, op, got, want}, primitive, before, s, ext, mext)) return false;
         ASN1_FUZZ_CHECK(f, s.buf == in.data() && s.max == static_cast<uint16_t>(max) && s.align == 2 && s.alloc == 0,
                         "step %zu %s: buf, max, align or alloc changed", step, name);
         ASN1_FUZZ_CHECK(f, s.bit <= 7, "step %zu %s: bit %u", step, name, s.bit);
-        ASN1_FUZZ_CHECK(f, is_skip || cursor_octets(s) == off_before || cursor_octets(s) <= bytes.size(),
+        ASN1_FUZZ_CHECK(f, is_skip || cursor_octets(s) == before.offset || cursor_octets(s) <= bytes.size(),
                         "step %zu %s: an accepted read left the cursor %llu octets on, past the %zu bound octets", step,
                         name, static_cast<unsigned long long>(cursor_octets(s)), bytes.size());
-        ASN1_FUZZ_CHECK(f, is_skip || consumed_before == s.consumed || cursor_octets(s) != off_before,
+        ASN1_FUZZ_CHECK(f, is_skip || before.consumed == s.consumed || cursor_octets(s) != before.offset,
                         "step %zu %s: consumed moved without the cursor", step, name);
         ASN1_FUZZ_CHECK(f,
                         cursor_octets(s) == m.off && s.bit == m.bit && s.consumed == m.consumed && s.error == m.error,
@@ -300,16 +272,7 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
                         name, op.a, op.b, static_cast<unsigned long long>(cursor_octets(s)), s.bit, s.consumed, s.error,
                         static_cast<unsigned long long>(m.off), m.bit, m.consumed, m.error);
     }
-    asn1_set_debug(0);
-    if (end != nullptr) {
-        end->offset = cursor_octets(s);
-        end->bit = s.bit;
-        end->consumed = s.consumed;
-        end->error = s.error;
-        end->last_code = ops.empty() ? 0u : (ops.back().code & 0x7fu) % kOerOps;
-    }
-    ASN1_FUZZ_CHECK(f, std::memcmp(in.data(), bytes.data(), bytes.size()) == 0, "a reader modified the input octets");
-    return true;
+    return finish_script(f, s, in, bytes, ops, kOerOps, end);
 }
 
 }  // namespace asn1_fuzz

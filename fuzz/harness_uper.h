@@ -141,18 +141,10 @@ inline uint64_t get_bitstream(Stream &m, ASN1_BitStream &bs, uint32_t max) {
 inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_t> &bytes, uint32_t max, Failure &f,
                             ScriptEnd *end = nullptr) {
     if (bytes.empty() || max == 0) return true;
-    ASN1_FUZZ_CHECK(f, (max + 7) / 8 == bytes.size(), "harness: bound %u does not cover exactly %zu octets", max,
-                    bytes.size());
     ExactCopy in(bytes.data(), bytes.size());
     ASN1_Stream s;
-    std::memset(&s, 0x5c, sizeof s);  // binding must set every field a reader uses
-    s.alloc = 0;
-    uper_init_stream(&s, in.data(), max);
+    if (!bind_checked(f, s, in, max, uper_init_stream, 0, "uper_init_stream")) return false;
     uper_model::Stream m{in.data(), static_cast<uint16_t>(max)};
-    ASN1_FUZZ_CHECK(f,
-                    s.buf == in.data() && s.ptr == in.data() && s.bit == 0 && s.consumed == 0 && s.error == 0 &&
-                        s.max == static_cast<uint16_t>(max) && s.align == 0,
-                    "uper_init_stream: fields not reset");
 
     ASN1_Extension ext{}, mext{};
     ASN1_BitStream bs{}, mbs{};
@@ -160,9 +152,7 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
     for (size_t step = 0; step < ops.size(); ++step) {
         const Op op = ops[step];
         if ((op.code & 0x80) == 0) s.error = m.error = 0;
-        const uint16_t consumed_before = s.consumed, bit_before = s.bit;
-        const uint8_t *const ptr_before = s.ptr;
-        const uint8_t error_before = s.error;
+        const StepStart before(s);
         const unsigned code = (op.code & 0x7f) % kUperOps;
         uint64_t got = 0, want = 0;
         bool is_skip = false;
@@ -184,8 +174,7 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
                 ExactArray out(n), mout(n);
                 got = uper_get_bytes_stream(&s, out.data(), n);
                 want = m.get_bytes(mout.data(), n) ? n : 0;
-                ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), n == 0 ? 1 : n) == 0,
-                                "step %zu %s(%u): octets differ from the model", step, name, n);
+                if (!check_octets(f, step, name, out, mout, n)) return false;
                 break;
             }
             case kUGetExt: {
@@ -214,10 +203,7 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
                 ExactArray out(mx), mout(mx);
                 got = uper_get_octet_stream(&s, out.data(), mn, mx);
                 want = uper_model::get_octet_stream(m, mout.data(), mn, mx);
-                ASN1_FUZZ_CHECK(f, std::memcmp(out.data(), mout.data(), mx == 0 ? 1 : mx) == 0,
-                                "step %zu %s(min %u, max %u): octets differ from the model", step, name, mn, mx);
-                ASN1_FUZZ_CHECK(f, out.untouched_from(static_cast<size_t>(want)),
-                                "step %zu %s: wrote past the octets it returned", step, name);
+                if (!check_octet_string(f, step, name, out, mout, mn, mx, want)) return false;
                 break;
             }
             case kUBitString: {
@@ -225,10 +211,7 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
                 name = "uper_get_bitstream";
                 got = uper_get_bitstream(&s, &bs, mx);
                 want = uper_model::get_bitstream(m, mbs, mx);
-                ASN1_FUZZ_CHECK(f, bs.value == mbs.value && bs.max == mbs.max,
-                                "step %zu %s(%u): record value %llx max %u, model %llx max %u", step, name, mx,
-                                static_cast<unsigned long long>(bs.value), bs.max,
-                                static_cast<unsigned long long>(mbs.value), mbs.max);
+                if (!check_bitstream(f, step, name, mx, bs, mbs)) return false;
                 break;
             }
             case kUTrace:
@@ -258,18 +241,8 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
             }
         }
 
-        // A refused primitive changes nothing but `error`, and reads as 0.
         const bool primitive = code == kUGetBits || code == kUGetBitsRev || code == kUGetBytes;
-        if (primitive && error_before == 0 && s.error != 0)
-            ASN1_FUZZ_CHECK(f, s.ptr == ptr_before && s.bit == bit_before && s.consumed == consumed_before && got == 0,
-                            "step %zu %s (a=%u): refused, yet the cursor moved or the result is %llx", step, name, op.a,
-                            static_cast<unsigned long long>(got));
-        ASN1_FUZZ_CHECK(f, got == want, "step %zu %s (a=%u b=%u): result %llx, model %llx", step, name, op.a, op.b,
-                        static_cast<unsigned long long>(got), static_cast<unsigned long long>(want));
-        ASN1_FUZZ_CHECK(f, same_ext(ext, mext),
-                        "step %zu %s: record value %llx ellipses %u options %u length %u, model %llx %u %u %u", step,
-                        name, static_cast<unsigned long long>(ext.value), ext.ellipses, ext.options, ext.length,
-                        static_cast<unsigned long long>(mext.value), mext.ellipses, mext.options, mext.length);
+        if (!check_result(f, {step, name, op, got, want}, primitive, before, s, ext, mext)) return false;
         // Stream invariants.
         ASN1_FUZZ_CHECK(f, s.buf == in.data() && s.max == static_cast<uint16_t>(max) && s.align == 0 && s.alloc == 0,
                         "step %zu %s: buf, max, align or alloc changed", step, name);
@@ -277,23 +250,14 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
         ASN1_FUZZ_CHECK(f, cursor_octets(s) * 8 + s.bit == s.consumed,
                         "step %zu %s: 8 x (ptr - buf) + bit = %llu, consumed %u", step, name,
                         static_cast<unsigned long long>(cursor_octets(s) * 8 + s.bit), s.consumed);
-        ASN1_FUZZ_CHECK(f, is_skip || s.consumed == consumed_before || s.consumed < s.max,
+        ASN1_FUZZ_CHECK(f, is_skip || s.consumed == before.consumed || s.consumed < s.max,
                         "step %zu %s: an accepted read left consumed %u at or past max %u", step, name, s.consumed,
                         s.max);
         ASN1_FUZZ_CHECK(f, s.consumed == m.consumed && s.error == m.error,
                         "step %zu %s (a=%u b=%u): consumed %u error %u, model consumed %u error %u", step, name, op.a,
                         op.b, s.consumed, s.error, m.consumed, m.error);
     }
-    asn1_set_debug(0);
-    if (end != nullptr) {
-        end->offset = cursor_octets(s);
-        end->bit = s.bit;
-        end->consumed = s.consumed;
-        end->error = s.error;
-        end->last_code = ops.empty() ? 0u : (ops.back().code & 0x7fu) % kUperOps;
-    }
-    ASN1_FUZZ_CHECK(f, std::memcmp(in.data(), bytes.data(), bytes.size()) == 0, "a reader modified the input octets");
-    return true;
+    return finish_script(f, s, in, bytes, ops, kUperOps, end);
 }
 
 }  // namespace asn1_fuzz

@@ -1,5 +1,5 @@
-// test_bit_model.h - a bit-by-bit reference of the UPER bit layout, plus small helpers
-// shared by the bit-level tests.
+// test_bit_model.h - a bit-by-bit reference of the UPER bit layout, for the bit-level
+// tests.
 //
 // Position P is the bit of weight 2^(7 - P % 8) in octet P / 8. The model is slow on
 // purpose: one bit at a time, no shifts wider than one position, so it shares no
@@ -8,10 +8,6 @@
 #define LIBASN1_TESTS_TEST_BIT_MODEL_H
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
-#include <random>
-#include <string>
 
 namespace bitmodel {
 
@@ -58,28 +54,6 @@ inline void put_run(uint8_t *b, uint64_t pos, const uint8_t *run, uint32_t nbyte
     const uint64_t after = pos + 8ull * nbytes;
     for (uint64_t p = after; p / 8 == after / 8; ++p) set(b, p, false);
 }
-
-inline std::string hex(const uint8_t *b, size_t n) {
-    std::string s;
-    char t[4];
-    for (size_t i = 0; i < n; ++i) {
-        std::snprintf(t, sizeof t, i == 0 ? "%02x" : " %02x", b[i]);
-        s += t;
-    }
-    return s;
-}
-
-// A heap block of exactly `n` octets, so that the address sanitizer flags any access
-// past its end.
-struct Block {
-    explicit Block(size_t n) : size(n), data(new uint8_t[n > 0 ? n : 1]()) {}
-    size_t size;
-    std::unique_ptr<uint8_t[]> data;
-    uint8_t *get() { return data.get(); }
-    void fill(std::mt19937_64 &rng) {
-        for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(rng());
-    }
-};
 
 }  // namespace bitmodel
 

@@ -12,18 +12,9 @@
 
 #include "capture.h"
 #include "oer.h"
+#include "support.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-std::unique_ptr<uint8_t[]> exact(const Bytes &content) {
-    auto p = std::make_unique<uint8_t[]>(content.size());
-    std::memcpy(p.get(), content.data(), content.size());
-    return p;
-}
-
-Bytes octets(const uint8_t *p, size_t n) { return Bytes(p, p + n); }
 
 // ---- round trips -----------------------------------------------------------------
 

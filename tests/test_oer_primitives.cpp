@@ -13,28 +13,9 @@
 
 #include "capture.h"
 #include "oer.h"
+#include "support.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-// A heap block holding exactly `content`.
-std::unique_ptr<uint8_t[]> exact(const Bytes &content) {
-    auto p = std::make_unique<uint8_t[]>(content.size());
-    std::memcpy(p.get(), content.data(), content.size());
-    return p;
-}
-
-Bytes octets(const uint8_t *p, size_t n) { return Bytes(p, p + n); }
-
-struct Cursor {
-    uint8_t *ptr;
-    uint16_t bit;
-    uint16_t consumed;
-    bool operator==(const Cursor &) const = default;
-};
-
-Cursor cursor(const ASN1_Stream &s) { return {s.ptr, s.bit, s.consumed}; }
 
 // ---- set-up ----------------------------------------------------------------------
 
@@ -214,12 +195,12 @@ TEST(OerLength, RoundTripsWhatTheWriterWrites) {
 
 // A refused determinant: error set, nothing consumed, target untouched, result 0.
 void expect_length_refused(ASN1_Stream &s) {
-    const Cursor before = cursor(s);
+    const Snapshot before(s);
     uint32_t len = 0xdeadbeef;
     EXPECT_EQ(oer_get_length(&s, &len), 0u);
     EXPECT_EQ(len, 0xdeadbeefu);
     EXPECT_EQ(s.error, 1);
-    EXPECT_TRUE(cursor(s) == before);
+    EXPECT_TRUE(Snapshot(s) == before);
 }
 
 TEST(OerLength, ReaderRefusesCountOctetsPastTheBuffer) {
@@ -419,10 +400,10 @@ TEST(OerValue, ReaderRefusesOctetsPastTheBuffer) {
     oer_init_stream(&s, buf.get(), 20);
     for (int i = 0; i < 3; ++i) oer_get_value(&s, 1);
     ASSERT_EQ(s.error, 0);
-    const Cursor before = cursor(s);
+    const Snapshot before(s);
     EXPECT_EQ(oer_get_value(&s, 1), 0u);  // 3 + 1 < 20, but no octet is left
     EXPECT_EQ(s.error, 1);
-    EXPECT_TRUE(cursor(s) == before);
+    EXPECT_TRUE(Snapshot(s) == before);
 
     // A 16-bit value with one octet left.
     oer_init_stream(&s, buf.get(), 20);
@@ -496,10 +477,10 @@ TEST(OerData, ReaderRefusesARunLongerThanWhatIsLeft) {
     uint8_t out[8];
     std::memset(out, 0xcc, sizeof out);
     ASSERT_EQ(oer_get_data(&s, out, 2), 2u);
-    const Cursor before = cursor(s);
+    const Snapshot before(s);
     EXPECT_EQ(oer_get_data(&s, out, 4), 0u);  // 3 left
     EXPECT_EQ(s.error, 1);
-    EXPECT_TRUE(cursor(s) == before);
+    EXPECT_TRUE(Snapshot(s) == before);
     EXPECT_EQ(out[2], 0xcc);
     EXPECT_EQ(oer_get_data(&s, out + 2, 3), 3u);  // exactly what is left
     EXPECT_EQ(octets(out, 5), wire);

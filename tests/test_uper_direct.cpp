@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "capture.h"
+#include "support.h"
 #include "test_bit_model.h"
 #include "uper.h"
 
 namespace {
-
-using bitmodel::Block;
-using bitmodel::hex;
 
 // `n` zero octets in hexadecimal, followed by `tail`.
 std::string zeros_then(int n, const char *tail) {

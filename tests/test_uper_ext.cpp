@@ -7,30 +7,13 @@
 #include <vector>
 
 #include "capture.h"
+#include "support.h"
 #include "uper.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-class UperExt : public ::testing::Test {
+class UperExt : public UperBufferTest {
 protected:
-    static constexpr uint32_t kMax = 1500;  // bits; the buffer covers the whole bound
-
-    void SetUp() override {
-        uper_init_stream(&enc, buf, kMax);
-        uper_init_stream(&dec, buf, kMax);
-    }
-
-    // The octets holding the first `bits` bits of the buffer.
-    Bytes wire(uint32_t bits) const { return Bytes(buf, buf + (bits + 7) / 8); }
-
-    static void expect_cursor(const ASN1_Stream &s, uint32_t consumed) {
-        EXPECT_EQ(s.consumed, consumed);
-        EXPECT_EQ(s.bit, consumed % 8);
-        EXPECT_EQ(s.ptr, s.buf + consumed / 8);
-    }
-
     static void expect_record(const ASN1_Extension &e, uint64_t value, uint8_t ellipses, uint8_t options,
                               uint16_t length) {
         EXPECT_EQ(e.value, value);
@@ -39,8 +22,6 @@ protected:
         EXPECT_EQ(e.length, length);
     }
 
-    uint8_t buf[200] = {};
-    ASN1_Stream enc{}, dec{};
     ASN1_Extension ext{}, rec{};
 };
 

@@ -9,13 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "support.h"
 #include "test_bit_model.h"
 #include "uper.h"
 
 namespace {
-
-using bitmodel::Block;
-using bitmodel::hex;
 
 size_t cursor(const ASN1_Stream &s) { return static_cast<size_t>(s.ptr - s.buf); }
 
@@ -34,13 +32,6 @@ size_t cursor(const ASN1_Stream &s) { return static_cast<size_t>(s.ptr - s.buf);
     return ::testing::AssertionFailure() << "\n  got   " << hex(got, model.size()) << "\n  model "
                                          << hex(model.data(), model.size());
 }
-
-struct Snapshot {
-    uint8_t *ptr;
-    uint16_t bit, consumed;
-    explicit Snapshot(const ASN1_Stream &s) : ptr(s.ptr), bit(s.bit), consumed(s.consumed) {}
-    bool operator==(const Snapshot &o) const { return ptr == o.ptr && bit == o.bit && consumed == o.consumed; }
-};
 
 // ---- binding, allocating, releasing ---------------------------------------------
 

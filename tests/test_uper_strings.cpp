@@ -7,32 +7,12 @@
 #include <vector>
 
 #include "capture.h"
+#include "support.h"
 #include "uper.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-class UperStrings : public ::testing::Test {
-protected:
-    static constexpr uint32_t kMax = 1500;  // bits; the buffer covers the whole bound
-
-    void SetUp() override {
-        uper_init_stream(&enc, buf, kMax);
-        uper_init_stream(&dec, buf, kMax);
-    }
-
-    Bytes wire(uint32_t bits) const { return Bytes(buf, buf + (bits + 7) / 8); }
-
-    static void expect_cursor(const ASN1_Stream &s, uint32_t consumed) {
-        EXPECT_EQ(s.consumed, consumed);
-        EXPECT_EQ(s.bit, consumed % 8);
-        EXPECT_EQ(s.ptr, s.buf + consumed / 8);
-    }
-
-    uint8_t buf[200] = {};
-    ASN1_Stream enc{}, dec{};
-};
+class UperStrings : public UperBufferTest {};
 
 // ---- octet strings ---------------------------------------------------------------------
 
