@@ -33,11 +33,11 @@ unsigned uper_range_bits(uint64_t span) {
 int64_t to_int64(uint64_t u) { return u <= INT64_MAX ? (int64_t)u : -(int64_t)~u - 1; }
 
 // INTEGER (lb..ub), UPER: the offset v - lb in the bits of the range.
-void uper_put_int(ASN1_Stream *s, int64_t v, int64_t lb, int64_t ub) {
+void guide_uper_put_int(ASN1_Stream *s, int64_t v, int64_t lb, int64_t ub) {
     uper_put_bits_stream(s, (uint64_t)v - (uint64_t)lb, uper_range_bits((uint64_t)ub - (uint64_t)lb));
 }
 
-int64_t uper_get_int(ASN1_Stream *s, int64_t lb, int64_t ub) {
+int64_t guide_uper_get_int(ASN1_Stream *s, int64_t lb, int64_t ub) {
     uint64_t off = uper_get_bits_stream(s, uper_range_bits((uint64_t)ub - (uint64_t)lb));
     return to_int64((uint64_t)lb + off);
 }
@@ -57,11 +57,11 @@ int64_t oer_sign_extend(uint64_t raw, unsigned octets) {
     return to_int64((raw ^ sign) - sign);
 }
 
-void oer_put_int(ASN1_Stream *s, int64_t v, int64_t lb, int64_t ub) {
+void guide_oer_put_int(ASN1_Stream *s, int64_t v, int64_t lb, int64_t ub) {
     oer_put_value(s, (uint64_t)v, 8 * oer_int_octets(lb, ub));
 }
 
-int64_t oer_get_int(ASN1_Stream *s, int64_t lb, int64_t ub) {
+int64_t guide_oer_get_int(ASN1_Stream *s, int64_t lb, int64_t ub) {
     unsigned n = oer_int_octets(lb, ub);
     uint64_t raw = oer_get_value(s, 8 * n);
     return lb < 0 ? oer_sign_extend(raw, n) : to_int64(raw);
@@ -437,11 +437,11 @@ TEST(InteropConstructUper, ConstrainedInteger) {
     for (const IntCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "INTEGER (" << c.lb << ".." << c.ub << ") value " << c.v);
         Wire w(true);
-        uper_put_int(&w.enc, c.v, c.lb, c.ub);
+        guide_uper_put_int(&w.enc, c.v, c.lb, c.ub);
         expect_written(w, c.hex);
         EXPECT_EQ(w.enc.consumed, c.bits);
         ASN1_Stream *s = w.reader();
-        EXPECT_EQ(uper_get_int(s, c.lb, c.ub), c.v);
+        EXPECT_EQ(guide_uper_get_int(s, c.lb, c.ub), c.v);
         expect_read_back(w);
     }
 }
@@ -469,10 +469,10 @@ TEST(InteropConstructOer, ConstrainedInteger) {
     for (const IntCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "INTEGER (" << c.lb << ".." << c.ub << ") value " << c.v);
         Wire w(false);
-        oer_put_int(&w.enc, c.v, c.lb, c.ub);
+        guide_oer_put_int(&w.enc, c.v, c.lb, c.ub);
         expect_written(w, c.hex);
         ASN1_Stream *s = w.reader();
-        EXPECT_EQ(oer_get_int(s, c.lb, c.ub), c.v);
+        EXPECT_EQ(guide_oer_get_int(s, c.lb, c.ub), c.v);
         expect_read_back(w);
     }
 }

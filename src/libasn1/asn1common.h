@@ -63,6 +63,12 @@ typedef struct _asn1_extension {
 } ASN1_Extension;
 
 /*
+ * Upper bound of a size constraint that has none (SIZE(lb..MAX), or no constraint), for
+ * the standard-form operations of uper_x691.h and oer_x696.h.
+ */
+#define ASN1_UNBOUNDED 0xffffffffu
+
+/*
  * Trace level, read by the codec operations at every trace point:
  * 0 silent, 2 basic and detailed lines, any other nonzero value basic lines only.
  * Lines go to standard output. Process-wide and unsynchronised: set it before other

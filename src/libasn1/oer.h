@@ -105,4 +105,7 @@ ASN1_API uint64_t oer_get_bit_bstream(const ASN1_BitStream *bs, uint32_t bit);
 }
 #endif
 
+/* The standard forms beside these. */
+#include "oer_x696.h"
+
 #endif /* LIBASN1_OER_H */

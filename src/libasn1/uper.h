@@ -107,4 +107,7 @@ ASN1_API uint64_t uper_get_bit_bstream(const ASN1_BitStream *bs, uint32_t bit);
 }
 #endif
 
+/* The standard forms beside these. */
+#include "uper_x691.h"
+
 #endif /* LIBASN1_UPER_H */

@@ -1,0 +1,191 @@
+/*
+ * oer_x696.h - standard octet encoding rules (ITU-T X.696, basic OER) on an ASN1_Stream.
+ * Plain C99 header; included by oer.h.
+ *
+ * These operations write and read the encodings of any X.696 peer. They sit beside this
+ * library's own OER forms (oer_put_length, oer_put_extension, oer_put_octet_stream,
+ * oer_put_bitstream), which stay as they are.
+ *
+ * Writers produce the canonical form (CANONICAL-OER is a subset of BASIC-OER, so every
+ * peer accepts it); readers accept everything BASIC-OER allows (a long-form length with
+ * leading zero octets, any nonzero octet as TRUE).
+ *
+ * Rules common to every operation here:
+ *   - All or nothing. A writer given a value, length or count outside its constraint, or
+ *     one whose octets do not fit in the bound buffer, sets `error` and writes and moves
+ *     nothing. A reader that meets an encoding it cannot accept (a value the constraint
+ *     forbids, a malformed length, tag or padding, a run past the bound buffer) sets
+ *     `error`, consumes nothing, writes nothing into the caller's destination and
+ *     returns 0.
+ *   - Nothing touches an octet outside the bound buffer (ceil(`max` / 8) octets).
+ *   - Every operation moves whole octets and adds 8 to `consumed` per octet.
+ *   - A null stream returns at once (0 where a result is returned) and sets no flag.
+ *
+ * Size constraints are passed as (lb, ub, ext) as in uper_x691.h (ub = ASN1_UNBOUNDED for
+ * none); OER looks only at whether they fix the size, but the readers also refuse a size
+ * outside lb..ub of a constraint that is not extensible.
+ */
+#ifndef LIBASN1_OER_X696_H
+#define LIBASN1_OER_X696_H
+
+#include "asn1common.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- length determinant ---- */
+
+/* Short form up to 127, else 0x80 | N and the length in the fewest N octets. Returns the
+ * octets written, 0 when refused. */
+ASN1_API uint32_t oer_put_length_determinant(ASN1_Stream *s, uint32_t length);
+/* Reads any definite form into *length (may be null); returns the octets read. The
+ * indefinite 80, and a long form whose value does not fit 32 bits, are refused. */
+ASN1_API uint32_t oer_get_length_determinant(ASN1_Stream *s, uint32_t *length);
+
+/* ---- INTEGER ---- */
+
+/* Constrained lb..ub: the value itself (not an offset) in 1, 2, 4 or 8 octets, the fewest
+ * that hold the range; unsigned when lb >= 0, two's complement otherwise. Refused when
+ * lb > ub or value is outside lb..ub; the reader refuses a decoded value outside them. */
+ASN1_API void oer_put_int(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub);
+ASN1_API int64_t oer_get_int(ASN1_Stream *s, int64_t lb, int64_t ub);
+ASN1_API void oer_put_uint(ASN1_Stream *s, uint64_t value, uint64_t lb, uint64_t ub);
+ASN1_API uint64_t oer_get_uint(ASN1_Stream *s, uint64_t lb, uint64_t ub);
+
+/* Semi-constrained lb..MAX: a length determinant, then the value in the fewest octets,
+ * unsigned when lb >= 0, two's complement otherwise. Refused when value < lb. */
+ASN1_API void oer_put_semi_int(ASN1_Stream *s, int64_t value, int64_t lb);
+ASN1_API int64_t oer_get_semi_int(ASN1_Stream *s, int64_t lb);
+ASN1_API void oer_put_semi_uint(ASN1_Stream *s, uint64_t value, uint64_t lb);
+ASN1_API uint64_t oer_get_semi_uint(ASN1_Stream *s, uint64_t lb);
+
+/* Unconstrained: a length determinant, then two's complement in the fewest octets. The
+ * reader refuses a length of 0 and a value that does not fit 64 bits. */
+ASN1_API void oer_put_unconstrained_int(ASN1_Stream *s, int64_t value);
+ASN1_API int64_t oer_get_unconstrained_int(ASN1_Stream *s);
+
+/* Extensible constraint (lb..ub, ...): X.696 ignores it, so this is the unconstrained
+ * form; the writer accepts any value. */
+ASN1_API void oer_put_int_ext(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub);
+ASN1_API int64_t oer_get_int_ext(ASN1_Stream *s, int64_t lb, int64_t ub);
+
+/* ---- BOOLEAN, ENUMERATED, NULL ---- */
+
+/* One octet: FF for TRUE (any nonzero `value`), 00 for FALSE. The reader takes any
+ * nonzero octet as TRUE and returns 1. */
+ASN1_API void oer_put_boolean(ASN1_Stream *s, uint32_t value);
+ASN1_API uint32_t oer_get_boolean(ASN1_Stream *s);
+
+/* ENUMERATED by its numeric value (extensible or not): one octet for 0..127, else
+ * 0x80 | N and the value in two's complement in the fewest N octets. */
+ASN1_API void oer_put_enumerated(ASN1_Stream *s, int64_t value);
+ASN1_API int64_t oer_get_enumerated(ASN1_Stream *s);
+
+/* NULL takes no octets: there is nothing to call. */
+
+/* ---- BIT STRING, OCTET STRING ---- */
+
+/* Bit string of `nbits` bits from `bits` (first bit in the most significant bit of
+ * bits[0]). Fixed size (lb == ub, not extensible): the bits from the top of the first
+ * octet, 0 bits to a whole octet. Otherwise: a length determinant (the octets after it),
+ * an octet holding the count of unused bits (0..7), then the bits padded with 0. */
+ASN1_API void oer_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
+                                 uint32_t ext);
+/* Reads a bit string into `bits` (room for `room` bits); returns its size in bits. The
+ * bits after the last one in the last octet are cleared. Refused: a size above `room`
+ * or outside a constraint that is not extensible, an unused-bits count above 7 (or above
+ * 0 for an empty string), nonzero padding bits. */
+ASN1_API uint32_t oer_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub,
+                                     uint32_t ext);
+
+/* Octet string: fixed size (lb == ub, not extensible) without a length, otherwise a
+ * length determinant and the octets. */
+ASN1_API void oer_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
+                                   uint32_t ext);
+ASN1_API uint32_t oer_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub,
+                                       uint32_t ext);
+
+/* ---- character strings ---- */
+
+/* IA5String (codes 0..127), VisibleString (32..126) and NumericString (space and digits):
+ * one octet a character; a fixed size (lb == ub, not extensible) without a length,
+ * otherwise a length determinant. A character outside the alphabet is refused by the
+ * writer and by the reader. Readers take room for `room` characters and return the number
+ * read (no terminating 0 added). */
+ASN1_API void oer_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                 uint32_t ext);
+ASN1_API uint32_t oer_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                     uint32_t ext);
+ASN1_API void oer_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                     uint32_t ext);
+ASN1_API uint32_t oer_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                         uint32_t ext);
+ASN1_API void oer_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                     uint32_t ext);
+ASN1_API uint32_t oer_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                         uint32_t ext);
+/* UTF8String: always a length determinant in octets, then the octets (not checked). */
+ASN1_API void oer_put_utf8_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len);
+ASN1_API uint32_t oer_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t room);
+
+/* ---- SEQUENCE and SET ---- */
+
+/* The preamble: when `ext`, the extension bit (`extended`), then `noptional` presence bits
+ * from `presence` (first in the most significant bit of presence[0]), 0 bits to a whole
+ * octet. No octet at all when there is no bit. */
+ASN1_API void oer_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence,
+                               uint32_t noptional);
+/* Reads it into `presence`; returns the extension bit. Nonzero padding is refused. */
+ASN1_API uint32_t oer_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional);
+
+/* The extension-addition bitmap, after the root components when the extension bit is 1:
+ * a length determinant, the unused-bits octet, one bit per addition from `present`. Each
+ * present addition then follows as an open type. */
+ASN1_API void oer_put_extension_bitmap(ASN1_Stream *s, const uint8_t *present, uint32_t n);
+/* Reads it into `present` (room for `room` bits); returns the count n (unknown additions
+ * are skipped with oer_get_open_type). Refused when n is 0 or exceeds `room`. */
+ASN1_API uint32_t oer_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room);
+
+/* ---- SEQUENCE OF and SET OF ---- */
+
+/* The quantity field: a length determinant, then the count unsigned in that many octets
+ * (the fewest, at least one). Present whatever the size constraint. */
+ASN1_API void oer_put_count(ASN1_Stream *s, uint32_t n);
+/* Reads it; a count that does not fit 32 bits is refused. */
+ASN1_API uint32_t oer_get_count(ASN1_Stream *s);
+
+/* ---- CHOICE ---- */
+
+/* Tag classes of a CHOICE alternative's tag. */
+#define ASN1_TAG_UNIVERSAL 0u
+#define ASN1_TAG_APPLICATION 1u
+#define ASN1_TAG_CONTEXT 2u
+#define ASN1_TAG_PRIVATE 3u
+
+/* The tag of the chosen alternative: the class in the top two bits of the first octet,
+ * the number in its other six (0..62), or 111111 and the number in base 128 in the fewest
+ * octets. With automatic tags alternative i has the context tag [i]. An extension
+ * alternative's value follows as an open type. */
+ASN1_API void oer_put_choice_tag(ASN1_Stream *s, uint32_t tag_class, uint32_t number);
+/* Reads a tag; stores the class in *tag_class (may be null) and returns the number. A long
+ * form with a number below 63, a leading 80 octet or a number above 32 bits is refused. */
+ASN1_API uint32_t oer_get_choice_tag(ASN1_Stream *s, uint32_t *tag_class);
+
+/* ---- open types ---- */
+
+/* Writes the octets written so far into `inner` (a second stream, from its start) as an
+ * open type: a length determinant, then the octets. */
+ASN1_API void oer_put_open_type(ASN1_Stream *s, const ASN1_Stream *inner);
+/* The same from `len` octets. */
+ASN1_API void oer_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_t len);
+/* Reads an open type's length and moves the cursor past its octets. When `inner` is not
+ * null it is bound as a reading view of exactly those octets, in place: every octet of the
+ * content can be read from it and nothing past it. Returns the length in octets. */
+ASN1_API uint32_t oer_get_open_type(ASN1_Stream *s, ASN1_Stream *inner);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LIBASN1_OER_X696_H */

@@ -1,0 +1,216 @@
+/*
+ * uper_x691.h - standard unaligned PER (ITU-T X.691, unaligned variant) on an ASN1_Stream.
+ * Plain C99 header; included by uper.h.
+ *
+ * These operations write and read the encodings that any X.691 peer produces and accepts.
+ * They sit beside this library's compact forms (uper_put_extension, uper_put_octet_stream,
+ * uper_put_bitstream), which stay as they are. Every bit moves through the stream's bit
+ * primitives, under the same bound.
+ *
+ * Rules common to every operation here:
+ *   - All or nothing. A writer given a value, length or count outside its constraint, or
+ *     one whose encoding does not fit below the bound, sets `error` and writes and moves
+ *     nothing. A reader that meets an encoding it cannot accept (a value outside its
+ *     constraint where the encoding can carry one, a malformed length or fragment, a run
+ *     past the bound) sets `error`, consumes nothing, writes nothing into the caller's
+ *     destination and returns 0.
+ *   - Nothing touches an octet outside the bound buffer.
+ *   - A null stream returns at once (0 where a result is returned) and sets no flag.
+ *
+ * Size constraints are passed as (lb, ub, ext): the lower and upper bound in units (bits,
+ * octets, characters or components), ub = ASN1_UNBOUNDED for no upper bound (SIZE(lb..MAX)
+ * or no constraint: lb 0), and ext nonzero when the constraint is extensible (`...`).
+ *
+ * A complete encoding is padded with 0 bits to a whole octet (the zeroed buffer holds them)
+ * and is never empty: call uper_complete_encoding() at the end of a top-level value.
+ */
+#ifndef LIBASN1_UPER_X691_H
+#define LIBASN1_UPER_X691_H
+
+#include "asn1common.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- whole numbers ---- */
+
+/* Constrained whole number lb..ub: value - lb in the fewest bits that hold ub - lb (0 bits
+ * for a single value). Refused when lb > ub or value is outside lb..ub. */
+ASN1_API void uper_put_int(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub);
+/* Reads it back; a decoded offset above ub - lb is refused. */
+ASN1_API int64_t uper_get_int(ASN1_Stream *s, int64_t lb, int64_t ub);
+/* As uper_put_int / uper_get_int with unsigned bounds (for ranges above INT64_MAX). */
+ASN1_API void uper_put_uint(ASN1_Stream *s, uint64_t value, uint64_t lb, uint64_t ub);
+ASN1_API uint64_t uper_get_uint(ASN1_Stream *s, uint64_t lb, uint64_t ub);
+
+/* Semi-constrained whole number lb..MAX: a general length in octets, then value - lb in the
+ * fewest octets (at least one). Refused when value < lb. The reader refuses an offset that
+ * does not fit the result type. */
+ASN1_API void uper_put_semi_int(ASN1_Stream *s, int64_t value, int64_t lb);
+ASN1_API int64_t uper_get_semi_int(ASN1_Stream *s, int64_t lb);
+ASN1_API void uper_put_semi_uint(ASN1_Stream *s, uint64_t value, uint64_t lb);
+ASN1_API uint64_t uper_get_semi_uint(ASN1_Stream *s, uint64_t lb);
+
+/* Unconstrained whole number (INTEGER, or MIN..ub): a general length in octets, then the
+ * value in two's complement in the fewest octets. The reader refuses a length of 0 or a
+ * value that does not fit 64 bits. */
+ASN1_API void uper_put_unconstrained_int(ASN1_Stream *s, int64_t value);
+ASN1_API int64_t uper_get_unconstrained_int(ASN1_Stream *s);
+
+/* Extensible constraint (lb..ub, ...): bit 0 and the constrained form for a value inside
+ * lb..ub; bit 1 and the unconstrained form for any other value. */
+ASN1_API void uper_put_int_ext(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub);
+ASN1_API int64_t uper_get_int_ext(ASN1_Stream *s, int64_t lb, int64_t ub);
+
+/* Normally small non-negative whole number: bit 0 and 6 bits up to 63; bit 1 and the
+ * semi-constrained form (lb 0) from 64 on. */
+ASN1_API void uper_put_small_number(ASN1_Stream *s, uint64_t value);
+ASN1_API uint64_t uper_get_small_number(ASN1_Stream *s);
+
+/* ---- BOOLEAN, ENUMERATED, NULL ---- */
+
+/* One bit, 1 = TRUE (any nonzero `value`). */
+ASN1_API void uper_put_boolean(ASN1_Stream *s, uint32_t value);
+ASN1_API uint32_t uper_get_boolean(ASN1_Stream *s);
+
+/* ENUMERATED by index. Root items are numbered 0..nroot-1 in the order of their values
+ * (the caller maps values to indexes); for an extensible type (`ext` nonzero) index
+ * nroot + k stands for the k-th extension item. Not extensible: the index as a constrained
+ * number over 0..nroot-1. Extensible: bit 0 and that number, or bit 1 and k as a normally
+ * small number. Refused when index >= nroot on a type that is not extensible, or when
+ * nroot is 0. The reader returns the same combined index. */
+ASN1_API void uper_put_enumerated(ASN1_Stream *s, uint32_t index, uint32_t nroot, uint32_t ext);
+ASN1_API uint32_t uper_get_enumerated(ASN1_Stream *s, uint32_t nroot, uint32_t ext);
+
+/* NULL takes no bits: there is nothing to call. At the top level use
+ * uper_complete_encoding(). */
+
+/* ---- lengths ---- */
+
+/* The next part of a length in the general form (no upper bound, or ub >= 64K), for
+ * `remaining` units still to go: below 16K it writes the final length (8 bits up to 127,
+ * 16 bits up to 16383) and returns `remaining`; from 16K on it writes a fragment header
+ * (C1..C4) and returns the units of that fragment (16K, 32K, 48K or 64K). The caller
+ * writes the returned number of units, and calls again while the result was 16K or more:
+ * a length that is a multiple of 16K ends with a final length of 0. Returns 0 when refused. */
+ASN1_API uint32_t uper_put_length_part(ASN1_Stream *s, uint32_t remaining);
+/* Reads the next part: returns its units and sets *more (may be null) to 1 after a
+ * fragment header (more parts follow), 0 after the final length. A header of 11000000 or
+ * 11mmmmmm with m above 4 is refused. */
+ASN1_API uint32_t uper_get_length_part(ASN1_Stream *s, uint32_t *more);
+
+/* ---- BIT STRING, OCTET STRING ---- */
+
+/* Bit string of `nbits` bits taken from `bits`, first bit in the most significant bit of
+ * bits[0], under the size constraint (lb, ub, ext): fixed size (lb == ub < 64K) without a
+ * length, a constrained length for ub < 64K, the general form (fragments included) above;
+ * an extensible constraint adds its bit first, and a size outside lb..ub takes the general
+ * form. Refused when nbits is outside the constraint of a type that is not extensible. */
+ASN1_API void uper_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
+                                  uint32_t ext);
+/* Reads a bit string into `bits` (room for `room` bits: ceil(room / 8) octets); returns
+ * its size in bits. The bits after the last one in the last octet are cleared. Refused
+ * (nothing copied) when the size exceeds `room` or lies outside a constraint that is not
+ * extensible. */
+ASN1_API uint32_t uper_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub,
+                                      uint32_t ext);
+
+/* Octet string of `len` octets under the size constraint (lb, ub, ext), with the same
+ * cases as the bit string (fixed size up to 64K without a length). A stream holds at most
+ * 8191 octets, so a string of 16K octets or more is always refused. */
+ASN1_API void uper_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
+                                    uint32_t ext);
+/* Reads an octet string into `octets` (room for `room` octets); returns its length. */
+ASN1_API uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub,
+                                        uint32_t ext);
+
+/* ---- character strings ---- */
+
+/* IA5String (7 bits a character, codes 0..127), VisibleString (7 bits, codes 32..126) and
+ * NumericString (4 bits: space 0, '0'..'9' 1..10) of `len` characters, under the size
+ * constraint (lb, ub, ext) in characters, with the length cases of the bit string. A
+ * character outside the alphabet is refused by the writer and by the reader. The readers
+ * take room for `room` characters and return the number read (no terminating 0 added). */
+ASN1_API void uper_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                  uint32_t ext);
+ASN1_API uint32_t uper_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                      uint32_t ext);
+ASN1_API void uper_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                      uint32_t ext);
+ASN1_API uint32_t uper_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                          uint32_t ext);
+ASN1_API void uper_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                      uint32_t ext);
+ASN1_API uint32_t uper_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                          uint32_t ext);
+/* UTF8String: a general length in octets, then the octets (size constraints on it are
+ * not visible to PER). The octets are not checked for UTF-8. */
+ASN1_API void uper_put_utf8_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len);
+ASN1_API uint32_t uper_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t room);
+
+/* ---- SEQUENCE and SET ---- */
+
+/* The preamble of a SEQUENCE or SET: when `ext` (the type is extensible), the extension
+ * bit (`extended`: nonzero when at least one extension addition is present); then one
+ * presence bit per OPTIONAL or DEFAULT root component, `noptional` bits taken from
+ * `presence` (first component in the most significant bit of presence[0]). */
+ASN1_API void uper_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence,
+                                uint32_t noptional);
+/* Reads it: stores the presence bits in `presence` (ceil(noptional / 8) octets, bits after
+ * the last cleared) and returns the extension bit (0 for a type that is not extensible). */
+ASN1_API uint32_t uper_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional);
+
+/* The extension-addition bitmap, written after the root components when the extension bit
+ * is 1: the count `n` (1..) as a normally small length, then one bit per addition from
+ * `present` (first addition in the most significant bit of present[0]). Each present
+ * addition then follows as an open type. */
+ASN1_API void uper_put_extension_bitmap(ASN1_Stream *s, const uint8_t *present, uint32_t n);
+/* Reads the bitmap into `present` (room for `room` bits); returns the count n, which may
+ * exceed the additions the caller knows: the open types of those it does not know are
+ * skipped with uper_get_open_type. Refused when n exceeds `room` or is 0. */
+ASN1_API uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room);
+
+/* ---- SEQUENCE OF and SET OF ---- */
+
+/* The count of components under the size constraint (lb, ub, ext): nothing for a fixed
+ * size below 64K, a constrained number for ub < 64K, the general form otherwise; an
+ * extensible constraint adds its bit, and a count outside lb..ub takes the general form.
+ * Returns the number of components to write now: `n`, except in the general form from 16K
+ * on, where it is the first fragment and the caller continues with uper_put_length_part
+ * for the rest (n - result). Returns 0 when refused. */
+ASN1_API uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext);
+/* Reads the count; *more (may be null) as for uper_get_length_part. */
+ASN1_API uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more);
+
+/* ---- CHOICE ---- */
+
+/* The index of the chosen alternative, numbered like the ENUMERATED indexes (root
+ * alternatives 0..nroot-1 in canonical tag order, which is textual order with automatic
+ * tags; index nroot + k for the k-th extension alternative). For an extension alternative
+ * the value follows as an open type. */
+ASN1_API void uper_put_choice_index(ASN1_Stream *s, uint32_t index, uint32_t nroot, uint32_t ext);
+ASN1_API uint32_t uper_get_choice_index(ASN1_Stream *s, uint32_t nroot, uint32_t ext);
+
+/* ---- open types and complete encodings ---- */
+
+/* Ends a complete encoding: returns its length in octets, ceil(consumed / 8); an empty
+ * encoding becomes the single octet 00 (8 zero bits are accounted). */
+ASN1_API uint32_t uper_complete_encoding(ASN1_Stream *s);
+
+/* Writes the complete encoding held by `inner` (a second stream, written from its start)
+ * as an open type: a general length in octets, then those octets. An empty inner encoding
+ * is written as the one octet 00. */
+ASN1_API void uper_put_open_type(ASN1_Stream *s, const ASN1_Stream *inner);
+/* The same from `len` octets that hold a complete encoding. */
+ASN1_API void uper_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_t len);
+/* Reads an open type's length and moves the cursor past its octets. When `inner` is not
+ * null it is bound as a reading view of exactly those octets, in place: every bit of the
+ * content can be read from it and nothing past it. Returns the length in octets. */
+ASN1_API uint32_t uper_get_open_type(ASN1_Stream *s, ASN1_Stream *inner);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LIBASN1_UPER_X691_H */
