@@ -38,6 +38,24 @@
 
 namespace asn1 {
 
+// A size constraint of the standard-form operations: lower and upper bound in units
+// (bits, octets, characters or components), the upper bound ASN1_UNBOUNDED for none, and
+// whether the constraint is extensible. Build one with size(), size_fixed(), size_ext()
+// or take `unbounded`.
+struct Size {
+    std::uint32_t lb = 0;
+    std::uint32_t ub = ASN1_UNBOUNDED;
+    bool ext = false;
+};
+// SIZE(lb..ub)
+constexpr Size size(std::uint32_t lb, std::uint32_t ub) noexcept { return Size{lb, ub, false}; }
+// SIZE(n)
+constexpr Size size_fixed(std::uint32_t n) noexcept { return Size{n, n, false}; }
+// SIZE(lb..ub, ...)
+constexpr Size size_ext(std::uint32_t lb, std::uint32_t ub) noexcept { return Size{lb, ub, true}; }
+// No size constraint.
+inline constexpr Size unbounded{};
+
 namespace detail {
 
 // Bound in bits of a stream over `octets` octets: 8 x octets, kept within the 16-bit
