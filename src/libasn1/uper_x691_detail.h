@@ -4,6 +4,8 @@
 #ifndef LIBASN1_UPER_X691_DETAIL_H
 #define LIBASN1_UPER_X691_DETAIL_H
 
+#include <type_traits>
+
 #include "uper.h"
 #include "uper_bits.h"
 
@@ -31,7 +33,7 @@ inline void commit(ASN1_Stream *s, ASN1_Stream &t) {
 template <class T = uint32_t>
 inline T refuse(ASN1_Stream *s) {
     s->error = 1;
-    return T{};
+    if constexpr (!std::is_void_v<T>) return T{};
 }
 
 // Moves the cursor `nbits` on without reading, under the bound test of a transfer.
