@@ -485,7 +485,7 @@ def asn1c_encode(ac, typ, xml, n):
         f.write(xml)
     r = run([os.path.join(ac, "conv"), "-p", typ, "-ixer", "-oper", path])
     if r.returncode:
-        return "ERROR:" + r.stderr.decode().strip().splitlines()[-1] if r.stderr else "ERROR"
+        return "ERROR:" + r.stderr.decode().strip().splitlines()[-1].replace(path, "value.xer") if r.stderr else "ERROR"
     return r.stdout.hex().upper()
 
 
