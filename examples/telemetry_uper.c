@@ -96,14 +96,16 @@ static uint32_t encode(const struct telemetry *t, uint8_t *buf, uint32_t room) {
     }
 }
 
-/* Decodes a message of exactly `len` octets; returns 0 on success. */
-static int decode(const uint8_t *msg, uint32_t len, struct telemetry *t) {
+/* Decodes a message of `len` octets held in a buffer of at least len + 1 octets; returns
+ * 0 on success. */
+static int decode(uint8_t *msg, uint32_t len, struct telemetry *t) {
     ASN1_Stream s;
     uint8_t presence[1];
     uint32_t extended;
     memset(t, 0, sizeof *t);
-    /* A bound one bit past the message: its last bit is readable, nothing after it. */
-    uper_init_stream(&s, (uint8_t *)msg, len * 8 + 1);
+    /* A bound one bit past the message: its last bit is readable, nothing after it, so a
+     * message cut short is refused. */
+    uper_init_stream(&s, msg, len * 8 + 1);
 
     extended = uper_get_preamble(&s, 1, presence, N_OPTIONS);
     t->vehicle = (uint16_t)uper_get_int(&s, 0, 65535);
@@ -208,10 +210,13 @@ int main(void) {
     for (k = 0; k < 2; ++k) {
         const struct sample *sm = &samples[k];
         uint8_t buf[64];
+        uint8_t received[64] = {0};
         struct telemetry back;
         const uint32_t n = encode(&sm->value, buf, sizeof buf);
         const int bytes_ok = n == sm->asn1c_len && memcmp(buf, sm->asn1c, n) == 0;
-        const int decode_ok = decode(sm->asn1c, sm->asn1c_len, &back) == 0 && same(&back, &sm->value);
+        int decode_ok;
+        memcpy(received, sm->asn1c, sm->asn1c_len); /* asn1c's octets, as they arrive */
+        decode_ok = decode(received, sm->asn1c_len, &back) == 0 && same(&back, &sm->value);
 
         printf("telemetry of vehicle %u: %u octets\n", (unsigned)sm->value.vehicle, (unsigned)n);
         print_hex("libasn1:", buf, n);

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include <libasn1/asn1.hpp>
 #include <libasn1/uper.h>
+#include <libasn1/asn1.hpp>
 
 namespace {
 
@@ -34,9 +34,11 @@ namespace {
 // in schema order, so decoded and expected values compare with ==.
 struct Val {
     enum Kind { Int, Bool, Null, Id, Str, Oct, Bits, Rec, List, Choice } kind = Null;
-    bool neg = false;   // Int: sign
-    uint64_t mag = 0;   // Int: magnitude; Bool: 0 or 1
-    std::string text;   // Id: name; Str: characters (code points 0..255); Oct: octets; Bits: '0'/'1'; Choice: alternative
+    bool neg = false;  // Int: sign
+    uint64_t mag = 0;  // Int: magnitude; Bool: 0 or 1
+    // Id: the name; Str: characters (code points 0..255); Oct: octets; Bits: '0' and '1';
+    // Choice: the alternative.
+    std::string text;
     std::vector<std::pair<std::string, Val>> fields;  // Rec
     std::vector<Val> items;                           // List; Choice: the one value
 
@@ -68,7 +70,9 @@ struct Val {
         r.text = std::move(t);
         return r;
     }
-    static Val octets(const uint8_t *p, uint32_t n) { return of(Oct, std::string(reinterpret_cast<const char *>(p), n)); }
+    static Val octets(const uint8_t *p, uint32_t n) {
+        return of(Oct, std::string(reinterpret_cast<const char *>(p), n));
+    }
     static Val bits(const uint8_t *p, uint32_t n) {
         std::string t(n, '0');
         for (uint32_t i = 0; i < n; ++i)
@@ -317,24 +321,41 @@ private:
 std::string show(const Val &v) {
     std::ostringstream o;
     switch (v.kind) {
-    case Val::Int: o << (v.neg ? "-" : "") << v.mag; break;
-    case Val::Bool: o << (v.b() ? "true" : "false"); break;
-    case Val::Null: o << "null"; break;
-    case Val::Id: o << v.text; break;
-    case Val::Str: o << '"' << v.text.substr(0, 40) << (v.text.size() > 40 ? "...\"" : "\"") << "(" << v.size() << ")"; break;
-    case Val::Oct: o << "'" << v.size() << " octets'H"; break;
-    case Val::Bits: o << "'" << v.text.substr(0, 40) << (v.text.size() > 40 ? "..." : "") << "'B(" << v.size() << ")"; break;
-    case Val::Rec:
-        o << "{";
-        for (const auto &f : v.fields) o << f.first << "=" << show(f.second) << (&f == &v.fields.back() ? "" : ", ");
-        o << "}";
-        break;
-    case Val::List:
-        o << "[" << v.items.size() << " items";
-        if (!v.items.empty()) o << ": " << show(v.items.front()) << ", ...";
-        o << "]";
-        break;
-    case Val::Choice: o << v.text << ":" << show(v.items.at(0)); break;
+        case Val::Int:
+            o << (v.neg ? "-" : "") << v.mag;
+            break;
+        case Val::Bool:
+            o << (v.b() ? "true" : "false");
+            break;
+        case Val::Null:
+            o << "null";
+            break;
+        case Val::Id:
+            o << v.text;
+            break;
+        case Val::Str:
+            o << '"' << v.text.substr(0, 40) << (v.text.size() > 40 ? "...\"" : "\"") << "(" << v.size() << ")";
+            break;
+        case Val::Oct:
+            o << "'" << v.size() << " octets'H";
+            break;
+        case Val::Bits:
+            o << "'" << v.text.substr(0, 40) << (v.text.size() > 40 ? "..." : "") << "'B(" << v.size() << ")";
+            break;
+        case Val::Rec:
+            o << "{";
+            for (const auto &f : v.fields)
+                o << f.first << "=" << show(f.second) << (&f == &v.fields.back() ? "" : ", ");
+            o << "}";
+            break;
+        case Val::List:
+            o << "[" << v.items.size() << " items";
+            if (!v.items.empty()) o << ": " << show(v.items.front()) << ", ...";
+            o << "]";
+            break;
+        case Val::Choice:
+            o << v.text << ":" << show(v.items.at(0));
+            break;
     }
     return o.str();
 }
@@ -895,7 +916,8 @@ void ExtV(ASN1_Stream *s, const Val &v, unsigned known) {
     uper_put_extension_bitmap(s, e.b.data(), known);
     if (e[0]) addition(s, [&](ASN1_Stream *in) { uper_put_int(in, v["c"].i(), 0, 7); });
     if (e[1]) addition(s, [&](ASN1_Stream *in) { uper_put_octet_string(in, v["d"].data(), v["d"].size(), 0, U, 0); });
-    if (e[2]) addition(s, [&](ASN1_Stream *in) { uper_put_ia5_string(in, v["e"].text.data(), v["e"].size(), 0, U, 0); });
+    if (e[2])
+        addition(s, [&](ASN1_Stream *in) { uper_put_ia5_string(in, v["e"].text.data(), v["e"].size(), 0, U, 0); });
     if (e[3]) addition(s, [&](ASN1_Stream *in) { Sub(in, v["f"]); });
     if (e[4]) addition(s, [&](ASN1_Stream *) {});  // NULL: an empty encoding, carried as 00
 }
@@ -914,11 +936,21 @@ Val ExtV(ASN1_Stream *s, unsigned known) {
         if (uper_get_open_type(s, &in) == 0) break;
         if (i >= known) continue;  // an addition of a later version: skipped
         switch (i) {
-        case 0: r.add("c", Val::i64(uper_get_int(&in, 0, 7))); break;
-        case 1: r.add("d", octet_string(&in, 0, U, 0)); break;
-        case 2: r.add("e", chars(uper_get_ia5_string, &in, 0, U, 0)); break;
-        case 3: r.add("f", Sub(&in)); break;
-        default: r.add("g", Val::null()); break;
+            case 0:
+                r.add("c", Val::i64(uper_get_int(&in, 0, 7)));
+                break;
+            case 1:
+                r.add("d", octet_string(&in, 0, U, 0));
+                break;
+            case 2:
+                r.add("e", chars(uper_get_ia5_string, &in, 0, U, 0));
+                break;
+            case 3:
+                r.add("f", Sub(&in));
+                break;
+            default:
+                r.add("g", Val::null());
+                break;
         }
         if (in.error) s->error = 1;  // a malformed addition spoils the message
     }
@@ -1002,7 +1034,8 @@ void ExtMany(ASN1_Stream *s, const Val &v) {
     if (!extended) return;
     uper_put_extension_bitmap(s, e.b.data(), 66);
     for (unsigned i = 0; i < 66; ++i)
-        if (e[i]) addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v[("x" + std::to_string(i + 1)).c_str()].b()); });
+        if (e[i])
+            addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v[("x" + std::to_string(i + 1)).c_str()].b()); });
 }
 Val ExtMany(ASN1_Stream *s) {
     const uint32_t extended = uper_get_preamble(s, 1, nullptr, 0);
@@ -1105,10 +1138,14 @@ void Ch(ASN1_Stream *s, const Val &v) {
 }
 Val Ch(ASN1_Stream *s) {
     switch (uper_get_choice_index(s, 4, 0)) {
-    case 0: return Val::choice("a", Val::boolean(uper_get_boolean(s)));
-    case 1: return Val::choice("b", Val::i64(uper_get_int(s, 0, 3)));
-    case 2: return Val::choice("c", Val::null());
-    default: return Val::choice("d", Sub(s));
+        case 0:
+            return Val::choice("a", Val::boolean(uper_get_boolean(s)));
+        case 1:
+            return Val::choice("b", Val::i64(uper_get_int(s, 0, 3)));
+        case 2:
+            return Val::choice("c", Val::null());
+        default:
+            return Val::choice("d", Sub(s));
     }
 }
 void ChOne(ASN1_Stream *s, const Val &v) {
@@ -1664,11 +1701,21 @@ Val ExtV(R &r, unsigned known) {
         R in = r.get_open_type();
         if (i >= known) continue;
         switch (i) {
-        case 0: o.add("c", Val::i64(in.get_int(0, 7))); break;
-        case 1: o.add("d", octet_string(in, unbounded)); break;
-        case 2: o.add("e", ia5(in, unbounded)); break;
-        case 3: o.add("f", Sub(in)); break;
-        default: o.add("g", Val::null()); break;
+            case 0:
+                o.add("c", Val::i64(in.get_int(0, 7)));
+                break;
+            case 1:
+                o.add("d", octet_string(in, unbounded));
+                break;
+            case 2:
+                o.add("e", ia5(in, unbounded));
+                break;
+            case 3:
+                o.add("f", Sub(in));
+                break;
+            default:
+                o.add("g", Val::null());
+                break;
         }
     }
     return o;
@@ -1840,10 +1887,14 @@ void Ch(W &w, const Val &v) {
 }
 Val Ch(R &r) {
     switch (r.get_choice_index(4)) {
-    case 0: return Val::choice("a", Val::boolean(r.get_boolean()));
-    case 1: return Val::choice("b", Val::i64(r.get_int(0, 3)));
-    case 2: return Val::choice("c", Val::null());
-    default: return Val::choice("d", Sub(r));
+        case 0:
+            return Val::choice("a", Val::boolean(r.get_boolean()));
+        case 1:
+            return Val::choice("b", Val::i64(r.get_int(0, 3)));
+        case 2:
+            return Val::choice("c", Val::null());
+        default:
+            return Val::choice("d", Sub(r));
     }
 }
 void ChOne(W &w, const Val &v) {
@@ -1941,8 +1992,10 @@ struct Codec {
     Val (*cpp_get)(asn1::uper::Reader &);
 };
 
-#define CODEC(name) Codec{c::name, c::name, cpp::name, cpp::name}
-#define CODEC_T(...) Codec{c::__VA_ARGS__, c::__VA_ARGS__, cpp::__VA_ARGS__, cpp::__VA_ARGS__}
+#define CODEC(name) \
+  Codec { c::name, c::name, cpp::name, cpp::name }
+#define CODEC_T(...) \
+  Codec { c::__VA_ARGS__, c::__VA_ARGS__, cpp::__VA_ARGS__, cpp::__VA_ARGS__ }
 
 const std::map<std::string, Codec> &codecs() {
     constexpr uint64_t kU64Max = UINT64_MAX;
@@ -2069,8 +2122,10 @@ TEST(X691Vectors, CDecodesEveryPeerEncoding) {
     for (const Vector &v : vectors()) {
         const Codec *k = codec_for(v);
         if (k == nullptr) continue;
-        // Exactly the message's L octets, bound 8L + 1: the last bit is readable, nothing past it.
+        // The message's L octets and one spare, bound 8L + 1: the last bit of the message is
+        // readable, nothing past it.
         std::vector<uint8_t> in(v.octets);
+        in.push_back(0xff);
         ASN1_Stream s;
         uper_init_stream(&s, in.data(), static_cast<uint32_t>(in.size()) * 8 + 1);
         const Val got = k->c_get(&s);
@@ -2110,16 +2165,18 @@ TEST(X691Vectors, CppDecodesEveryPeerEncoding) {
 }
 
 // Every vector without its last octet is refused: its last octet holds bits the decoder
-// needs. The buffers are exactly the shortened message, so the address sanitizer catches
-// any read past them.
+// needs. The C reader is bound with 8 x cut + 1 over the shortened message and one spare
+// octet (which holds the real last octet: a reader that took it would decode the whole
+// message); the C++ Reader spans exactly the shortened message.
 TEST(X691Vectors, DecodersRefuseEveryEncodingCutShort) {
     for (const Vector &v : vectors()) {
         const Codec *k = codec_for(v);
         if (k == nullptr || v.octets.size() < 2) continue;
         const size_t cut = v.octets.size() - 1;
         {
-            auto in = std::make_unique<uint8_t[]>(cut);
+            auto in = std::make_unique<uint8_t[]>(cut + 1);
             std::memcpy(in.get(), v.octets.data(), cut);
+            in[cut] = v.octets[cut];
             ASN1_Stream s;
             uper_init_stream(&s, in.get(), static_cast<uint32_t>(cut) * 8 + 1);
             (void)k->c_get(&s);
