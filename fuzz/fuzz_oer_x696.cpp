@@ -9,8 +9,8 @@
 // octets it consumed, or, where the input used a BASIC-OER freedom (a long-form length
 // that is not the fewest octets, a TRUE other than FF), to the canonical form of the same
 // content.
-#include <libasn1/asn1.hpp>
 #include <libasn1/oer.h>
+#include <libasn1/asn1.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -113,10 +113,10 @@ Op decode_op(const uint8_t *d) {
     std::abort();
 }
 
-#define CHECK(cond, what)              \
-    do {                               \
-        if (!(cond)) fail(what, op);   \
-    } while (0)
+#define CHECK(cond, what)        \
+  do {                           \
+    if (!(cond)) fail(what, op); \
+  } while (0)
 
 struct Result {
     int64_t i = 0;
@@ -135,42 +135,75 @@ Result read_c(ASN1_Stream *s, const Op &op, uint8_t *dest) {
     Result r;
     auto *chars = reinterpret_cast<char *>(dest);
     switch (op.kind) {
-    case kLength: {
-        uint32_t len = 0;
-        r.value_kept = op.ext == 0;
-        oer_get_length_determinant(s, r.value_kept ? &len : nullptr);
-        r.u = len;
-        break;
-    }
-    case kInt: r.i = oer_get_int(s, op.lb, op.ub); break;
-    case kUint: r.u = oer_get_uint(s, op.ulb, op.uub); break;
-    case kSemiInt: r.i = oer_get_semi_int(s, op.lb); break;
-    case kSemiUint: r.u = oer_get_semi_uint(s, op.ulb); break;
-    case kUnconstrained: r.i = oer_get_unconstrained_int(s); break;
-    case kIntExt: r.i = oer_get_int_ext(s, op.lb, op.ub); break;
-    case kBoolean: r.u = oer_get_boolean(s); break;
-    case kEnumerated: r.i = oer_get_enumerated(s); break;
-    case kBitString:
-        r.nbits = oer_get_bit_string(s, dest, 8 * op.room, op.slb, op.sub, op.sext);
-        r.n = bit_octets(r.nbits);
-        break;
-    case kOctetString: r.n = oer_get_octet_string(s, dest, op.room, op.slb, op.sub, op.sext); break;
-    case kIa5: r.n = oer_get_ia5_string(s, chars, op.room, op.slb, op.sub, op.sext); break;
-    case kVisible: r.n = oer_get_visible_string(s, chars, op.room, op.slb, op.sub, op.sext); break;
-    case kNumeric: r.n = oer_get_numeric_string(s, chars, op.room, op.slb, op.sub, op.sext); break;
-    case kUtf8: r.n = oer_get_utf8_string(s, dest, op.room); break;
-    case kPreamble:
-        r.u = oer_get_preamble(s, op.ext, dest, op.noptional);
-        r.n = bit_octets(op.noptional);
-        break;
-    case kExtBitmap:
-        r.nbits = oer_get_extension_bitmap(s, dest, 8 * op.room);
-        r.n = bit_octets(r.nbits);
-        break;
-    case kCount: r.u = oer_get_count(s); break;
-    case kChoiceTag: r.u = oer_get_choice_tag(s, &r.cls); break;
-    case kOpenType: r.u = oer_get_open_type(s, &r.inner); break;
-    case kKinds: break;
+        case kLength: {
+            uint32_t len = 0;
+            r.value_kept = op.ext == 0;
+            oer_get_length_determinant(s, r.value_kept ? &len : nullptr);
+            r.u = len;
+            break;
+        }
+        case kInt:
+            r.i = oer_get_int(s, op.lb, op.ub);
+            break;
+        case kUint:
+            r.u = oer_get_uint(s, op.ulb, op.uub);
+            break;
+        case kSemiInt:
+            r.i = oer_get_semi_int(s, op.lb);
+            break;
+        case kSemiUint:
+            r.u = oer_get_semi_uint(s, op.ulb);
+            break;
+        case kUnconstrained:
+            r.i = oer_get_unconstrained_int(s);
+            break;
+        case kIntExt:
+            r.i = oer_get_int_ext(s, op.lb, op.ub);
+            break;
+        case kBoolean:
+            r.u = oer_get_boolean(s);
+            break;
+        case kEnumerated:
+            r.i = oer_get_enumerated(s);
+            break;
+        case kBitString:
+            r.nbits = oer_get_bit_string(s, dest, 8 * op.room, op.slb, op.sub, op.sext);
+            r.n = bit_octets(r.nbits);
+            break;
+        case kOctetString:
+            r.n = oer_get_octet_string(s, dest, op.room, op.slb, op.sub, op.sext);
+            break;
+        case kIa5:
+            r.n = oer_get_ia5_string(s, chars, op.room, op.slb, op.sub, op.sext);
+            break;
+        case kVisible:
+            r.n = oer_get_visible_string(s, chars, op.room, op.slb, op.sub, op.sext);
+            break;
+        case kNumeric:
+            r.n = oer_get_numeric_string(s, chars, op.room, op.slb, op.sub, op.sext);
+            break;
+        case kUtf8:
+            r.n = oer_get_utf8_string(s, dest, op.room);
+            break;
+        case kPreamble:
+            r.u = oer_get_preamble(s, op.ext, dest, op.noptional);
+            r.n = bit_octets(op.noptional);
+            break;
+        case kExtBitmap:
+            r.nbits = oer_get_extension_bitmap(s, dest, 8 * op.room);
+            r.n = bit_octets(r.nbits);
+            break;
+        case kCount:
+            r.u = oer_get_count(s);
+            break;
+        case kChoiceTag:
+            r.u = oer_get_choice_tag(s, &r.cls);
+            break;
+        case kOpenType:
+            r.u = oer_get_open_type(s, &r.inner);
+            break;
+        case kKinds:
+            break;
     }
     return r;
 }
@@ -182,51 +215,80 @@ Result read_cpp(asn1::oer::Reader &rd, const Op &op, uint8_t *dest) {
     const std::span<char> chars(reinterpret_cast<char *>(dest), op.room);
     const asn1::Size size{op.slb, op.sub, op.sext != 0};
     switch (op.kind) {
-    case kLength: {
-        uint32_t len = 0;
-        (void)rd.get_length_determinant(len);
-        r.u = len;
-        break;
-    }
-    case kInt: r.i = rd.get_int(op.lb, op.ub); break;
-    case kUint: r.u = rd.get_uint(op.ulb, op.uub); break;
-    case kSemiInt: r.i = rd.get_semi_int(op.lb); break;
-    case kSemiUint: r.u = rd.get_semi_uint(op.ulb); break;
-    case kUnconstrained: r.i = rd.get_unconstrained_int(); break;
-    case kIntExt: r.i = rd.get_int_ext(op.lb, op.ub); break;
-    case kBoolean: r.u = rd.get_boolean() ? 1 : 0; break;
-    case kEnumerated: r.i = rd.get_enumerated(); break;
-    case kBitString:
-        r.nbits = rd.get_bit_string(out, size);
-        r.n = bit_octets(r.nbits);
-        break;
-    case kOctetString: r.n = rd.get_octet_string(out, size); break;
-    case kIa5: r.n = rd.get_ia5_string(chars, size); break;
-    case kVisible: r.n = rd.get_visible_string(chars, size); break;
-    case kNumeric: r.n = rd.get_numeric_string(chars, size); break;
-    case kUtf8: r.n = rd.get_utf8_string(out); break;
-    case kPreamble:
-        r.u = rd.get_preamble(op.ext != 0, out, op.noptional) ? 1 : 0;
-        r.n = bit_octets(op.noptional);
-        break;
-    case kExtBitmap:
-        r.nbits = rd.get_extension_bitmap(out);
-        r.n = bit_octets(r.nbits);
-        break;
-    case kCount: r.u = rd.get_count(); break;
-    case kChoiceTag: {
-        uint32_t cls = 0;
-        r.u = rd.get_choice_tag(cls);
-        r.cls = cls;
-        break;
-    }
-    case kOpenType: {
-        const asn1::oer::Reader inner = rd.get_open_type();
-        r.inner = *inner.native();
-        r.u = inner.ok() ? (r.inner.max - 1u) / 8u : 0;
-        break;
-    }
-    case kKinds: break;
+        case kLength: {
+            uint32_t len = 0;
+            (void)rd.get_length_determinant(len);
+            r.u = len;
+            break;
+        }
+        case kInt:
+            r.i = rd.get_int(op.lb, op.ub);
+            break;
+        case kUint:
+            r.u = rd.get_uint(op.ulb, op.uub);
+            break;
+        case kSemiInt:
+            r.i = rd.get_semi_int(op.lb);
+            break;
+        case kSemiUint:
+            r.u = rd.get_semi_uint(op.ulb);
+            break;
+        case kUnconstrained:
+            r.i = rd.get_unconstrained_int();
+            break;
+        case kIntExt:
+            r.i = rd.get_int_ext(op.lb, op.ub);
+            break;
+        case kBoolean:
+            r.u = rd.get_boolean() ? 1 : 0;
+            break;
+        case kEnumerated:
+            r.i = rd.get_enumerated();
+            break;
+        case kBitString:
+            r.nbits = rd.get_bit_string(out, size);
+            r.n = bit_octets(r.nbits);
+            break;
+        case kOctetString:
+            r.n = rd.get_octet_string(out, size);
+            break;
+        case kIa5:
+            r.n = rd.get_ia5_string(chars, size);
+            break;
+        case kVisible:
+            r.n = rd.get_visible_string(chars, size);
+            break;
+        case kNumeric:
+            r.n = rd.get_numeric_string(chars, size);
+            break;
+        case kUtf8:
+            r.n = rd.get_utf8_string(out);
+            break;
+        case kPreamble:
+            r.u = rd.get_preamble(op.ext != 0, out, op.noptional) ? 1 : 0;
+            r.n = bit_octets(op.noptional);
+            break;
+        case kExtBitmap:
+            r.nbits = rd.get_extension_bitmap(out);
+            r.n = bit_octets(r.nbits);
+            break;
+        case kCount:
+            r.u = rd.get_count();
+            break;
+        case kChoiceTag: {
+            uint32_t cls = 0;
+            r.u = rd.get_choice_tag(cls);
+            r.cls = cls;
+            break;
+        }
+        case kOpenType: {
+            const asn1::oer::Reader inner = rd.get_open_type();
+            r.inner = *inner.native();
+            r.u = inner.ok() ? (r.inner.max - 1u) / 8u : 0;
+            break;
+        }
+        case kKinds:
+            break;
     }
     return r;
 }
@@ -235,27 +297,68 @@ Result read_cpp(asn1::oer::Reader &rd, const Op &op, uint8_t *dest) {
 void write_c(ASN1_Stream *s, const Op &op, const Result &r, const uint8_t *dest) {
     const auto *chars = reinterpret_cast<const char *>(dest);
     switch (op.kind) {
-    case kLength: oer_put_length_determinant(s, static_cast<uint32_t>(r.u)); break;
-    case kInt: oer_put_int(s, r.i, op.lb, op.ub); break;
-    case kUint: oer_put_uint(s, r.u, op.ulb, op.uub); break;
-    case kSemiInt: oer_put_semi_int(s, r.i, op.lb); break;
-    case kSemiUint: oer_put_semi_uint(s, r.u, op.ulb); break;
-    case kUnconstrained: oer_put_unconstrained_int(s, r.i); break;
-    case kIntExt: oer_put_int_ext(s, r.i, op.lb, op.ub); break;
-    case kBoolean: oer_put_boolean(s, static_cast<uint32_t>(r.u)); break;
-    case kEnumerated: oer_put_enumerated(s, r.i); break;
-    case kBitString: oer_put_bit_string(s, dest, r.nbits, op.slb, op.sub, op.sext); break;
-    case kOctetString: oer_put_octet_string(s, dest, r.n, op.slb, op.sub, op.sext); break;
-    case kIa5: oer_put_ia5_string(s, chars, r.n, op.slb, op.sub, op.sext); break;
-    case kVisible: oer_put_visible_string(s, chars, r.n, op.slb, op.sub, op.sext); break;
-    case kNumeric: oer_put_numeric_string(s, chars, r.n, op.slb, op.sub, op.sext); break;
-    case kUtf8: oer_put_utf8_string(s, dest, r.n); break;
-    case kPreamble: oer_put_preamble(s, op.ext, static_cast<uint32_t>(r.u), dest, op.noptional); break;
-    case kExtBitmap: oer_put_extension_bitmap(s, dest, r.nbits); break;
-    case kCount: oer_put_count(s, static_cast<uint32_t>(r.u)); break;
-    case kChoiceTag: oer_put_choice_tag(s, r.cls, static_cast<uint32_t>(r.u)); break;
-    case kOpenType: oer_put_open_octets(s, r.inner.buf, static_cast<uint32_t>(r.u)); break;
-    case kKinds: break;
+        case kLength:
+            oer_put_length_determinant(s, static_cast<uint32_t>(r.u));
+            break;
+        case kInt:
+            oer_put_int(s, r.i, op.lb, op.ub);
+            break;
+        case kUint:
+            oer_put_uint(s, r.u, op.ulb, op.uub);
+            break;
+        case kSemiInt:
+            oer_put_semi_int(s, r.i, op.lb);
+            break;
+        case kSemiUint:
+            oer_put_semi_uint(s, r.u, op.ulb);
+            break;
+        case kUnconstrained:
+            oer_put_unconstrained_int(s, r.i);
+            break;
+        case kIntExt:
+            oer_put_int_ext(s, r.i, op.lb, op.ub);
+            break;
+        case kBoolean:
+            oer_put_boolean(s, static_cast<uint32_t>(r.u));
+            break;
+        case kEnumerated:
+            oer_put_enumerated(s, r.i);
+            break;
+        case kBitString:
+            oer_put_bit_string(s, dest, r.nbits, op.slb, op.sub, op.sext);
+            break;
+        case kOctetString:
+            oer_put_octet_string(s, dest, r.n, op.slb, op.sub, op.sext);
+            break;
+        case kIa5:
+            oer_put_ia5_string(s, chars, r.n, op.slb, op.sub, op.sext);
+            break;
+        case kVisible:
+            oer_put_visible_string(s, chars, r.n, op.slb, op.sub, op.sext);
+            break;
+        case kNumeric:
+            oer_put_numeric_string(s, chars, r.n, op.slb, op.sub, op.sext);
+            break;
+        case kUtf8:
+            oer_put_utf8_string(s, dest, r.n);
+            break;
+        case kPreamble:
+            oer_put_preamble(s, op.ext, static_cast<uint32_t>(r.u), dest, op.noptional);
+            break;
+        case kExtBitmap:
+            oer_put_extension_bitmap(s, dest, r.nbits);
+            break;
+        case kCount:
+            oer_put_count(s, static_cast<uint32_t>(r.u));
+            break;
+        case kChoiceTag:
+            oer_put_choice_tag(s, r.cls, static_cast<uint32_t>(r.u));
+            break;
+        case kOpenType:
+            oer_put_open_octets(s, r.inner.buf, static_cast<uint32_t>(r.u));
+            break;
+        case kKinds:
+            break;
     }
 }
 
@@ -263,21 +366,24 @@ void write_c(ASN1_Stream *s, const Op &op, const Result &r, const uint8_t *dest)
 // BOOLEAN, where BASIC-OER leaves the writer a choice).
 bool starts_with_length(const Op &op) {
     switch (op.kind) {
-    case kLength:
-    case kSemiInt:
-    case kSemiUint:
-    case kUnconstrained:
-    case kIntExt:
-    case kUtf8:
-    case kExtBitmap:
-    case kCount:
-    case kOpenType: return true;
-    case kBitString:
-    case kOctetString:
-    case kIa5:
-    case kVisible:
-    case kNumeric: return op.sext != 0 || op.slb != op.sub;
-    default: return false;
+        case kLength:
+        case kSemiInt:
+        case kSemiUint:
+        case kUnconstrained:
+        case kIntExt:
+        case kUtf8:
+        case kExtBitmap:
+        case kCount:
+        case kOpenType:
+            return true;
+        case kBitString:
+        case kOctetString:
+        case kIa5:
+        case kVisible:
+        case kNumeric:
+            return op.sext != 0 || op.slb != op.sub;
+        default:
+            return false;
     }
 }
 

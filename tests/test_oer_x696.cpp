@@ -3,8 +3,8 @@
 // forged input, writers given values outside their constraint, and composed values.
 #include <gtest/gtest.h>
 
-#include <libasn1/asn1.hpp>
 #include <libasn1/oer.h>
+#include <libasn1/asn1.hpp>
 
 #include <cctype>
 #include <cstdint>
@@ -47,20 +47,20 @@ enum class Kind {
 // A type as the operations see it: the kind and its constraint.
 struct Construct {
     Kind kind;
-    int64_t lb = 0, ub = 0;    // int_, semi_int, int_ext
+    int64_t lb = 0, ub = 0;     // int_, semi_int, int_ext
     uint64_t ulb = 0, uub = 0;  // uint_, semi_uint
-    asn1::Size size{};         // strings
-    bool ext = false;          // preamble: extensible type
-    uint32_t noptional = 0;    // preamble: presence bits
+    asn1::Size size{};          // strings
+    bool ext = false;           // preamble: extensible type
+    uint32_t noptional = 0;     // preamble: presence bits
 };
 
 // A value of any construct; fields a construct does not use stay 0.
 struct Value {
-    int64_t i = 0;      // signed numbers, enumerated
-    uint64_t u = 0;     // unsigned numbers, lengths, counts, boolean, tag number, extension bit
-    uint32_t cls = 0;   // tag class
+    int64_t i = 0;       // signed numbers, enumerated
+    uint64_t u = 0;      // unsigned numbers, lengths, counts, boolean, tag number, extension bit
+    uint32_t cls = 0;    // tag class
     uint32_t nbits = 0;  // bit strings, bitmaps
-    Bytes bytes;        // strings, presence bits, open-type content
+    Bytes bytes;         // strings, presence bits, open-type content
     bool operator==(const Value &) const = default;
 };
 
@@ -154,28 +154,66 @@ void put_c(ASN1_Stream *s, const Construct &c, const Value &v) {
     const uint32_t n = u32(v.bytes.size());
     const uint32_t ext = c.size.ext ? 1 : 0;
     switch (c.kind) {
-    case Kind::length: oer_put_length_determinant(s, static_cast<uint32_t>(v.u)); break;
-    case Kind::int_: oer_put_int(s, v.i, c.lb, c.ub); break;
-    case Kind::uint_: oer_put_uint(s, v.u, c.ulb, c.uub); break;
-    case Kind::semi_int: oer_put_semi_int(s, v.i, c.lb); break;
-    case Kind::semi_uint: oer_put_semi_uint(s, v.u, c.ulb); break;
-    case Kind::unconstrained: oer_put_unconstrained_int(s, v.i); break;
-    case Kind::int_ext: oer_put_int_ext(s, v.i, c.lb, c.ub); break;
-    case Kind::boolean: oer_put_boolean(s, static_cast<uint32_t>(v.u)); break;
-    case Kind::enumerated: oer_put_enumerated(s, v.i); break;
-    case Kind::bit_string: oer_put_bit_string(s, data_of(v.bytes), v.nbits, c.size.lb, c.size.ub, ext); break;
-    case Kind::octet_string: oer_put_octet_string(s, data_of(v.bytes), n, c.size.lb, c.size.ub, ext); break;
-    case Kind::ia5: oer_put_ia5_string(s, chars, n, c.size.lb, c.size.ub, ext); break;
-    case Kind::visible: oer_put_visible_string(s, chars, n, c.size.lb, c.size.ub, ext); break;
-    case Kind::numeric: oer_put_numeric_string(s, chars, n, c.size.lb, c.size.ub, ext); break;
-    case Kind::utf8: oer_put_utf8_string(s, data_of(v.bytes), n); break;
-    case Kind::preamble:
-        oer_put_preamble(s, c.ext ? 1 : 0, static_cast<uint32_t>(v.u), data_of(v.bytes), c.noptional);
-        break;
-    case Kind::ext_bitmap: oer_put_extension_bitmap(s, data_of(v.bytes), v.nbits); break;
-    case Kind::count: oer_put_count(s, static_cast<uint32_t>(v.u)); break;
-    case Kind::choice_tag: oer_put_choice_tag(s, v.cls, static_cast<uint32_t>(v.u)); break;
-    case Kind::open_type: oer_put_open_octets(s, data_of(v.bytes), n); break;
+        case Kind::length:
+            oer_put_length_determinant(s, static_cast<uint32_t>(v.u));
+            break;
+        case Kind::int_:
+            oer_put_int(s, v.i, c.lb, c.ub);
+            break;
+        case Kind::uint_:
+            oer_put_uint(s, v.u, c.ulb, c.uub);
+            break;
+        case Kind::semi_int:
+            oer_put_semi_int(s, v.i, c.lb);
+            break;
+        case Kind::semi_uint:
+            oer_put_semi_uint(s, v.u, c.ulb);
+            break;
+        case Kind::unconstrained:
+            oer_put_unconstrained_int(s, v.i);
+            break;
+        case Kind::int_ext:
+            oer_put_int_ext(s, v.i, c.lb, c.ub);
+            break;
+        case Kind::boolean:
+            oer_put_boolean(s, static_cast<uint32_t>(v.u));
+            break;
+        case Kind::enumerated:
+            oer_put_enumerated(s, v.i);
+            break;
+        case Kind::bit_string:
+            oer_put_bit_string(s, data_of(v.bytes), v.nbits, c.size.lb, c.size.ub, ext);
+            break;
+        case Kind::octet_string:
+            oer_put_octet_string(s, data_of(v.bytes), n, c.size.lb, c.size.ub, ext);
+            break;
+        case Kind::ia5:
+            oer_put_ia5_string(s, chars, n, c.size.lb, c.size.ub, ext);
+            break;
+        case Kind::visible:
+            oer_put_visible_string(s, chars, n, c.size.lb, c.size.ub, ext);
+            break;
+        case Kind::numeric:
+            oer_put_numeric_string(s, chars, n, c.size.lb, c.size.ub, ext);
+            break;
+        case Kind::utf8:
+            oer_put_utf8_string(s, data_of(v.bytes), n);
+            break;
+        case Kind::preamble:
+            oer_put_preamble(s, c.ext ? 1 : 0, static_cast<uint32_t>(v.u), data_of(v.bytes), c.noptional);
+            break;
+        case Kind::ext_bitmap:
+            oer_put_extension_bitmap(s, data_of(v.bytes), v.nbits);
+            break;
+        case Kind::count:
+            oer_put_count(s, static_cast<uint32_t>(v.u));
+            break;
+        case Kind::choice_tag:
+            oer_put_choice_tag(s, v.cls, static_cast<uint32_t>(v.u));
+            break;
+        case Kind::open_type:
+            oer_put_open_octets(s, data_of(v.bytes), n);
+            break;
     }
 }
 
@@ -186,45 +224,75 @@ Value get_c(ASN1_Stream *s, const Construct &c, uint8_t *dest, uint32_t room) {
     const uint32_t ext = c.size.ext ? 1 : 0;
     uint32_t n = 0;
     switch (c.kind) {
-    case Kind::length: {
-        uint32_t len = 0;
-        oer_get_length_determinant(s, &len);
-        r.u = len;
-        return r;
-    }
-    case Kind::int_: r.i = oer_get_int(s, c.lb, c.ub); return r;
-    case Kind::uint_: r.u = oer_get_uint(s, c.ulb, c.uub); return r;
-    case Kind::semi_int: r.i = oer_get_semi_int(s, c.lb); return r;
-    case Kind::semi_uint: r.u = oer_get_semi_uint(s, c.ulb); return r;
-    case Kind::unconstrained: r.i = oer_get_unconstrained_int(s); return r;
-    case Kind::int_ext: r.i = oer_get_int_ext(s, c.lb, c.ub); return r;
-    case Kind::boolean: r.u = oer_get_boolean(s); return r;
-    case Kind::enumerated: r.i = oer_get_enumerated(s); return r;
-    case Kind::bit_string:
-        r.nbits = oer_get_bit_string(s, dest, 8 * room, c.size.lb, c.size.ub, ext);
-        n = octets_for(r.nbits);
-        break;
-    case Kind::octet_string: n = oer_get_octet_string(s, dest, room, c.size.lb, c.size.ub, ext); break;
-    case Kind::ia5: n = oer_get_ia5_string(s, chars, room, c.size.lb, c.size.ub, ext); break;
-    case Kind::visible: n = oer_get_visible_string(s, chars, room, c.size.lb, c.size.ub, ext); break;
-    case Kind::numeric: n = oer_get_numeric_string(s, chars, room, c.size.lb, c.size.ub, ext); break;
-    case Kind::utf8: n = oer_get_utf8_string(s, dest, room); break;
-    case Kind::preamble:
-        r.u = oer_get_preamble(s, c.ext ? 1 : 0, dest, c.noptional);
-        n = octets_for(c.noptional);
-        break;
-    case Kind::ext_bitmap:
-        r.nbits = oer_get_extension_bitmap(s, dest, 8 * room);
-        n = octets_for(r.nbits);
-        break;
-    case Kind::count: r.u = oer_get_count(s); return r;
-    case Kind::choice_tag: r.u = oer_get_choice_tag(s, &r.cls); return r;
-    case Kind::open_type: {
-        ASN1_Stream inner{};
-        const uint32_t len = oer_get_open_type(s, &inner);
-        if (len != 0) r.bytes.assign(inner.buf, inner.buf + len);
-        return r;
-    }
+        case Kind::length: {
+            uint32_t len = 0;
+            oer_get_length_determinant(s, &len);
+            r.u = len;
+            return r;
+        }
+        case Kind::int_:
+            r.i = oer_get_int(s, c.lb, c.ub);
+            return r;
+        case Kind::uint_:
+            r.u = oer_get_uint(s, c.ulb, c.uub);
+            return r;
+        case Kind::semi_int:
+            r.i = oer_get_semi_int(s, c.lb);
+            return r;
+        case Kind::semi_uint:
+            r.u = oer_get_semi_uint(s, c.ulb);
+            return r;
+        case Kind::unconstrained:
+            r.i = oer_get_unconstrained_int(s);
+            return r;
+        case Kind::int_ext:
+            r.i = oer_get_int_ext(s, c.lb, c.ub);
+            return r;
+        case Kind::boolean:
+            r.u = oer_get_boolean(s);
+            return r;
+        case Kind::enumerated:
+            r.i = oer_get_enumerated(s);
+            return r;
+        case Kind::bit_string:
+            r.nbits = oer_get_bit_string(s, dest, 8 * room, c.size.lb, c.size.ub, ext);
+            n = octets_for(r.nbits);
+            break;
+        case Kind::octet_string:
+            n = oer_get_octet_string(s, dest, room, c.size.lb, c.size.ub, ext);
+            break;
+        case Kind::ia5:
+            n = oer_get_ia5_string(s, chars, room, c.size.lb, c.size.ub, ext);
+            break;
+        case Kind::visible:
+            n = oer_get_visible_string(s, chars, room, c.size.lb, c.size.ub, ext);
+            break;
+        case Kind::numeric:
+            n = oer_get_numeric_string(s, chars, room, c.size.lb, c.size.ub, ext);
+            break;
+        case Kind::utf8:
+            n = oer_get_utf8_string(s, dest, room);
+            break;
+        case Kind::preamble:
+            r.u = oer_get_preamble(s, c.ext ? 1 : 0, dest, c.noptional);
+            n = octets_for(c.noptional);
+            break;
+        case Kind::ext_bitmap:
+            r.nbits = oer_get_extension_bitmap(s, dest, 8 * room);
+            n = octets_for(r.nbits);
+            break;
+        case Kind::count:
+            r.u = oer_get_count(s);
+            return r;
+        case Kind::choice_tag:
+            r.u = oer_get_choice_tag(s, &r.cls);
+            return r;
+        case Kind::open_type: {
+            ASN1_Stream inner{};
+            const uint32_t len = oer_get_open_type(s, &inner);
+            if (len != 0) r.bytes.assign(inner.buf, inner.buf + len);
+            return r;
+        }
     }
     if (s->error == 0 && n != 0) r.bytes.assign(dest, dest + n);
     return r;
@@ -236,26 +304,66 @@ void put_cpp(asn1::oer::Writer &w, const Construct &c, const Value &v) {
     const std::string_view text(reinterpret_cast<const char *>(data_of(v.bytes)), v.bytes.size());
     const std::span<const uint8_t> bytes(v.bytes);
     switch (c.kind) {
-    case Kind::length: w.put_length_determinant(static_cast<uint32_t>(v.u)); break;
-    case Kind::int_: w.put_int(v.i, c.lb, c.ub); break;
-    case Kind::uint_: w.put_uint(v.u, c.ulb, c.uub); break;
-    case Kind::semi_int: w.put_semi_int(v.i, c.lb); break;
-    case Kind::semi_uint: w.put_semi_uint(v.u, c.ulb); break;
-    case Kind::unconstrained: w.put_unconstrained_int(v.i); break;
-    case Kind::int_ext: w.put_int_ext(v.i, c.lb, c.ub); break;
-    case Kind::boolean: w.put_boolean(v.u != 0); break;
-    case Kind::enumerated: w.put_enumerated(v.i); break;
-    case Kind::bit_string: w.put_bit_string(bytes, v.nbits, c.size); break;
-    case Kind::octet_string: w.put_octet_string(bytes, c.size); break;
-    case Kind::ia5: w.put_ia5_string(text, c.size); break;
-    case Kind::visible: w.put_visible_string(text, c.size); break;
-    case Kind::numeric: w.put_numeric_string(text, c.size); break;
-    case Kind::utf8: w.put_utf8_string(text); break;
-    case Kind::preamble: w.put_preamble(c.ext, v.u != 0, bytes, c.noptional); break;
-    case Kind::ext_bitmap: w.put_extension_bitmap(bytes, v.nbits); break;
-    case Kind::count: w.put_count(static_cast<uint32_t>(v.u)); break;
-    case Kind::choice_tag: w.put_choice_tag(v.cls, static_cast<uint32_t>(v.u)); break;
-    case Kind::open_type: w.put_open_octets(bytes); break;
+        case Kind::length:
+            w.put_length_determinant(static_cast<uint32_t>(v.u));
+            break;
+        case Kind::int_:
+            w.put_int(v.i, c.lb, c.ub);
+            break;
+        case Kind::uint_:
+            w.put_uint(v.u, c.ulb, c.uub);
+            break;
+        case Kind::semi_int:
+            w.put_semi_int(v.i, c.lb);
+            break;
+        case Kind::semi_uint:
+            w.put_semi_uint(v.u, c.ulb);
+            break;
+        case Kind::unconstrained:
+            w.put_unconstrained_int(v.i);
+            break;
+        case Kind::int_ext:
+            w.put_int_ext(v.i, c.lb, c.ub);
+            break;
+        case Kind::boolean:
+            w.put_boolean(v.u != 0);
+            break;
+        case Kind::enumerated:
+            w.put_enumerated(v.i);
+            break;
+        case Kind::bit_string:
+            w.put_bit_string(bytes, v.nbits, c.size);
+            break;
+        case Kind::octet_string:
+            w.put_octet_string(bytes, c.size);
+            break;
+        case Kind::ia5:
+            w.put_ia5_string(text, c.size);
+            break;
+        case Kind::visible:
+            w.put_visible_string(text, c.size);
+            break;
+        case Kind::numeric:
+            w.put_numeric_string(text, c.size);
+            break;
+        case Kind::utf8:
+            w.put_utf8_string(text);
+            break;
+        case Kind::preamble:
+            w.put_preamble(c.ext, v.u != 0, bytes, c.noptional);
+            break;
+        case Kind::ext_bitmap:
+            w.put_extension_bitmap(bytes, v.nbits);
+            break;
+        case Kind::count:
+            w.put_count(static_cast<uint32_t>(v.u));
+            break;
+        case Kind::choice_tag:
+            w.put_choice_tag(v.cls, static_cast<uint32_t>(v.u));
+            break;
+        case Kind::open_type:
+            w.put_open_octets(bytes);
+            break;
     }
 }
 
@@ -264,52 +372,80 @@ Value get_cpp(asn1::oer::Reader &rd, const Construct &c, std::span<uint8_t> dest
     const std::span<char> chars(reinterpret_cast<char *>(dest.data()), dest.size());
     uint32_t n = 0;
     switch (c.kind) {
-    case Kind::length: {
-        uint32_t len = 0;
-        (void)rd.get_length_determinant(len);
-        r.u = len;
-        return r;
-    }
-    case Kind::int_: r.i = rd.get_int(c.lb, c.ub); return r;
-    case Kind::uint_: r.u = rd.get_uint(c.ulb, c.uub); return r;
-    case Kind::semi_int: r.i = rd.get_semi_int(c.lb); return r;
-    case Kind::semi_uint: r.u = rd.get_semi_uint(c.ulb); return r;
-    case Kind::unconstrained: r.i = rd.get_unconstrained_int(); return r;
-    case Kind::int_ext: r.i = rd.get_int_ext(c.lb, c.ub); return r;
-    case Kind::boolean: r.u = rd.get_boolean() ? 1 : 0; return r;
-    case Kind::enumerated: r.i = rd.get_enumerated(); return r;
-    case Kind::bit_string:
-        r.nbits = rd.get_bit_string(dest, c.size);
-        n = octets_for(r.nbits);
-        break;
-    case Kind::octet_string: n = rd.get_octet_string(dest, c.size); break;
-    case Kind::ia5: n = rd.get_ia5_string(chars, c.size); break;
-    case Kind::visible: n = rd.get_visible_string(chars, c.size); break;
-    case Kind::numeric: n = rd.get_numeric_string(chars, c.size); break;
-    case Kind::utf8: n = rd.get_utf8_string(dest); break;
-    case Kind::preamble:
-        r.u = rd.get_preamble(c.ext, dest, c.noptional) ? 1 : 0;
-        n = octets_for(c.noptional);
-        break;
-    case Kind::ext_bitmap:
-        r.nbits = rd.get_extension_bitmap(dest);
-        n = octets_for(r.nbits);
-        break;
-    case Kind::count: r.u = rd.get_count(); return r;
-    case Kind::choice_tag: {
-        uint32_t cls = 0;
-        r.u = rd.get_choice_tag(cls);
-        r.cls = cls;
-        return r;
-    }
-    case Kind::open_type: {
-        asn1::oer::Reader inner = rd.get_open_type();
-        if (inner.ok()) {
-            const ASN1_Stream *in = inner.native();
-            r.bytes.assign(in->buf, in->buf + (in->max - 1) / 8);
+        case Kind::length: {
+            uint32_t len = 0;
+            (void)rd.get_length_determinant(len);
+            r.u = len;
+            return r;
         }
-        return r;
-    }
+        case Kind::int_:
+            r.i = rd.get_int(c.lb, c.ub);
+            return r;
+        case Kind::uint_:
+            r.u = rd.get_uint(c.ulb, c.uub);
+            return r;
+        case Kind::semi_int:
+            r.i = rd.get_semi_int(c.lb);
+            return r;
+        case Kind::semi_uint:
+            r.u = rd.get_semi_uint(c.ulb);
+            return r;
+        case Kind::unconstrained:
+            r.i = rd.get_unconstrained_int();
+            return r;
+        case Kind::int_ext:
+            r.i = rd.get_int_ext(c.lb, c.ub);
+            return r;
+        case Kind::boolean:
+            r.u = rd.get_boolean() ? 1 : 0;
+            return r;
+        case Kind::enumerated:
+            r.i = rd.get_enumerated();
+            return r;
+        case Kind::bit_string:
+            r.nbits = rd.get_bit_string(dest, c.size);
+            n = octets_for(r.nbits);
+            break;
+        case Kind::octet_string:
+            n = rd.get_octet_string(dest, c.size);
+            break;
+        case Kind::ia5:
+            n = rd.get_ia5_string(chars, c.size);
+            break;
+        case Kind::visible:
+            n = rd.get_visible_string(chars, c.size);
+            break;
+        case Kind::numeric:
+            n = rd.get_numeric_string(chars, c.size);
+            break;
+        case Kind::utf8:
+            n = rd.get_utf8_string(dest);
+            break;
+        case Kind::preamble:
+            r.u = rd.get_preamble(c.ext, dest, c.noptional) ? 1 : 0;
+            n = octets_for(c.noptional);
+            break;
+        case Kind::ext_bitmap:
+            r.nbits = rd.get_extension_bitmap(dest);
+            n = octets_for(r.nbits);
+            break;
+        case Kind::count:
+            r.u = rd.get_count();
+            return r;
+        case Kind::choice_tag: {
+            uint32_t cls = 0;
+            r.u = rd.get_choice_tag(cls);
+            r.cls = cls;
+            return r;
+        }
+        case Kind::open_type: {
+            asn1::oer::Reader inner = rd.get_open_type();
+            if (inner.ok()) {
+                const ASN1_Stream *in = inner.native();
+                r.bytes.assign(in->buf, in->buf + (in->max - 1) / 8);
+            }
+            return r;
+        }
     }
     if (rd.ok() && n != 0) r.bytes.assign(dest.data(), dest.data() + n);
     return r;
@@ -489,8 +625,7 @@ std::vector<Row> rows() {
         // OCTET STRING (14).
         {"octets 12 34", Csize(K::octet_string, asn1::unbounded), Vbytes(H("12 34")), H("02 12 34")},
         {"octets SIZE(3)", Csize(K::octet_string, asn1::size_fixed(3)), Vbytes(H("12 34 56")), H("12 34 56")},
-        {"octets SIZE(3,...)", Csize(K::octet_string, asn1::size_ext(3, 3)), Vbytes(H("12 34 56")),
-         H("03 12 34 56")},
+        {"octets SIZE(3,...)", Csize(K::octet_string, asn1::size_ext(3, 3)), Vbytes(H("12 34 56")), H("03 12 34 56")},
         {"octets SIZE(3..7)", Csize(K::octet_string, asn1::size(3, 7)), Vbytes(H("12 34 56")), H("03 12 34 56")},
         {"octets empty", Csize(K::octet_string, asn1::unbounded), Vbytes({}), H("00")},
         {"octets 127", Csize(K::octet_string, asn1::unbounded), Vbytes(fill(127, 7)), H("7f") + fill(127, 7)},
@@ -652,7 +787,8 @@ TEST_P(Vectors, RoomTooSmallAtEveryCut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(X696, Vectors, ::testing::Combine(::testing::ValuesIn(rows()), ::testing::Values(Api::c, Api::cpp)),
+INSTANTIATE_TEST_SUITE_P(X696, Vectors,
+                         ::testing::Combine(::testing::ValuesIn(rows()), ::testing::Values(Api::c, Api::cpp)),
                          [](const auto &info) {
                              return param_name(std::get<0>(info.param).name, std::get<1>(info.param));
                          });
@@ -700,8 +836,8 @@ std::vector<BasicRow> basic_rows() {
         {"length long form below 128", C(K::length), H("81 05"), Vu(5), H("05")},
         {"length leading zero octets", C(K::length), H("83 00 00 80"), Vu(128), H("81 80")},
         {"length 127 leading zeros", C(K::length), H("84 00 00 00 7f"), Vu(127), H("7f")},
-        {"octets with long length", Csize(K::octet_string, asn1::unbounded), H("82 00 02 12 34"),
-         Vbytes(H("12 34")), H("02 12 34")},
+        {"octets with long length", Csize(K::octet_string, asn1::unbounded), H("82 00 02 12 34"), Vbytes(H("12 34")),
+         H("02 12 34")},
         {"open type with long length", C(K::open_type), H("81 01 ff"), Vbytes(H("ff")), H("01 ff")},
         {"count with long length", C(K::count), H("81 01 02"), Vu(2), H("01 02")},
         {"bit string with long length", Csize(K::bit_string, asn1::unbounded), H("81 02 04 40"), Vbits(H("40"), 4),

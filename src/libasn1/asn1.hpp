@@ -410,8 +410,7 @@ public:
     }
     // Reads an octet string into `out`; returns its length.
     [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
-        return oer_get_octet_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                    size.ext ? 1u : 0u);
+        return oer_get_octet_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     // Character strings into `out`; return the characters read (no terminating 0).
     [[nodiscard]] std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {

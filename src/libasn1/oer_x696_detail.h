@@ -47,7 +47,9 @@ inline uint32_t refuse(ASN1_Stream *s) {
 
 // Octets of the canonical determinant of `len`: the short form up to 127, else 0x80 | N
 // and N length octets, the fewest.
-inline uint32_t length_octets(uint32_t len) { return len < 0x80 ? 1u : 1u + (static_cast<uint32_t>(std::bit_width(len)) + 7u) / 8u; }
+inline uint32_t length_octets(uint32_t len) {
+    return len < 0x80 ? 1u : 1u + (static_cast<uint32_t>(std::bit_width(len)) + 7u) / 8u;
+}
 
 // Stores the canonical determinant of `len` at `p`; returns its octets.
 inline uint32_t store_length(uint8_t *p, uint32_t len) {
@@ -169,8 +171,8 @@ inline uint32_t store_bit_field(uint8_t *p, const uint8_t *bits, uint32_t nbits)
 
 // A variable-size bit field parsed from the wire.
 struct BitField {
-    uint32_t octets = 0;         // whole field, determinant included
-    uint32_t nbits = 0;          // bits it carries
+    uint32_t octets = 0;            // whole field, determinant included
+    uint32_t nbits = 0;             // bits it carries
     const uint8_t *bits = nullptr;  // first octet of the bits
 };
 

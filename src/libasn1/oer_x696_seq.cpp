@@ -10,8 +10,7 @@ extern "C" {
 
 // ---- preamble (X.696 16.2, 18) ----
 
-void oer_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence,
-                      uint32_t noptional) {
+void oer_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence, uint32_t noptional) {
     if (!usable(s) || (presence == nullptr && noptional != 0)) return;
     const uint32_t lead = ext != 0 ? 1u : 0u;
     const uint64_t total = static_cast<uint64_t>(noptional) + lead;

@@ -12,20 +12,20 @@ enum class Alphabet { any, ia5, visible, numeric };
 
 bool in_alphabet(const uint8_t *p, uint32_t n, Alphabet a) {
     switch (a) {
-    case Alphabet::any:
-        return true;
-    case Alphabet::ia5:
-        for (uint32_t i = 0; i < n; ++i)
-            if (p[i] > 0x7f) return false;
-        return true;
-    case Alphabet::visible:
-        for (uint32_t i = 0; i < n; ++i)
-            if (p[i] < 0x20 || p[i] > 0x7e) return false;
-        return true;
-    case Alphabet::numeric:
-        for (uint32_t i = 0; i < n; ++i)
-            if (p[i] != ' ' && (p[i] < '0' || p[i] > '9')) return false;
-        return true;
+        case Alphabet::any:
+            return true;
+        case Alphabet::ia5:
+            for (uint32_t i = 0; i < n; ++i)
+                if (p[i] > 0x7f) return false;
+            return true;
+        case Alphabet::visible:
+            for (uint32_t i = 0; i < n; ++i)
+                if (p[i] < 0x20 || p[i] > 0x7e) return false;
+            return true;
+        case Alphabet::numeric:
+            for (uint32_t i = 0; i < n; ++i)
+                if (p[i] != ' ' && (p[i] < '0' || p[i] > '9')) return false;
+            return true;
     }
     return false;
 }
@@ -33,8 +33,7 @@ bool in_alphabet(const uint8_t *p, uint32_t n, Alphabet a) {
 // Writes `len` octets from `data`, preceded by a length determinant unless the constraint
 // fixes the size (X.696 14, 27). Refused when the size or a character is not allowed, or
 // when the octets do not fit.
-void put_run(ASN1_Stream *s, const uint8_t *data, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext,
-             Alphabet a) {
+void put_run(ASN1_Stream *s, const uint8_t *data, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext, Alphabet a) {
     if (!usable(s) || (data == nullptr && len != 0)) return;
     if (!size_allowed(len, lb, ub, ext) || !in_alphabet(data, len, a)) {
         refuse(s);
@@ -80,8 +79,7 @@ extern "C" {
 
 // ---- BIT STRING (X.696 13) ----
 
-void oer_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
-                        uint32_t ext) {
+void oer_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub, uint32_t ext) {
     if (!usable(s) || (bits == nullptr && nbits != 0)) return;
     if (!size_allowed(nbits, lb, ub, ext)) {
         refuse(s);
@@ -105,8 +103,7 @@ void oer_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uin
     advance(s, store_bit_field(s->ptr, bits, nbits));
 }
 
-uint32_t oer_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room_bits, uint32_t lb, uint32_t ub,
-                            uint32_t ext) {
+uint32_t oer_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room_bits, uint32_t lb, uint32_t ub, uint32_t ext) {
     if (!usable(s) || (bits == nullptr && room_bits != 0)) return 0;
     const uint32_t avail = room(s);
     BitField f{};
@@ -115,8 +112,7 @@ uint32_t oer_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room_bits, u
         f.octets = bit_octets(lb);
         f.bits = s->ptr;
         if (f.octets > avail) return refuse(s);
-        if (f.octets != 0 && (f.bits[f.octets - 1] & static_cast<uint8_t>(~last_octet_mask(lb))) != 0)
-            return refuse(s);
+        if (f.octets != 0 && (f.bits[f.octets - 1] & static_cast<uint8_t>(~last_octet_mask(lb))) != 0) return refuse(s);
     } else if (!parse_bit_field(s->ptr, avail, &f) || !size_allowed(f.nbits, lb, ub, ext)) {
         return refuse(s);
     }
@@ -129,8 +125,7 @@ uint32_t oer_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room_bits, u
 
 // ---- OCTET STRING (X.696 14) ----
 
-void oer_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
-                          uint32_t ext) {
+void oer_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
     put_run(s, octets, len, lb, ub, ext, Alphabet::any);
 }
 
@@ -145,13 +140,11 @@ void oer_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_
     put_run(s, octets_of(chars), len, lb, ub, ext, Alphabet::ia5);
 }
 
-uint32_t oer_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room_chars, uint32_t lb, uint32_t ub,
-                            uint32_t ext) {
+uint32_t oer_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room_chars, uint32_t lb, uint32_t ub, uint32_t ext) {
     return get_run(s, octets_of(chars), room_chars, lb, ub, ext, Alphabet::ia5);
 }
 
-void oer_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
-                            uint32_t ext) {
+void oer_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
     put_run(s, octets_of(chars), len, lb, ub, ext, Alphabet::visible);
 }
 
@@ -160,8 +153,7 @@ uint32_t oer_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room_chars
     return get_run(s, octets_of(chars), room_chars, lb, ub, ext, Alphabet::visible);
 }
 
-void oer_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
-                            uint32_t ext) {
+void oer_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
     put_run(s, octets_of(chars), len, lb, ub, ext, Alphabet::numeric);
 }
 
