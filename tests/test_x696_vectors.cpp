@@ -12,9 +12,11 @@
 //                nothing consumed, the destination untouched, 0 returned;
 //   unwritable   the ops before the last write the vector's octets; the last is refused
 //                on a stream of 8191 octets: error set, nothing moved or written.
-// Readers see a message of L octets through the exact-length recipe: in C a buffer of
-// L + 1 octets bound with max = 8L + 1 (the octet after the message is a sentinel the
-// reader must not need); in C++ a span of exactly L octets.
+// Readers see a message of L octets through the exact-length recipe: in C an exact heap
+// copy of the L octets bound with max = 8L + 1, whose bound buffer is those L octets (the
+// address sanitizer sees any access past them); in C++ a span over an exact heap copy
+// (see kCppSpanSlack). Writers write into a buffer with sentinel octets after the bound
+// buffer, which must stay as they were.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -351,6 +353,10 @@ std::string hex(const std::uint8_t *p, std::size_t n) {
     return s;
 }
 std::string hex(const Bytes &b) { return hex(b.data(), b.size()); }
+
+bool all_sentinel(Bytes::const_iterator b, Bytes::const_iterator e) {
+    return std::all_of(b, e, [](std::uint8_t x) { return x == kSentinel; });
+}
 
 // ---- the two layers -------------------------------------------------------------------
 
@@ -726,8 +732,10 @@ void get_leaf(R &r, const Op &op, bool refuse) {
             const auto [nbits, bits] = counted_bits(op, op.value);
             EXPECT_EQ(got, nbits) << where(op);
             const Bytes want = masked(bits, nbits);
-            EXPECT_EQ(hex(out.data(), std::min<std::size_t>(want.size(), out.size())), hex(want))
-                << where(op) << ": bits (those after the last must be cleared)";
+            const std::size_t used = std::min<std::size_t>(want.size(), out.size());
+            EXPECT_EQ(hex(out.data(), used), hex(want)) << where(op) << ": bits (those after the last must be cleared)";
+            EXPECT_TRUE(all_sentinel(out.begin() + static_cast<std::ptrdiff_t>(used), out.end()))
+                << where(op) << ": written past the string's last octet";
         }
     } else if (n == "octet_string" || n == "utf8_string" || n == "ia5_string" || n == "visible_string" ||
                n == "numeric_string") {
@@ -773,7 +781,10 @@ void get_leaf(R &r, const Op &op, bool refuse) {
         if (check) {
             const Bytes want = n == "octet_string" ? octets_of(op, op.value) : chars_of(op);
             EXPECT_EQ(got, want.size()) << where(op);
-            EXPECT_EQ(hex(out.data(), std::min<std::size_t>(got, out.size())), hex(want)) << where(op);
+            const std::size_t used = std::min<std::size_t>(got, out.size());
+            EXPECT_EQ(hex(out.data(), used), hex(want)) << where(op);
+            EXPECT_TRUE(all_sentinel(out.begin() + static_cast<std::ptrdiff_t>(used), out.end()))
+                << where(op) << ": written past the string's last octet";
         }
     } else if (n == "preamble") {
         const bool ext = number<unsigned>(op, param(op, 0)) != 0;
@@ -945,10 +956,12 @@ Outcome encode(const Vector &v, Layer layer, std::uint32_t room, Bytes &out, Wal
 // encode: a message of no octet is read from a span of one zero octet).
 Outcome decode(const Vector &v, Layer layer, const Bytes &msg, std::uint32_t len, Walk &run, bool pad_empty = false) {
     if (layer == Layer::C) {
-        Bytes buf(msg.begin(), msg.begin() + len);
-        buf.push_back(kSentinel);  // past the message: within the buffer, outside the bound
+        // The bound buffer of max = 8L + 1 is the L octets: an exact heap copy, so that the
+        // address sanitizer sees any access past it.
+        auto buf = std::make_unique<std::uint8_t[]>(std::max<std::uint32_t>(len, 1));
+        std::copy(msg.begin(), msg.begin() + len, buf.get());
         ASN1_Stream s{};
-        oer_init_stream(&s, buf.data(), 8 * len + 1);
+        oer_init_stream(&s, buf.get(), 8 * len + 1);
         read_ops(s, v.ops, run);
         return {s.error != 0, s.consumed};
     }
@@ -979,10 +992,6 @@ void quietly(F &&f) {
     ::testing::ScopedFakeTestPartResultReporter collect(
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &ignored);
     f();
-}
-
-bool all_sentinel(Bytes::const_iterator b, Bytes::const_iterator e) {
-    return std::all_of(b, e, [](std::uint8_t x) { return x == kSentinel; });
 }
 
 TEST_P(X696Vector, BothWays) {
