@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -362,6 +363,77 @@ void write_c(ASN1_Stream *s, const Op &op, const Result &r, const uint8_t *dest)
     }
 }
 
+// The same through the C++ layer's writer.
+void write_cpp(asn1::oer::Writer &w, const Op &op, const Result &r, const uint8_t *dest) {
+    const std::string_view text(reinterpret_cast<const char *>(dest), r.n);
+    const std::span<const uint8_t> value(dest, r.n);
+    const asn1::Size size{op.slb, op.sub, op.sext != 0};
+    switch (op.kind) {
+        case kLength:
+            w.put_length_determinant(static_cast<uint32_t>(r.u));
+            break;
+        case kInt:
+            w.put_int(r.i, op.lb, op.ub);
+            break;
+        case kUint:
+            w.put_uint(r.u, op.ulb, op.uub);
+            break;
+        case kSemiInt:
+            w.put_semi_int(r.i, op.lb);
+            break;
+        case kSemiUint:
+            w.put_semi_uint(r.u, op.ulb);
+            break;
+        case kUnconstrained:
+            w.put_unconstrained_int(r.i);
+            break;
+        case kIntExt:
+            w.put_int_ext(r.i, op.lb, op.ub);
+            break;
+        case kBoolean:
+            w.put_boolean(r.u != 0);
+            break;
+        case kEnumerated:
+            w.put_enumerated(r.i);
+            break;
+        case kBitString:
+            w.put_bit_string(value, r.nbits, size);
+            break;
+        case kOctetString:
+            w.put_octet_string(value, size);
+            break;
+        case kIa5:
+            w.put_ia5_string(text, size);
+            break;
+        case kVisible:
+            w.put_visible_string(text, size);
+            break;
+        case kNumeric:
+            w.put_numeric_string(text, size);
+            break;
+        case kUtf8:
+            w.put_utf8_string(text);
+            break;
+        case kPreamble:
+            w.put_preamble(op.ext != 0, r.u != 0, value, op.noptional);
+            break;
+        case kExtBitmap:
+            w.put_extension_bitmap(value, r.nbits);
+            break;
+        case kCount:
+            w.put_count(static_cast<uint32_t>(r.u));
+            break;
+        case kChoiceTag:
+            w.put_choice_tag(r.cls, static_cast<uint32_t>(r.u));
+            break;
+        case kOpenType:
+            w.put_open_octets(std::span<const uint8_t>(r.inner.buf, r.u));
+            break;
+        case kKinds:
+            break;
+    }
+}
+
 // Constructs whose encoding starts with a length determinant (the only place, with
 // BOOLEAN, where BASIC-OER leaves the writer a choice).
 bool starts_with_length(const Op &op) {
@@ -406,11 +478,19 @@ void length_forms(const uint8_t *p, uint32_t *given, uint32_t *canonical) {
 
 // The accepted read of `used` octets at `in` re-encodes to the same octets, or to the
 // canonical form of the same content.
-void check_reencoding(const Op &op, const Result &r, const uint8_t *dest, const uint8_t *in, uint32_t used) {
+// Written back through the layer the value was read with: the C++ writer binds 8 x its
+// span, so its span has one octet more than the bound the C writer gets.
+void check_reencoding(const Op &op, const Result &r, const uint8_t *dest, const uint8_t *in, uint32_t used, bool cpp) {
     std::vector<uint8_t> out(used + 1u);
     ASN1_Stream w{};
-    oer_init_stream(&w, out.data(), 8u * used + 1u);
-    write_c(&w, op, r, dest);
+    if (cpp) {
+        asn1::oer::Writer writer(out);
+        write_cpp(writer, op, r, dest);
+        w = *writer.native();
+    } else {
+        oer_init_stream(&w, out.data(), 8u * used + 1u);
+        write_c(&w, op, r, dest);
+    }
     CHECK(w.error == 0, "a value read does not write back");
     const uint32_t written = static_cast<uint32_t>(w.ptr - w.buf);
     CHECK(w.consumed == 8u * written, "writer moved its cursor and its count apart");
@@ -495,7 +575,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const uintptr_t off = reinterpret_cast<uintptr_t>(content) - reinterpret_cast<uintptr_t>(s->buf);
             CHECK(off + r.u == end, "open-type view does not end where the cursor moved");
         }
-        if (r.value_kept) check_reencoding(op, r, dest.get(), block.get() + start, used);
+        if (r.value_kept) check_reencoding(op, r, dest.get(), block.get() + start, used, cpp);
     }
     return 0;
 }
