@@ -21,8 +21,10 @@
  *     caller's choice of presence bit; the preamble operations carry whatever they get.
  *   - SET OF: CANONICAL-OER sorts the components by their encodings. The caller orders
  *     them; oer_put_count writes the quantity only.
- *   Integers, enumerated values, counts and tags have one form in both (the fewest
- *   octets); readers refuse any other, as they refuse nonzero padding bits.
+ *   - extension-addition bitmap: written with exactly the n bits the caller gives (for
+ *     one encoding per value, n is the number of additions the type defines).
+ *   Integers, enumerated values, counts and tags are written in the fewest octets, as
+ *   both require; readers refuse any other form, as they refuse nonzero padding bits.
  * So whatever the writers produce is CANONICAL-OER, and it re-reads to the same value;
  * input that is BASIC-OER only re-encodes shorter (or with FF for TRUE).
  *
@@ -32,7 +34,7 @@
  *     nothing. A reader that meets an encoding it cannot accept (a value the constraint
  *     forbids, a malformed length, tag or padding, a run past the bound buffer) sets
  *     `error`, consumes nothing, writes nothing into the caller's destination and
- *     returns 0. A refusal on a stream whose `error` is already set is not undone.
+ *     returns 0. `error` stays set until the stream is bound again.
  *   - A transfer of n octets needs `consumed` + 8n < `max`, so nothing touches an octet
  *     outside the bound buffer, the first ceil((`max` - 1) / 8) octets of `buf` (a
  *     message of exactly L octets is read to its end with `max` = 8L + 1). A stream whose
