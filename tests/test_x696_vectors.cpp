@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -1098,6 +1099,33 @@ TEST(X696VectorFiles, Parse) {
     std::sort(ids.begin(), ids.end());
     const auto dup = std::adjacent_find(ids.begin(), ids.end());
     EXPECT_EQ(dup, ids.end()) << "duplicate id " << (dup != ids.end() ? *dup : std::string());
+}
+
+// The x691.TYPE-N vectors name the N-th value of TYPE in x691/values.txt (the values of the
+// standard UPER vectors) and repeat it, so that decoded values can be compared across the
+// two codecs. Skipped where that file is not in the tree.
+TEST(X696VectorFiles, X691NamesMatchTheUperValues) {
+    const std::filesystem::path path = std::filesystem::path(LIBASN1_TEST_DATA_DIR) / "x691" / "values.txt";
+    std::ifstream in(path);
+    if (!in) GTEST_SKIP() << path.string() << " is not in this tree";
+    std::map<std::string, std::vector<std::string>> values;  // TYPE -> its values, in order
+    for (std::string raw; std::getline(in, raw);) {
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        if (const auto c = line.find(" # "); c != std::string::npos) line = trim(std::string_view(line).substr(0, c));
+        const auto sp = line.find(' ');
+        if (sp == std::string::npos) continue;
+        values[line.substr(0, sp)].push_back(trim(std::string_view(line).substr(sp + 1)));
+    }
+    for (const Vector &v : library().vectors) {
+        if (v.id.rfind("x691.", 0) != 0) continue;
+        const auto dash = v.id.rfind('-');
+        const std::string type = v.id.substr(5, dash - 5);
+        const std::size_t n = std::stoul(v.id.substr(dash + 1));
+        const auto &list = values[type];
+        ASSERT_LE(n, list.size()) << v.id << ": x691/values.txt has " << list.size() << " values of " << type;
+        EXPECT_EQ(v.value, list[n - 1]) << v.id;
+    }
 }
 
 }  // namespace
