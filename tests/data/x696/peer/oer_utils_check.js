@@ -7,7 +7,7 @@
 // primitives. The fixed width of a constrained INTEGER is taken from X.696 10.2 / 10.3
 // here; the peer checks the octets of the value in that width.
 //
-// Not part of the build or of CI. To regenerate oer_utils.txt beside this script:
+// The build and CI do not run it. To regenerate oer_utils.txt beside this script:
 //   npm install --prefix /tmp/oerpeer oer-utils@5.1.2
 //   NODE_PATH=/tmp/oerpeer/node_modules node tests/data/x696/peer/oer_utils_check.js \
 //     > tests/data/x696/peer/oer_utils.txt
