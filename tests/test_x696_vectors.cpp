@@ -381,6 +381,7 @@ std::size_t leaves(const std::vector<Op> &ops) {
     return n;
 }
 
+// Where a run through a vector's ops stands, and which leaf must be refused.
 struct Walk {
     std::size_t leaf = 0;                                  // leaves done so far
     std::size_t refuse_at = static_cast<std::size_t>(-1);  // the leaf that must be refused
@@ -954,7 +955,7 @@ Outcome encode(const Vector &v, Layer layer, std::uint32_t room, Bytes &out, Wal
 }
 
 // Reads the first `len` octets of `msg` with the exact-length recipe (`pad_empty` as for
-// encode: a message of no octet is read from a span of one zero octet).
+// encode: a message of no octet is read from a span of one octet).
 Outcome decode(const Vector &v, Layer layer, const Bytes &msg, std::uint32_t len, Walk &run, bool pad_empty = false) {
     if (layer == Layer::C) {
         // The bound buffer of max = 8L + 1 is the L octets: an exact heap copy, so that the
