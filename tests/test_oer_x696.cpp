@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -1233,6 +1234,52 @@ TEST(OerX696Composed, OpenTypeOfARefusedEncodingIsRefused) {
     EXPECT_FALSE(w.ok());
     EXPECT_EQ(w.bits(), 0u);
     EXPECT_EQ(buf[0], 0);
+}
+
+// ---- the C++ layer's own checks --------------------------------------------------------
+
+// A span shorter than the count it is given with is refused before the C call could read
+// or write past it: nothing written, nothing moved.
+TEST(OerX696Cpp, SpanShorterThanItsCountIsRefused) {
+    const uint8_t two[2] = {0xff, 0xff};
+    struct Case {
+        const char *name;
+        std::function<void(asn1::oer::Writer &, asn1::oer::Reader &)> call;
+        bool writes;  // the writer, else the reader, is refused
+    };
+    const Case cases[] = {
+        {"bit string of 17 bits from 2 octets",
+         [&](asn1::oer::Writer &w, asn1::oer::Reader &) { w.put_bit_string(two, 17, asn1::unbounded); }, true},
+        {"preamble of 17 bits from 2 octets",
+         [&](asn1::oer::Writer &w, asn1::oer::Reader &) { w.put_preamble(false, false, two, 17); }, true},
+        {"bitmap of 17 bits from 2 octets",
+         [&](asn1::oer::Writer &w, asn1::oer::Reader &) { w.put_extension_bitmap(two, 17); }, true},
+        {"preamble of 17 bits into 2 octets",
+         [&](asn1::oer::Writer &, asn1::oer::Reader &r) {
+             uint8_t out[2] = {kSentinel, kSentinel};
+             (void)r.get_preamble(false, out, 17);
+             EXPECT_EQ(out[0], kSentinel);
+             EXPECT_EQ(out[1], kSentinel);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t out[16];
+        std::memset(out, kSentinel, sizeof out);
+        asn1::oer::Writer w(out);
+        const uint8_t in[] = {0xff, 0xff, 0x80, 0x00, 0x00};
+        asn1::oer::Reader r(in);
+        c.call(w, r);
+        if (c.writes) {
+            EXPECT_FALSE(w.ok());
+            EXPECT_EQ(w.bits(), 0u);
+            EXPECT_EQ(out[0], kSentinel);
+        } else {
+            EXPECT_FALSE(r.ok());
+            EXPECT_EQ(r.bits(), 0u);
+        }
+    }
 }
 
 // ---- streams that cannot take a transfer ---------------------------------------------------
