@@ -137,9 +137,7 @@ inline void put_general(ASN1_Stream *s, uint32_t n, Emit &&emit) {
 // ---- bit runs from and into caller buffers ---------------------------------------------
 
 // The first `n` (0..64) bits of the ceil(n / 8) octets at `p`, right-aligned.
-inline uint64_t load_bits(const uint8_t *p, uint32_t n) {
-    return n == 0 ? 0 : load_window(p, (n + 7) / 8) >> (64 - n);
-}
+inline uint64_t load_bits(const uint8_t *p, uint32_t n) { return n == 0 ? 0 : load_window(p, (n + 7) / 8) >> (64 - n); }
 
 // Writes `n` bits from `p` (first bit in the top bit of p[0]): whole octets through the
 // octet-run primitive, the rest as one bit field.

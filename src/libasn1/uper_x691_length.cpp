@@ -95,8 +95,9 @@ void uper_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_t len) {
         return uper_put_bits_stream(s, 0x0100, 16);
     }
     if (octets == nullptr) return refuse<void>(s);
-    put_sized(s, len, 0, ASN1_UNBOUNDED, 0, 8,
-              [octets](ASN1_Stream *t, uint32_t first, uint32_t count) { uper_put_bytes_stream(t, octets + first, count); });
+    put_sized(s, len, 0, ASN1_UNBOUNDED, 0, 8, [octets](ASN1_Stream *t, uint32_t first, uint32_t count) {
+        uper_put_bytes_stream(t, octets + first, count);
+    });
 }
 
 // An open type holds a complete encoding, so it is never empty: a length of 0 is refused.
