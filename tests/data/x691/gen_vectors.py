@@ -614,6 +614,8 @@ def main():
     def clip(text, n=120):
         return text if len(text) <= n else f"{text[:n]}... ({len(text)} characters)"
 
+    later = []  # decode-only readings that only one peer makes
+
     def record(e, src, f):
         f.write(f"vector {e['id']} {e['type']} src={src}\n")
         f.write(f"value {show(e['canon'])}\n")
@@ -626,10 +628,12 @@ def main():
             if osrc == "":
                 print(f"SKIPPED: {e['id']} read as {otyp}: no peer agrees")
                 return
-            f.write(f"vector {e['id']}-as-{otyp} {otyp} src={osrc} decode-only\n")
-            f.write(f"value {show(ov)}\n")
-            f.write(f"hex {e['erlang']}\n")
-            f.write("end\n\n")
+            text = (f"vector {e['id']}-as-{otyp} {otyp} src={osrc} decode-only\n"
+                    f"value {show(ov)}\nhex {e['erlang']}\nend\n\n")
+            if osrc == "asn1c,erlang":
+                f.write(text)
+            else:
+                later.append(text)
 
     header = ("# Standard UPER (X.691 unaligned) vectors made by gen_vectors.py from types.asn and\n"
               "# values.txt. Format: README.md.\n\n")
@@ -644,6 +648,10 @@ def main():
         for e in singles:
             f.write(f"# {e['single'][1]}\n")
             record(e, e["single"][0], f)
+        for text in later:
+            f.write("# a later version's octets read by an earlier version, its unknown additions skipped by\n"
+                    "# their length (X.691 19.9); asn1c 0.9.28 fails on them\n")
+            f.write(text)
 
     with open(os.path.join(scratch, "disagreements.txt"), "w") as f:
         for e in singles + [p[0] for p in problems]:
