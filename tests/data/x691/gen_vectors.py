@@ -596,7 +596,7 @@ def main():
                 notes.append(f"asn1c decodes and re-encodes erlang's octets as {back}")
         if E == C and not notes:
             agreed.append(e)
-        elif e["single"] and not E.startswith("ERROR"):
+        elif e["single"] and not e[e["single"][0]].startswith("ERROR"):
             e["notes"] = notes
             singles.append(e)
         else:
@@ -619,7 +619,7 @@ def main():
     def record(e, src, f):
         f.write(f"vector {e['id']} {e['type']} src={src}\n")
         f.write(f"value {show(e['canon'])}\n")
-        f.write(f"hex {e['erlang']}\n")
+        f.write(f"hex {e['asn1c'] if src == 'asn1c' else e['erlang']}\n")
         f.write("end\n\n")
         if "other" in e:
             otyp, ov = e["other"]
