@@ -337,7 +337,12 @@ std::string show(const Val &v) {
             o << '"' << v.text.substr(0, 40) << (v.text.size() > 40 ? "...\"" : "\"") << "(" << v.size() << ")";
             break;
         case Val::Oct:
-            o << "'" << v.size() << " octets'H";
+            o << "'";
+            for (size_t i = 0; i < std::min<size_t>(v.text.size(), 16); ++i) {
+                static const char digits[] = "0123456789ABCDEF";
+                o << digits[static_cast<uint8_t>(v.text[i]) >> 4] << digits[static_cast<uint8_t>(v.text[i]) & 15];
+            }
+            o << (v.text.size() > 16 ? "..." : "") << "'H(" << v.size() << ")";
             break;
         case Val::Bits:
             o << "'" << v.text.substr(0, 40) << (v.text.size() > 40 ? "..." : "") << "'B(" << v.size() << ")";

@@ -474,6 +474,16 @@ def build_peers(scratch):
     return ac, er
 
 
+def peer_versions():
+    r = run(["asn1c", "-v"])
+    asn1c = (r.stdout + r.stderr).decode().split("\n")[0].split()[-1]
+    r = run(["erl", "-noshell", "-eval",
+             'application:load(asn1), {ok, V} = application:get_key(asn1, vsn), '
+             'io:format("~s ~s", [erlang:system_info(otp_release), V]), halt().'])
+    otp, asn1 = r.stdout.decode().split()
+    return f"asn1c {asn1c.lstrip('v')} and Erlang/OTP {otp} (asn1 {asn1})"
+
+
 def asn1c_types(ac):
     r = run([os.path.join(ac, "conv"), "-p", "list"])
     return set((r.stdout + r.stderr).decode().split())
@@ -636,7 +646,7 @@ def main():
                 later.append(text)
 
     header = ("# Standard UPER (X.691 unaligned) vectors made by gen_vectors.py from types.asn and\n"
-              "# values.txt. Format: README.md.\n\n")
+              f"# values.txt with {peer_versions()}. Format: README.md.\n\n")
     with open(os.path.join(HERE, "vectors.vec"), "w") as f:
         f.write(header)
         for e in agreed:
