@@ -1214,6 +1214,23 @@ TEST(UperX691, TelemetryShapedSequenceRoundTrip) {
     }
 }
 
+// A stream refused before keeps its flag: a later read that is accepted still moves and
+// gives its value, and the flag stays set; a later refusal leaves it set too.
+TEST(UperX691, EarlierRefusalStaysSet) {
+    uint8_t in[4] = {0xa0, 0x02, 0x91, 0xa4};
+    ASN1_Stream s;
+    uper_init_stream(&s, in, 32);
+    s.error = 1;
+    EXPECT_EQ(uper_get_int(&s, 0, 7), 5);
+    EXPECT_EQ(s.consumed, 3);
+    EXPECT_EQ(s.error, 1);
+    EXPECT_EQ(uper_get_int(&s, 0, 2), 0);  // offset 0 of 2 bits, then 00000 ...: 0 is in range
+    EXPECT_EQ(s.consumed, 5);
+    EXPECT_EQ(uper_get_open_type(&s, nullptr), 0u);  // a length of 0 is refused
+    EXPECT_EQ(s.consumed, 5);
+    EXPECT_EQ(s.error, 1);
+}
+
 // A null stream returns at once, sets nothing and gives 0.
 TEST(UperX691, NullStream) {
     uint8_t d[4] = {};
