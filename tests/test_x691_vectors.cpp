@@ -2169,32 +2169,90 @@ TEST(X691Vectors, CppDecodesEveryPeerEncoding) {
     }
 }
 
-// Every vector without its last octet is refused: its last octet holds bits the decoder
-// needs. The C reader is bound with 8 x cut + 1 over the shortened message and one spare
-// octet (which holds the real last octet: a reader that took it would decode the whole
-// message); the C++ Reader spans exactly the shortened message.
+// Every vector cut short is refused: its last octet holds bits the decoder needs, so any
+// shorter prefix (every one for messages up to 64 octets, the one without the last octet
+// for longer ones) lacks them. The C reader is bound with 8 x cut + 1 over the prefix and
+// one spare octet, which holds the message's next octet: a reader that took it would decode
+// the whole message. The C++ Reader spans exactly the prefix.
 TEST(X691Vectors, DecodersRefuseEveryEncodingCutShort) {
     for (const Vector &v : vectors()) {
         const Codec *k = codec_for(v);
         if (k == nullptr || v.octets.size() < 2) continue;
-        const size_t cut = v.octets.size() - 1;
-        {
-            auto in = std::make_unique<uint8_t[]>(cut + 1);
-            std::memcpy(in.get(), v.octets.data(), cut);
-            in[cut] = v.octets[cut];
-            ASN1_Stream s;
-            uper_init_stream(&s, in.get(), static_cast<uint32_t>(cut) * 8 + 1);
-            (void)k->c_get(&s);
-            EXPECT_EQ(s.error, 1) << v.id << " (C)";
-            EXPECT_LE(s.consumed, cut * 8) << v.id << " (C)";
+        const size_t len = v.octets.size();
+        for (size_t cut = len <= 64 ? 0 : len - 1; cut < len; ++cut) {
+            {
+                auto in = std::make_unique<uint8_t[]>(cut + 1);
+                std::memcpy(in.get(), v.octets.data(), cut + 1);
+                ASN1_Stream s;
+                uper_init_stream(&s, in.get(), static_cast<uint32_t>(cut) * 8 + 1);
+                (void)k->c_get(&s);
+                EXPECT_EQ(s.error, 1) << v.id << " cut to " << cut << " octets (C)";
+                EXPECT_LE(s.consumed, cut * 8) << v.id << " (C)";
+            }
+            {
+                auto in = std::make_unique<uint8_t[]>(cut > 0 ? cut : 1);
+                std::memcpy(in.get(), v.octets.data(), cut);
+                asn1::uper::Reader r(std::span<const uint8_t>(in.get(), cut));
+                (void)k->cpp_get(r);
+                EXPECT_FALSE(r.ok()) << v.id << " cut to " << cut << " octets (C++)";
+            }
         }
-        {
-            // A span of the shortened message: bound 8 x cut, its last bit unreadable.
-            auto in = std::make_unique<uint8_t[]>(cut);
-            std::memcpy(in.get(), v.octets.data(), cut);
-            asn1::uper::Reader r(std::span<const uint8_t>(in.get(), cut));
-            (void)k->cpp_get(r);
-            EXPECT_FALSE(r.ok()) << v.id << " (C++)";
+    }
+}
+
+// Whether a decoded value names an item the codecs have no name for (an index a forged
+// message may carry): such a value cannot be written back.
+bool unnamed(const Val &v) {
+    if ((v.kind == Val::Id || v.kind == Val::Choice) && !v.text.empty() && v.text[0] == '<') return true;
+    if (std::any_of(v.items.begin(), v.items.end(), unnamed)) return true;
+    return std::any_of(v.fields.begin(), v.fields.end(), [](const auto &f) { return unnamed(f.second); });
+}
+
+// Every vector of up to 32 octets with each of its bits flipped in turn: the decoder
+// refuses it, or what it decodes is a value the writer takes and whose encoding decodes to
+// the same value. In C and through the C++ layer.
+TEST(X691Vectors, ForgedEncodingsAreRefusedOrReadConsistently) {
+    for (const Vector &v : vectors()) {
+        const Codec *k = codec_for(v);
+        if (k == nullptr || v.octets.size() > 32) continue;
+        for (size_t bit = 0; bit < v.octets.size() * 8; ++bit) {
+            std::vector<uint8_t> forged(v.octets);
+            forged[bit / 8] = static_cast<uint8_t>(forged[bit / 8] ^ (0x80u >> (bit % 8)));
+            const uint32_t max = static_cast<uint32_t>(forged.size()) * 8 + 1;
+            forged.push_back(0);
+            {
+                ASN1_Stream s;
+                uper_init_stream(&s, forged.data(), max);
+                const Val got = k->c_get(&s);
+                if (s.error == 0 && !unnamed(got)) {
+                    std::vector<uint8_t> buf(kRoom, 0);
+                    ASN1_Stream w;
+                    uper_init_stream(&w, buf.data(), 0xffff);
+                    k->c_put(&w, got);
+                    const uint32_t n = uper_complete_encoding(&w);
+                    ASSERT_EQ(w.error, 0) << v.id << " bit " << bit << ": decoded " << show(got) << ", not written (C)";
+                    ASN1_Stream r;
+                    uper_init_stream(&r, buf.data(), n * 8 + 1);
+                    const Val again = k->c_get(&r);
+                    EXPECT_TRUE(r.error == 0 && again == got)
+                        << v.id << " bit " << bit << ": " << show(got) << " came back as " << show(again) << " (C)";
+                }
+            }
+            {
+                asn1::uper::Reader r(forged);
+                const Val got = k->cpp_get(r);
+                if (r.ok() && !unnamed(got)) {
+                    std::vector<uint8_t> buf(kRoom);
+                    asn1::uper::Writer w(buf);
+                    k->cpp_put(w, got);
+                    const uint32_t n = w.complete();
+                    ASSERT_TRUE(w.ok()) << v.id << " bit " << bit << ": decoded " << show(got) << ", not written (C++)";
+                    asn1::uper::Reader r2(std::span<const uint8_t>(buf.data(), n + 1));
+                    const Val again = k->cpp_get(r2);
+                    EXPECT_TRUE(r2.ok() && again == got)
+                        << v.id << " bit " << bit << ": " << show(got) << " came back as " << show(again) << " (C++)";
+                }
+            }
         }
     }
 }
