@@ -589,6 +589,14 @@ template <int64_t LB>
 Val Semi(ASN1_Stream *s) {
     return Val::i64(uper_get_semi_int(s, LB));
 }
+template <uint64_t LB>
+void SemiU(ASN1_Stream *s, const Val &v) {
+    uper_put_semi_uint(s, v.u(), LB);
+}
+template <uint64_t LB>
+Val SemiU(ASN1_Stream *s) {
+    return Val::u64(uper_get_semi_uint(s, LB));
+}
 void Unc(ASN1_Stream *s, const Val &v) { uper_put_unconstrained_int(s, v.i()); }
 Val Unc(ASN1_Stream *s) { return Val::i64(uper_get_unconstrained_int(s)); }
 
@@ -1387,6 +1395,14 @@ template <int64_t LB>
 Val Semi(R &r) {
     return Val::i64(r.get_semi_int(LB));
 }
+template <uint64_t LB>
+void SemiU(W &w, const Val &v) {
+    w.put_semi_uint(v.u(), LB);
+}
+template <uint64_t LB>
+Val SemiU(R &r) {
+    return Val::u64(r.get_semi_uint(LB));
+}
 void Unc(W &w, const Val &v) { w.put_unconstrained_int(v.i()); }
 Val Unc(R &r) { return Val::i64(r.get_unconstrained_int()); }
 void IntExt(W &w, const Val &v) {
@@ -2015,6 +2031,8 @@ const std::map<std::string, Codec> &codecs() {
         {"Semi", CODEC_T(Semi<0>)},
         {"SemiNeg", CODEC_T(Semi<-5>)},
         {"SemiHigh", CODEC_T(Semi<1000>)},
+        {"SemiWide", CODEC_T(SemiU<0>)},
+        {"SemiTop", CODEC_T(SemiU<kHigh>)},
         {"Unc", CODEC(Unc)},
         {"UncMax", CODEC(Unc)},  // MIN..5 is not a lower bound: unconstrained
         {"IntExt", CODEC(IntExt)},
