@@ -340,7 +340,8 @@ def canonical(schema, typ, v):
 # ---------------------------------------------------------------- renderings for the peers
 
 def xml_text(s):
-    return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    s = s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    return "".join(f"&#{ord(ch)};" if ord(ch) < 32 or ord(ch) == 127 else ch for ch in s)
 
 
 BUILTIN_XER = {"int": "INTEGER", "octets": "OCTET_STRING", "bits": "BIT_STRING"}
