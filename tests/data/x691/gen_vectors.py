@@ -302,6 +302,8 @@ def show(v):
         return "{" + ", ".join(f"{n}={show(x)}" for n, x in v.v.items()) + "}"
     if k == "list":
         parts = []
+        if any(x.kind in ("str", "oct", "bits") for x in v.v):  # X*N would join them
+            return "[" + ", ".join(show(x) for x in v.v) + "]"
         for item, n in runs([show(x) for x in v.v]):
             parts.append(item if n == 1 else f"{item}*{n}")
         return "[" + ", ".join(parts) + "]"
