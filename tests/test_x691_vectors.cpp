@@ -1034,10 +1034,12 @@ Val ExtAfter(ASN1_Stream *s) {
     return r;
 }
 
+// a, then N additions x1..xN: 64 (the last bitmap length of the short form), 65 and 66.
+template <unsigned N>
 void ExtMany(ASN1_Stream *s, const Val &v) {
     Flags e;
     bool extended = false;
-    for (unsigned i = 0; i < 66; ++i) {
+    for (unsigned i = 0; i < N; ++i) {
         const bool on = v.has(("x" + std::to_string(i + 1)).c_str());
         e.set(i, on);
         extended = extended || on;
@@ -1045,11 +1047,12 @@ void ExtMany(ASN1_Stream *s, const Val &v) {
     uper_put_preamble(s, 1, extended, nullptr, 0);
     uper_put_boolean(s, v["a"].b());
     if (!extended) return;
-    uper_put_extension_bitmap(s, e.b.data(), 66);
-    for (unsigned i = 0; i < 66; ++i)
+    uper_put_extension_bitmap(s, e.b.data(), N);
+    for (unsigned i = 0; i < N; ++i)
         if (e[i])
             addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v[("x" + std::to_string(i + 1)).c_str()].b()); });
 }
+template <unsigned N>
 Val ExtMany(ASN1_Stream *s) {
     const uint32_t extended = uper_get_preamble(s, 1, nullptr, 0);
     Val r = Val::record();
@@ -1061,7 +1064,7 @@ Val ExtMany(ASN1_Stream *s) {
         if (!e[i]) continue;
         ASN1_Stream in;
         if (uper_get_open_type(s, &in) == 0) break;
-        if (i < 66) r.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(uper_get_boolean(&in)));
+        if (i < N) r.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(uper_get_boolean(&in)));
     }
     return r;
 }
@@ -1799,10 +1802,11 @@ Val ExtAfter(R &r) {
     if (p[1]) o.add("b", Val::boolean(b));
     return o;
 }
+template <unsigned N>
 void ExtMany(W &w, const Val &v) {
     Flags e;
     bool extended = false;
-    for (unsigned i = 0; i < 66; ++i) {
+    for (unsigned i = 0; i < N; ++i) {
         const bool on = v.has(("x" + std::to_string(i + 1)).c_str());
         e.set(i, on);
         extended = extended || on;
@@ -1810,10 +1814,11 @@ void ExtMany(W &w, const Val &v) {
     w.put_preamble(true, extended, {}, 0);
     w.put_boolean(v["a"].b());
     if (!extended) return;
-    w.put_extension_bitmap(e.b, 66);
-    for (unsigned i = 0; i < 66; ++i)
+    w.put_extension_bitmap(e.b, N);
+    for (unsigned i = 0; i < N; ++i)
         if (e[i]) addition(w, [&](W &in) { in.put_boolean(v[("x" + std::to_string(i + 1)).c_str()].b()); });
 }
+template <unsigned N>
 Val ExtMany(R &r) {
     const bool extended = r.get_preamble(true, {}, 0);
     Val o = Val::record();
@@ -1824,7 +1829,7 @@ Val ExtMany(R &r) {
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
         if (!e[i]) continue;
         R in = r.get_open_type();
-        if (i < 66) o.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(in.get_boolean()));
+        if (i < N) o.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(in.get_boolean()));
     }
     return o;
 }
@@ -2063,7 +2068,9 @@ const std::map<std::string, Codec> &codecs() {
         {"ExtV2", CODEC(ExtV2)},
         {"ExtOnly", CODEC(ExtOnly)},
         {"ExtAfter", CODEC(ExtAfter)},
-        {"ExtMany", CODEC(ExtMany)},
+        {"ExtMany", CODEC_T(ExtMany<66>)},
+        {"Ext64", CODEC_T(ExtMany<64>)},
+        {"Ext65", CODEC_T(ExtMany<65>)},
         {"ExtGroup", CODEC(ExtGroup)},
         {"Lists", CODEC(Lists)},
         {"IntSet", CODEC(IntSet)},
