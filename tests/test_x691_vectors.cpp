@@ -1179,7 +1179,13 @@ void ChExt(ASN1_Stream *s, const Val &v) {
     const Val &x = v.items.at(0);
     uper_put_choice_index(s, k, 2, 1);
     if (k < 2) uper_put_boolean(s, x.b());
-    if (k == 2) addition(s, [&](ASN1_Stream *in) { uper_put_int(in, x.i(), 0, 255); });
+    if (k == 2) {  // from octets encoded beforehand
+        uint8_t pre[1] = {0};
+        ASN1_Stream in;
+        uper_init_stream(&in, pre, 8 * sizeof pre + 1);
+        uper_put_int(&in, x.i(), 0, 255);
+        uper_put_open_octets(s, pre, uper_complete_encoding(&in));
+    }
     if (k == 3) addition(s, [&](ASN1_Stream *in) { Sub(in, x); });
     if (k == 4) addition(s, [&](ASN1_Stream *) {});
 }
@@ -1883,7 +1889,10 @@ void Lists(W &w, const Val &v) {
 Val Lists(R &r) {
     Val o = Val::record();
     o.add("fixed", list(r, size_fixed(2), [&] { return Val::boolean(r.get_boolean()); }));
-    o.add("ranged", list(r, size(0, 3), [&] { return Val::i64(r.get_int(0, 7)); }));
+    Val ranged = Val::list();  // a count that cannot fragment, read whole
+    for (uint32_t n = r.get_count(size(0, 3)), k = 0; k < n && r.ok(); ++k)
+        ranged.items.push_back(Val::i64(r.get_int(0, 7)));
+    o.add("ranged", ranged);
     o.add("ext", list(r, size_ext(1, 2), [&] { return Val::boolean(r.get_boolean()); }));
     o.add("unc", list(r, unbounded, [&] { return Val::i64(r.get_int(0, 255)); }));
     o.add("subs", list(r, size(0, 4), [&] { return Sub(r); }));
@@ -1936,7 +1945,12 @@ void ChExt(W &w, const Val &v) {
     const Val &x = v.items.at(0);
     w.put_choice_index(k, 2, true);
     if (k < 2) w.put_boolean(x.b());
-    if (k == 2) addition(w, [&](W &in) { in.put_int(x.i(), 0, 255); });
+    if (k == 2) {  // from octets encoded beforehand
+        std::array<uint8_t, 2> pre{};
+        W in(pre);
+        in.put_int(x.i(), 0, 255);
+        w.put_open_octets(std::span<const uint8_t>(pre.data(), in.complete()));
+    }
     if (k == 3) addition(w, [&](W &in) { Sub(in, x); });
     if (k == 4) addition(w, [&](W &) {});
 }
