@@ -13,8 +13,8 @@
 // Input: octet 0 (bits 2..0: bits trimmed off the bound; bits 5..3: bits skipped before
 // the first read), octet 1 (number of reads, 1..8), 12 octets per read (a code and 11
 // parameter octets), then the bytes to read (at most 8192).
-#include <libasn1/asn1.hpp>
 #include <libasn1/uper.h>
+#include <libasn1/asn1.hpp>
 
 #include <cstdint>
 #include <cstdio>
@@ -30,10 +30,10 @@ namespace {
     std::abort();
 }
 
-#define CHECK(cond, what) \
-    do {                  \
-        if (!(cond)) fail(what, code); \
-    } while (0)
+#define CHECK(cond, what)          \
+  do {                             \
+    if (!(cond)) fail(what, code); \
+  } while (0)
 
 // An exact-size heap block (one octet for none), filled with a pattern.
 struct Block {
@@ -82,13 +82,20 @@ SizeC size_of(const Params &q) {
     const uint32_t a = static_cast<uint32_t>(q.u(1, 2)), b = static_cast<uint32_t>(q.u(3, 2));
     const uint32_t ext = q.p[0] >> 7;
     switch (q.p[0] % 7) {
-        case 0: return {a % 300, a % 300, ext};
-        case 1: return {a, a, ext};
-        case 2: return {a % 1000, a % 1000 + b % 2000, ext};
-        case 3: return {a % 100, 65536 + b, ext};
-        case 4: return {0, ASN1_UNBOUNDED, ext};
-        case 5: return {a % 20, ASN1_UNBOUNDED, ext};
-        default: return {a, b, ext};
+        case 0:
+            return {a % 300, a % 300, ext};
+        case 1:
+            return {a, a, ext};
+        case 2:
+            return {a % 1000, a % 1000 + b % 2000, ext};
+        case 3:
+            return {a % 100, 65536 + b, ext};
+        case 4:
+            return {0, ASN1_UNBOUNDED, ext};
+        case 5:
+            return {a % 20, ASN1_UNBOUNDED, ext};
+        default:
+            return {a, b, ext};
     }
 }
 
@@ -106,8 +113,28 @@ void int_bounds(const Params &q, int64_t &lb, int64_t &ub) {
 }
 
 enum Code : uint8_t {
-    kInt, kUint, kSemiInt, kSemiUint, kUnconstrained, kIntExt, kSmall, kBool, kEnum, kChoice, kLengthPart,
-    kBitString, kOctetString, kIa5, kVisible, kNumeric, kUtf8, kPreamble, kBitmap, kCount, kOpenType, kCodes
+    kInt,
+    kUint,
+    kSemiInt,
+    kSemiUint,
+    kUnconstrained,
+    kIntExt,
+    kSmall,
+    kBool,
+    kEnum,
+    kChoice,
+    kLengthPart,
+    kBitString,
+    kOctetString,
+    kIa5,
+    kVisible,
+    kNumeric,
+    kUtf8,
+    kPreamble,
+    kBitmap,
+    kCount,
+    kOpenType,
+    kCodes
 };
 
 // The bits a read consumed, [from, from + n) of the input, equal the first n bits a writer
@@ -217,7 +244,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         }
         case kUnconstrained: {
             const auto v = static_cast<int64_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_unconstrained_int(t)); },
+                0, none,
+                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_unconstrained_int(t)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_unconstrained_int()); }));
             if (!st.accepted(before)) return;
             uper_put_unconstrained_int(w, v);
@@ -251,7 +279,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         }
         case kEnum:
         case kChoice: {
-            const uint32_t nroot = q.p[0] & 1 ? static_cast<uint32_t>(q.u(1, 2) % 300) : static_cast<uint32_t>(q.u(1, 4));
+            const uint32_t nroot =
+                q.p[0] & 1 ? static_cast<uint32_t>(q.u(1, 2) % 300) : static_cast<uint32_t>(q.u(1, 4));
             const bool ext = (q.p[5] & 1) != 0;
             const bool is_enum = code == kEnum;
             const auto v = static_cast<uint32_t>(st.run(
@@ -261,7 +290,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                                                          : uper_get_choice_index(t, nroot, ext));
                 },
                 [&](asn1::uper::Reader &r, uint8_t *) {
-                    return static_cast<uint64_t>(is_enum ? r.get_enumerated(nroot, ext) : r.get_choice_index(nroot, ext));
+                    return static_cast<uint64_t>(is_enum ? r.get_enumerated(nroot, ext)
+                                                         : r.get_choice_index(nroot, ext));
                 }));
             if (!st.accepted(before)) return;
             CHECK(ext || v < nroot, "index outside the root");
@@ -301,7 +331,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 [&](ASN1_Stream *t, uint8_t *d) { return uper_get_bit_string(t, d, room, z.lb, z.ub, z.ext); },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     // The C++ member takes its room from the span: whole octets.
-                    if (room % 8 != 0) return static_cast<uint64_t>(uper_get_bit_string(r.native(), d, room, z.lb, z.ub, z.ext));
+                    if (room % 8 != 0)
+                        return static_cast<uint64_t>(uper_get_bit_string(r.native(), d, room, z.lb, z.ub, z.ext));
                     return static_cast<uint64_t>(r.get_bit_string({d, octets}, zz));
                 }));
             if (!st.accepted(before)) return;
@@ -319,7 +350,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const auto n = static_cast<uint32_t>(st.run(
                 room, dst,
                 [&](ASN1_Stream *t, uint8_t *d) {
-                    return utf8 ? uper_get_utf8_string(t, d, room) : uper_get_octet_string(t, d, room, z.lb, z.ub, z.ext);
+                    return utf8 ? uper_get_utf8_string(t, d, room)
+                                : uper_get_octet_string(t, d, room, z.lb, z.ub, z.ext);
                 },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     return utf8 ? r.get_utf8_string({d, room}) : r.get_octet_string({d, room}, zz);
@@ -387,7 +419,9 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             Block dst(octets);
             const auto n = static_cast<uint32_t>(st.run(
                 octets, dst, [&](ASN1_Stream *t, uint8_t *d) { return uper_get_extension_bitmap(t, d, room); },
-                [&](asn1::uper::Reader &r, uint8_t *d) { return r.get_extension_bitmap({d, octets}); }));
+                [&](asn1::uper::Reader &r, uint8_t *d) {
+                    return r.get_extension_bitmap({d, octets});
+                }));
             if (!st.accepted(before)) return;
             CHECK(n >= 1 && n <= room, "bitmap count out of its range");
             CHECK(dst.untouched_from((n + 7) / 8), "wrote past the bitmap");
@@ -457,13 +491,15 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                   "view not bound to the content");
             // The content, read through the view to its last bit; one more bit is refused.
             Block content(len);
-            CHECK(uper_get_bytes_stream(&view, content.data(), len) == len && view.error == 0, "view content unreadable");
+            CHECK(uper_get_bytes_stream(&view, content.data(), len) == len && view.error == 0,
+                  "view content unreadable");
             uper_get_bits_stream(&view, 1);
             CHECK(view.error == 1, "view reads past its content");
             uper_put_open_octets(w, content.data(), len);
             break;
         }
-        default: return;
+        default:
+            return;
     }
     CHECK(w.same_bits(in, from, s.consumed - from), "the value written again gives other bits");
 }

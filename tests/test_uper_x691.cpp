@@ -4,8 +4,8 @@
 // types read in place, and unknown extension additions skipped.
 #include <gtest/gtest.h>
 
-#include <libasn1/asn1.hpp>
 #include <libasn1/uper.h>
+#include <libasn1/asn1.hpp>
 
 #include <cstdint>
 #include <cstring>
@@ -27,7 +27,8 @@ constexpr Size none = asn1::unbounded;
 
 Bytes B(const std::string &hex) {
     Bytes b;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) b.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        b.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
     return b;
 }
 
@@ -214,9 +215,9 @@ void open_type(W &w, F &&fill) {
 
 struct Row {
     std::string name;
-    std::string hex;     // complete encoding
-    std::string value;   // what the reads give, space-separated
-    bool single;         // one reader call: truncation refuses it as a whole
+    std::string hex;    // complete encoding
+    std::string value;  // what the reads give, space-separated
+    bool single;        // one reader call: truncation refuses it as a whole
     std::function<void(CW &)> put_c;
     std::function<void(asn1::uper::Writer &)> put_cpp;
     std::function<std::string(CR &)> get_c;
@@ -224,20 +225,20 @@ struct Row {
 };
 
 #define STRIP(...) __VA_ARGS__
-#define ROW_(single, name, hexs, value, PUT, ...)                           \
-    [] {                                                                    \
-        auto put = [](auto &w) {                                           \
-            (void)w;                                                        \
-            STRIP PUT;                                                      \
-        };                              \
-        auto get = [](auto &r) {                                            \
-            std::string o;                                                  \
-            (void)r;                                                        \
-            __VA_ARGS__;                                                    \
-            return o;                                                       \
-        };                                                                  \
-        return Row{name, hexs, value, single, put, put, get, get};          \
-    }()
+#define ROW_(single, name, hexs, value, PUT, ...)            \
+  [] {                                                       \
+  auto put = [](auto &w) {                                   \
+(void)w;                                                     \
+STRIP PUT;                                                   \
+  };                                                         \
+  auto get = [](auto &r) {                                   \
+std::string o;                                               \
+(void)r;                                                     \
+__VA_ARGS__;                                                 \
+return o;                                                    \
+  };                                                         \
+  return Row{name, hexs, value, single, put, put, get, get}; \
+  }()
 #define ROW1(...) ROW_(true, __VA_ARGS__)
 #define ROWN(...) ROW_(false, __VA_ARGS__)
 
@@ -252,8 +253,9 @@ const std::vector<Row> &worked_examples() {
              o += S(r.get_uint(0, 4294967295u))),
         ROW1("INTEGER (0..1099511627775) 1", "0000000001", "1 ", (w.put_int(1, 0, 1099511627775)),
              o += S(r.get_int(0, 1099511627775))),
-        ROWN("SEQUENCE { a INTEGER (5..5), b BOOLEAN } {5, TRUE}", "80", "5 1 ", (w.put_int(5, 5, 5); w.put_boolean(true)),
-             o += S(r.get_int(5, 5)); o += S(r.get_boolean())),
+        ROWN("SEQUENCE { a INTEGER (5..5), b BOOLEAN } {5, TRUE}", "80", "5 1 ",
+             (w.put_int(5, 5, 5); w.put_boolean(true)), o += S(r.get_int(5, 5));
+             o += S(r.get_boolean())),
         // semi-constrained and unconstrained (11.7, 11.8)
         ROW1("INTEGER (0..MAX) 0", "0100", "0 ", (w.put_semi_int(0, 0)), o += S(r.get_semi_int(0))),
         ROW1("INTEGER (0..MAX) 256", "020100", "256 ", (w.put_semi_uint(256, 0)), o += S(r.get_semi_uint(0))),
@@ -274,7 +276,8 @@ const std::vector<Row> &worked_examples() {
         ROW1("BOOLEAN TRUE", "80", "1 ", (w.put_boolean(true)), o += S(r.get_boolean())),
         ROW1("BOOLEAN FALSE", "00", "0 ", (w.put_boolean(false)), o += S(r.get_boolean())),
         ROWN("SEQUENCE { a BOOLEAN, b BOOLEAN } {TRUE, FALSE}", "80", "1 0 ",
-             (w.put_boolean(true); w.put_boolean(false)), o += S(r.get_boolean()); o += S(r.get_boolean())),
+             (w.put_boolean(true); w.put_boolean(false)), o += S(r.get_boolean());
+             o += S(r.get_boolean())),
         ROWN("NULL at the top level", "00", "", ()),
         // ENUMERATED (14)
         ROW1("ENUMERATED { red, green, blue } blue", "80", "2 ", (w.put_enumerated(2, 3)), o += S(r.get_enumerated(3))),
@@ -293,8 +296,8 @@ const std::vector<Row> &worked_examples() {
              o += bits_of(r, fixed(4))),
         ROW1("BIT STRING (SIZE (16)) '1234'H", "1234", "16:1234 ", (w.put_bit_string(B("1234"), 16, fixed(16))),
              o += bits_of(r, fixed(16))),
-        ROW1("BIT STRING (SIZE (20)) '12345'H", "123450", "20:123450 ",
-             (w.put_bit_string(B("123450"), 20, fixed(20))), o += bits_of(r, fixed(20))),
+        ROW1("BIT STRING (SIZE (20)) '12345'H", "123450", "20:123450 ", (w.put_bit_string(B("123450"), 20, fixed(20))),
+             o += bits_of(r, fixed(20))),
         ROW1("BIT STRING (SIZE (0..7)) '101'B", "74", "3:a0 ", (w.put_bit_string(B("a0"), 3, sz(0, 7))),
              o += bits_of(r, sz(0, 7))),
         ROW1("BIT STRING '1011'B", "04b0", "4:b0 ", (w.put_bit_string(B("b0"), 4, none)), o += bits_of(r, none)),
@@ -316,8 +319,8 @@ const std::vector<Row> &worked_examples() {
              o += octets_of(r, sz(0, 7))),
         ROW1("OCTET STRING (SIZE (1..4)) 1234", "448d00", "1234 ", (w.put_octet_string(B("1234"), sz(1, 4))),
              o += octets_of(r, sz(1, 4))),
-        ROW1("OCTET STRING (SIZE (0..70000)) 1234", "021234", "1234 ",
-             (w.put_octet_string(B("1234"), sz(0, 70000))), o += octets_of(r, sz(0, 70000))),
+        ROW1("OCTET STRING (SIZE (0..70000)) 1234", "021234", "1234 ", (w.put_octet_string(B("1234"), sz(0, 70000))),
+             o += octets_of(r, sz(0, 70000))),
         ROW1("OCTET STRING 1234", "021234", "1234 ", (w.put_octet_string(B("1234"), none)), o += octets_of(r, none)),
         ROW1("OCTET STRING 127 x ab", "7f" + rep("ab", 127), rep("ab", 127) + " ",
              (w.put_octet_string(Bytes(127, 0xab), none)), o += octets_of(r, none)),
@@ -336,8 +339,7 @@ const std::vector<Row> &worked_examples() {
              o += chars_of(r, [](auto &x, std::span<char> d) { return x.get_ia5_string(d, fixed(3)); })),
         ROW1("IA5String (SIZE (1..4, ...)) \"Hi\"", "323480", "Hi ", (w.put_ia5_string("Hi", szx(1, 4))),
              o += chars_of(r, [](auto &x, std::span<char> d) { return x.get_ia5_string(d, szx(1, 4)); })),
-        ROW1("IA5String (SIZE (1..4, ...)) \"Hello\"", "82c8cbb366f0", "Hello ",
-             (w.put_ia5_string("Hello", szx(1, 4))),
+        ROW1("IA5String (SIZE (1..4, ...)) \"Hello\"", "82c8cbb366f0", "Hello ", (w.put_ia5_string("Hello", szx(1, 4))),
              o += chars_of(r, [](auto &x, std::span<char> d) { return x.get_ia5_string(d, szx(1, 4)); })),
         ROW1("VisibleString \"HI\"", "029124", "HI ", (w.put_visible_string("HI", none)),
              o += chars_of(r, [](auto &x, std::span<char> d) { return x.get_visible_string(d, none); })),
@@ -349,118 +351,130 @@ const std::vector<Row> &worked_examples() {
              o += chars_of(r, [](auto &x, std::span<char> d) { return x.get_numeric_string(d, fixed(3)); })),
         ROW1("NumericString \"0 9\"", "0310a0", "0 9 ", (w.put_numeric_string("0 9", none)),
              o += chars_of(r, [](auto &x, std::span<char> d) { return x.get_numeric_string(d, none); })),
-        ROW1("UTF8String \"h\\u00e9\"", "0368c3a9", "68c3a9 ", (w.put_utf8_string("h\xc3\xa9")),
-             uint8_t d[8]; o += hex(d, r.get_utf8_string(d)) + " "),
-        ROW1("UTF8String (SIZE (3)) \"abc\"", "03616263", "616263 ", (w.put_utf8_string("abc")),
-             uint8_t d[8]; o += hex(d, r.get_utf8_string(d)) + " "),
-        ROW1("UTF8String \"\"", "00", " ", (w.put_utf8_string("")), uint8_t d[8]; o += hex(d, r.get_utf8_string(d)) + " "),
+        ROW1("UTF8String \"h\\u00e9\"", "0368c3a9", "68c3a9 ", (w.put_utf8_string("h\xc3\xa9")), uint8_t d[8];
+             o += hex(d, r.get_utf8_string(d)) + " "),
+        ROW1("UTF8String (SIZE (3)) \"abc\"", "03616263", "616263 ", (w.put_utf8_string("abc")), uint8_t d[8];
+             o += hex(d, r.get_utf8_string(d)) + " "),
+        ROW1("UTF8String \"\"", "00", " ", (w.put_utf8_string("")), uint8_t d[8];
+             o += hex(d, r.get_utf8_string(d)) + " "),
         // SEQUENCE preamble (19.1, 19.2)
         ROWN("SEQUENCE { a BOOLEAN, b INTEGER (0..3) OPTIONAL, c BOOLEAN DEFAULT TRUE } {TRUE, 2}", "b0", "0 80 1 2 ",
-             (w.put_preamble(false, false, B("80"), 2); w.put_boolean(true); w.put_int(2, 0, 3)),
-             uint8_t p[1]; o += S(r.get_preamble(false, p, 2)); o += hex(p, 1) + " "; o += S(r.get_boolean());
+             (w.put_preamble(false, false, B("80"), 2); w.put_boolean(true); w.put_int(2, 0, 3)), uint8_t p[1];
+             o += S(r.get_preamble(false, p, 2)); o += hex(p, 1) + " "; o += S(r.get_boolean());
              o += S(r.get_int(0, 3))),
         ROWN("SEQUENCE { a BOOLEAN, b INTEGER (0..3) OPTIONAL, c BOOLEAN DEFAULT TRUE } {TRUE, c FALSE}", "60",
              "0 40 1 0 ", (w.put_preamble(false, false, B("40"), 2); w.put_boolean(true); w.put_boolean(false)),
-             uint8_t p[1]; o += S(r.get_preamble(false, p, 2)); o += hex(p, 1) + " "; o += S(r.get_boolean());
+             uint8_t p[1];
+             o += S(r.get_preamble(false, p, 2)); o += hex(p, 1) + " "; o += S(r.get_boolean());
              o += S(r.get_boolean())),
         ROWN("SEQUENCE { a BOOLEAN OPTIONAL, ..., x BOOLEAN, ..., b BOOLEAN OPTIONAL } {a TRUE, b FALSE}", "70",
              "0 c0 1 0 ", (w.put_preamble(true, false, B("c0"), 2); w.put_boolean(true); w.put_boolean(false)),
-             uint8_t p[1]; o += S(r.get_preamble(true, p, 2)); o += hex(p, 1) + " "; o += S(r.get_boolean());
+             uint8_t p[1];
+             o += S(r.get_preamble(true, p, 2)); o += hex(p, 1) + " "; o += S(r.get_boolean());
              o += S(r.get_boolean())),
         // extension additions (19.7 to 19.9) and open types (11.2)
         ROWN("SEQUENCE { a BOOLEAN OPTIONAL, ..., x BOOLEAN, ..., b BOOLEAN OPTIONAL } {x TRUE, b TRUE}", "b0101800",
              "1 40 1 1 80 1 1 ",
              (w.put_preamble(true, true, B("40"), 2); w.put_boolean(true); w.put_extension_bitmap(B("80"), 1);
               open_type(w, [](auto &in) { in.put_boolean(true); })),
-             uint8_t p[1]; o += S(r.get_preamble(true, p, 2)); o += hex(p, 1) + " "; o += S(r.get_boolean());
-             uint8_t x[1]; o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " "; auto in = r.get_open_type();
-             o += open_len(in); o += S(in.get_boolean())),
+             uint8_t p[1];
+             o += S(r.get_preamble(true, p, 2)); o += hex(p, 1) + " "; o += S(r.get_boolean()); uint8_t x[1];
+             o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " "; auto in = r.get_open_type(); o += open_len(in);
+             o += S(in.get_boolean())),
         ROWN("SEQUENCE { a BOOLEAN, ..., b NULL } {FALSE, NULL}", "80404000", "1 0 1 80 1 ",
              (w.put_preamble(true, true, {}, 0); w.put_boolean(false); w.put_extension_bitmap(B("80"), 1);
               open_type(w, [](auto &) {})),
-             o += S(r.get_preamble(true, {}, 0)); o += S(r.get_boolean()); uint8_t x[1];
-             o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " "; o += open_len(r.get_open_type())),
+             o += S(r.get_preamble(true, {}, 0));
+             o += S(r.get_boolean()); uint8_t x[1]; o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " ";
+             o += open_len(r.get_open_type())),
         ROWN("SEQUENCE { a BOOLEAN, ..., b BOOLEAN } {a TRUE, b TRUE}", "c0406000", "1 1 1 80 1 1 ",
              (w.put_preamble(true, true, {}, 0); w.put_boolean(true); w.put_extension_bitmap(B("80"), 1);
               open_type(w, [](auto &in) { in.put_boolean(true); })),
-             o += S(r.get_preamble(true, {}, 0)); o += S(r.get_boolean()); uint8_t x[1];
-             o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " "; auto in = r.get_open_type(); o += open_len(in);
-             o += S(in.get_boolean())),
-        ROWN("SEQUENCE { a BOOLEAN, ..., b BOOLEAN OPTIONAL, c INTEGER (0..255) OPTIONAL } {a TRUE, c 5}",
-             "c0a020a0", "1 1 2 40 1 5 ",
+             o += S(r.get_preamble(true, {}, 0));
+             o += S(r.get_boolean()); uint8_t x[1]; o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " ";
+             auto in = r.get_open_type(); o += open_len(in); o += S(in.get_boolean())),
+        ROWN("SEQUENCE { a BOOLEAN, ..., b BOOLEAN OPTIONAL, c INTEGER (0..255) OPTIONAL } {a TRUE, c 5}", "c0a020a0",
+             "1 1 2 40 1 5 ",
              (w.put_preamble(true, true, {}, 0); w.put_boolean(true); w.put_extension_bitmap(B("40"), 2);
               open_type(w, [](auto &in) { in.put_int(5, 0, 255); })),
-             o += S(r.get_preamble(true, {}, 0)); o += S(r.get_boolean()); uint8_t x[1];
-             o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " "; auto in = r.get_open_type(); o += open_len(in);
-             o += S(in.get_int(0, 255))),
+             o += S(r.get_preamble(true, {}, 0));
+             o += S(r.get_boolean()); uint8_t x[1]; o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " ";
+             auto in = r.get_open_type(); o += open_len(in); o += S(in.get_int(0, 255))),
         ROWN("SEQUENCE { a BOOLEAN, ..., b BOOLEAN OPTIONAL, c INTEGER (0..255) OPTIONAL } {a TRUE, b FALSE, c 5}",
              "c0e0200020a0", "1 1 2 c0 1 0 1 5 ",
              (w.put_preamble(true, true, {}, 0); w.put_boolean(true); w.put_extension_bitmap(B("c0"), 2);
               open_type(w, [](auto &in) { in.put_boolean(false); });
               open_type(w, [](auto &in) { in.put_int(5, 0, 255); })),
-             o += S(r.get_preamble(true, {}, 0)); o += S(r.get_boolean()); uint8_t x[1];
-             o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " "; auto b = r.get_open_type(); o += open_len(b);
-             o += S(b.get_boolean()); auto c = r.get_open_type(); o += open_len(c); o += S(c.get_int(0, 255))),
+             o += S(r.get_preamble(true, {}, 0));
+             o += S(r.get_boolean()); uint8_t x[1]; o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " ";
+             auto b = r.get_open_type(); o += open_len(b); o += S(b.get_boolean()); auto c = r.get_open_type();
+             o += open_len(c); o += S(c.get_int(0, 255))),
         ROWN("SEQUENCE { ..., a BOOLEAN } {}", "00", "0 ", (w.put_preamble(true, false, {}, 0)),
              o += S(r.get_preamble(true, {}, 0))),
         ROWN("SEQUENCE { ..., a BOOLEAN } {a TRUE}", "8080c000", "1 1 80 1 1 ",
              (w.put_preamble(true, true, {}, 0); w.put_extension_bitmap(B("80"), 1);
               open_type(w, [](auto &in) { in.put_boolean(true); })),
-             o += S(r.get_preamble(true, {}, 0)); uint8_t x[1]; o += S(r.get_extension_bitmap(x));
-             o += hex(x, 1) + " "; auto in = r.get_open_type(); o += open_len(in); o += S(in.get_boolean())),
-        ROWN("SEQUENCE { a BOOLEAN, ..., [[ b BOOLEAN, c INTEGER (0..7) OPTIONAL ]] } {TRUE, b TRUE, c 5}",
-             "c0407a00", "1 1 1 80 1 0 80 1 5 ",
+             o += S(r.get_preamble(true, {}, 0));
+             uint8_t x[1]; o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " "; auto in = r.get_open_type();
+             o += open_len(in); o += S(in.get_boolean())),
+        ROWN("SEQUENCE { a BOOLEAN, ..., [[ b BOOLEAN, c INTEGER (0..7) OPTIONAL ]] } {TRUE, b TRUE, c 5}", "c0407a00",
+             "1 1 1 80 1 0 80 1 5 ",
              (w.put_preamble(true, true, {}, 0); w.put_boolean(true); w.put_extension_bitmap(B("80"), 1);
-              open_type(w, [](auto &in) {
-                  in.put_preamble(false, false, B("80"), 1);
-                  in.put_boolean(true);
-                  in.put_int(5, 0, 7);
-              })),
-             o += S(r.get_preamble(true, {}, 0)); o += S(r.get_boolean()); uint8_t x[1];
-             o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " "; auto in = r.get_open_type(); o += open_len(in);
-             uint8_t p[1]; o += S(in.get_preamble(false, p, 1)); o += hex(p, 1) + " "; o += S(in.get_boolean());
-             o += S(in.get_int(0, 7))),
+              open_type(w,
+                        [](auto &in) {
+                            in.put_preamble(false, false, B("80"), 1);
+                            in.put_boolean(true);
+                            in.put_int(5, 0, 7);
+                        })),
+             o += S(r.get_preamble(true, {}, 0));
+             o += S(r.get_boolean()); uint8_t x[1]; o += S(r.get_extension_bitmap(x)); o += hex(x, 1) + " ";
+             auto in = r.get_open_type(); o += open_len(in); uint8_t p[1]; o += S(in.get_preamble(false, p, 1));
+             o += hex(p, 1) + " "; o += S(in.get_boolean()); o += S(in.get_int(0, 7))),
         // SEQUENCE OF (20)
         ROWN("SEQUENCE (SIZE (2)) OF BOOLEAN {TRUE, FALSE}", "80", "2 1 0 ",
-             (w.put_count(2, fixed(2)); w.put_boolean(true); w.put_boolean(false)),
-             o += S(r.get_count(fixed(2))); o += S(r.get_boolean()); o += S(r.get_boolean())),
+             (w.put_count(2, fixed(2)); w.put_boolean(true); w.put_boolean(false)), o += S(r.get_count(fixed(2)));
+             o += S(r.get_boolean()); o += S(r.get_boolean())),
         ROWN("SEQUENCE (SIZE (0..3)) OF INTEGER (0..7) {1, 2}", "8a", "2 1 2 ",
-             (w.put_count(2, sz(0, 3)); w.put_int(1, 0, 7); w.put_int(2, 0, 7)),
-             o += S(r.get_count(sz(0, 3))); o += S(r.get_int(0, 7)); o += S(r.get_int(0, 7))),
+             (w.put_count(2, sz(0, 3)); w.put_int(1, 0, 7); w.put_int(2, 0, 7)), o += S(r.get_count(sz(0, 3)));
+             o += S(r.get_int(0, 7)); o += S(r.get_int(0, 7))),
         ROWN("SEQUENCE OF INTEGER (0..255) {1, 2}", "020102", "2 1 2 ",
-             (w.put_count(2, none); w.put_int(1, 0, 255); w.put_int(2, 0, 255)),
-             o += S(r.get_count(none)); o += S(r.get_int(0, 255)); o += S(r.get_int(0, 255))),
-        ROWN("SEQUENCE (SIZE (1..2, ...)) OF BOOLEAN {TRUE}", "20", "1 1 ", (w.put_count(1, szx(1, 2)); w.put_boolean(true)),
-             o += S(r.get_count(szx(1, 2))); o += S(r.get_boolean())),
+             (w.put_count(2, none); w.put_int(1, 0, 255); w.put_int(2, 0, 255)), o += S(r.get_count(none));
+             o += S(r.get_int(0, 255)); o += S(r.get_int(0, 255))),
+        ROWN("SEQUENCE (SIZE (1..2, ...)) OF BOOLEAN {TRUE}", "20", "1 1 ",
+             (w.put_count(1, szx(1, 2)); w.put_boolean(true)), o += S(r.get_count(szx(1, 2)));
+             o += S(r.get_boolean())),
         ROWN("SEQUENCE (SIZE (1..2, ...)) OF BOOLEAN {TRUE, FALSE}", "60", "2 1 0 ",
-             (w.put_count(2, szx(1, 2)); w.put_boolean(true); w.put_boolean(false)),
-             o += S(r.get_count(szx(1, 2))); o += S(r.get_boolean()); o += S(r.get_boolean())),
+             (w.put_count(2, szx(1, 2)); w.put_boolean(true); w.put_boolean(false)), o += S(r.get_count(szx(1, 2)));
+             o += S(r.get_boolean()); o += S(r.get_boolean())),
         ROWN("SEQUENCE (SIZE (1..2, ...)) OF BOOLEAN {TRUE, FALSE, TRUE}", "81d0", "3 1 0 1 ",
              (w.put_count(3, szx(1, 2)); w.put_boolean(true); w.put_boolean(false); w.put_boolean(true)),
-             o += S(r.get_count(szx(1, 2))); o += S(r.get_boolean()); o += S(r.get_boolean());
-             o += S(r.get_boolean())),
+             o += S(r.get_count(szx(1, 2)));
+             o += S(r.get_boolean()); o += S(r.get_boolean()); o += S(r.get_boolean())),
         ROWN("SEQUENCE OF BOOLEAN 16384 x TRUE", "c1" + rep("ff", 2048) + "00", "16384 1 0 0 ",
              (const uint32_t k = w.put_count(16384, none); for (uint32_t i = 0; i < k; ++i) w.put_boolean(true);
               w.put_length_part(16384 - k)),
-             bool more = false; const uint32_t k = r.get_count(none, more); bool all = more;
+             bool more = false;
+             const uint32_t k = r.get_count(none, more); bool all = more;
              for (uint32_t i = 0; i < k; ++i) all = r.get_boolean() && all; o += S(k); o += S(all);
              o += S(r.get_length_part(more)); o += S(more)),
         // CHOICE (23)
         ROWN("CHOICE { a BOOLEAN, b INTEGER (0..3), c NULL } b:2", "60", "1 2 ",
-             (w.put_choice_index(1, 3); w.put_int(2, 0, 3)), o += S(r.get_choice_index(3)); o += S(r.get_int(0, 3))),
+             (w.put_choice_index(1, 3); w.put_int(2, 0, 3)), o += S(r.get_choice_index(3));
+             o += S(r.get_int(0, 3))),
         ROWN("CHOICE { a BOOLEAN } a:TRUE", "80", "0 1 ", (w.put_choice_index(0, 1); w.put_boolean(true)),
-             o += S(r.get_choice_index(1)); o += S(r.get_boolean())),
+             o += S(r.get_choice_index(1));
+             o += S(r.get_boolean())),
         ROWN("CHOICE { a BOOLEAN, b BOOLEAN, ..., c INTEGER (0..255), d BOOLEAN } a:FALSE", "00", "0 0 ",
              (w.put_choice_index(0, 2, true); w.put_boolean(false)), o += S(r.get_choice_index(2, true));
              o += S(r.get_boolean())),
         ROWN("CHOICE { a BOOLEAN, b BOOLEAN, ..., c INTEGER (0..255), d BOOLEAN } c:5", "800105", "2 1 5 ",
              (w.put_choice_index(2, 2, true); open_type(w, [](auto &in) { in.put_int(5, 0, 255); })),
-             o += S(r.get_choice_index(2, true)); auto in = r.get_open_type(); o += open_len(in);
-             o += S(in.get_int(0, 255))),
+             o += S(r.get_choice_index(2, true));
+             auto in = r.get_open_type(); o += open_len(in); o += S(in.get_int(0, 255))),
         ROWN("CHOICE { a BOOLEAN, b BOOLEAN, ..., c INTEGER (0..255), d BOOLEAN } d:TRUE", "810180", "3 1 1 ",
              (w.put_choice_index(3, 2, true); open_type(w, [](auto &in) { in.put_boolean(true); })),
-             o += S(r.get_choice_index(2, true)); auto in = r.get_open_type(); o += open_len(in);
-             o += S(in.get_boolean())),
+             o += S(r.get_choice_index(2, true));
+             auto in = r.get_open_type(); o += open_len(in); o += S(in.get_boolean())),
         ROWN("open type from octets", "0201ff", "2 ", (w.put_open_octets(B("01ff"))), o += open_len(r.get_open_type())),
         ROWN("open type of an empty encoding from no octets", "0100", "1 ", (w.put_open_octets({})),
              o += open_len(r.get_open_type())),
@@ -583,8 +597,7 @@ TEST(UperX691, WritersRefuseWithoutWritingOrMoving) {
         {"VisibleString with a tab", 128, [](ASN1_Stream *s) { uper_put_visible_string(s, "a\tb", 3, 0, 8, 0); }},
         {"NumericString with a letter", 128, [](ASN1_Stream *s) { uper_put_numeric_string(s, "12a", 3, 0, 8, 0); }},
         {"IA5String (SIZE (4)) of 3", 128, [](ASN1_Stream *s) { uper_put_ia5_string(s, "abc", 3, 4, 4, 0); }},
-        {"extension bitmap of 0 additions", 128,
-         [](ASN1_Stream *s) { uper_put_extension_bitmap(s, big.data(), 0); }},
+        {"extension bitmap of 0 additions", 128, [](ASN1_Stream *s) { uper_put_extension_bitmap(s, big.data(), 0); }},
         {"preamble with additions on a type without a marker", 128,
          [](ASN1_Stream *s) { uper_put_preamble(s, 0, 1, big.data(), 3); }},
         {"SEQUENCE (SIZE (0..3)) OF count 4", 128, [](ASN1_Stream *s) { uper_put_count(s, 4, 0, 3, 0); }},
@@ -596,7 +609,8 @@ TEST(UperX691, WritersRefuseWithoutWritingOrMoving) {
         {"INTEGER (0..7, ...) 300 in 24", 24, [](ASN1_Stream *s) { uper_put_int_ext(s, 300, 0, 7); }},
         {"normally small 64 in 16", 16, [](ASN1_Stream *s) { uper_put_small_number(s, 64); }},
         {"ENUMERATED extension 64 in 16", 16, [](ASN1_Stream *s) { uper_put_enumerated(s, 65, 1, 1); }},
-        {"OCTET STRING (SIZE (0..8)) of 2 in 23", 23, [](ASN1_Stream *s) { uper_put_octet_string(s, big.data(), 2, 0, 8, 0); }},
+        {"OCTET STRING (SIZE (0..8)) of 2 in 23", 23,
+         [](ASN1_Stream *s) { uper_put_octet_string(s, big.data(), 2, 0, 8, 0); }},
         {"BIT STRING of 16384 bits in 8000", 8000,
          [](ASN1_Stream *s) { uper_put_bit_string(s, big.data(), 16384, 0, ASN1_UNBOUNDED, 0); }},
         {"OCTET STRING of 16384 in a full stream", 65535,
@@ -712,7 +726,9 @@ TEST(UperX691, ReadersRefuseForgedEncodings) {
              uper_get_numeric_string(s, reinterpret_cast<char *>(d), 256, 0, ASN1_UNBOUNDED, 0);
          }},
         {"IA5String longer than the room", "0291a4",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_ia5_string(s, reinterpret_cast<char *>(d), 1, 0, ASN1_UNBOUNDED, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) {
+             uper_get_ia5_string(s, reinterpret_cast<char *>(d), 1, 0, ASN1_UNBOUNDED, 0);
+         }},
         {"a fragment of 16K followed by another fragment", frag + frag + "00",
          [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048 * 8 * 2, 0, ASN1_UNBOUNDED, 0); }},
         {"open type of 0 octets", "00", [](ASN1_Stream *s, uint8_t *) { uper_get_open_type(s, nullptr); }},
@@ -766,9 +782,7 @@ TEST(UperX691, TruncatedStringsLeaveTheDestinationUntouched) {
          [&](ASN1_Stream *s) { uper_put_octet_string(s, src.data(), 301, 0, 300, 1); },
          [](ASN1_Stream *s, uint8_t *d) { uper_get_octet_string(s, d, 400, 0, 300, 1); }},
         {"VisibleString of 300", [&](ASN1_Stream *s) { uper_put_visible_string(s, text.data(), 300, 0, 300, 0); },
-         [](ASN1_Stream *s, uint8_t *d) {
-             uper_get_visible_string(s, reinterpret_cast<char *>(d), 300, 0, 300, 0);
-         }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_visible_string(s, reinterpret_cast<char *>(d), 300, 0, 300, 0); }},
         {"preamble of 70", [&](ASN1_Stream *s) { uper_put_preamble(s, 1, 1, src.data(), 70); },
          [](ASN1_Stream *s, uint8_t *d) { uper_get_preamble(s, 1, d, 70); }},
         {"extension bitmap of 70", [&](ASN1_Stream *s) { uper_put_extension_bitmap(s, src.data(), 70); },
@@ -782,7 +796,8 @@ TEST(UperX691, TruncatedStringsLeaveTheDestinationUntouched) {
         c.put(&w);
         ASSERT_EQ(w.error, 0);
         const uint32_t bits = w.consumed;
-        for (uint32_t cut = 0; cut < bits; cut += (cut < 40 || bits - cut < 40 || (cut > 16380 && cut < 16420)) ? 1u : 53u) {
+        for (uint32_t cut = 0; cut < bits;
+             cut += (cut < 40 || bits - cut < 40 || (cut > 16380 && cut < 16420)) ? 1u : 53u) {
             ASN1_Stream s;
             uper_init_stream(&s, enc.data(), cut + 1);
             const Frozen before(s, (cut + 7) / 8);
@@ -892,9 +907,9 @@ TEST(UperX691, LengthPartsAndCounts) {
         bool more;
     };
     const Case cases[] = {
-        {0, "00", 0, false},          {127, "7f", 127, false},     {128, "8080", 128, false},
+        {0, "00", 0, false},           {127, "7f", 127, false},    {128, "8080", 128, false},
         {16383, "bfff", 16383, false}, {16384, "c1", 16384, true}, {32767, "c1", 16384, true},
-        {32768, "c2", 32768, true},   {49152, "c3", 49152, true},  {65536, "c4", 65536, true},
+        {32768, "c2", 32768, true},    {49152, "c3", 49152, true}, {65536, "c4", 65536, true},
         {1u << 30, "c4", 65536, true},
     };
     for (const Case &c : cases) {
@@ -948,12 +963,19 @@ TEST(UperX691, WholeNumberBoundaries) {
          [](auto &r) { return r.get_int(INT64_MIN, INT64_MAX) == INT64_MAX; }, "ffffffffffffffff"},
         {"INT64_MIN..INT64_MAX at -1", [](auto &w) { w.put_int(-1, INT64_MIN, INT64_MAX); },
          [](auto &r) { return r.get_int(INT64_MIN, INT64_MAX) == -1; }, "7fffffffffffffff"},
-        {"-5..-5 single value, then a BOOLEAN", [](auto &w) { w.put_int(-5, -5, -5); w.put_boolean(true); },
+        {"-5..-5 single value, then a BOOLEAN",
+         [](auto &w) {
+             w.put_int(-5, -5, -5);
+             w.put_boolean(true);
+         },
          [](auto &r) { return r.get_int(-5, -5) == -5 && r.get_boolean(); }, "80"},
-        {"UINT64_MAX..UINT64_MAX", [](auto &w) { w.put_uint(UINT64_MAX, UINT64_MAX, UINT64_MAX); w.put_boolean(true); },
+        {"UINT64_MAX..UINT64_MAX",
+         [](auto &w) {
+             w.put_uint(UINT64_MAX, UINT64_MAX, UINT64_MAX);
+             w.put_boolean(true);
+         },
          [](auto &r) { return r.get_uint(UINT64_MAX, UINT64_MAX) == UINT64_MAX && r.get_boolean(); }, "80"},
-        {"10..11 at 11", [](auto &w) { w.put_int(11, 10, 11); }, [](auto &r) { return r.get_int(10, 11) == 11; },
-         "80"},
+        {"10..11 at 11", [](auto &w) { w.put_int(11, 10, 11); }, [](auto &r) { return r.get_int(10, 11) == 11; }, "80"},
         {"INTEGER (0..MAX) UINT64_MAX", [](auto &w) { w.put_semi_uint(UINT64_MAX, 0); },
          [](auto &r) { return r.get_semi_uint(0) == UINT64_MAX; }, "08ffffffffffffffff"},
         {"INTEGER (INT64_MIN..MAX) INT64_MAX", [](auto &w) { w.put_semi_int(INT64_MAX, INT64_MIN); },
@@ -1190,6 +1212,23 @@ TEST(UperX691, TelemetryShapedSequenceRoundTrip) {
         EXPECT_TRUE(r.ok());
         EXPECT_EQ(r.bits(), w.bits());
     }
+}
+
+// A stream refused before keeps its flag: a later read that is accepted still moves and
+// gives its value, and the flag stays set; a later refusal leaves it set too.
+TEST(UperX691, EarlierRefusalStaysSet) {
+    uint8_t in[4] = {0xa0, 0x02, 0x91, 0xa4};
+    ASN1_Stream s;
+    uper_init_stream(&s, in, 32);
+    s.error = 1;
+    EXPECT_EQ(uper_get_int(&s, 0, 7), 5);
+    EXPECT_EQ(s.consumed, 3);
+    EXPECT_EQ(s.error, 1);
+    EXPECT_EQ(uper_get_int(&s, 0, 2), 0);  // offset 0 of 2 bits, then 00000 ...: 0 is in range
+    EXPECT_EQ(s.consumed, 5);
+    EXPECT_EQ(uper_get_open_type(&s, nullptr), 0u);  // a length of 0 is refused
+    EXPECT_EQ(s.consumed, 5);
+    EXPECT_EQ(s.error, 1);
 }
 
 // A null stream returns at once, sets nothing and gives 0.

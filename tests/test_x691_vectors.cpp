@@ -337,7 +337,12 @@ std::string show(const Val &v) {
             o << '"' << v.text.substr(0, 40) << (v.text.size() > 40 ? "...\"" : "\"") << "(" << v.size() << ")";
             break;
         case Val::Oct:
-            o << "'" << v.size() << " octets'H";
+            o << "'";
+            for (size_t i = 0; i < std::min<size_t>(v.text.size(), 16); ++i) {
+                static const char digits[] = "0123456789ABCDEF";
+                o << digits[static_cast<uint8_t>(v.text[i]) >> 4] << digits[static_cast<uint8_t>(v.text[i]) & 15];
+            }
+            o << (v.text.size() > 16 ? "..." : "") << "'H(" << v.size() << ")";
             break;
         case Val::Bits:
             o << "'" << v.text.substr(0, 40) << (v.text.size() > 40 ? "..." : "") << "'B(" << v.size() << ")";
@@ -583,6 +588,14 @@ void Semi(ASN1_Stream *s, const Val &v) {
 template <int64_t LB>
 Val Semi(ASN1_Stream *s) {
     return Val::i64(uper_get_semi_int(s, LB));
+}
+template <uint64_t LB>
+void SemiU(ASN1_Stream *s, const Val &v) {
+    uper_put_semi_uint(s, v.u(), LB);
+}
+template <uint64_t LB>
+Val SemiU(ASN1_Stream *s) {
+    return Val::u64(uper_get_semi_uint(s, LB));
 }
 void Unc(ASN1_Stream *s, const Val &v) { uper_put_unconstrained_int(s, v.i()); }
 Val Unc(ASN1_Stream *s) { return Val::i64(uper_get_unconstrained_int(s)); }
@@ -1021,10 +1034,12 @@ Val ExtAfter(ASN1_Stream *s) {
     return r;
 }
 
+// a, then N additions x1..xN: 64 (the last bitmap length of the short form), 65 and 66.
+template <unsigned N>
 void ExtMany(ASN1_Stream *s, const Val &v) {
     Flags e;
     bool extended = false;
-    for (unsigned i = 0; i < 66; ++i) {
+    for (unsigned i = 0; i < N; ++i) {
         const bool on = v.has(("x" + std::to_string(i + 1)).c_str());
         e.set(i, on);
         extended = extended || on;
@@ -1032,11 +1047,12 @@ void ExtMany(ASN1_Stream *s, const Val &v) {
     uper_put_preamble(s, 1, extended, nullptr, 0);
     uper_put_boolean(s, v["a"].b());
     if (!extended) return;
-    uper_put_extension_bitmap(s, e.b.data(), 66);
-    for (unsigned i = 0; i < 66; ++i)
+    uper_put_extension_bitmap(s, e.b.data(), N);
+    for (unsigned i = 0; i < N; ++i)
         if (e[i])
             addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v[("x" + std::to_string(i + 1)).c_str()].b()); });
 }
+template <unsigned N>
 Val ExtMany(ASN1_Stream *s) {
     const uint32_t extended = uper_get_preamble(s, 1, nullptr, 0);
     Val r = Val::record();
@@ -1048,7 +1064,7 @@ Val ExtMany(ASN1_Stream *s) {
         if (!e[i]) continue;
         ASN1_Stream in;
         if (uper_get_open_type(s, &in) == 0) break;
-        if (i < 66) r.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(uper_get_boolean(&in)));
+        if (i < N) r.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(uper_get_boolean(&in)));
     }
     return r;
 }
@@ -1163,7 +1179,13 @@ void ChExt(ASN1_Stream *s, const Val &v) {
     const Val &x = v.items.at(0);
     uper_put_choice_index(s, k, 2, 1);
     if (k < 2) uper_put_boolean(s, x.b());
-    if (k == 2) addition(s, [&](ASN1_Stream *in) { uper_put_int(in, x.i(), 0, 255); });
+    if (k == 2) {  // from octets encoded beforehand
+        uint8_t pre[1] = {0};
+        ASN1_Stream in;
+        uper_init_stream(&in, pre, 8 * sizeof pre + 1);
+        uper_put_int(&in, x.i(), 0, 255);
+        uper_put_open_octets(s, pre, uper_complete_encoding(&in));
+    }
     if (k == 3) addition(s, [&](ASN1_Stream *in) { Sub(in, x); });
     if (k == 4) addition(s, [&](ASN1_Stream *) {});
 }
@@ -1381,6 +1403,14 @@ void Semi(W &w, const Val &v) {
 template <int64_t LB>
 Val Semi(R &r) {
     return Val::i64(r.get_semi_int(LB));
+}
+template <uint64_t LB>
+void SemiU(W &w, const Val &v) {
+    w.put_semi_uint(v.u(), LB);
+}
+template <uint64_t LB>
+Val SemiU(R &r) {
+    return Val::u64(r.get_semi_uint(LB));
 }
 void Unc(W &w, const Val &v) { w.put_unconstrained_int(v.i()); }
 Val Unc(R &r) { return Val::i64(r.get_unconstrained_int()); }
@@ -1778,10 +1808,11 @@ Val ExtAfter(R &r) {
     if (p[1]) o.add("b", Val::boolean(b));
     return o;
 }
+template <unsigned N>
 void ExtMany(W &w, const Val &v) {
     Flags e;
     bool extended = false;
-    for (unsigned i = 0; i < 66; ++i) {
+    for (unsigned i = 0; i < N; ++i) {
         const bool on = v.has(("x" + std::to_string(i + 1)).c_str());
         e.set(i, on);
         extended = extended || on;
@@ -1789,10 +1820,11 @@ void ExtMany(W &w, const Val &v) {
     w.put_preamble(true, extended, {}, 0);
     w.put_boolean(v["a"].b());
     if (!extended) return;
-    w.put_extension_bitmap(e.b, 66);
-    for (unsigned i = 0; i < 66; ++i)
+    w.put_extension_bitmap(e.b, N);
+    for (unsigned i = 0; i < N; ++i)
         if (e[i]) addition(w, [&](W &in) { in.put_boolean(v[("x" + std::to_string(i + 1)).c_str()].b()); });
 }
+template <unsigned N>
 Val ExtMany(R &r) {
     const bool extended = r.get_preamble(true, {}, 0);
     Val o = Val::record();
@@ -1803,7 +1835,7 @@ Val ExtMany(R &r) {
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
         if (!e[i]) continue;
         R in = r.get_open_type();
-        if (i < 66) o.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(in.get_boolean()));
+        if (i < N) o.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(in.get_boolean()));
     }
     return o;
 }
@@ -1857,7 +1889,10 @@ void Lists(W &w, const Val &v) {
 Val Lists(R &r) {
     Val o = Val::record();
     o.add("fixed", list(r, size_fixed(2), [&] { return Val::boolean(r.get_boolean()); }));
-    o.add("ranged", list(r, size(0, 3), [&] { return Val::i64(r.get_int(0, 7)); }));
+    Val ranged = Val::list();  // a count that cannot fragment, read whole
+    for (uint32_t n = r.get_count(size(0, 3)), k = 0; k < n && r.ok(); ++k)
+        ranged.items.push_back(Val::i64(r.get_int(0, 7)));
+    o.add("ranged", ranged);
     o.add("ext", list(r, size_ext(1, 2), [&] { return Val::boolean(r.get_boolean()); }));
     o.add("unc", list(r, unbounded, [&] { return Val::i64(r.get_int(0, 255)); }));
     o.add("subs", list(r, size(0, 4), [&] { return Sub(r); }));
@@ -1910,7 +1945,12 @@ void ChExt(W &w, const Val &v) {
     const Val &x = v.items.at(0);
     w.put_choice_index(k, 2, true);
     if (k < 2) w.put_boolean(x.b());
-    if (k == 2) addition(w, [&](W &in) { in.put_int(x.i(), 0, 255); });
+    if (k == 2) {  // from octets encoded beforehand
+        std::array<uint8_t, 2> pre{};
+        W in(pre);
+        in.put_int(x.i(), 0, 255);
+        w.put_open_octets(std::span<const uint8_t>(pre.data(), in.complete()));
+    }
     if (k == 3) addition(w, [&](W &in) { Sub(in, x); });
     if (k == 4) addition(w, [&](W &) {});
 }
@@ -2010,6 +2050,8 @@ const std::map<std::string, Codec> &codecs() {
         {"Semi", CODEC_T(Semi<0>)},
         {"SemiNeg", CODEC_T(Semi<-5>)},
         {"SemiHigh", CODEC_T(Semi<1000>)},
+        {"SemiWide", CODEC_T(SemiU<0>)},
+        {"SemiTop", CODEC_T(SemiU<kHigh>)},
         {"Unc", CODEC(Unc)},
         {"UncMax", CODEC(Unc)},  // MIN..5 is not a lower bound: unconstrained
         {"IntExt", CODEC(IntExt)},
@@ -2040,7 +2082,9 @@ const std::map<std::string, Codec> &codecs() {
         {"ExtV2", CODEC(ExtV2)},
         {"ExtOnly", CODEC(ExtOnly)},
         {"ExtAfter", CODEC(ExtAfter)},
-        {"ExtMany", CODEC(ExtMany)},
+        {"ExtMany", CODEC_T(ExtMany<66>)},
+        {"Ext64", CODEC_T(ExtMany<64>)},
+        {"Ext65", CODEC_T(ExtMany<65>)},
         {"ExtGroup", CODEC(ExtGroup)},
         {"Lists", CODEC(Lists)},
         {"IntSet", CODEC(IntSet)},
@@ -2164,32 +2208,90 @@ TEST(X691Vectors, CppDecodesEveryPeerEncoding) {
     }
 }
 
-// Every vector without its last octet is refused: its last octet holds bits the decoder
-// needs. The C reader is bound with 8 x cut + 1 over the shortened message and one spare
-// octet (which holds the real last octet: a reader that took it would decode the whole
-// message); the C++ Reader spans exactly the shortened message.
+// Every vector cut short is refused: its last octet holds bits the decoder needs, so any
+// shorter prefix (every one for messages up to 64 octets, the one without the last octet
+// for longer ones) lacks them. The C reader is bound with 8 x cut + 1 over the prefix and
+// one spare octet, which holds the message's next octet: a reader that took it would decode
+// the whole message. The C++ Reader spans exactly the prefix.
 TEST(X691Vectors, DecodersRefuseEveryEncodingCutShort) {
     for (const Vector &v : vectors()) {
         const Codec *k = codec_for(v);
         if (k == nullptr || v.octets.size() < 2) continue;
-        const size_t cut = v.octets.size() - 1;
-        {
-            auto in = std::make_unique<uint8_t[]>(cut + 1);
-            std::memcpy(in.get(), v.octets.data(), cut);
-            in[cut] = v.octets[cut];
-            ASN1_Stream s;
-            uper_init_stream(&s, in.get(), static_cast<uint32_t>(cut) * 8 + 1);
-            (void)k->c_get(&s);
-            EXPECT_EQ(s.error, 1) << v.id << " (C)";
-            EXPECT_LE(s.consumed, cut * 8) << v.id << " (C)";
+        const size_t len = v.octets.size();
+        for (size_t cut = len <= 64 ? 0 : len - 1; cut < len; ++cut) {
+            {
+                auto in = std::make_unique<uint8_t[]>(cut + 1);
+                std::memcpy(in.get(), v.octets.data(), cut + 1);
+                ASN1_Stream s;
+                uper_init_stream(&s, in.get(), static_cast<uint32_t>(cut) * 8 + 1);
+                (void)k->c_get(&s);
+                EXPECT_EQ(s.error, 1) << v.id << " cut to " << cut << " octets (C)";
+                EXPECT_LE(s.consumed, cut * 8) << v.id << " (C)";
+            }
+            {
+                auto in = std::make_unique<uint8_t[]>(cut > 0 ? cut : 1);
+                std::memcpy(in.get(), v.octets.data(), cut);
+                asn1::uper::Reader r(std::span<const uint8_t>(in.get(), cut));
+                (void)k->cpp_get(r);
+                EXPECT_FALSE(r.ok()) << v.id << " cut to " << cut << " octets (C++)";
+            }
         }
-        {
-            // A span of the shortened message: bound 8 x cut, its last bit unreadable.
-            auto in = std::make_unique<uint8_t[]>(cut);
-            std::memcpy(in.get(), v.octets.data(), cut);
-            asn1::uper::Reader r(std::span<const uint8_t>(in.get(), cut));
-            (void)k->cpp_get(r);
-            EXPECT_FALSE(r.ok()) << v.id << " (C++)";
+    }
+}
+
+// Whether a decoded value names an item the codecs have no name for (an index a forged
+// message may carry): such a value cannot be written back.
+bool unnamed(const Val &v) {
+    if ((v.kind == Val::Id || v.kind == Val::Choice) && !v.text.empty() && v.text[0] == '<') return true;
+    if (std::any_of(v.items.begin(), v.items.end(), unnamed)) return true;
+    return std::any_of(v.fields.begin(), v.fields.end(), [](const auto &f) { return unnamed(f.second); });
+}
+
+// Every vector of up to 32 octets with each of its bits flipped in turn: the decoder
+// refuses it, or what it decodes is a value the writer takes and whose encoding decodes to
+// the same value. In C and through the C++ layer.
+TEST(X691Vectors, ForgedEncodingsAreRefusedOrReadConsistently) {
+    for (const Vector &v : vectors()) {
+        const Codec *k = codec_for(v);
+        if (k == nullptr || v.octets.size() > 32) continue;
+        for (size_t bit = 0; bit < v.octets.size() * 8; ++bit) {
+            std::vector<uint8_t> forged(v.octets);
+            forged[bit / 8] = static_cast<uint8_t>(forged[bit / 8] ^ (0x80u >> (bit % 8)));
+            const uint32_t max = static_cast<uint32_t>(forged.size()) * 8 + 1;
+            forged.push_back(0);
+            {
+                ASN1_Stream s;
+                uper_init_stream(&s, forged.data(), max);
+                const Val got = k->c_get(&s);
+                if (s.error == 0 && !unnamed(got)) {
+                    std::vector<uint8_t> buf(kRoom, 0);
+                    ASN1_Stream w;
+                    uper_init_stream(&w, buf.data(), 0xffff);
+                    k->c_put(&w, got);
+                    const uint32_t n = uper_complete_encoding(&w);
+                    ASSERT_EQ(w.error, 0) << v.id << " bit " << bit << ": decoded " << show(got) << ", not written (C)";
+                    ASN1_Stream r;
+                    uper_init_stream(&r, buf.data(), n * 8 + 1);
+                    const Val again = k->c_get(&r);
+                    EXPECT_TRUE(r.error == 0 && again == got)
+                        << v.id << " bit " << bit << ": " << show(got) << " came back as " << show(again) << " (C)";
+                }
+            }
+            {
+                asn1::uper::Reader r(forged);
+                const Val got = k->cpp_get(r);
+                if (r.ok() && !unnamed(got)) {
+                    std::vector<uint8_t> buf(kRoom);
+                    asn1::uper::Writer w(buf);
+                    k->cpp_put(w, got);
+                    const uint32_t n = w.complete();
+                    ASSERT_TRUE(w.ok()) << v.id << " bit " << bit << ": decoded " << show(got) << ", not written (C++)";
+                    asn1::uper::Reader r2(std::span<const uint8_t>(buf.data(), n + 1));
+                    const Val again = k->cpp_get(r2);
+                    EXPECT_TRUE(r2.ok() && again == got)
+                        << v.id << " bit " << bit << ": " << show(got) << " came back as " << show(again) << " (C++)";
+                }
+            }
         }
     }
 }

@@ -3,6 +3,9 @@
 # peers (apt-get install asn1c erlang-base erlang-asn1). Nothing else reads the peers:
 # the build and the tests use the committed vectors only.
 set -euo pipefail
+for tool in python3 asn1c cc erl escript; do
+  command -v "$tool" >/dev/null || { echo "make_vectors.sh: $tool not found" >&2; exit 1; }
+done
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
