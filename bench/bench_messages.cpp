@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "bench_support.h"
-#include "oer.h"
-#include "uper.h"
+#include <libasn1/oer.h>
+#include <libasn1/uper.h>
 
 using namespace bench;
 

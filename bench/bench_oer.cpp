@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "bench_support.h"
-#include "oer.h"
+#include <libasn1/oer.h>
 
 using namespace bench;
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "bench_support.h"
-#include "uper.h"
+#include <libasn1/uper.h>
 
 using namespace bench;
 

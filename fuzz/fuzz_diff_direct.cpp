@@ -10,7 +10,7 @@
 
 #include "harness.h"
 #include "message.h"
-#include "uper.h"
+#include <libasn1/uper.h>
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "asn1common.h"
+#include <libasn1/asn1common.h>
 
 namespace asn1_fuzz {
 

@@ -9,7 +9,7 @@
 #define LIBASN1_FUZZ_HARNESS_OER_H
 
 #include "harness.h"
-#include "oer.h"
+#include <libasn1/oer.h>
 
 namespace asn1_fuzz {
 

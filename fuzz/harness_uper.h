@@ -9,7 +9,7 @@
 #define LIBASN1_FUZZ_HARNESS_UPER_H
 
 #include "harness.h"
-#include "uper.h"
+#include <libasn1/uper.h>
 
 namespace asn1_fuzz {
 

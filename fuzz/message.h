@@ -13,8 +13,8 @@
 #include <random>
 
 #include "harness.h"
-#include "oer.h"
-#include "uper.h"
+#include <libasn1/oer.h>
+#include <libasn1/uper.h>
 
 namespace asn1_fuzz {
 

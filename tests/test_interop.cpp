@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "oer.h"
-#include "uper.h"
+#include <libasn1/oer.h>
+#include <libasn1/uper.h>
 
 namespace {
 

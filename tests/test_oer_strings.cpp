@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "oer.h"
+#include <libasn1/oer.h>
 #include "support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "uper.h"
+#include <libasn1/uper.h>
 
 namespace {
 

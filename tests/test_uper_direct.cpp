@@ -10,7 +10,7 @@
 #include "capture.h"
 #include "support.h"
 #include "test_bit_model.h"
-#include "uper.h"
+#include <libasn1/uper.h>
 
 namespace {
 

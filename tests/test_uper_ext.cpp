@@ -8,7 +8,7 @@
 
 #include "capture.h"
 #include "support.h"
-#include "uper.h"
+#include <libasn1/uper.h>
 
 namespace {
 

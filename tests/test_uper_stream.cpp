@@ -11,7 +11,7 @@
 
 #include "support.h"
 #include "test_bit_model.h"
-#include "uper.h"
+#include <libasn1/uper.h>
 
 namespace {
 
