@@ -1,6 +1,6 @@
-// OER stream set-up and the six primitives: length determinants, big-endian values and
-// octet runs, their bookkeeping, the bound of the value primitives and the readers'
-// refusal of encodings that run past the bound buffer.
+// The six OER primitives: length determinants, big-endian values and octet runs, their
+// bookkeeping, the bound of the value primitives and the readers' refusal of encodings
+// that run past the bound buffer. Stream set-up is in test_shared_stream.cpp.
 //
 // Hostile-input tests bind heap blocks of exactly ceil(max / 8) octets, so that an
 // over-read shows under AddressSanitizer and not only as a wrong result.
@@ -16,74 +16,6 @@
 #include "support.h"
 
 namespace {
-
-// ---- set-up ----------------------------------------------------------------------
-
-TEST(OerStream, InitBindsWithAlignTwo) {
-    uint8_t buf[4];
-    ASN1_Stream s;
-    std::memset(&s, 0xab, sizeof s);
-    oer_init_stream(&s, buf, 70000);  // only the low 16 bits of the bound are kept
-    EXPECT_EQ(s.buf, buf);
-    EXPECT_EQ(s.ptr, buf);
-    EXPECT_EQ(s.align, 2);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(s.bit, 0);
-    EXPECT_EQ(s.consumed, 0);
-    EXPECT_EQ(s.max, 70000 & 0xffff);
-    EXPECT_EQ(s.alloc, 0xab);  // binding leaves `alloc` alone
-}
-
-TEST(OerStream, InitWithoutBufferOrBoundLeavesTheRecordAlone) {
-    uint8_t buf[4];
-    ASN1_Stream s, before;
-    std::memset(&s, 0x5c, sizeof s);
-    before = s;
-    oer_init_stream(&s, nullptr, 100);
-    oer_init_stream(&s, buf, 0);
-    oer_init_stream(nullptr, buf, 100);
-    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
-}
-
-TEST(OerStream, RebindingClearsError) {
-    uint8_t buf[2] = {};
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 8);
-    oer_put_value(&s, 1, 8);
-    ASSERT_EQ(s.error, 1);
-    oer_init_stream(&s, buf, 16);
-    EXPECT_EQ(s.error, 0);
-}
-
-TEST(OerStream, AllocWithoutBufferGivesAZeroedBufferAndAlignTwo) {
-    ASN1_Stream *s = oer_alloc_stream(nullptr, 100);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->alloc, 1);
-    EXPECT_EQ(s->align, 2);
-    EXPECT_EQ(s->max, 100);
-    ASSERT_NE(s->buf, nullptr);
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(s->buf[i], 0) << i;  // floor(100 / 8) + 1 octets
-    oer_put_value(s, 0x1234, 16);
-    EXPECT_EQ(s->buf[0], 0x12);
-    oer_free_stream(s);  // releases the buffer too (ASan reports a leak otherwise)
-}
-
-TEST(OerStream, AllocOverCallerBufferAndEmptyAlloc) {
-    uint8_t buf[4] = {};
-    ASN1_Stream *s = oer_alloc_stream(buf, 32);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->alloc, 0);
-    EXPECT_EQ(s->buf, buf);
-    EXPECT_EQ(s->align, 2);
-    oer_free_stream(s);  // must not free the caller's buffer
-
-    ASN1_Stream *e = oer_alloc_stream(nullptr, 0);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->buf, nullptr);
-    EXPECT_EQ(e->max, 0);
-    oer_free_stream(e);
-    oer_free_stream(nullptr);
-}
 
 // ---- length determinant ----------------------------------------------------------
 

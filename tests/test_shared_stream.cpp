@@ -1,0 +1,160 @@
+// Stream set-up, shared by both codecs: binding a buffer, allocating a record (and a
+// buffer), releasing it. One typed test per behaviour, the codec as its column.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "codecs.h"
+#include "support.h"
+
+namespace {
+
+template <typename C>
+class StreamSetup : public ::testing::Test {};
+TYPED_TEST_SUITE(StreamSetup, Codecs, CodecNames);
+
+bool same_record(const ASN1_Stream &a, const ASN1_Stream &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TYPED_TEST(StreamSetup, BindingResetsTheCountersAndLeavesAllocAndTheBuffer) {
+    uint8_t buf[4] = {1, 2, 3, 4};
+    ASN1_Stream s;
+    std::memset(&s, 0xa5, sizeof s);
+    TypeParam::init(&s, buf, 1500);
+    EXPECT_EQ(s.buf, buf);
+    EXPECT_EQ(s.ptr, buf);
+    EXPECT_EQ(s.alloc, 0xa5) << "binding leaves alloc as it was";
+    EXPECT_EQ(s.align, TypeParam::align);
+    EXPECT_EQ(s.error, 0);
+    EXPECT_EQ(s.bit, 0);
+    EXPECT_EQ(s.max, 1500);
+    EXPECT_EQ(s.consumed, 0);
+    EXPECT_EQ(hex(buf, 4), "01 02 03 04") << "the buffer is not touched";
+}
+
+TYPED_TEST(StreamSetup, InvalidArgumentsLeaveTheRecordUntouched) {
+    uint8_t buf[4] = {};
+    ASN1_Stream s, before;
+    std::memset(&s, 0x5a, sizeof s);
+    before = s;
+    TypeParam::init(&s, nullptr, 100);
+    EXPECT_TRUE(same_record(s, before)) << "null buffer";
+    TypeParam::init(&s, buf, 0);
+    EXPECT_TRUE(same_record(s, before)) << "bound 0";
+    TypeParam::init(nullptr, buf, 100);  // must simply return
+}
+
+TYPED_TEST(StreamSetup, BoundKeepsTheLow16Bits) {
+    uint8_t buf[16] = {};
+    const std::pair<uint32_t, uint16_t> cases[] = {
+        {65535, 65535}, {65536, 0}, {65537, 1}, {70000, 70000 & 0xffff}, {0x12345678, 0x5678}};
+    for (auto [arg, stored] : cases) {
+        ASN1_Stream s{};
+        TypeParam::init(&s, buf, arg);
+        EXPECT_EQ(s.max, stored) << arg;
+    }
+    ASN1_Stream s{};
+    TypeParam::init(&s, buf, 65536);
+    TypeParam::put_field(&s, 0, 1);
+    EXPECT_EQ(s.error, 1) << "a bound stored as 0 refuses every field";
+    EXPECT_EQ(s.consumed, 0);
+}
+
+TYPED_TEST(StreamSetup, RebindingClearsTheErrorAndTheCursor) {
+    uint8_t a[4] = {}, b[4] = {};
+    ASN1_Stream s{};
+    TypeParam::init(&s, a, 16);
+    TypeParam::put_field(&s, 5, 10);
+    TypeParam::put_field(&s, 0, 10);  // 10 + 10 is not below 16
+    ASSERT_EQ(s.error, 1);
+    TypeParam::init(&s, b, 20);
+    EXPECT_EQ(s.buf, b);
+    EXPECT_EQ(s.ptr, b);
+    EXPECT_EQ(s.error, 0);
+    EXPECT_EQ(s.bit, 0);
+    EXPECT_EQ(s.consumed, 0);
+    EXPECT_EQ(s.max, 20);
+}
+
+TYPED_TEST(StreamSetup, AllocWithoutABufferGivesAZeroedOwnedBuffer) {
+    ASN1_Stream *s = TypeParam::alloc(nullptr, 100);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->buf, nullptr);
+    EXPECT_EQ(s->ptr, s->buf);
+    EXPECT_EQ(s->alloc, 1);
+    EXPECT_EQ(s->align, TypeParam::align);
+    EXPECT_EQ(s->error, 0);
+    EXPECT_EQ(s->bit, 0);
+    EXPECT_EQ(s->max, 100);
+    EXPECT_EQ(s->consumed, 0);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(s->buf[i], 0) << i;  // floor(100 / 8) + 1 octets
+    // The whole bound is usable: 99 bits.
+    TypeParam::put_field(s, ~UINT64_C(0), 64);
+    TypeParam::put_field(s, ~UINT64_C(0), 35);
+    EXPECT_EQ(s->error, 0);
+    EXPECT_EQ(s->consumed, 99);
+    TypeParam::release(s);  // releases the buffer too: the leak checker would notice otherwise
+}
+
+TYPED_TEST(StreamSetup, AllocSizesTheBufferFromThe32BitBound) {
+    // 65536 is stored as 0 but the buffer still has 8193 octets; the stream refuses all.
+    ASN1_Stream *s = TypeParam::alloc(nullptr, 65536);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->buf, nullptr);
+    EXPECT_EQ(s->alloc, 1);
+    EXPECT_EQ(s->max, 0);
+    s->buf[8192] = 1;  // the last octet exists
+    TypeParam::put_field(s, 1, 1);
+    EXPECT_EQ(s->error, 1);
+    EXPECT_EQ(s->consumed, 0);
+    TypeParam::release(s);
+}
+
+TYPED_TEST(StreamSetup, AllocWithBoundZeroGivesAnAllZeroRecord) {
+    ASN1_Stream *s = TypeParam::alloc(nullptr, 0);
+    ASSERT_NE(s, nullptr);
+    const ASN1_Stream zero{};
+    EXPECT_TRUE(same_record(*s, zero));
+    TypeParam::release(s);
+}
+
+TYPED_TEST(StreamSetup, AllocOverACallerBufferDoesNotOwnIt) {
+    uint8_t buf[8] = {};
+    ASN1_Stream *s = TypeParam::alloc(buf, 60);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->buf, buf);
+    EXPECT_EQ(s->ptr, buf);
+    EXPECT_EQ(s->alloc, 0);
+    EXPECT_EQ(s->align, TypeParam::align);
+    EXPECT_EQ(s->max, 60);
+    TypeParam::put_field(s, 0xab, 8);
+    TypeParam::release(s);  // releases the record only: freeing `buf` would trip the sanitizer
+    EXPECT_EQ(buf[0], 0xab);
+}
+
+TYPED_TEST(StreamSetup, AllocOverACallerBufferWithBoundZeroStaysUnbound) {
+    uint8_t buf[2] = {};
+    ASN1_Stream *s = TypeParam::alloc(buf, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->buf, nullptr);
+    EXPECT_EQ(s->alloc, 0);
+    EXPECT_EQ(s->max, 0);
+    TypeParam::release(s);
+}
+
+TYPED_TEST(StreamSetup, AllocSurvivesRebindingToTheOwnBuffer) {
+    ASN1_Stream *s = TypeParam::alloc(nullptr, 64);
+    ASSERT_NE(s, nullptr);
+    uint8_t *own = s->buf;
+    TypeParam::put_field(s, 3, 2);
+    TypeParam::init(s, own, 40);
+    EXPECT_EQ(s->alloc, 1);
+    EXPECT_EQ(s->max, 40);
+    EXPECT_EQ(s->consumed, 0);
+    TypeParam::release(s);  // still releases the buffer
+}
+
+TYPED_TEST(StreamSetup, ReleasingNullIsHarmless) { TypeParam::release(nullptr); }
+
+}  // namespace
