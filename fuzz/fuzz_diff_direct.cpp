@@ -52,7 +52,7 @@ void reads(ByteSource &script, const std::vector<uint8_t> &bytes) {
                 const uint64_t rv = uper_get_bits_stream_reverse(&r, w);
                 const uint64_t dv = at_level(level, [&] { return uper_get_bits_direct(pkt.data(), pos, w); });
                 if (sv != dv) fail("read at %llu: stream %llx, direct %llx", pos, sv, dv);
-                if (rv != reverse_bits(dv, w)) fail("reversed read at %llu: %llx, direct %llx", pos, rv, dv);
+                if (rv != bitmodel::reversed(dv, w)) fail("reversed read at %llu: %llx, direct %llx", pos, rv, dv);
                 for (uint32_t k = 0; k < w; ++k) {
                     const uint32_t b = uper_get_bit_direct(pkt.data(), pos + k);
                     const uint32_t want = ((sv >> (w - 1 - k)) & 1u) ? 0x80u >> ((pos + k) & 7u) : 0u;
@@ -158,8 +158,8 @@ void writes(ByteSource &script) {
         return 0;
     });
     const uint64_t back = at_level(level, [&] { return uper_get_bits_direct(c.data(), at, w); });
-    if (back != (v & mask_bits(w)) || field_at(c.data(), at, w) != back ||
-        (at != 0 && field_at(c.data(), 0, at < 64 ? at : 64) != 0))
+    if (back != (v & mask_bits(w)) || bitmodel::read(c.data(), at, w) != back ||
+        (at != 0 && bitmodel::read(c.data(), 0, at < 64 ? at : 64) != 0))
         fail("field of %llu bits at the end: wrote %llx, read %llx", w, v, back);
 }
 

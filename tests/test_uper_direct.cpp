@@ -9,7 +9,7 @@
 
 #include "capture.h"
 #include "support.h"
-#include "test_bit_model.h"
+#include "bit_model.h"
 #include <libasn1/uper.h>
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support.h"
-#include "test_bit_model.h"
+#include "bit_model.h"
 #include <libasn1/uper.h>
 
 namespace {

@@ -5,8 +5,8 @@
 // consumed, buf and max unchanged, consumed below max after an accepted read), the
 // result, the stream fields and the records equal the model's, and destination arrays
 // (exact-size heap arrays) hold the model's octets and nothing past them.
-#ifndef LIBASN1_FUZZ_HARNESS_UPER_H
-#define LIBASN1_FUZZ_HARNESS_UPER_H
+#ifndef LIBASN1_TESTS_HARNESS_UPER_H
+#define LIBASN1_TESTS_HARNESS_UPER_H
 
 #include "harness.h"
 #include <libasn1/uper.h>
@@ -45,7 +45,7 @@ struct Stream {
             error = 1;
             return 0;
         }
-        const uint64_t v = field_at(bytes, consumed, n);
+        const uint64_t v = bitmodel::read(bytes, consumed, n);
         consumed = static_cast<uint16_t>(consumed + n);
         return v;
     }
@@ -165,7 +165,7 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
                 name = code == kUGetBits ? "uper_get_bits_stream" : "uper_get_bits_stream_reverse";
                 got = code == kUGetBits ? uper_get_bits_stream(&s, n) : uper_get_bits_stream_reverse(&s, n);
                 want = m.get_bits(n);
-                if (code == kUGetBitsRev) want = n <= 64 ? reverse_bits(want, n) : 0;
+                if (code == kUGetBitsRev) want = n <= 64 ? bitmodel::reversed(want, n) : 0;
                 break;
             }
             case kUGetBytes: {
@@ -262,4 +262,4 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
 
 }  // namespace asn1_fuzz
 
-#endif  // LIBASN1_FUZZ_HARNESS_UPER_H
+#endif  // LIBASN1_TESTS_HARNESS_UPER_H

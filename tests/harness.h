@@ -1,12 +1,12 @@
-// harness.h - pieces shared by the fuzz targets and the property tests: a failure
+// harness.h - pieces shared by the fuzz targets (fuzz/) and the property tests: a failure
 // record, the split of a fuzz input into a read script and the bytes to read,
 // exact-size heap arrays whose untouched parts can be checked, the checks both script
 // runners make after every step, and the entry of the script targets.
 //
 // Header-only and free of test-framework code, so both the libFuzzer targets and the
 // GoogleTest programs include it.
-#ifndef LIBASN1_FUZZ_HARNESS_H
-#define LIBASN1_FUZZ_HARNESS_H
+#ifndef LIBASN1_TESTS_HARNESS_H
+#define LIBASN1_TESTS_HARNESS_H
 
 #include <cstdarg>
 #include <cstddef>
@@ -19,6 +19,8 @@
 #include <vector>
 
 #include <libasn1/asn1common.h>
+
+#include "bit_model.h"
 
 namespace asn1_fuzz {
 
@@ -177,23 +179,7 @@ private:
     std::unique_ptr<uint8_t[]> p_;
 };
 
-// Bit `pos` (0 = most significant bit of the first octet) of `p`.
-ASN1_FUZZ_PLAIN inline unsigned bit_at(const uint8_t *p, uint64_t pos) { return (p[pos >> 3] >> (7 - (pos & 7))) & 1u; }
-
-// The `n`-bit field (n <= 64) at bit position `pos`, read one bit at a time.
-ASN1_FUZZ_PLAIN inline uint64_t field_at(const uint8_t *p, uint64_t pos, unsigned n) {
-    uint64_t v = 0;
-    for (unsigned i = 0; i < n; ++i) v = v << 1 | bit_at(p, pos + i);
-    return v;
-}
-
 inline uint64_t mask_bits(unsigned n) { return n >= 64 ? ~UINT64_C(0) : (UINT64_C(1) << n) - 1; }
-
-ASN1_FUZZ_PLAIN inline uint64_t reverse_bits(uint64_t v, unsigned n) {
-    uint64_t r = 0;
-    for (unsigned i = 0; i < n; ++i) r |= ((v >> i) & 1u) << (n - 1 - i);
-    return r;
-}
 
 inline unsigned bit_length32(uint32_t v) {
     unsigned n = 0;
@@ -340,4 +326,4 @@ inline int fuzz_script(const char *target, ScriptRunner run, const uint8_t *data
 
 }  // namespace asn1_fuzz
 
-#endif  // LIBASN1_FUZZ_HARNESS_H
+#endif  // LIBASN1_TESTS_HARNESS_H

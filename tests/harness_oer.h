@@ -5,8 +5,8 @@
 // ceil(max / 8) octets of the bound buffer after an accepted read, the result, the
 // stream fields and the records equal the model's, and destination arrays (exact-size
 // heap arrays) hold the model's octets and nothing past them.
-#ifndef LIBASN1_FUZZ_HARNESS_OER_H
-#define LIBASN1_FUZZ_HARNESS_OER_H
+#ifndef LIBASN1_TESTS_HARNESS_OER_H
+#define LIBASN1_TESTS_HARNESS_OER_H
 
 #include "harness.h"
 #include <libasn1/oer.h>
@@ -277,4 +277,4 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
 
 }  // namespace asn1_fuzz
 
-#endif  // LIBASN1_FUZZ_HARNESS_OER_H
+#endif  // LIBASN1_TESTS_HARNESS_OER_H

@@ -6,8 +6,8 @@
 //
 // Messages come from any source of numbers: the fuzz target draws them from its input,
 // the property test from a seeded generator.
-#ifndef LIBASN1_FUZZ_MESSAGE_H
-#define LIBASN1_FUZZ_MESSAGE_H
+#ifndef LIBASN1_TESTS_MESSAGE_H
+#define LIBASN1_TESTS_MESSAGE_H
 
 #include <algorithm>
 #include <random>
@@ -370,7 +370,7 @@ inline bool uper_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &f
         }
         case Kind::Reversed: {
             const uint64_t v = uper_get_bits_stream_reverse(s, f.width);
-            ASN1_FUZZ_CHECK(fl, v == reverse_bits(f.value & mask_bits(f.width), f.width),
+            ASN1_FUZZ_CHECK(fl, v == bitmodel::reversed(f.value, f.width),
                             "UPER field %zu: %u bits read reversed %llx, wrote %llx", i, f.width,
                             static_cast<unsigned long long>(v), static_cast<unsigned long long>(f.value));
             break;
@@ -819,4 +819,4 @@ inline Encoding oer_encoding(const Message &msg) {
 
 }  // namespace asn1_fuzz
 
-#endif  // LIBASN1_FUZZ_MESSAGE_H
+#endif  // LIBASN1_TESTS_MESSAGE_H
