@@ -190,6 +190,15 @@ inline unsigned bit_length32(uint32_t v) {
     return n;
 }
 
+// True when the `n` bits at `apos` of `a` equal the `n` bits at `bpos` of `b`.
+BITMODEL_PLAIN inline bool same_bits(const uint8_t *a, uint64_t apos, const uint8_t *b, uint64_t bpos, uint64_t n) {
+    for (uint64_t i = 0; i < n; i += 64) {
+        const uint32_t k = n - i < 64 ? static_cast<uint32_t>(n - i) : 64u;
+        if (bitmodel::read(a, apos + i, k) != bitmodel::read(b, bpos + i, k)) return false;
+    }
+    return true;
+}
+
 // Cursor offset of a stream in octets, on addresses (a skip may carry it past the end).
 inline uint64_t cursor_octets(const ASN1_Stream &s) {
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(s.ptr) - reinterpret_cast<uintptr_t>(s.buf));
@@ -218,6 +227,17 @@ inline bool bind_checked(Failure &f, ASN1_Stream &s, ExactCopy &in, uint32_t max
                     s.buf == in.data() && s.ptr == in.data() && s.bit == 0 && s.consumed == 0 && s.error == 0 &&
                         s.max == static_cast<uint16_t>(max) && s.align == align,
                     "%s: fields not reset", name);
+    return true;
+}
+
+// A refused step moved nothing: the stream is as the step found it but for `error`,
+// which is set.
+inline bool check_refusal_moved_nothing(Failure &f, size_t step, const char *name, const ASN1_Stream &before,
+                                        const ASN1_Stream &s) {
+    ASN1_Stream expect = before;
+    expect.error = 1;
+    ASN1_FUZZ_CHECK(f, same_stream(expect, s), "step %zu %s: refused, yet the stream moved (consumed %u -> %u)", step,
+                    name, before.consumed, s.consumed);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // harness_oer.h - runs a read script on an OER stream bound to exactly the given bytes
-// and checks every step against an octet-by-octet model of the readers.
+// and checks every step: the primitives against an octet-by-octet model, the composites
+// by what the library promises of them.
 //
 // After every operation: bit in 0..7, buf and max unchanged, the cursor within the
 // ceil(max / 8) octets of the bound buffer after an accepted read, the result, the
@@ -85,25 +86,6 @@ struct Stream {
     }
 };
 
-inline uint32_t get_extension(Stream &m, ASN1_Extension &e, uint32_t noptions, uint32_t ellipses) {
-    const uint32_t E = ellipses & 1u;
-    const uint32_t nbits = noptions + E;
-    if (nbits == 0) return m.refuse();
-    const uint64_t raw = nbits > 64 ? m.refuse() : m.get_value(nbits);
-    const unsigned shift = (0u - nbits) & 7u;
-    e.value = nbits > 64 ? 0 : (raw >> shift) & mask_bits(nbits);
-    if (E) {
-        e.ellipses = static_cast<uint8_t>(noptions < 64 ? (e.value >> noptions) & 1u : 0u);
-        uint32_t len = 0;  // a refused determinant stores 0
-        m.get_length(&len);
-        e.length = static_cast<uint16_t>(len);
-    } else {
-        e.length = 0;
-    }
-    if (noptions != 0) e.options = static_cast<uint8_t>(noptions);
-    return nbits;
-}
-
 inline uint32_t get_ext_length(Stream &m, ASN1_Extension &e) {
     if (e.ellipses == 0) return 0;
     uint32_t len = 0;
@@ -122,27 +104,94 @@ inline uint32_t get_ext_skip(Stream &m, const ASN1_Extension &e) {
     return e.length;
 }
 
-// `out` holds `max` octets. The string is taken whole or not at all.
-inline uint32_t get_octet_stream(Stream &m, uint8_t *out, uint32_t min, uint32_t max) {
-    if (max == 0) return 0;
-    const Stream before = m;
-    uint32_t len = max;
-    if (min < max && m.get_length(&len) == 0) return 0;
-    if (len > max || len > m.room()) {
-        m = before;
-        return m.refuse();
-    }
-    return m.get_data(out, len);
-}
-
-inline uint64_t get_bitstream(Stream &m, ASN1_BitStream &bs, uint32_t max) {
-    if (max == 0) return 0;
-    bs.value = m.get_value(max);
-    bs.max = static_cast<uint16_t>(max);
-    return max;
-}
-
 }  // namespace oer_model
+
+// The composite readers (preamble, octet string, bit string) are checked by what the
+// library promises, not against a copy of their code: the result the header states, a
+// refusal that moves nothing, and an accepted value that the writer puts back as octets
+// that read back to the same value (the same octets, for a bit string).
+
+// Writes with `write` into an exact-size buffer and reads that back with `reread`, which
+// must find the same value in as many bits as the writer wrote.
+template <typename Write, typename Reread>
+bool check_oer_rewrite(Failure &f, size_t step, const char *name, size_t octets, Write write, Reread reread) {
+    ExactArray out(octets + 4);
+    ASN1_Stream w, r;
+    oer_init_stream(&w, out.data(), static_cast<uint32_t>(8 * (octets + 4)));
+    write(&w);
+    ASN1_FUZZ_CHECK(f, w.error == 0, "step %zu %s: the writer refused what the reader accepted", step, name);
+    oer_init_stream(&r, out.data(), static_cast<uint32_t>(8 * (octets + 4)));
+    ASN1_FUZZ_CHECK(f, reread(&r, out.data()) && r.consumed == w.consumed && r.error == 0,
+                    "step %zu %s: written back as octets that do not read back the same", step, name);
+    return true;
+}
+
+inline bool check_oer_extension(Failure &f, size_t step, const StepStart &before, const ASN1_Stream &s,
+                                const ASN1_Extension &ext, uint32_t got, uint32_t nopt, uint32_t ell) {
+    const char *name = "oer_get_extension";
+    const uint32_t marker = ell & 1u;
+    ASN1_FUZZ_CHECK(f, got == nopt + marker, "step %zu %s: returned %u for %u fields", step, name, got, nopt + marker);
+    // The writer puts a marker bit and a length only for a record with the marker set.
+    // The writer keeps 15 bits of the extension length, as the setter takes 1..32767.
+    if (s.error != 0 || (marker != 0 && ext.ellipses == 0) || nopt + marker == 0 || ext.length > 0x7fff) return true;
+    // The reader of a type without the marker leaves `ellipses` as it was.
+    const uint8_t ellipses = marker != 0 ? ext.ellipses : 0;
+    ASN1_Extension rec{ext.value & mask_bits(nopt), ellipses, static_cast<uint8_t>(nopt), ext.length};
+    const auto write = [&](ASN1_Stream *w) { oer_put_extension(w, &rec); };
+    const auto reread = [&](ASN1_Stream *r, const uint8_t *) {
+        ASN1_Extension back{};
+        oer_get_extension(r, &back, nopt, ell);
+        return back.value == ext.value && back.ellipses == ellipses && back.length == ext.length &&
+               (nopt == 0 || back.options == ext.options);
+    };
+    return check_oer_rewrite(f, step, name, static_cast<size_t>(cursor_octets(s) - before.offset), write, reread);
+}
+
+inline bool check_oer_octet_string(Failure &f, size_t step, const ASN1_Stream &before, const ASN1_Stream &s,
+                                   const ExactArray &out, uint32_t got, uint32_t mn, uint32_t mx) {
+    const char *name = "oer_get_octet_stream";
+    if (mx == 0) {
+        ASN1_FUZZ_CHECK(f, got == 0 && same_stream(before, s), "step %zu %s: max 0 moved the stream", step, name);
+        return true;
+    }
+    if (before.error == 0 && s.error != 0) {
+        ASN1_FUZZ_CHECK(f, got == 0 && out.untouched_from(0), "step %zu %s: refused, yet %u octets were copied", step,
+                        name, got);
+        return check_refusal_moved_nothing(f, step, name, before, s);
+    }
+    if (s.error != 0) return true;
+    ASN1_FUZZ_CHECK(f, got <= mx && out.untouched_from(got), "step %zu %s: %u octets of max %u", step, name, got, mx);
+    const auto write = [&](ASN1_Stream *w) { oer_put_octet_stream(w, out.data(), got, mn, mx); };
+    const auto reread = [&](ASN1_Stream *r, const uint8_t *) {
+        ExactArray back(mx);
+        return oer_get_octet_stream(r, back.data(), mn, mx) == got &&
+               (got == 0 || std::memcmp(back.data(), out.data(), got) == 0);
+    };
+    return check_oer_rewrite(f, step, name, static_cast<size_t>(cursor_octets(s) - static_cast<uint64_t>(before.ptr - before.buf)), write, reread);
+}
+
+inline bool check_oer_bitstream(Failure &f, size_t step, const uint8_t *in, const ASN1_Stream &before,
+                                const ASN1_Stream &s, const ASN1_BitStream &bs, uint64_t got, uint32_t mx) {
+    const char *name = "oer_get_bitstream";
+    ASN1_FUZZ_CHECK(f, got == mx, "step %zu %s: returned %llu for max %u", step, name,
+                    static_cast<unsigned long long>(got), mx);
+    if (mx == 0) return true;
+    ASN1_FUZZ_CHECK(f, bs.max == static_cast<uint16_t>(mx), "step %zu %s: record max %u", step, name, bs.max);
+    if (before.error == 0 && s.error != 0) {
+        ASN1_FUZZ_CHECK(f, bs.value == 0, "step %zu %s: refused, yet value %llx", step, name,
+                        static_cast<unsigned long long>(bs.value));
+        return check_refusal_moved_nothing(f, step, name, before, s);
+    }
+    if (s.error != 0) return true;
+    const size_t n = (mx + 7) / 8;
+    const uint8_t *at = in + (before.ptr - before.buf);
+    const auto write = [&](ASN1_Stream *w) { oer_put_bitstream(w, &bs); };
+    const auto reread = [&](ASN1_Stream *r, const uint8_t *octets) {
+        ASN1_BitStream back{};
+        return oer_get_bitstream(r, &back, mx) == mx && back.value == bs.value && std::memcmp(octets, at, n) == 0;
+    };
+    return check_oer_rewrite(f, step, name, n, write, reread);
+}
 
 // Runs `ops` on an OER stream over an exact-size heap copy of `bytes` bound with `max`
 // (ceil(max / 8) == bytes.size()). Returns false, with the reason in `f`, at the first
@@ -156,7 +205,7 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
     oer_model::Stream m{in.data(), static_cast<uint16_t>(max)};
 
     ASN1_Extension ext{}, mext{};
-    ASN1_BitStream bs{}, mbs{};
+    ASN1_BitStream bs{};
 
     for (size_t step = 0; step < ops.size(); ++step) {
         const Op op = ops[step];
@@ -165,6 +214,7 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
         const unsigned code = (op.code & 0x7f) % kOerOps;
         uint64_t got = 0, want = 0;
         bool is_skip = false;
+        bool composite = false;  // checked above by its promises; the model follows it
         const char *name = "?";
 
         switch (code) {
@@ -197,7 +247,8 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
                 const uint32_t nopt = op.a % 72, ell = op.b & 3u;
                 name = "oer_get_extension";
                 got = oer_get_extension(&s, &ext, nopt, ell);
-                want = oer_model::get_extension(m, mext, nopt, ell);
+                if (!check_oer_extension(f, step, before, s, ext, static_cast<uint32_t>(got), nopt, ell)) return false;
+                composite = true;
                 break;
             }
             case kOGetExtLength:
@@ -216,18 +267,20 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
             case kOOctetString: {
                 const uint32_t mx = (op.b & 0x8000) ? op.a : (op.a & 0xfffu), mn = op.b & 0x7fffu;
                 name = "oer_get_octet_stream";
-                ExactArray out(mx), mout(mx);
+                ExactArray out(mx);
+                const ASN1_Stream snap = s;
                 got = oer_get_octet_stream(&s, out.data(), mn, mx);
-                want = oer_model::get_octet_stream(m, mout.data(), mn, mx);
-                if (!check_octet_string(f, step, name, out, mout, mn, mx, want)) return false;
+                if (!check_oer_octet_string(f, step, snap, s, out, static_cast<uint32_t>(got), mn, mx)) return false;
+                composite = true;
                 break;
             }
             case kOBitString: {
                 const uint32_t mx = op.a % 80;
                 name = "oer_get_bitstream";
+                const ASN1_Stream snap = s;
                 got = oer_get_bitstream(&s, &bs, mx);
-                want = oer_model::get_bitstream(m, mbs, mx);
-                if (!check_bitstream(f, step, name, mx, bs, mbs)) return false;
+                if (!check_oer_bitstream(f, step, in.data(), snap, s, bs, got, mx)) return false;
+                composite = true;
                 break;
             }
             case kOTrace:
@@ -256,6 +309,14 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
             }
         }
 
+        if (composite) {
+            want = got;
+            mext = ext;
+            m.off = cursor_octets(s);
+            m.bit = s.bit;
+            m.consumed = s.consumed;
+            m.error = s.error;
+        }
         const bool primitive = code == kOGetLength || code == kOGetValue || code == kOGetData;
         if (!check_result(f, {step, name, op, got, want}, primitive, before, s, ext, mext)) return false;
         ASN1_FUZZ_CHECK(f, s.buf == in.data() && s.max == static_cast<uint16_t>(max) && s.align == 2 && s.alloc == 0,

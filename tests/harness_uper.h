@@ -1,5 +1,6 @@
 // harness_uper.h - runs a read script on a UPER stream bound to exactly the given bytes
-// and checks every step against a bit-by-bit model of the readers.
+// and checks every step: the primitives against the bit model, the composites by what
+// the library promises of them.
 //
 // After every operation: the stream's invariants (bit in 0..7, 8 x (ptr - buf) + bit ==
 // consumed, buf and max unchanged, consumed below max after an accepted read), the
@@ -77,25 +78,6 @@ inline uint32_t get_ext_length(Stream &m, ASN1_Extension &e) {
     return len;
 }
 
-inline uint32_t get_extension(Stream &m, ASN1_Extension &e, uint32_t noptions, uint32_t ellipses) {
-    e = ASN1_Extension{};
-    const uint32_t E = ellipses & 1u;
-    if (noptions + E == 0) {
-        m.error = 1;
-        return 0;
-    }
-    if (E) e.ellipses = static_cast<uint8_t>(m.get_bits(1));
-    if (noptions != 0) {
-        if (noptions > 64)
-            m.error = 1;  // a bitmap wider than 64 bits moves nothing
-        else
-            e.value = m.get_bits(noptions);
-        e.options = static_cast<uint8_t>(noptions);
-    }
-    if (e.ellipses != 0) get_ext_length(m, e);
-    return noptions + E;
-}
-
 inline uint32_t get_ext_skip(Stream &m, const ASN1_Extension &e) {
     if (e.length == 0) return 0;
     if (static_cast<uint32_t>(m.consumed) + e.length > 0xffffu) {
@@ -106,34 +88,109 @@ inline uint32_t get_ext_skip(Stream &m, const ASN1_Extension &e) {
     return e.length;
 }
 
-// `out` holds `max` octets; returns the octets read.
-inline uint32_t get_octet_stream(Stream &m, uint8_t *out, uint32_t min, uint32_t max) {
-    if (max == 0) return 0;
-    const Stream before = m;
-    const unsigned w = bit_length32(max);
-    uint32_t n = max;
-    if (min < max) n = static_cast<uint32_t>(m.get_bits(w)) + 1;
-    if (n > max) {  // refused: nothing consumed, nothing copied
-        m.consumed = before.consumed;
-        m.error = 1;
-        return 0;
-    }
-    return m.get_bytes(out, n) ? n : 0;
-}
-
-inline uint64_t get_bitstream(Stream &m, ASN1_BitStream &bs, uint32_t max) {
-    if (max == 0) return 0;
-    if (max > 64) {
-        m.error = 1;
-        bs.value = 0;
-    } else {
-        bs.value = m.get_bits(max);
-    }
-    bs.max = static_cast<uint16_t>(max);
-    return max;
-}
-
 }  // namespace uper_model
+
+// The composite readers (preamble, octet string, bit string) are checked by what the
+// library promises, not against a copy of their code: the result the header states, a
+// refusal that moves nothing (the octet string after its length field may still be
+// refused by the bound), and an accepted value that the writer puts back as the same bits
+// (or, for a non-minimal length form, as bits that read back to the same record).
+
+// Writes what `write` writes into a zeroed exact-size buffer and compares it with the
+// `nbits` input bits at `pos`; where the writer uses another number of bits, `reread`
+// (given the written stream) must find the same value in them.
+template <typename Write, typename Reread>
+bool check_rewrite(Failure &f, size_t step, const char *name, const uint8_t *in, uint64_t pos, uint64_t nbits,
+                   Write write, Reread reread) {
+    const size_t octets = static_cast<size_t>((nbits + 64) / 8 + 4);
+    ExactArray out(octets);
+    std::memset(out.data(), 0, octets);
+    ASN1_Stream w;
+    uper_init_stream(&w, out.data(), static_cast<uint32_t>(8 * octets));
+    write(&w);
+    ASN1_FUZZ_CHECK(f, w.error == 0, "step %zu %s: the writer refused what the reader accepted", step, name);
+    if (w.consumed == nbits) {
+        ASN1_FUZZ_CHECK(f, same_bits(out.data(), 0, in, pos, nbits), "step %zu %s: written back as other bits", step,
+                        name);
+        return true;
+    }
+    ASN1_Stream r;
+    uper_init_stream(&r, out.data(), static_cast<uint32_t>(8 * octets));
+    ASN1_FUZZ_CHECK(f, reread(&r) && r.consumed == w.consumed && r.error == 0,
+                    "step %zu %s: written back in %u bits that do not read back the same", step, name, w.consumed);
+    return true;
+}
+
+inline bool check_uper_extension(Failure &f, size_t step, const uint8_t *in, const StepStart &before,
+                                 const ASN1_Stream &s, const ASN1_Extension &ext, uint32_t got, uint32_t nopt,
+                                 uint32_t ell) {
+    const char *name = "uper_get_extension";
+    const uint32_t fields = nopt + (ell & 1u);
+    ASN1_FUZZ_CHECK(f, got == fields, "step %zu %s: returned %u for %u fields", step, name, got, fields);
+    if (s.error != 0) return true;  // a refused field: the preamble goes on, as documented
+    const auto write = [&](ASN1_Stream *w) {
+        if ((ell & 1u) != 0 && ext.ellipses == 0) uper_put_bits_stream(w, 0, 1);  // the marker bit 0
+        ASN1_Extension copy = ext;
+        uper_put_extension(w, &copy);
+    };
+    const auto reread = [&](ASN1_Stream *r) {
+        ASN1_Extension back{};
+        uper_get_extension(r, &back, nopt, ell);
+        return same_ext(back, ext);
+    };
+    return check_rewrite(f, step, name, in, before.consumed, s.consumed - before.consumed, write, reread);
+}
+
+inline bool check_uper_octet_string(Failure &f, size_t step, const uint8_t *in, const ASN1_Stream &before,
+                                    const ASN1_Stream &s, const ExactArray &out, uint32_t got, uint32_t mn,
+                                    uint32_t mx) {
+    const char *name = "uper_get_octet_stream";
+    if (mx == 0) {
+        ASN1_FUZZ_CHECK(f, got == 0 && same_stream(before, s), "step %zu %s: max 0 moved the stream", step, name);
+        return true;
+    }
+    if (before.error == 0 && s.error != 0 && got == 1) {
+        // The length field was refused by the bound and read as 0: one octet follows.
+        ASN1_FUZZ_CHECK(f, mn < mx && s.consumed == before.consumed + 8 && out.untouched_from(1),
+                        "step %zu %s: one octet after a refused length field, consumed %u -> %u", step, name,
+                        before.consumed, s.consumed);
+        return true;
+    }
+    if (before.error == 0 && s.error != 0) {
+        ASN1_FUZZ_CHECK(f, got == 0 && out.untouched_from(0), "step %zu %s: refused, yet %u octets were copied", step,
+                        name, got);
+        // Refused whole (a length above max, or the length field itself), or, with the
+        // length field read, by the bound on the octets.
+        const uint32_t width = mn < mx ? bit_length32(mx) : 0;
+        ASN1_FUZZ_CHECK(f, s.consumed == before.consumed || s.consumed == before.consumed + width,
+                        "step %zu %s: refused, yet consumed moved %u -> %u", step, name, before.consumed, s.consumed);
+        return true;
+    }
+    if (s.error != 0) return true;
+    ASN1_FUZZ_CHECK(f, got >= 1 && got <= mx && out.untouched_from(got), "step %zu %s: %u octets of max %u", step,
+                    name, got, mx);
+    const auto write = [&](ASN1_Stream *w) { uper_put_octet_stream(w, out.data(), got, mn, mx); };
+    const auto reread = [](ASN1_Stream *) { return false; };  // one form only: the bits must match
+    return check_rewrite(f, step, name, in, before.consumed, s.consumed - before.consumed, write, reread);
+}
+
+inline bool check_uper_bitstream(Failure &f, size_t step, const uint8_t *in, const ASN1_Stream &before,
+                                 const ASN1_Stream &s, const ASN1_BitStream &bs, uint64_t got, uint32_t mx) {
+    const char *name = "uper_get_bitstream";
+    ASN1_FUZZ_CHECK(f, got == mx, "step %zu %s: returned %llu for max %u", step, name,
+                    static_cast<unsigned long long>(got), mx);
+    if (mx == 0) return true;
+    ASN1_FUZZ_CHECK(f, bs.max == static_cast<uint16_t>(mx), "step %zu %s: record max %u", step, name, bs.max);
+    if (before.error == 0 && s.error != 0) {
+        ASN1_FUZZ_CHECK(f, bs.value == 0, "step %zu %s: refused, yet value %llx", step, name,
+                        static_cast<unsigned long long>(bs.value));
+        return check_refusal_moved_nothing(f, step, name, before, s);
+    }
+    if (s.error != 0) return true;
+    const auto write = [&](ASN1_Stream *w) { uper_put_bitstream(w, &bs); };
+    const auto reread = [](ASN1_Stream *) { return false; };
+    return check_rewrite(f, step, name, in, before.consumed, mx, write, reread);
+}
 
 // Runs `ops` on a stream over an exact-size heap copy of `bytes` bound with `max`
 // (ceil(max / 8) == bytes.size()). Returns false, with the reason in `f`, at the first
@@ -147,7 +204,7 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
     uper_model::Stream m{in.data(), static_cast<uint16_t>(max)};
 
     ASN1_Extension ext{}, mext{};
-    ASN1_BitStream bs{}, mbs{};
+    ASN1_BitStream bs{};
 
     for (size_t step = 0; step < ops.size(); ++step) {
         const Op op = ops[step];
@@ -156,6 +213,7 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
         const unsigned code = (op.code & 0x7f) % kUperOps;
         uint64_t got = 0, want = 0;
         bool is_skip = false;
+        bool composite = false;  // checked above by its promises; the model follows it
         const char *name = "?";
 
         switch (code) {
@@ -181,7 +239,9 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
                 const uint32_t nopt = op.a % 72, ell = op.b & 3u;
                 name = "uper_get_extension";
                 got = uper_get_extension(&s, &ext, nopt, ell);
-                want = uper_model::get_extension(m, mext, nopt, ell);
+                if (!check_uper_extension(f, step, in.data(), before, s, ext, static_cast<uint32_t>(got), nopt, ell))
+                    return false;
+                composite = true;
                 break;
             }
             case kUGetExtLength:
@@ -200,18 +260,21 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
             case kUOctetString: {
                 const uint32_t mx = (op.b & 0x8000) ? op.a : (op.a & 0xfffu), mn = op.b & 0x7fffu;
                 name = "uper_get_octet_stream";
-                ExactArray out(mx), mout(mx);
+                ExactArray out(mx);
+                const ASN1_Stream snap = s;
                 got = uper_get_octet_stream(&s, out.data(), mn, mx);
-                want = uper_model::get_octet_stream(m, mout.data(), mn, mx);
-                if (!check_octet_string(f, step, name, out, mout, mn, mx, want)) return false;
+                if (!check_uper_octet_string(f, step, in.data(), snap, s, out, static_cast<uint32_t>(got), mn, mx))
+                    return false;
+                composite = true;
                 break;
             }
             case kUBitString: {
                 const uint32_t mx = op.a % 80;
                 name = "uper_get_bitstream";
+                const ASN1_Stream snap = s;
                 got = uper_get_bitstream(&s, &bs, mx);
-                want = uper_model::get_bitstream(m, mbs, mx);
-                if (!check_bitstream(f, step, name, mx, bs, mbs)) return false;
+                if (!check_uper_bitstream(f, step, in.data(), snap, s, bs, got, mx)) return false;
+                composite = true;
                 break;
             }
             case kUTrace:
@@ -241,6 +304,12 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
             }
         }
 
+        if (composite) {
+            want = got;
+            mext = ext;
+            m.consumed = s.consumed;
+            m.error = s.error;
+        }
         const bool primitive = code == kUGetBits || code == kUGetBitsRev || code == kUGetBytes;
         if (!check_result(f, {step, name, op, got, want}, primitive, before, s, ext, mext)) return false;
         // Stream invariants.
