@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <libasn1/uper.h>
 #include "harness.h"
 #include "message.h"
-#include <libasn1/uper.h>
 
 namespace {
 

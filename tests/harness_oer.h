@@ -9,8 +9,8 @@
 #ifndef LIBASN1_TESTS_HARNESS_OER_H
 #define LIBASN1_TESTS_HARNESS_OER_H
 
-#include "harness.h"
 #include <libasn1/oer.h>
+#include "harness.h"
 
 namespace asn1_fuzz {
 
@@ -167,7 +167,9 @@ inline bool check_oer_octet_string(Failure &f, size_t step, const ASN1_Stream &b
         return oer_get_octet_stream(r, back.data(), mn, mx) == got &&
                (got == 0 || std::memcmp(back.data(), out.data(), got) == 0);
     };
-    return check_oer_rewrite(f, step, name, static_cast<size_t>(cursor_octets(s) - static_cast<uint64_t>(before.ptr - before.buf)), write, reread);
+    return check_oer_rewrite(f, step, name,
+                             static_cast<size_t>(cursor_octets(s) - static_cast<uint64_t>(before.ptr - before.buf)),
+                             write, reread);
 }
 
 inline bool check_oer_bitstream(Failure &f, size_t step, const uint8_t *in, const ASN1_Stream &before,

@@ -9,8 +9,8 @@
 #ifndef LIBASN1_TESTS_HARNESS_UPER_H
 #define LIBASN1_TESTS_HARNESS_UPER_H
 
-#include "harness.h"
 #include <libasn1/uper.h>
+#include "harness.h"
 
 namespace asn1_fuzz {
 
@@ -167,8 +167,8 @@ inline bool check_uper_octet_string(Failure &f, size_t step, const uint8_t *in, 
         return true;
     }
     if (s.error != 0) return true;
-    ASN1_FUZZ_CHECK(f, got >= 1 && got <= mx && out.untouched_from(got), "step %zu %s: %u octets of max %u", step,
-                    name, got, mx);
+    ASN1_FUZZ_CHECK(f, got >= 1 && got <= mx && out.untouched_from(got), "step %zu %s: %u octets of max %u", step, name,
+                    got, mx);
     const auto write = [&](ASN1_Stream *w) { uper_put_octet_stream(w, out.data(), got, mn, mx); };
     const auto reread = [](ASN1_Stream *) { return false; };  // one form only: the bits must match
     return check_rewrite(f, step, name, in, before.consumed, s.consumed - before.consumed, write, reread);

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <random>
 
-#include "harness.h"
 #include <libasn1/oer.h>
 #include <libasn1/uper.h>
+#include "harness.h"
 
 namespace asn1_fuzz {
 

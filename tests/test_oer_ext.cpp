@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include <libasn1/oer.h>
+#include "capture.h"
 #include "support.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "capture.h"
 #include <libasn1/oer.h>
+#include "capture.h"
 #include "support.h"
 
 namespace {

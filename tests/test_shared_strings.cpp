@@ -220,7 +220,7 @@ TYPED_TEST(Strings, OctetStringReaderRefusesALengthAboveMax) {
         ASN1_Stream enc{}, dec{};
         TypeParam::init(&enc, buf.data(), 8 * 400);
         TypeParam::init(&dec, buf.data(), 8 * 400);
-        TypeParam::put_field(&enc, 5, 3);  // a field before the string
+        TypeParam::put_field(&enc, 5, 3);                                 // a field before the string
         if (!TypeParam::put_string_length(&enc, c.len, c.max)) continue;  // the form cannot carry it
         const std::vector<uint8_t> data(c.len < 350 ? c.len : 0, 0x5a);
         TypeParam::put_octets(&enc, data.data(), static_cast<uint32_t>(data.size()));  // the octets are there

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include <libasn1/uper.h>
+#include "capture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <libasn1/uper.h>
 #include "capture.h"
 #include "support.h"
-#include <libasn1/uper.h>
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "support.h"
-#include "bit_model.h"
 #include <libasn1/uper.h>
+#include "bit_model.h"
+#include "support.h"
 
 namespace {
 

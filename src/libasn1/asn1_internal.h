@@ -18,7 +18,7 @@
 // shift counts, room left). LIBASN1_DEBUG_ASSERTS turns it on (Debug and sanitizer
 // builds); otherwise the condition is not even evaluated, so release code pays nothing.
 #ifdef LIBASN1_DEBUG_ASSERTS
-#  define LIBASN1_ASSERT(cond) ((cond) ? static_cast<void>(0) : ::asn1_detail::assert_failed(#cond, __FILE__, __LINE__))
+#  define LIBASN1_ASSERT(cond) ((cond) ? static_cast<void>(0) : ::asn1_detail::assert_failed(#  cond, __FILE__, __LINE__))
 #else
 #  define LIBASN1_ASSERT(cond) static_cast<void>(sizeof(!(cond)))
 #endif

@@ -1,4 +1,5 @@
-// uper_bits.h - private helpers of the UPER bit primitives (encoder and decoder).
+// uper_bits.h - private inline helpers of the UPER bit primitives (bound test, room, cursor
+// advance, octet-run shift), used by uper_encode.cpp and uper_decode.cpp only.
 #ifndef LIBASN1_UPER_BITS_H
 #define LIBASN1_UPER_BITS_H
 
