@@ -56,14 +56,7 @@ struct Stream {
             error = 1;
             return false;
         }
-        // Octet i is bits consumed + 8i .. + 7: the top of a 16-bit window over the two
-        // octets they fall in (the second only when the run is not aligned).
-        const unsigned sh = consumed % 8;
-        const uint8_t *p = bytes + consumed / 8;
-        for (uint32_t i = 0; i < n; ++i) {
-            const unsigned window = static_cast<unsigned>(p[i]) << 8 | (sh != 0 ? p[i + 1] : 0u);
-            out[i] = static_cast<uint8_t>(window >> (8 - sh));
-        }
+        for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(bitmodel::read(bytes, consumed + 8u * i, 8));
         consumed = static_cast<uint16_t>(consumed + 8u * n);
         return true;
     }

@@ -259,8 +259,7 @@ public:
     uint64_t peak() const { return peak_; }
     ASN1_FUZZ_PLAIN std::vector<uint8_t> octets(size_t n) const {
         std::vector<uint8_t> out(n, 0);
-        for (size_t i = 0; i < bits_.size(); ++i)
-            if (bits_[i]) out[i / 8] = static_cast<uint8_t>(out[i / 8] | (0x80u >> (i % 8)));
+        for (size_t i = 0; i < bits_.size(); ++i) bitmodel::set(out.data(), i, bits_[i] != 0);
         return out;
     }
 
@@ -360,6 +359,63 @@ inline void uper_write_field(ASN1_Stream *s, const Field &f) {
 }
 
 // Reads one field back and checks it; `i` names the field in messages.
+// ---- checks of a field read back, the same for both codecs ------------------------
+
+// A run of octets: all of the field's octets, as written.
+inline bool check_run_back(Failure &fl, const char *codec, size_t i, const Field &f, const ExactArray &out,
+                           uint32_t n) {
+    ASN1_FUZZ_CHECK(fl, n == f.data.size() && (f.data.empty() || std::memcmp(out.data(), f.data.data(), n) == 0),
+                    "%s field %zu: run of %zu octets read back %u / differently", codec, i, f.data.size(), n);
+    return true;
+}
+
+// A preamble: the stated result, the record (`bitmap` is the value the codec keeps), and
+// the getters against the field's bitmap and marker.
+template <typename GetOptional, typename GetEllipses>
+bool check_preamble_back(Failure &fl, const char *codec, size_t i, const Field &f, uint32_t r,
+                         const ASN1_Extension &ext, uint64_t bitmap, GetOptional get_optional,
+                         GetEllipses get_ellipses) {
+    ASN1_FUZZ_CHECK(fl, r == f.noptions + (f.ellipses ? 1 : 0), "%s field %zu: preamble returned %u", codec, i, r);
+    ASN1_FUZZ_CHECK(fl,
+                    ext.options == f.noptions && (ext.ellipses != 0) == f.ellipses && ext.value == bitmap &&
+                        ext.length == (f.ellipses ? f.length : 0),
+                    "%s field %zu: preamble read options %u ellipses %u value %llx length %u, wrote %u %d %llx %u",
+                    codec, i, ext.options, ext.ellipses, static_cast<unsigned long long>(ext.value), ext.length,
+                    f.noptions, f.ellipses, static_cast<unsigned long long>(bitmap), f.length);
+    for (uint32_t k = 0; k < f.noptions; ++k) {
+        const bool present = (f.value >> (f.noptions - 1 - k)) & 1u;
+        ASN1_FUZZ_CHECK(fl, (get_optional(&ext, k) != 0) == present,
+                        "%s field %zu: the optional-field getter (%u) disagrees with the bitmap", codec, i, k);
+    }
+    ASN1_FUZZ_CHECK(fl, get_ellipses(&ext) == (f.ellipses ? 1u : 0u), "%s field %zu: marker", codec, i);
+    return true;
+}
+
+// An octet string read into `out` (room for f.max octets): the data, nothing after it.
+inline bool check_octet_string_back(Failure &fl, const char *codec, size_t i, const Field &f, const ExactArray &out,
+                                    uint32_t n) {
+    ASN1_FUZZ_CHECK(
+        fl, n == f.data.size() && (n == 0 || std::memcmp(out.data(), f.data.data(), n) == 0) && out.untouched_from(n),
+        "%s field %zu: octet string (min %u max %u) of %zu octets read back %u / differently", codec, i, f.min, f.max,
+        f.data.size(), n);
+    return true;
+}
+
+// A bit string: the count, the value the codec keeps, and each position's weight.
+template <typename GetBit>
+bool check_bit_string_back(Failure &fl, const char *codec, size_t i, const Field &f, uint64_t r,
+                           const ASN1_BitStream &bs, uint64_t value, GetBit get_bit) {
+    ASN1_FUZZ_CHECK(fl, r == f.width && bs.max == f.width && bs.value == value,
+                    "%s field %zu: bit string of %u bits read %llx, wrote %llx", codec, i, f.width,
+                    static_cast<unsigned long long>(bs.value), static_cast<unsigned long long>(f.value));
+    for (uint32_t p = 0; p < f.width; ++p) {
+        const uint64_t w = UINT64_C(1) << (f.width - 1 - p);
+        ASN1_FUZZ_CHECK(fl, get_bit(&bs, p) == (bs.value & w), "%s field %zu: bit %u", codec, i, p);
+    }
+    ASN1_FUZZ_CHECK(fl, get_bit(&bs, f.width) == 0, "%s field %zu: bit past the string", codec, i);
+    return true;
+}
+
 inline bool uper_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl) {
     switch (f.kind) {
         case Kind::Bits: {
@@ -378,29 +434,14 @@ inline bool uper_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &f
         case Kind::Run: {
             ExactArray out(f.data.size());
             const uint32_t n = uper_get_bytes_stream(s, out.data(), static_cast<uint32_t>(f.data.size()));
-            ASN1_FUZZ_CHECK(fl,
-                            n == f.data.size() && (f.data.empty() || std::memcmp(out.data(), f.data.data(), n) == 0),
-                            "UPER field %zu: run of %zu octets read back %u / differently", i, f.data.size(), n);
-            break;
+            return check_run_back(fl, "UPER", i, f, out, n);
         }
         case Kind::Preamble: {
             ASN1_Extension ext;
             std::memset(&ext, 0x77, sizeof ext);
             const uint32_t r = uper_get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
-            ASN1_FUZZ_CHECK(fl, r == f.noptions + (f.ellipses ? 1 : 0), "UPER field %zu: preamble returned %u", i, r);
-            ASN1_FUZZ_CHECK(
-                fl,
-                ext.options == f.noptions && (ext.ellipses != 0) == f.ellipses && ext.value == f.value &&
-                    ext.length == (f.ellipses ? f.length : 0),
-                "UPER field %zu: preamble read options %u ellipses %u value %llx length %u, wrote %u %d %llx %u", i,
-                ext.options, ext.ellipses, static_cast<unsigned long long>(ext.value), ext.length, f.noptions,
-                f.ellipses, static_cast<unsigned long long>(f.value), f.length);
-            for (uint32_t k = 0; k < f.noptions; ++k) {
-                const bool present = (f.value >> (f.noptions - 1 - k)) & 1u;
-                ASN1_FUZZ_CHECK(fl, (uper_get_ext_optional(&ext, k) != 0) == present,
-                                "UPER field %zu: uper_get_ext_optional(%u) disagrees with the bitmap", i, k);
-            }
-            ASN1_FUZZ_CHECK(fl, uper_get_ext_ellipses(&ext) == (f.ellipses ? 1u : 0u), "UPER field %zu: marker", i);
+            if (!check_preamble_back(fl, "UPER", i, f, r, ext, f.value, uper_get_ext_optional, uper_get_ext_ellipses))
+                return false;
             if (f.ellipses) {
                 const uint32_t skipped = uper_get_ext_skip(s, &ext);
                 ASN1_FUZZ_CHECK(fl, skipped == f.length, "UPER field %zu: skipped %u of %u bits", i, skipped, f.length);
@@ -410,26 +451,13 @@ inline bool uper_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &f
         case Kind::OctetString: {
             ExactArray out(f.max);
             const uint32_t n = uper_get_octet_stream(s, out.data(), f.min, f.max);
-            ASN1_FUZZ_CHECK(fl,
-                            n == f.data.size() && (n == 0 || std::memcmp(out.data(), f.data.data(), n) == 0) &&
-                                out.untouched_from(n),
-                            "UPER field %zu: octet string (min %u max %u) of %zu octets read back %u / differently", i,
-                            f.min, f.max, f.data.size(), n);
-            break;
+            return check_octet_string_back(fl, "UPER", i, f, out, n);
         }
         case Kind::BitString: {
             ASN1_BitStream bs;
             std::memset(&bs, 0x77, sizeof bs);
             const uint64_t r = uper_get_bitstream(s, &bs, f.width);
-            ASN1_FUZZ_CHECK(fl, r == f.width && bs.max == f.width && bs.value == (f.value & mask_bits(f.width)),
-                            "UPER field %zu: bit string of %u bits read %llx, wrote %llx", i, f.width,
-                            static_cast<unsigned long long>(bs.value), static_cast<unsigned long long>(f.value));
-            for (uint32_t p = 0; p < f.width; ++p) {
-                const uint64_t w = UINT64_C(1) << (f.width - 1 - p);
-                ASN1_FUZZ_CHECK(fl, uper_get_bit_bstream(&bs, p) == (bs.value & w), "UPER field %zu: bit %u", i, p);
-            }
-            ASN1_FUZZ_CHECK(fl, uper_get_bit_bstream(&bs, f.width) == 0, "UPER field %zu: bit past the string", i);
-            break;
+            return check_bit_string_back(fl, "UPER", i, f, r, bs, f.value & mask_bits(f.width), uper_get_bit_bstream);
         }
         default:
             break;
@@ -621,10 +649,7 @@ inline bool oer_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl
         case Kind::Run: {
             ExactArray out(f.data.size());
             const uint32_t n = oer_get_data(s, out.data(), static_cast<uint32_t>(f.data.size()));
-            ASN1_FUZZ_CHECK(fl,
-                            n == f.data.size() && (f.data.empty() || std::memcmp(out.data(), f.data.data(), n) == 0),
-                            "OER field %zu: run of %zu octets read back %u / differently", i, f.data.size(), n);
-            break;
+            return check_run_back(fl, "OER", i, f, out, n);
         }
         case Kind::Length: {
             uint32_t v = 0;
@@ -638,19 +663,8 @@ inline bool oer_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl
             ASN1_Extension ext{};  // the reader does not clear the record
             const uint32_t r = oer_get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
             const uint64_t bitmap = f.value | (f.ellipses ? UINT64_C(1) << f.noptions : 0);
-            ASN1_FUZZ_CHECK(fl, r == f.noptions + (f.ellipses ? 1 : 0), "OER field %zu: preamble returned %u", i, r);
-            ASN1_FUZZ_CHECK(
-                fl,
-                ext.options == f.noptions && (ext.ellipses != 0) == f.ellipses && ext.value == bitmap &&
-                    ext.length == (f.ellipses ? f.length : 0),
-                "OER field %zu: preamble read options %u ellipses %u value %llx length %u, wrote %u %d %llx %u", i,
-                ext.options, ext.ellipses, static_cast<unsigned long long>(ext.value), ext.length, f.noptions,
-                f.ellipses, static_cast<unsigned long long>(bitmap), f.length);
-            for (uint32_t k = 0; k < f.noptions; ++k) {
-                const bool present = (f.value >> (f.noptions - 1 - k)) & 1u;
-                ASN1_FUZZ_CHECK(fl, (oer_get_ext_optional(&ext, k) != 0) == present,
-                                "OER field %zu: oer_get_ext_optional(%u) disagrees with the bitmap", i, k);
-            }
+            if (!check_preamble_back(fl, "OER", i, f, r, ext, bitmap, oer_get_ext_optional, oer_get_ext_ellipses))
+                return false;
             if (f.ellipses) {
                 const uint32_t skipped = oer_get_ext_skip(s, &ext);
                 ASN1_FUZZ_CHECK(fl, skipped == f.length, "OER field %zu: skipped %u of %u bits", i, skipped, f.length);
@@ -660,25 +674,13 @@ inline bool oer_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl
         case Kind::OctetString: {
             ExactArray out(f.max);
             const uint32_t n = oer_get_octet_stream(s, out.data(), f.min, f.max);
-            ASN1_FUZZ_CHECK(fl,
-                            n == f.data.size() && (n == 0 || std::memcmp(out.data(), f.data.data(), n) == 0) &&
-                                out.untouched_from(n),
-                            "OER field %zu: octet string (min %u max %u) of %zu octets read back %u / differently", i,
-                            f.min, f.max, f.data.size(), n);
-            break;
+            return check_octet_string_back(fl, "OER", i, f, out, n);
         }
         case Kind::BitString: {
             ASN1_BitStream bs;
             std::memset(&bs, 0x77, sizeof bs);
             const uint64_t r = oer_get_bitstream(s, &bs, f.width);
-            ASN1_FUZZ_CHECK(fl, r == f.width && bs.max == f.width && bs.value == oer_value_of(f),
-                            "OER field %zu: bit string of %u bits read %llx, wrote %llx", i, f.width,
-                            static_cast<unsigned long long>(bs.value), static_cast<unsigned long long>(f.value));
-            for (uint32_t p = 0; p < f.width; ++p) {
-                const uint64_t w = UINT64_C(1) << (f.width - 1 - p);
-                ASN1_FUZZ_CHECK(fl, oer_get_bit_bstream(&bs, p) == (bs.value & w), "OER field %zu: bit %u", i, p);
-            }
-            break;
+            return check_bit_string_back(fl, "OER", i, f, r, bs, oer_value_of(f), oer_get_bit_bstream);
         }
         default:
             break;
