@@ -122,20 +122,6 @@ TEST(CppLayerUper, LargeSpanKeepsTheWidestBound) {
     EXPECT_TRUE(w.ok());
 }
 
-TEST(CppLayerUper, OctetStringTargetMustHoldMax) {
-    std::array<uint8_t, 16> buf{};
-    asn1::uper::Writer w{buf};
-    w.put_octet_string(kText, 1, 8);
-    ASSERT_TRUE(w.ok());
-
-    asn1::uper::Reader r{std::span<const uint8_t>(buf)};
-    std::array<uint8_t, 7> small{};  // room for 7 of the 8 octets the constraint allows
-    EXPECT_EQ(r.get_octet_string(small, 1, 8), 0u);
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.bits(), 0u);
-    EXPECT_EQ(small, (std::array<uint8_t, 7>{}));
-}
-
 // ---- OER -------------------------------------------------------------------------
 
 TEST(CppLayerOer, WritesTheOctetsOfTheCApiAndReadsThemBack) {
@@ -243,18 +229,38 @@ TEST(CppLayerOer, WriterStaysInsideItsSpan) {
     }
 }
 
-TEST(CppLayerOer, OctetStringTargetMustHoldMax) {
+// ---- both ------------------------------------------------------------------------
+
+struct UperLayer {
+    using Writer = asn1::uper::Writer;
+    using Reader = asn1::uper::Reader;
+};
+struct OerLayer {
+    using Writer = asn1::oer::Writer;
+    using Reader = asn1::oer::Reader;
+};
+
+template <typename L>
+class CppLayerBoth : public ::testing::Test {};
+using Layers = ::testing::Types<UperLayer, OerLayer>;
+TYPED_TEST_SUITE(CppLayerBoth, Layers);
+
+// The octet-string reader writes up to `max` octets, so a target with less room is
+// refused before anything is read or copied.
+TYPED_TEST(CppLayerBoth, OctetStringTargetMustHoldMax) {
     std::array<uint8_t, 16> buf{};
-    asn1::oer::Writer w{buf};
+    typename TypeParam::Writer w{buf};
     w.put_octet_string(kText, 1, 8);
-    asn1::oer::Reader r{std::span<const uint8_t>(buf)};
-    std::array<uint8_t, 7> small{};
+    ASSERT_TRUE(w.ok());
+
+    typename TypeParam::Reader r{std::span<const uint8_t>(buf)};
+    std::array<uint8_t, 7> small{};  // room for 7 of the 8 octets the constraint allows
     EXPECT_EQ(r.get_octet_string(small, 1, 8), 0u);
     EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.bits(), 0u);
     EXPECT_EQ(r.size(), 0u);
+    EXPECT_EQ(small, (std::array<uint8_t, 7>{}));
 }
-
-// ---- both ------------------------------------------------------------------------
 
 // Readers only read: a message in read-only storage is decoded whole (a write there
 // would fault), by both codecs, and a reader copy is a bookmark.
