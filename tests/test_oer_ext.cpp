@@ -135,56 +135,6 @@ TEST(OerPreamble, ReaderLeavesFieldsItDoesNotOwn) {
 
 // ---- traces ----------------------------------------------------------------------
 
-TEST(OerPreamble, TraceLinesAtLevelTwo) {
-    uint8_t buf[16] = {};
-    ASN1_Stream enc, dec;
-    oer_init_stream(&enc, buf, 8 * sizeof buf);
-    oer_init_stream(&dec, buf, 8 * sizeof buf);
-    ASN1_Extension in = {}, out = {};
-    oer_set_ext_ellipses(&in);
-    oer_set_ext_length(&in, 257);
-    oer_set_ext_optional(&in, 2, 1, 5);
-    EXPECT_EQ(traced(2, [&] { oer_put_extension(&enc, &in); }), "\tEXT_VALUE = 24 (36) << 2\n\tEXT_LEN = 257\n");
-    EXPECT_EQ(traced(2, [&] { oer_get_extension(&dec, &out, 5, 1); }),
-              "\tEXT_VALUE = 90 (144) >> 2\n\tEXT_LEN = 257\n");
-}
-
-TEST(OerPreamble, TraceLinesAtOtherLevels) {
-    for (uint8_t level : {uint8_t{1}, uint8_t{3}}) {
-        SCOPED_TRACE(level);
-        uint8_t buf[16] = {};
-        ASN1_Stream enc, dec;
-        oer_init_stream(&enc, buf, 8 * sizeof buf);
-        oer_init_stream(&dec, buf, 8 * sizeof buf);
-        ASN1_Extension in = {}, out = {};
-        oer_set_ext_length(&in, 257);
-        EXPECT_EQ(traced(level, [&] { oer_put_extension(&enc, &in); }), "\tEXT_LEN = 257\n");
-        EXPECT_EQ(traced(level, [&] { oer_get_extension(&dec, &out, 0, 1); }), "\tEXT_LEN = 257\n");
-    }
-    uint8_t buf[16] = {};
-    ASN1_Stream enc, dec;
-    oer_init_stream(&enc, buf, 8 * sizeof buf);
-    oer_init_stream(&dec, buf, 8 * sizeof buf);
-    ASN1_Extension in = {}, out = {};
-    oer_set_ext_length(&in, 257);
-    EXPECT_EQ(traced(0, [&] { oer_put_extension(&enc, &in); }), "");
-    EXPECT_EQ(traced(0, [&] { oer_get_extension(&dec, &out, 0, 1); }), "");
-}
-
-TEST(OerPreamble, TraceShowsTheWholeValueAsSigned) {
-    // 64 options with option 0 present: the top bit prints negative in the signed field.
-    uint8_t buf[16] = {};
-    ASN1_Stream enc, dec;
-    oer_init_stream(&enc, buf, 8 * sizeof buf);
-    oer_init_stream(&dec, buf, 8 * sizeof buf);
-    ASN1_Extension in = {}, out = {};
-    oer_set_ext_optional(&in, 0, 1, 64);
-    EXPECT_EQ(traced(2, [&] { oer_put_extension(&enc, &in); }),
-              "\tEXT_VALUE = 8000000000000000 (-9223372036854775808) << 0\n");
-    EXPECT_EQ(traced(2, [&] { oer_get_extension(&dec, &out, 64, 0); }),
-              "\tEXT_VALUE = 8000000000000000 (-9223372036854775808) >> 0\n");
-}
-
 // ---- refusals --------------------------------------------------------------------
 
 TEST(OerPreamble, BoundRefusesTheBitmapAndTheLengthStillFollows) {

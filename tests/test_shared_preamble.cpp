@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "capture.h"
 #include "codecs.h"
 #include "support.h"
 
@@ -23,6 +24,16 @@ void expect_record(const ASN1_Extension &e, uint64_t value, uint8_t ellipses, ui
     EXPECT_EQ(e.ellipses, ellipses);
     EXPECT_EQ(e.options, options);
     EXPECT_EQ(e.length, length);
+}
+
+// A record made with the codec's setters: the marker, the length, the fields present.
+template <typename C>
+ASN1_Extension record_of(uint32_t noptions, uint32_t ellipses, uint32_t length, const std::vector<uint32_t> &present) {
+    ASN1_Extension e{};
+    if (ellipses != 0) C::set_ext_ellipses(&e);
+    if (length != 0) C::set_ext_length(&e, length);
+    for (uint32_t i : present) C::set_ext_optional(&e, i, 1, noptions);
+    return e;
 }
 
 // ---- round trips -----------------------------------------------------------------
@@ -97,10 +108,7 @@ TYPED_TEST(Preamble, WritesTheRowsOctetsAndReadsTheRecordBack) {
         ASN1_Stream enc{}, dec{};
         TypeParam::init(&enc, buf, 8 * sizeof buf);
         TypeParam::init(&dec, buf, 8 * sizeof buf);
-        ASN1_Extension in{}, out{};
-        if (row.ellipses != 0) TypeParam::set_ext_ellipses(&in);
-        if (row.length != 0) TypeParam::set_ext_length(&in, row.length);
-        for (uint32_t i : row.present) TypeParam::set_ext_optional(&in, i, 1, row.noptions);
+        ASN1_Extension in = record_of<TypeParam>(row.noptions, row.ellipses, row.length, row.present), out{};
 
         TypeParam::put_extension(&enc, &in);
         EXPECT_EQ(hex(buf, w.octets.size()), hex(w.octets.data(), w.octets.size()));
@@ -116,6 +124,83 @@ TYPED_TEST(Preamble, WritesTheRowsOctetsAndReadsTheRecordBack) {
         EXPECT_EQ(dec.ptr, enc.ptr);
         EXPECT_EQ(dec.bit, enc.bit);
         EXPECT_EQ(dec.error, 0);
+    }
+}
+
+// ---- trace lines ---------------------------------------------------------------------
+
+struct Traces {
+    const char *put, *get;  // null: not a case for this codec
+};
+
+struct TraceRow {
+    const char *name;
+    uint32_t noptions, ellipses, length;
+    std::vector<uint32_t> present;
+    uint8_t level;
+    Traces traces[2];  // UPER, OER
+};
+
+// UPER prints the lines of the bit primitives beneath; OER prints the bitmap (at level 2
+// only) as a signed number too, and the extension length.
+const TraceRow trace_rows[] = {
+    {"marker and length 257 at level 1",
+     0,
+     1,
+     257,
+     {},
+     1,
+     {{"\tPUT_BITS = 00000001 (1) = 1 << 7\n\tEXT_LEN = 257\n\tPUT_BITS = 00008101 (33025) = 8101 << 7\n",
+       "\tGET_BITS = 00000001 (1)\n\tGET_BITS = 00000081 (129)\n\tGET_BITS = 00000001 (1)\n\tEXT_LEN = 257\n"},
+      {"\tEXT_LEN = 257\n", "\tEXT_LEN = 257\n"}}},
+    {"marker and length 257 at level 3: as level 1",
+     0,
+     1,
+     257,
+     {},
+     3,
+     {{"\tPUT_BITS = 00000001 (1) = 1 << 7\n\tEXT_LEN = 257\n\tPUT_BITS = 00008101 (33025) = 8101 << 7\n",
+       "\tGET_BITS = 00000001 (1)\n\tGET_BITS = 00000081 (129)\n\tGET_BITS = 00000001 (1)\n\tEXT_LEN = 257\n"},
+      {"\tEXT_LEN = 257\n", "\tEXT_LEN = 257\n"}}},
+    {"silent at level 0", 0, 1, 257, {}, 0, {{"", ""}, {"", ""}}},
+    {"no length line without the marker",
+     5,
+     0,
+     0,
+     {2},
+     1,
+     {{"\tPUT_BITS = 00000004 (4) = 4 << 3\n", "\tGET_BITS = 00000004 (4)\n"}, {"", ""}}},
+    {"bitmap and length at level 2",
+     5,
+     1,
+     257,
+     {2},
+     2,
+     {{nullptr, nullptr},
+      {"\tEXT_VALUE = 24 (36) << 2\n\tEXT_LEN = 257\n", "\tEXT_VALUE = 90 (144) >> 2\n\tEXT_LEN = 257\n"}}},
+    {"the top bit of 64 options prints negative",
+     64,
+     0,
+     0,
+     {0},
+     2,
+     {{nullptr, nullptr},
+      {"\tEXT_VALUE = 8000000000000000 (-9223372036854775808) << 0\n",
+       "\tEXT_VALUE = 8000000000000000 (-9223372036854775808) >> 0\n"}}},
+};
+
+TYPED_TEST(Preamble, PrintsItsTraceLines) {
+    for (const TraceRow &row : trace_rows) {
+        const Traces &t = row.traces[TypeParam::column];
+        if (t.put == nullptr) continue;
+        SCOPED_TRACE(row.name);
+        uint8_t buf[16] = {};
+        ASN1_Stream enc{}, dec{};
+        TypeParam::init(&enc, buf, 8 * sizeof buf);
+        TypeParam::init(&dec, buf, 8 * sizeof buf);
+        ASN1_Extension in = record_of<TypeParam>(row.noptions, row.ellipses, row.length, row.present), out{};
+        EXPECT_EQ(traced(row.level, [&] { TypeParam::put_extension(&enc, &in); }), t.put);
+        EXPECT_EQ(traced(row.level, [&] { TypeParam::get_extension(&dec, &out, row.noptions, row.ellipses); }), t.get);
     }
 }
 

@@ -34,33 +34,6 @@ TEST_F(UperExt, TwoOctetFormHoldingASmallLengthReadsAsIs) {
     expect_cursor(dec, 17);
 }
 
-TEST_F(UperExt, TraceLinesAtLevelOne) {
-    uper_set_ext_ellipses(&ext);
-    uper_set_ext_length(&ext, 257);
-    EXPECT_EQ(traced(1, [&] { uper_put_extension(&enc, &ext); }),
-              "\tPUT_BITS = 00000001 (1) = 1 << 7\n"
-              "\tEXT_LEN = 257\n"
-              "\tPUT_BITS = 00008101 (33025) = 8101 << 7\n");
-    EXPECT_EQ(traced(1, [&] { uper_get_extension(&dec, &rec, 0, 1); }),
-              "\tGET_BITS = 00000001 (1)\n"
-              "\tGET_BITS = 00000081 (129)\n"
-              "\tGET_BITS = 00000001 (1)\n"
-              "\tEXT_LEN = 257\n");
-}
-
-TEST_F(UperExt, NoExtLenLineWithoutMarker) {
-    uper_set_ext_optional(&ext, 2, 1, 5);
-    EXPECT_EQ(traced(1, [&] { uper_put_extension(&enc, &ext); }), "\tPUT_BITS = 00000004 (4) = 4 << 3\n");
-    EXPECT_EQ(traced(1, [&] { uper_get_extension(&dec, &rec, 5, 0); }), "\tGET_BITS = 00000004 (4)\n");
-}
-
-TEST_F(UperExt, SilentAtLevelZero) {
-    uper_set_ext_ellipses(&ext);
-    uper_set_ext_length(&ext, 257);
-    EXPECT_EQ(traced(0, [&] { uper_put_extension(&enc, &ext); }), "");
-    EXPECT_EQ(traced(0, [&] { uper_get_extension(&dec, &rec, 0, 1); }), "");
-}
-
 TEST_F(UperExt, WriterWithoutMarkerClearsTheRecordsLength) {
     ext.length = 300;
     uper_set_ext_optional(&ext, 0, 1, 3);
