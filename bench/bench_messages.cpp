@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bench_support.h"
 #include <libasn1/oer.h>
 #include <libasn1/uper.h>
+#include "bench_support.h"
 
 using namespace bench;
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "bench_support.h"
 #include <libasn1/uper.h>
+#include "bench_support.h"
 
 using namespace bench;
 

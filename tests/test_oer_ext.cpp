@@ -133,8 +133,6 @@ TEST(OerPreamble, ReaderLeavesFieldsItDoesNotOwn) {
     EXPECT_EQ(e.length, 257);
 }
 
-// ---- traces ----------------------------------------------------------------------
-
 // ---- refusals --------------------------------------------------------------------
 
 TEST(OerPreamble, BoundRefusesTheBitmapAndTheLengthStillFollows) {
