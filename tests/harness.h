@@ -306,6 +306,27 @@ inline bool check_bitstream(Failure &f, size_t step, const char *name, uint32_t 
     return true;
 }
 
+// A step of null destinations and records, variant `a` % 3 of the three the runner
+// gives: nothing may move or change.
+template <typename V0, typename V1, typename V2>
+bool null_arguments_step(Failure &f, size_t step, ASN1_Stream &s, const Op &op, uint64_t &got, V0 v0, V1 v1, V2 v2) {
+    const ASN1_Stream snap = s;
+    const unsigned variant = op.a % 3u;
+    got = variant == 0 ? v0() : variant == 1 ? v1() : v2();
+    ASN1_FUZZ_CHECK(f, same_stream(snap, s), "step %zu null argument (%u): the stream changed", step, variant);
+    return true;
+}
+
+// After every step: the binding is as it was (buffer, bound, codec, ownership) and `bit`
+// is an offset in an octet.
+inline bool check_binding(Failure &f, size_t step, const char *name, const ASN1_Stream &s, const ExactCopy &in,
+                          uint32_t max, uint8_t align) {
+    ASN1_FUZZ_CHECK(f, s.buf == in.data() && s.max == static_cast<uint16_t>(max) && s.align == align && s.alloc == 0,
+                    "step %zu %s: buf, max, align or alloc changed", step, name);
+    ASN1_FUZZ_CHECK(f, s.bit <= 7, "step %zu %s: bit %u", step, name, s.bit);
+    return true;
+}
+
 // After the last step: trace off, where the stream was left in `end` (when given), and
 // the input octets as they were.
 inline bool finish_script(Failure &f, const ASN1_Stream &s, const ExactCopy &in, const std::vector<uint8_t> &bytes,

@@ -290,25 +290,19 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
                 asn1_set_debug(static_cast<uint8_t>(op.a % 4));
                 break;
             case kONullArgs:
-            default: {
+            default:
                 name = "null argument";
-                const ASN1_Stream snap = s;
-                switch (op.a % 3) {
-                    case 0:
-                        got = oer_get_data(&s, nullptr, op.b % 64);
-                        break;
-                    case 1:
-                        got = oer_get_octet_stream(&s, nullptr, 0, op.b);
-                        break;
-                    default:
-                        got = oer_get_extension(&s, nullptr, op.b % 65, 1) + oer_get_bitstream(&s, nullptr, op.b % 65) +
-                              oer_get_ext_skip(&s, nullptr) + oer_get_ext_length(&s, nullptr) +
-                              oer_get_length(nullptr, nullptr) + oer_get_value(nullptr, 8);
-                        break;
-                }
-                ASN1_FUZZ_CHECK(f, same_stream(snap, s), "step %zu %s (%u): the stream changed", step, name, op.a % 3u);
+                if (!null_arguments_step(
+                        f, step, s, op, got, [&] { return oer_get_data(&s, nullptr, op.b % 64); },
+                        [&] { return oer_get_octet_stream(&s, nullptr, 0, op.b); },
+                        [&] {
+                            return oer_get_extension(&s, nullptr, op.b % 65, 1) +
+                                   oer_get_bitstream(&s, nullptr, op.b % 65) + oer_get_ext_skip(&s, nullptr) +
+                                   oer_get_ext_length(&s, nullptr) + oer_get_length(nullptr, nullptr) +
+                                   oer_get_value(nullptr, 8);
+                        }))
+                    return false;
                 break;
-            }
         }
 
         if (composite) {
@@ -321,9 +315,7 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
         }
         const bool primitive = code == kOGetLength || code == kOGetValue || code == kOGetData;
         if (!check_result(f, {step, name, op, got, want}, primitive, before, s, ext, mext)) return false;
-        ASN1_FUZZ_CHECK(f, s.buf == in.data() && s.max == static_cast<uint16_t>(max) && s.align == 2 && s.alloc == 0,
-                        "step %zu %s: buf, max, align or alloc changed", step, name);
-        ASN1_FUZZ_CHECK(f, s.bit <= 7, "step %zu %s: bit %u", step, name, s.bit);
+        if (!check_binding(f, step, name, s, in, max, 2)) return false;
         ASN1_FUZZ_CHECK(f, is_skip || cursor_octets(s) == before.offset || cursor_octets(s) <= bytes.size(),
                         "step %zu %s: an accepted read left the cursor %llu octets on, past the %zu bound octets", step,
                         name, static_cast<unsigned long long>(cursor_octets(s)), bytes.size());

@@ -275,26 +275,18 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
                 asn1_set_debug(static_cast<uint8_t>(op.a % 4));
                 break;
             case kUNullArgs:
-            default: {
-                // Null destinations and records: nothing may move or change.
+            default:
                 name = "null argument";
-                const ASN1_Stream snap = s;
-                switch (op.a % 3) {
-                    case 0:
-                        got = uper_get_bytes_stream(&s, nullptr, op.b % 64);
-                        break;
-                    case 1:
-                        got = uper_get_octet_stream(&s, nullptr, 0, op.b);
-                        break;
-                    default:
-                        got = uper_get_extension(&s, nullptr, op.b % 65, 1) +
-                              uper_get_bitstream(&s, nullptr, op.b % 65) + uper_get_ext_skip(&s, nullptr) +
-                              uper_get_ext_length(&s, nullptr);
-                        break;
-                }
-                ASN1_FUZZ_CHECK(f, same_stream(snap, s), "step %zu %s (%u): the stream changed", step, name, op.a % 3u);
+                if (!null_arguments_step(
+                        f, step, s, op, got, [&] { return uper_get_bytes_stream(&s, nullptr, op.b % 64); },
+                        [&] { return uper_get_octet_stream(&s, nullptr, 0, op.b); },
+                        [&] {
+                            return uper_get_extension(&s, nullptr, op.b % 65, 1) +
+                                   uper_get_bitstream(&s, nullptr, op.b % 65) + uper_get_ext_skip(&s, nullptr) +
+                                   uper_get_ext_length(&s, nullptr);
+                        }))
+                    return false;
                 break;
-            }
         }
 
         if (composite) {
@@ -305,10 +297,7 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
         }
         const bool primitive = code == kUGetBits || code == kUGetBitsRev || code == kUGetBytes;
         if (!check_result(f, {step, name, op, got, want}, primitive, before, s, ext, mext)) return false;
-        // Stream invariants.
-        ASN1_FUZZ_CHECK(f, s.buf == in.data() && s.max == static_cast<uint16_t>(max) && s.align == 0 && s.alloc == 0,
-                        "step %zu %s: buf, max, align or alloc changed", step, name);
-        ASN1_FUZZ_CHECK(f, s.bit <= 7, "step %zu %s: bit %u", step, name, s.bit);
+        if (!check_binding(f, step, name, s, in, max, 0)) return false;
         ASN1_FUZZ_CHECK(f, cursor_octets(s) * 8 + s.bit == s.consumed,
                         "step %zu %s: 8 x (ptr - buf) + bit = %llu, consumed %u", step, name,
                         static_cast<unsigned long long>(cursor_octets(s) * 8 + s.bit), s.consumed);
