@@ -176,39 +176,6 @@ TEST(OerOctetString, ShorterThanMinIsAccepted) {
 
 // ---- bit strings -----------------------------------------------------------------
 
-TEST(OerBitString, RightJustifiedInWholeOctets) {
-    struct Case {
-        uint64_t value;
-        uint32_t max;
-        Bytes wire;
-        uint64_t read_back;
-    };
-    const Case cases[] = {
-        {UINT64_C(0xa5a500005a5a), 24, {0x00, 0x5a, 0x5a}, 0x5a5a},
-        {0xfabc, 12, {0xfa, 0xbc}, 0xfabc},  // bits above bit 11 travel, and come back
-        {0x281, 10, {0x02, 0x81}, 0x281},
-        {UINT64_C(0x8000000000000001), 64, {0x80, 0, 0, 0, 0, 0, 0, 0x01}, UINT64_C(0x8000000000000001)},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.max);
-        uint8_t buf[10];
-        std::memset(buf, 0xee, sizeof buf);
-        ASN1_Stream enc, dec;
-        oer_init_stream(&enc, buf, 8 * sizeof buf);
-        oer_init_stream(&dec, buf, 8 * sizeof buf);
-        ASN1_BitStream in = {}, out = {};
-        oer_set_bits_bitstream(&in, c.value, c.max);
-        oer_put_bitstream(&enc, &in);
-        EXPECT_EQ(octets(buf, c.wire.size()), c.wire);
-        EXPECT_EQ(buf[c.wire.size()], 0xee);
-        EXPECT_EQ(enc.consumed, c.max);
-        EXPECT_EQ(oer_get_bitstream(&dec, &out, c.max), c.max);
-        EXPECT_EQ(out.value, c.read_back);
-        EXPECT_EQ(out.max, c.max);
-        EXPECT_EQ(dec.consumed, c.max);
-    }
-}
-
 TEST(OerBitString, ReaderRefusesOctetsPastTheBuffer) {
     // Bound 20 bits (3 octets): three 1-bit strings use up the octets.
     const Bytes wire = {0x01, 0x00, 0x01};

@@ -1,6 +1,7 @@
 // Octet strings and bit strings, what both codecs share: the bit-string record helpers,
-// the refusals of the bit-string writer and reader, and the refusals of the octet-string
-// writer and reader. The wire forms of each codec are tested beside that codec.
+// the bit-string wire forms (each codec's octets as a column), the refusals of the
+// bit-string writer and reader, and the refusals of the octet-string writer and reader.
+// The octet-string wire forms are tested beside each codec.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -88,6 +89,69 @@ TYPED_TEST(Strings, SixtyFourAndMorePositions) {
         EXPECT_EQ(TypeParam::get_bit_bstream(&wide, 0), 0u);
         EXPECT_EQ(TypeParam::get_bit_bstream(&wide, top), UINT64_C(0x8000000000000000));
         EXPECT_EQ(TypeParam::get_bit_bstream(&wide, count - 1), 1u);
+    }
+}
+
+// ---- bit-string wire forms -----------------------------------------------------------
+
+struct BitStringWire {
+    Bytes octets;        // the field before the string, then the string
+    uint64_t read_back;  // what the reader stores in `value`
+};
+
+struct BitStringRow {
+    const char *name;
+    uint32_t lead_bits;  // a field of zeros but its last bit, before the string (0: none)
+    uint64_t value;
+    uint32_t max;
+    BitStringWire wire[2];  // UPER, OER
+};
+
+// UPER: the low `max` bits of `value`, bit by bit. OER: ceil(max / 8) octets of `value`,
+// right-aligned, and read back unmasked.
+const BitStringRow bit_string_rows[] = {
+    {"24 bits keep the low bits",
+     0,
+     UINT64_C(0xa5a500005a5a),
+     24,
+     {{{0x00, 0x5a, 0x5a}, 0x5a5a}, {{0x00, 0x5a, 0x5a}, 0x5a5a}}},
+    {"12 bits: OER takes the octets' other bits along", 0, 0xfabc, 12, {{{0xab, 0xc0}, 0xabc}, {{0xfa, 0xbc}, 0xfabc}}},
+    {"10 bits after a 1-bit field", 1, 0x281, 10, {{{0xd0, 0x20}, 0x281}, {{0x01, 0x02, 0x81}, 0x281}}},
+    {"64 bits after a 3-bit field",
+     3,
+     UINT64_C(0x8000000000000001),
+     64,
+     {{{0x30, 0, 0, 0, 0, 0, 0, 0, 0x20}, UINT64_C(0x8000000000000001)},
+      {{0x01, 0x80, 0, 0, 0, 0, 0, 0, 0x01}, UINT64_C(0x8000000000000001)}}},
+};
+
+TYPED_TEST(Strings, BitStringWritesTheRowsOctetsAndReadsBack) {
+    for (const BitStringRow &row : bit_string_rows) {
+        SCOPED_TRACE(row.name);
+        const BitStringWire &w = row.wire[TypeParam::column];
+        uint8_t buf[16] = {};
+        ASN1_Stream enc{}, dec{};
+        TypeParam::init(&enc, buf, 8 * sizeof buf);
+        TypeParam::init(&dec, buf, 8 * sizeof buf);
+        if (row.lead_bits != 0) TypeParam::put_field(&enc, 1, row.lead_bits);
+        ASN1_BitStream in{}, out{};
+        TypeParam::set_bits_bitstream(&in, row.value, row.max);
+        TypeParam::put_bitstream(&enc, &in);
+        EXPECT_EQ(enc.error, 0);
+        EXPECT_EQ(enc.consumed, row.lead_bits + row.max);
+        const size_t n = w.octets.size();
+        EXPECT_EQ(hex(buf, n), hex(w.octets.data(), n));
+        EXPECT_EQ(octets(buf + n, sizeof buf - n), Bytes(sizeof buf - n)) << "octets written after the string";
+
+        if (row.lead_bits != 0) {
+            EXPECT_EQ(TypeParam::get_field(&dec, row.lead_bits), 1u);
+        }
+        EXPECT_EQ(TypeParam::get_bitstream(&dec, &out, row.max), row.max);
+        EXPECT_EQ(out.value, w.read_back);
+        EXPECT_EQ(out.max, row.max);
+        EXPECT_EQ(dec.error, 0);
+        EXPECT_EQ(dec.consumed, enc.consumed);
+        EXPECT_EQ(dec.ptr, enc.ptr);
     }
 }
 

@@ -1,6 +1,6 @@
-// UPER octet strings (optional length field of bitlen(max) bits, then the octets) and bit
-// strings of up to 64 bits: the wire forms. The record helpers and the refusals both
-// codecs share are in test_shared_strings.cpp.
+// UPER octet strings: an optional length field of bitlen(max) bits, then the octets; the
+// wire forms, trace lines and bound refusals. Bit strings and what both codecs share are
+// in test_shared_strings.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -142,51 +142,6 @@ TEST_F(UperStrings, OctetsPastTheBoundAreRefusedAfterTheLengthField) {
     EXPECT_EQ(uper_get_octet_stream(&r, dout, 0, 5), 0u);
     EXPECT_EQ(r.error, 1);
     expect_cursor(r, 3);
-}
-
-// ---- bit strings -----------------------------------------------------------------------
-
-TEST_F(UperStrings, BitStringKeepsTheLowBitsOnly) {
-    ASN1_BitStream bs{}, out{};
-    uper_set_bits_bitstream(&bs, UINT64_C(0xa5a500005a5a), 24);
-    EXPECT_EQ(bs.value, UINT64_C(0xa5a500005a5a));  // stored as given
-    EXPECT_EQ(bs.max, 24);
-    uper_put_bitstream(&enc, &bs);
-    EXPECT_EQ(wire(24), Bytes({0x00, 0x5a, 0x5a}));
-    expect_cursor(enc, 24);
-
-    EXPECT_EQ(uper_get_bitstream(&dec, &out, 24), 24u);
-    EXPECT_EQ(out.value, UINT64_C(0x5a5a));
-    EXPECT_EQ(out.max, 24);
-    expect_cursor(dec, 24);
-}
-
-TEST_F(UperStrings, BitStringAfterAnUnalignedField) {
-    ASN1_BitStream bs{}, out{};
-    uper_set_bits_bitstream(&bs, 0x281, 10);
-    uper_put_bits_stream(&enc, 1, 1);
-    uper_put_bitstream(&enc, &bs);
-    EXPECT_EQ(wire(11), Bytes({0xd0, 0x20}));
-    expect_cursor(enc, 11);
-
-    EXPECT_EQ(uper_get_bits_stream(&dec, 1), 1u);
-    EXPECT_EQ(uper_get_bitstream(&dec, &out, 10), 10u);
-    EXPECT_EQ(out.value, UINT64_C(0x281));
-    EXPECT_EQ(out.max, 10);
-    expect_cursor(dec, 11);
-}
-
-TEST_F(UperStrings, SixtyFourBitStringRoundTrip) {
-    ASN1_BitStream bs{}, out{};
-    uper_set_bits_bitstream(&bs, UINT64_C(0x8000000000000001), 64);
-    uper_put_bits_stream(&enc, 0, 3);
-    uper_put_bitstream(&enc, &bs);
-    EXPECT_EQ(enc.error, 0);
-    expect_cursor(enc, 67);
-    EXPECT_EQ(uper_get_bits_stream(&dec, 3), 0u);
-    EXPECT_EQ(uper_get_bitstream(&dec, &out, 64), 64u);
-    EXPECT_EQ(out.value, UINT64_C(0x8000000000000001));
-    EXPECT_EQ(hex(buf, 9), "10 00 00 00 00 00 00 00 20");
 }
 
 }  // namespace
