@@ -18,6 +18,7 @@ struct Uper {
     static constexpr const char *name = "Uper";
     static constexpr int column = 0;  // of the tables that give both codecs' octets
     static constexpr uint8_t align = 0;
+    static constexpr uint8_t fill = 0x00;  // of a buffer to write into: the writers OR bits in
 
     static constexpr auto init = uper_init_stream;
     static constexpr auto alloc = uper_alloc_stream;
@@ -61,6 +62,7 @@ struct Oer {
     static constexpr const char *name = "Oer";
     static constexpr int column = 1;
     static constexpr uint8_t align = 2;
+    static constexpr uint8_t fill = 0xee;  // the writers store whole octets: any content will do
 
     static constexpr auto init = oer_init_stream;
     static constexpr auto alloc = oer_alloc_stream;

@@ -20,55 +20,6 @@ const uint8_t digits[] = "0123456789ABCDEF";
 
 // ---- octet strings ---------------------------------------------------------------
 
-TEST(OerOctetString, VariableSizeCarriesALengthDeterminant) {
-    uint8_t buf[32];
-    std::memset(buf, 0xee, sizeof buf);
-    ASN1_Stream enc, dec;
-    oer_init_stream(&enc, buf, 8 * sizeof buf);
-    oer_init_stream(&dec, buf, 8 * sizeof buf);
-    EXPECT_EQ(traced(1, [&] { oer_put_octet_stream(&enc, digits, 16, 16, 32); }),
-              "\tGET_OCTET = bits=6, len/max=16/32\n");
-    Bytes expected(17);
-    expected[0] = 0x10;  // short-form length, then the octets unchanged
-    std::memcpy(expected.data() + 1, digits, 16);
-    EXPECT_EQ(octets(buf, 17), expected);
-    EXPECT_EQ(buf[17], 0xee);
-    EXPECT_EQ(enc.consumed, 136);
-    EXPECT_EQ(enc.error, 0);
-
-    uint8_t out[32] = {};
-    uint32_t n = 0;
-    EXPECT_EQ(traced(1, [&] { n = oer_get_octet_stream(&dec, out, 16, 32); }), "\tGET_OCTET = bits=6, len/max=16/32\n");
-    EXPECT_EQ(n, 16u);
-    EXPECT_EQ(std::memcmp(out, digits, 16), 0);
-    EXPECT_EQ(out[16], 0);
-    EXPECT_EQ(dec.consumed, 136);
-}
-
-TEST(OerOctetString, FixedSizeHasNoLength) {
-    uint8_t buf[20];
-    std::memset(buf, 0xee, sizeof buf);
-    ASN1_Stream enc, dec;
-    oer_init_stream(&enc, buf, 8 * sizeof buf);
-    oer_init_stream(&dec, buf, 8 * sizeof buf);
-    EXPECT_EQ(traced(1, [&] { oer_put_octet_stream(&enc, digits, 16, 16, 16); }),
-              "\tGET_OCTET = bits=5, len/max=16/16\n");
-    EXPECT_EQ(octets(buf, 16), octets(digits, 16));
-    EXPECT_EQ(enc.consumed, 128);
-    uint8_t out[16];
-    uint32_t n = 0;
-    EXPECT_EQ(traced(1, [&] { n = oer_get_octet_stream(&dec, out, 16, 16); }), "\tGET_OCTET = bits=5, len/max=16/16\n");
-    EXPECT_EQ(n, 16u);
-    EXPECT_EQ(octets(out, 16), octets(digits, 16));
-    EXPECT_EQ(dec.consumed, 128);
-
-    // `min` above `max` is a fixed size as well.
-    oer_init_stream(&enc, buf, 8 * sizeof buf);
-    oer_put_octet_stream(&enc, digits, 4, 9, 4);
-    EXPECT_EQ(octets(buf, 4), octets(digits, 4));
-    EXPECT_EQ(enc.consumed, 32);
-}
-
 TEST(OerOctetString, LongLengthAndEmptyString) {
     std::vector<uint8_t> data(200);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);

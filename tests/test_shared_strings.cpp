@@ -1,7 +1,6 @@
 // Octet strings and bit strings, what both codecs share: the bit-string record helpers,
-// the bit-string wire forms (each codec's octets as a column), the refusals of the
-// bit-string writer and reader, and the refusals of the octet-string writer and reader.
-// The octet-string wire forms are tested beside each codec.
+// the wire forms of both (each codec's octets as a column), and the refusals of the
+// writers and readers. What only one codec does is tested beside that codec.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -221,6 +220,106 @@ TYPED_TEST(Strings, BitStringNullArgumentsAndCountZero) {
     expect_cursor(s, 0);
     EXPECT_EQ(s.error, 0);
     EXPECT_EQ(hex(buf, 4), "12 34 56 78");
+}
+
+// ---- octet-string wire forms -----------------------------------------------------------
+
+struct OctetStringWire {
+    Bytes octets;  // the field before the string, then the string
+    uint16_t consumed;
+    const char *put_trace, *get_trace;  // at level 1; null: not checked
+};
+
+struct OctetStringRow {
+    const char *name;
+    uint32_t lead_bits;  // a field of value 1 before the string (0: none)
+    Bytes data;
+    uint32_t min, max;
+    OctetStringWire wire[2];  // UPER, OER
+};
+
+// UPER: for a variable size the length minus 1 in bitlen(max) bits, then the octets at
+// any bit offset. OER: for a variable size a length determinant, then the octets.
+const OctetStringRow octet_string_rows[] = {
+    {"variable size, 16 of 16..32",
+     0,
+     Bytes(16, 0x5a),
+     16,
+     32,
+     {{{0x3d, 0x69, 0x69, 0x69, 0x69, 0x69, 0x69, 0x69, 0x69, 0x69, 0x69, 0x69, 0x69, 0x69, 0x69, 0x69, 0x68},
+       134,
+       "\tGET_OCTET = bits=6, len/max=16/32\n\tPUT_BITS = 0000000f (15) = f << 2\n",
+       "\tGET_BITS = 0000000f (15)\n\tGET_OCTET = bits=6, len/max=16/32\n"},
+      {{0x10, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a, 0x5a},
+       136,
+       "\tGET_OCTET = bits=6, len/max=16/32\n",
+       "\tGET_OCTET = bits=6, len/max=16/32\n"}}},
+    {"fixed size: no length",
+     0,
+     {1, 2, 3, 4},
+     4,
+     4,
+     {{{1, 2, 3, 4}, 32, "\tGET_OCTET = bits=3, len/max=4/4\n", "\tGET_OCTET = bits=3, len/max=4/4\n"},
+      {{1, 2, 3, 4}, 32, "\tGET_OCTET = bits=3, len/max=4/4\n", "\tGET_OCTET = bits=3, len/max=4/4\n"}}},
+    {"after a 3-bit field, 2 of 0..5",
+     3,
+     {0xa5, 0x3c},
+     0,
+     5,
+     {{{0x26, 0x94, 0xf0}, 22, nullptr, nullptr}, {{0x01, 0x02, 0xa5, 0x3c}, 27, nullptr, nullptr}}},
+    {"max octets, 7 of 1..7",
+     0,
+     {1, 2, 3, 4, 5, 6, 7},
+     1,
+     7,
+     {{{0xc0, 0x20, 0x40, 0x60, 0x80, 0xa0, 0xc0, 0xe0}, 59, nullptr, nullptr},
+      {{0x07, 1, 2, 3, 4, 5, 6, 7}, 64, nullptr, nullptr}}},
+};
+
+TYPED_TEST(Strings, OctetStringWritesTheRowsOctetsAndReadsBack) {
+    for (const OctetStringRow &row : octet_string_rows) {
+        SCOPED_TRACE(row.name);
+        const OctetStringWire &w = row.wire[TypeParam::column];
+        uint8_t buf[24];
+        std::memset(buf, TypeParam::fill, sizeof buf);
+        ASN1_Stream enc{}, dec{};
+        TypeParam::init(&enc, buf, 8 * sizeof buf);
+        TypeParam::init(&dec, buf, 8 * sizeof buf);
+        if (row.lead_bits != 0) TypeParam::put_field(&enc, 1, row.lead_bits);
+        const auto len = static_cast<uint32_t>(row.data.size());
+        const std::string put =
+            traced(1, [&] { TypeParam::put_octet_stream(&enc, row.data.data(), len, row.min, row.max); });
+        if (w.put_trace != nullptr) {
+            EXPECT_EQ(put, w.put_trace);
+        }
+        EXPECT_EQ(enc.error, 0);
+        EXPECT_EQ(enc.consumed, w.consumed);
+        const size_t n = w.octets.size();
+        EXPECT_EQ(hex(buf, n), hex(w.octets.data(), n));
+        EXPECT_EQ(octets(buf + n, sizeof buf - n), Bytes(sizeof buf - n, TypeParam::fill))
+            << "written after the string";
+
+        if (row.lead_bits != 0) {
+            EXPECT_EQ(TypeParam::get_field(&dec, row.lead_bits), 1u);
+        }
+        Block out(row.max);  // room for `max` octets, and no more
+        uint32_t got = 0;
+        const std::string get =
+            traced(1, [&] { got = TypeParam::get_octet_stream(&dec, out.get(), row.min, row.max); });
+        if (w.get_trace != nullptr) {
+            EXPECT_EQ(get, w.get_trace);
+        }
+        EXPECT_EQ(got, len);
+        EXPECT_EQ(octets(out.get(), len), row.data);
+        EXPECT_EQ(dec.error, 0);
+        EXPECT_EQ(dec.consumed, enc.consumed);
+        EXPECT_EQ(dec.ptr, enc.ptr);
+
+        ASN1_Stream quiet{};  // and nothing at level 0
+        TypeParam::init(&quiet, buf, 8 * sizeof buf);
+        if (row.lead_bits != 0) TypeParam::get_field(&quiet, row.lead_bits);
+        EXPECT_EQ(traced(0, [&] { TypeParam::get_octet_stream(&quiet, out.get(), row.min, row.max); }), "");
+    }
 }
 
 // ---- octet-string writer: refusals -------------------------------------------------

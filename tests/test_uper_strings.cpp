@@ -17,62 +17,6 @@ class UperStrings : public UperBufferTest {};
 
 // ---- octet strings ---------------------------------------------------------------------
 
-TEST_F(UperStrings, VariableSizeStringRoundTrip) {
-    const Bytes din(16, 0x5a);
-    uper_put_octet_stream(&enc, din.data(), 16, 16, 32);
-    Bytes expected{0x3d};
-    expected.insert(expected.end(), 15, 0x69);
-    expected.push_back(0x68);
-    EXPECT_EQ(wire(134), expected);
-    expect_cursor(enc, 134);
-    EXPECT_EQ(enc.error, 0);
-
-    Bytes dout(32, 0);
-    EXPECT_EQ(uper_get_octet_stream(&dec, dout.data(), 16, 32), 16u);
-    EXPECT_EQ(Bytes(dout.begin(), dout.begin() + 16), din);
-    EXPECT_EQ(dout[16], 0);
-    expect_cursor(dec, 134);
-    EXPECT_EQ(dec.error, 0);
-}
-
-TEST_F(UperStrings, OctetStringTraceAtLevelOne) {
-    const Bytes din(16, 0x5a);
-    EXPECT_EQ(traced(1, [&] { uper_put_octet_stream(&enc, din.data(), 16, 16, 32); }),
-              "\tGET_OCTET = bits=6, len/max=16/32\n"
-              "\tPUT_BITS = 0000000f (15) = f << 2\n");
-    uint8_t dout[32];
-    EXPECT_EQ(traced(1, [&] { uper_get_octet_stream(&dec, dout, 16, 32); }),
-              "\tGET_BITS = 0000000f (15)\n"
-              "\tGET_OCTET = bits=6, len/max=16/32\n");
-    EXPECT_EQ(traced(0, [&] { uper_get_octet_stream(&enc, dout, 16, 32); }), "");
-}
-
-TEST_F(UperStrings, FixedSizeStringHasNoLengthField) {
-    const uint8_t din[4] = {1, 2, 3, 4};
-    EXPECT_EQ(traced(1, [&] { uper_put_octet_stream(&enc, din, 4, 4, 4); }), "\tGET_OCTET = bits=3, len/max=4/4\n");
-    EXPECT_EQ(wire(32), Bytes({1, 2, 3, 4}));
-    expect_cursor(enc, 32);
-
-    uint8_t dout[4] = {};
-    EXPECT_EQ(uper_get_octet_stream(&dec, dout, 4, 4), 4u);
-    EXPECT_EQ(Bytes(dout, dout + 4), Bytes({1, 2, 3, 4}));
-    expect_cursor(dec, 32);
-}
-
-TEST_F(UperStrings, StringAfterAnUnalignedField) {
-    const uint8_t din[2] = {0xa5, 0x3c};
-    uper_put_bits_stream(&enc, 1, 3);
-    uper_put_octet_stream(&enc, din, 2, 0, 5);
-    EXPECT_EQ(wire(22), Bytes({0x26, 0x94, 0xf0}));
-    expect_cursor(enc, 22);
-
-    uint8_t dout[5] = {};
-    EXPECT_EQ(uper_get_bits_stream(&dec, 3), 1u);
-    EXPECT_EQ(uper_get_octet_stream(&dec, dout, 0, 5), 2u);
-    EXPECT_EQ(Bytes(dout, dout + 2), Bytes({0xa5, 0x3c}));
-    expect_cursor(dec, 22);
-}
-
 // The length field is as wide as `max` itself, even where max - 1 would fit in fewer bits.
 TEST_F(UperStrings, LengthFieldWidthIsTheBitLengthOfMax) {
     const struct {
@@ -97,15 +41,6 @@ TEST_F(UperStrings, LengthFieldWidthIsTheBitLengthOfMax) {
         EXPECT_EQ(dout[0], 0xff);
         EXPECT_EQ(dec.consumed, c.width + 8);
     }
-}
-
-TEST_F(UperStrings, StringOfMaxOctetsRoundTrips) {
-    const Bytes din{1, 2, 3, 4, 5, 6, 7};
-    uper_put_octet_stream(&enc, din.data(), 7, 1, 7);  // length field 110 in 3 bits
-    EXPECT_EQ(enc.consumed, 3 + 56);
-    Bytes dout(7, 0);
-    EXPECT_EQ(uper_get_octet_stream(&dec, dout.data(), 1, 7), 7u);
-    EXPECT_EQ(dout, din);
 }
 
 TEST_F(UperStrings, FailedLengthFieldGoesOnWithTheOctets) {
