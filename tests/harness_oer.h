@@ -10,23 +10,24 @@
 #define LIBASN1_TESTS_HARNESS_OER_H
 
 #include <libasn1/oer.h>
-#include "harness.h"
+#include "harness_script.h"
 
 namespace asn1_fuzz {
 
-// Operation codes of an OER read script (code % kOerOps; code & 0x80 keeps `error`).
+// Operation codes of an OER read script: its three primitives, then the codes all
+// scripts share (harness_script.h).
 enum OerOp : uint8_t {
-    kOGetLength,     // target null when b & 1
-    kOGetValue,      // size a % 72
-    kOGetData,       // a % 9000 octets into an exact-size array
-    kOGetExt,        // noptions a % 72, ellipses b & 3 (the record is not cleared)
-    kOGetExtLength,  // record's ellipses forced to b & 0xff first
-    kOSkip,          // record's length forced to a first (kept as decoded when b & 1)
-    kOOctetString,   // max a & 0xfff (a when b & 0x8000), min b & 0x7fff
-    kOBitString,     // max a % 80
-    kOTrace,         // trace level a % 4
-    kONullArgs,      // a % 3: null destination / null record variants
-    kOerOps
+    kOGetLength,                     // target null when b & 1
+    kOGetValue,                      // size a % 72
+    kOGetData,                       // a % 9000 octets into an exact-size array
+    kOGetExt = kGetExt,              // the shared codes, as OER names them (the preamble
+    kOGetExtLength = kGetExtLength,  // reader does not clear the record)
+    kOSkip = kSkip,
+    kOOctetString = kOctetString,
+    kOBitString = kBitString,
+    kOTrace = kTrace,
+    kONullArgs = kNullArgs,
+    kOerOps = kScriptOps
 };
 
 namespace oer_model {
@@ -126,7 +127,7 @@ bool check_oer_rewrite(Failure &f, size_t step, const char *name, size_t octets,
     return true;
 }
 
-inline bool check_oer_extension(Failure &f, size_t step, const StepStart &before, const ASN1_Stream &s,
+inline bool check_oer_extension(Failure &f, size_t step, const uint8_t *, const StepStart &before, const ASN1_Stream &s,
                                 const ASN1_Extension &ext, uint32_t got, uint32_t nopt, uint32_t ell) {
     const char *name = "oer_get_extension";
     const uint32_t marker = ell & 1u;
@@ -147,8 +148,9 @@ inline bool check_oer_extension(Failure &f, size_t step, const StepStart &before
     return check_oer_rewrite(f, step, name, static_cast<size_t>(cursor_octets(s) - before.offset), write, reread);
 }
 
-inline bool check_oer_octet_string(Failure &f, size_t step, const ASN1_Stream &before, const ASN1_Stream &s,
-                                   const ExactArray &out, uint32_t got, uint32_t mn, uint32_t mx) {
+inline bool check_oer_octet_string(Failure &f, size_t step, const uint8_t *, const ASN1_Stream &before,
+                                   const ASN1_Stream &s, const ExactArray &out, uint32_t got, uint32_t mn,
+                                   uint32_t mx) {
     const char *name = "oer_get_octet_stream";
     if (mx == 0) {
         ASN1_FUZZ_CHECK(f, got == 0 && same_stream(before, s), "step %zu %s: max 0 moved the stream", step, name);
@@ -195,30 +197,31 @@ inline bool check_oer_bitstream(Failure &f, size_t step, const uint8_t *in, cons
     return check_oer_rewrite(f, step, name, n, write, reread);
 }
 
-// Runs `ops` on an OER stream over an exact-size heap copy of `bytes` bound with `max`
-// (ceil(max / 8) == bytes.size()). Returns false, with the reason in `f`, at the first
-// disagreement.
-inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t> &bytes, uint32_t max, Failure &f,
-                           ScriptEnd *end = nullptr) {
-    if (bytes.empty() || max == 0) return true;
-    ExactCopy in(bytes.data(), bytes.size());
-    ASN1_Stream s;
-    if (!bind_checked(f, s, in, max, oer_init_stream, 2, "oer_init_stream")) return false;
-    oer_model::Stream m{in.data(), static_cast<uint16_t>(max)};
+// OER for run_script: the length, value and data readers against the octet model.
+struct OerScript {
+    using Model = oer_model::Stream;
+    static constexpr auto init = oer_init_stream;
+    static constexpr const char *init_name = "oer_init_stream";
+    static constexpr uint8_t align = 2;
 
-    ASN1_Extension ext{}, mext{};
-    ASN1_BitStream bs{};
+    static constexpr auto get_extension = oer_get_extension;
+    static constexpr auto get_ext_length = oer_get_ext_length;
+    static constexpr auto get_ext_skip = oer_get_ext_skip;
+    static constexpr auto get_octet_stream = oer_get_octet_stream;
+    static constexpr auto get_bitstream = oer_get_bitstream;
+    static constexpr const char *get_extension_name = "oer_get_extension";
+    static constexpr const char *get_ext_length_name = "oer_get_ext_length";
+    static constexpr const char *get_ext_skip_name = "oer_get_ext_skip";
+    static constexpr const char *get_octet_stream_name = "oer_get_octet_stream";
+    static constexpr const char *get_bitstream_name = "oer_get_bitstream";
+    static constexpr auto check_extension = check_oer_extension;
+    static constexpr auto check_octet_string = check_oer_octet_string;
+    static constexpr auto check_bitstream = check_oer_bitstream;
+    static constexpr auto model_ext_length = oer_model::get_ext_length;
+    static constexpr auto model_skip = oer_model::get_ext_skip;
 
-    for (size_t step = 0; step < ops.size(); ++step) {
-        const Op op = ops[step];
-        if ((op.code & 0x80) == 0) s.error = m.error = 0;
-        const StepStart before(s);
-        const unsigned code = (op.code & 0x7f) % kOerOps;
-        uint64_t got = 0, want = 0;
-        bool is_skip = false;
-        bool composite = false;  // checked above by its promises; the model follows it
-        const char *name = "?";
-
+    static bool primitive(Failure &f, size_t step, unsigned code, const Op &op, ASN1_Stream &s, Model &m,
+                          const char *&name, uint64_t &got, uint64_t &want) {
         switch (code) {
             case kOGetLength: {
                 name = "oer_get_length";
@@ -227,98 +230,47 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
                 got = oer_get_length(&s, null_target ? nullptr : &v);
                 want = m.get_length(null_target ? nullptr : &mv);
                 ASN1_FUZZ_CHECK(f, v == mv, "step %zu %s: length %u, model %u", step, name, v, mv);
-                break;
+                return true;
             }
             case kOGetValue: {
                 const uint32_t n = op.a % 72;
                 name = "oer_get_value";
                 got = oer_get_value(&s, n);
                 want = m.get_value(n);
-                break;
+                return true;
             }
-            case kOGetData: {
+            default: {
                 const uint32_t n = op.a % 9000;
                 name = "oer_get_data";
                 ExactArray out(n), mout(n);
                 got = oer_get_data(&s, out.data(), n);
                 want = m.get_data(mout.data(), n);
-                if (!check_octets(f, step, name, out, mout, n)) return false;
-                break;
+                return check_octets(f, step, name, out, mout, n);
             }
-            case kOGetExt: {
-                const uint32_t nopt = op.a % 72, ell = op.b & 3u;
-                name = "oer_get_extension";
-                got = oer_get_extension(&s, &ext, nopt, ell);
-                if (!check_oer_extension(f, step, before, s, ext, static_cast<uint32_t>(got), nopt, ell)) return false;
-                composite = true;
-                break;
-            }
-            case kOGetExtLength:
-                name = "oer_get_ext_length";
-                ext.ellipses = mext.ellipses = static_cast<uint8_t>(op.b);
-                got = oer_get_ext_length(&s, &ext);
-                want = oer_model::get_ext_length(m, mext);
-                break;
-            case kOSkip:
-                name = "oer_get_ext_skip";
-                is_skip = true;
-                if ((op.b & 1) == 0) ext.length = mext.length = op.a;
-                got = oer_get_ext_skip(&s, &ext);
-                want = oer_model::get_ext_skip(m, mext);
-                break;
-            case kOOctetString: {
-                const uint32_t mx = (op.b & 0x8000) ? op.a : (op.a & 0xfffu), mn = op.b & 0x7fffu;
-                name = "oer_get_octet_stream";
-                ExactArray out(mx);
-                const ASN1_Stream snap = s;
-                got = oer_get_octet_stream(&s, out.data(), mn, mx);
-                if (!check_oer_octet_string(f, step, snap, s, out, static_cast<uint32_t>(got), mn, mx)) return false;
-                composite = true;
-                break;
-            }
-            case kOBitString: {
-                const uint32_t mx = op.a % 80;
-                name = "oer_get_bitstream";
-                const ASN1_Stream snap = s;
-                got = oer_get_bitstream(&s, &bs, mx);
-                if (!check_oer_bitstream(f, step, in.data(), snap, s, bs, got, mx)) return false;
-                composite = true;
-                break;
-            }
-            case kOTrace:
-                name = "asn1_set_debug";
-                asn1_set_debug(static_cast<uint8_t>(op.a % 4));
-                break;
-            case kONullArgs:
-            default:
-                name = "null argument";
-                if (!null_arguments_step(
-                        f, step, s, op, got, [&] { return oer_get_data(&s, nullptr, op.b % 64); },
-                        [&] { return oer_get_octet_stream(&s, nullptr, 0, op.b); },
-                        [&] {
-                            return oer_get_extension(&s, nullptr, op.b % 65, 1) +
-                                   oer_get_bitstream(&s, nullptr, op.b % 65) + oer_get_ext_skip(&s, nullptr) +
-                                   oer_get_ext_length(&s, nullptr) + oer_get_length(nullptr, nullptr) +
-                                   oer_get_value(nullptr, 8);
-                        }))
-                    return false;
-                break;
         }
+    }
 
-        if (composite) {
-            want = got;
-            mext = ext;
-            m.off = cursor_octets(s);
-            m.bit = s.bit;
-            m.consumed = s.consumed;
-            m.error = s.error;
-        }
-        const bool primitive = code == kOGetLength || code == kOGetValue || code == kOGetData;
-        if (!check_result(f, {step, name, op, got, want}, primitive, before, s, ext, mext)) return false;
-        if (!check_binding(f, step, name, s, in, max, 2)) return false;
-        ASN1_FUZZ_CHECK(f, is_skip || cursor_octets(s) == before.offset || cursor_octets(s) <= bytes.size(),
+    static uint64_t null_run(ASN1_Stream &s, uint32_t n) { return oer_get_data(&s, nullptr, n); }
+    static uint64_t null_records(ASN1_Stream &s, uint32_t n) {
+        return oer_get_extension(&s, nullptr, n, 1) + oer_get_bitstream(&s, nullptr, n) +
+               oer_get_ext_skip(&s, nullptr) + oer_get_ext_length(&s, nullptr) + oer_get_length(nullptr, nullptr) +
+               oer_get_value(nullptr, 8);
+    }
+
+    static void follow(Model &m, const ASN1_Stream &s) {
+        m.off = cursor_octets(s);
+        m.bit = s.bit;
+        m.consumed = s.consumed;
+        m.error = s.error;
+    }
+
+    // An accepted read leaves the cursor inside the bound buffer and moves `consumed` only
+    // with it, and the stream agrees with the model.
+    static bool check_cursor(Failure &f, size_t step, const char *name, const Op &op, const ASN1_Stream &s,
+                             const StepStart &before, const Model &m, bool is_skip, size_t octets) {
+        ASN1_FUZZ_CHECK(f, is_skip || cursor_octets(s) == before.offset || cursor_octets(s) <= octets,
                         "step %zu %s: an accepted read left the cursor %llu octets on, past the %zu bound octets", step,
-                        name, static_cast<unsigned long long>(cursor_octets(s)), bytes.size());
+                        name, static_cast<unsigned long long>(cursor_octets(s)), octets);
         ASN1_FUZZ_CHECK(f, is_skip || before.consumed == s.consumed || cursor_octets(s) != before.offset,
                         "step %zu %s: consumed moved without the cursor", step, name);
         ASN1_FUZZ_CHECK(f,
@@ -326,8 +278,13 @@ inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t
                         "step %zu %s (a=%u b=%u): offset %llu bit %u consumed %u error %u, model %llu %u %u %u", step,
                         name, op.a, op.b, static_cast<unsigned long long>(cursor_octets(s)), s.bit, s.consumed, s.error,
                         static_cast<unsigned long long>(m.off), m.bit, m.consumed, m.error);
+        return true;
     }
-    return finish_script(f, s, in, bytes, ops, kOerOps, end);
+};
+
+inline bool run_oer_script(const std::vector<Op> &ops, const std::vector<uint8_t> &bytes, uint32_t max, Failure &f,
+                           ScriptEnd *end = nullptr) {
+    return run_script<OerScript>(ops, bytes, max, f, end);
 }
 
 }  // namespace asn1_fuzz

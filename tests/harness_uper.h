@@ -10,24 +10,24 @@
 #define LIBASN1_TESTS_HARNESS_UPER_H
 
 #include <libasn1/uper.h>
-#include "harness.h"
+#include "harness_script.h"
 
 namespace asn1_fuzz {
 
-// Operation codes of a UPER read script (code % kUperOps; code & 0x80 keeps `error`
-// from the previous step instead of clearing it first).
+// Operation codes of a UPER read script: its three primitives, then the codes all
+// scripts share (harness_script.h).
 enum UperOp : uint8_t {
-    kUGetBits,       // a % 72 bits
-    kUGetBitsRev,    // a % 72 bits, reversed
-    kUGetBytes,      // a % 1100 octets into an exact-size array
-    kUGetExt,        // noptions a % 72, ellipses b & 3
-    kUGetExtLength,  // record's ellipses forced to b & 0xff first
-    kUSkip,          // record's length forced to a first (kept as decoded when b & 1)
-    kUOctetString,   // max a & 0xfff (a when b & 0x8000), min b & 0x7fff
-    kUBitString,     // max a % 80
-    kUTrace,         // trace level a % 4
-    kUNullArgs,      // a % 3: null destination / null record variants
-    kUperOps
+    kUGetBits,           // a % 72 bits
+    kUGetBitsRev,        // a % 72 bits, reversed
+    kUGetBytes,          // a % 1100 octets into an exact-size array
+    kUGetExt = kGetExt,  // the shared codes, as UPER names them
+    kUGetExtLength = kGetExtLength,
+    kUSkip = kSkip,
+    kUOctetString = kOctetString,
+    kUBitString = kBitString,
+    kUTrace = kTrace,
+    kUNullArgs = kNullArgs,
+    kUperOps = kScriptOps
 };
 
 namespace uper_model {
@@ -185,119 +185,63 @@ inline bool check_uper_bitstream(Failure &f, size_t step, const uint8_t *in, con
     return check_rewrite(f, step, name, in, before.consumed, mx, write, reread);
 }
 
-// Runs `ops` on a stream over an exact-size heap copy of `bytes` bound with `max`
-// (ceil(max / 8) == bytes.size()). Returns false, with the reason in `f`, at the first
-// disagreement.
-inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_t> &bytes, uint32_t max, Failure &f,
-                            ScriptEnd *end = nullptr) {
-    if (bytes.empty() || max == 0) return true;
-    ExactCopy in(bytes.data(), bytes.size());
-    ASN1_Stream s;
-    if (!bind_checked(f, s, in, max, uper_init_stream, 0, "uper_init_stream")) return false;
-    uper_model::Stream m{in.data(), static_cast<uint16_t>(max)};
+// UPER for run_script: the bit-field and octet-run readers against the bit model.
+struct UperScript {
+    using Model = uper_model::Stream;
+    static constexpr auto init = uper_init_stream;
+    static constexpr const char *init_name = "uper_init_stream";
+    static constexpr uint8_t align = 0;
 
-    ASN1_Extension ext{}, mext{};
-    ASN1_BitStream bs{};
+    static constexpr auto get_extension = uper_get_extension;
+    static constexpr auto get_ext_length = uper_get_ext_length;
+    static constexpr auto get_ext_skip = uper_get_ext_skip;
+    static constexpr auto get_octet_stream = uper_get_octet_stream;
+    static constexpr auto get_bitstream = uper_get_bitstream;
+    static constexpr const char *get_extension_name = "uper_get_extension";
+    static constexpr const char *get_ext_length_name = "uper_get_ext_length";
+    static constexpr const char *get_ext_skip_name = "uper_get_ext_skip";
+    static constexpr const char *get_octet_stream_name = "uper_get_octet_stream";
+    static constexpr const char *get_bitstream_name = "uper_get_bitstream";
+    static constexpr auto check_extension = check_uper_extension;
+    static constexpr auto check_octet_string = check_uper_octet_string;
+    static constexpr auto check_bitstream = check_uper_bitstream;
+    static constexpr auto model_ext_length = uper_model::get_ext_length;
+    static constexpr auto model_skip = uper_model::get_ext_skip;
 
-    for (size_t step = 0; step < ops.size(); ++step) {
-        const Op op = ops[step];
-        if ((op.code & 0x80) == 0) s.error = m.error = 0;
-        const StepStart before(s);
-        const unsigned code = (op.code & 0x7f) % kUperOps;
-        uint64_t got = 0, want = 0;
-        bool is_skip = false;
-        bool composite = false;  // checked above by its promises; the model follows it
-        const char *name = "?";
-
-        switch (code) {
-            case kUGetBits:
-            case kUGetBitsRev: {
-                const uint32_t n = op.a % 72;
-                name = code == kUGetBits ? "uper_get_bits_stream" : "uper_get_bits_stream_reverse";
-                got = code == kUGetBits ? uper_get_bits_stream(&s, n) : uper_get_bits_stream_reverse(&s, n);
-                want = m.get_bits(n);
-                if (code == kUGetBitsRev) want = n <= 64 ? bitmodel::reversed(want, n) : 0;
-                break;
-            }
-            case kUGetBytes: {
-                const uint32_t n = op.a % 1100;
-                name = "uper_get_bytes_stream";
-                ExactArray out(n), mout(n);
-                got = uper_get_bytes_stream(&s, out.data(), n);
-                want = m.get_bytes(mout.data(), n) ? n : 0;
-                if (!check_octets(f, step, name, out, mout, n)) return false;
-                break;
-            }
-            case kUGetExt: {
-                const uint32_t nopt = op.a % 72, ell = op.b & 3u;
-                name = "uper_get_extension";
-                got = uper_get_extension(&s, &ext, nopt, ell);
-                if (!check_uper_extension(f, step, in.data(), before, s, ext, static_cast<uint32_t>(got), nopt, ell))
-                    return false;
-                composite = true;
-                break;
-            }
-            case kUGetExtLength:
-                name = "uper_get_ext_length";
-                ext.ellipses = mext.ellipses = static_cast<uint8_t>(op.b);
-                got = uper_get_ext_length(&s, &ext);
-                want = uper_model::get_ext_length(m, mext);
-                break;
-            case kUSkip:
-                name = "uper_get_ext_skip";
-                is_skip = true;
-                if ((op.b & 1) == 0) ext.length = mext.length = op.a;
-                got = uper_get_ext_skip(&s, &ext);
-                want = uper_model::get_ext_skip(m, mext);
-                break;
-            case kUOctetString: {
-                const uint32_t mx = (op.b & 0x8000) ? op.a : (op.a & 0xfffu), mn = op.b & 0x7fffu;
-                name = "uper_get_octet_stream";
-                ExactArray out(mx);
-                const ASN1_Stream snap = s;
-                got = uper_get_octet_stream(&s, out.data(), mn, mx);
-                if (!check_uper_octet_string(f, step, in.data(), snap, s, out, static_cast<uint32_t>(got), mn, mx))
-                    return false;
-                composite = true;
-                break;
-            }
-            case kUBitString: {
-                const uint32_t mx = op.a % 80;
-                name = "uper_get_bitstream";
-                const ASN1_Stream snap = s;
-                got = uper_get_bitstream(&s, &bs, mx);
-                if (!check_uper_bitstream(f, step, in.data(), snap, s, bs, got, mx)) return false;
-                composite = true;
-                break;
-            }
-            case kUTrace:
-                name = "asn1_set_debug";
-                asn1_set_debug(static_cast<uint8_t>(op.a % 4));
-                break;
-            case kUNullArgs:
-            default:
-                name = "null argument";
-                if (!null_arguments_step(
-                        f, step, s, op, got, [&] { return uper_get_bytes_stream(&s, nullptr, op.b % 64); },
-                        [&] { return uper_get_octet_stream(&s, nullptr, 0, op.b); },
-                        [&] {
-                            return uper_get_extension(&s, nullptr, op.b % 65, 1) +
-                                   uper_get_bitstream(&s, nullptr, op.b % 65) + uper_get_ext_skip(&s, nullptr) +
-                                   uper_get_ext_length(&s, nullptr);
-                        }))
-                    return false;
-                break;
+    static bool primitive(Failure &f, size_t step, unsigned code, const Op &op, ASN1_Stream &s, Model &m,
+                          const char *&name, uint64_t &got, uint64_t &want) {
+        if (code == kUGetBytes) {
+            const uint32_t n = op.a % 1100;
+            name = "uper_get_bytes_stream";
+            ExactArray out(n), mout(n);
+            got = uper_get_bytes_stream(&s, out.data(), n);
+            want = m.get_bytes(mout.data(), n) ? n : 0;
+            return check_octets(f, step, name, out, mout, n);
         }
+        const uint32_t n = op.a % 72;
+        const bool reversed = code == kUGetBitsRev;
+        name = reversed ? "uper_get_bits_stream_reverse" : "uper_get_bits_stream";
+        got = reversed ? uper_get_bits_stream_reverse(&s, n) : uper_get_bits_stream(&s, n);
+        want = m.get_bits(n);
+        if (reversed) want = n <= 64 ? bitmodel::reversed(want, n) : 0;
+        return true;
+    }
 
-        if (composite) {
-            want = got;
-            mext = ext;
-            m.consumed = s.consumed;
-            m.error = s.error;
-        }
-        const bool primitive = code == kUGetBits || code == kUGetBitsRev || code == kUGetBytes;
-        if (!check_result(f, {step, name, op, got, want}, primitive, before, s, ext, mext)) return false;
-        if (!check_binding(f, step, name, s, in, max, 0)) return false;
+    static uint64_t null_run(ASN1_Stream &s, uint32_t n) { return uper_get_bytes_stream(&s, nullptr, n); }
+    static uint64_t null_records(ASN1_Stream &s, uint32_t n) {
+        return uper_get_extension(&s, nullptr, n, 1) + uper_get_bitstream(&s, nullptr, n) +
+               uper_get_ext_skip(&s, nullptr) + uper_get_ext_length(&s, nullptr);
+    }
+
+    static void follow(Model &m, const ASN1_Stream &s) {
+        m.consumed = s.consumed;
+        m.error = s.error;
+    }
+
+    // 8 x (ptr - buf) + bit == consumed, an accepted read stays below the bound, and the
+    // stream agrees with the model.
+    static bool check_cursor(Failure &f, size_t step, const char *name, const Op &op, const ASN1_Stream &s,
+                             const StepStart &before, const Model &m, bool is_skip, size_t) {
         ASN1_FUZZ_CHECK(f, cursor_octets(s) * 8 + s.bit == s.consumed,
                         "step %zu %s: 8 x (ptr - buf) + bit = %llu, consumed %u", step, name,
                         static_cast<unsigned long long>(cursor_octets(s) * 8 + s.bit), s.consumed);
@@ -307,8 +251,13 @@ inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_
         ASN1_FUZZ_CHECK(f, s.consumed == m.consumed && s.error == m.error,
                         "step %zu %s (a=%u b=%u): consumed %u error %u, model consumed %u error %u", step, name, op.a,
                         op.b, s.consumed, s.error, m.consumed, m.error);
+        return true;
     }
-    return finish_script(f, s, in, bytes, ops, kUperOps, end);
+};
+
+inline bool run_uper_script(const std::vector<Op> &ops, const std::vector<uint8_t> &bytes, uint32_t max, Failure &f,
+                            ScriptEnd *end = nullptr) {
+    return run_script<UperScript>(ops, bytes, max, f, end);
 }
 
 }  // namespace asn1_fuzz
