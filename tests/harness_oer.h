@@ -15,13 +15,13 @@
 namespace asn1_fuzz {
 
 // Operation codes of an OER read script: its three primitives, then the codes all
-// scripts share (harness_script.h).
+// scripts share (harness_script.h). The OER preamble reader does not clear the record.
 enum OerOp : uint8_t {
-    kOGetLength,                     // target null when b & 1
-    kOGetValue,                      // size a % 72
-    kOGetData,                       // a % 9000 octets into an exact-size array
-    kOGetExt = kGetExt,              // the shared codes, as OER names them (the preamble
-    kOGetExtLength = kGetExtLength,  // reader does not clear the record)
+    kOGetLength,         // target null when b & 1
+    kOGetValue,          // size a % 72
+    kOGetData,           // a % 9000 octets into an exact-size array
+    kOGetExt = kGetExt,  // the shared codes, as OER names them
+    kOGetExtLength = kGetExtLength,
     kOSkip = kSkip,
     kOOctetString = kOctetString,
     kOBitString = kBitString,
