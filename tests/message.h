@@ -416,6 +416,60 @@ bool check_bit_string_back(Failure &fl, const char *codec, size_t i, const Field
     return true;
 }
 
+// The preamble, octet-string and bit-string fields read back the same way in both
+// codecs; `C` gives the codec's readers (UperFields, OerFields).
+template <typename C>
+bool read_composite_back(ASN1_Stream *s, const Field &f, size_t i, Failure &fl) {
+    switch (f.kind) {
+        case Kind::Preamble: {
+            ASN1_Extension ext = C::fresh_record();
+            const uint32_t r = C::get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
+            if (!check_preamble_back(fl, C::name, i, f, r, ext, C::bitmap_of(f), C::get_ext_optional,
+                                     C::get_ext_ellipses))
+                return false;
+            if (f.ellipses) {
+                const uint32_t skipped = C::get_ext_skip(s, &ext);
+                ASN1_FUZZ_CHECK(fl, skipped == f.length, "%s field %zu: skipped %u of %u bits", C::name, i, skipped,
+                                f.length);
+            }
+            return true;
+        }
+        case Kind::OctetString: {
+            ExactArray out(f.max);
+            const uint32_t n = C::get_octet_stream(s, out.data(), f.min, f.max);
+            return check_octet_string_back(fl, C::name, i, f, out, n);
+        }
+        case Kind::BitString: {
+            ASN1_BitStream bs;
+            std::memset(&bs, 0x77, sizeof bs);
+            const uint64_t r = C::get_bitstream(s, &bs, f.width);
+            return check_bit_string_back(fl, C::name, i, f, r, bs, C::bit_string_value_of(f), C::get_bit_bstream);
+        }
+        default:
+            return true;
+    }
+}
+
+// UPER keeps the bitmap without the marker, clears the record itself, and keeps the low
+// `max` bits of a bit string.
+struct UperFields {
+    static constexpr const char *name = "UPER";
+    static constexpr auto get_extension = uper_get_extension;
+    static constexpr auto get_ext_optional = uper_get_ext_optional;
+    static constexpr auto get_ext_ellipses = uper_get_ext_ellipses;
+    static constexpr auto get_ext_skip = uper_get_ext_skip;
+    static constexpr auto get_octet_stream = uper_get_octet_stream;
+    static constexpr auto get_bitstream = uper_get_bitstream;
+    static constexpr auto get_bit_bstream = uper_get_bit_bstream;
+    static ASN1_Extension fresh_record() {
+        ASN1_Extension e;
+        std::memset(&e, 0x77, sizeof e);
+        return e;
+    }
+    static uint64_t bitmap_of(const Field &f) { return f.value; }
+    static uint64_t bit_string_value_of(const Field &f) { return f.value & mask_bits(f.width); }
+};
+
 inline bool uper_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl) {
     switch (f.kind) {
         case Kind::Bits: {
@@ -436,29 +490,10 @@ inline bool uper_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &f
             const uint32_t n = uper_get_bytes_stream(s, out.data(), static_cast<uint32_t>(f.data.size()));
             return check_run_back(fl, "UPER", i, f, out, n);
         }
-        case Kind::Preamble: {
-            ASN1_Extension ext;
-            std::memset(&ext, 0x77, sizeof ext);
-            const uint32_t r = uper_get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
-            if (!check_preamble_back(fl, "UPER", i, f, r, ext, f.value, uper_get_ext_optional, uper_get_ext_ellipses))
-                return false;
-            if (f.ellipses) {
-                const uint32_t skipped = uper_get_ext_skip(s, &ext);
-                ASN1_FUZZ_CHECK(fl, skipped == f.length, "UPER field %zu: skipped %u of %u bits", i, skipped, f.length);
-            }
-            break;
-        }
-        case Kind::OctetString: {
-            ExactArray out(f.max);
-            const uint32_t n = uper_get_octet_stream(s, out.data(), f.min, f.max);
-            return check_octet_string_back(fl, "UPER", i, f, out, n);
-        }
-        case Kind::BitString: {
-            ASN1_BitStream bs;
-            std::memset(&bs, 0x77, sizeof bs);
-            const uint64_t r = uper_get_bitstream(s, &bs, f.width);
-            return check_bit_string_back(fl, "UPER", i, f, r, bs, f.value & mask_bits(f.width), uper_get_bit_bstream);
-        }
+        case Kind::Preamble:
+        case Kind::OctetString:
+        case Kind::BitString:
+            return read_composite_back<UperFields>(s, f, i, fl);
         default:
             break;
     }
@@ -555,6 +590,22 @@ private:
 };
 
 inline uint64_t oer_value_of(const Field &f) { return f.width == 0 ? 0 : f.value & mask_bits(8 * ((f.width + 7) / 8)); }
+
+// OER keeps the marker above the bitmap, reads into a zeroed record (its reader does not
+// clear it), and keeps a bit string's whole octets.
+struct OerFields {
+    static constexpr const char *name = "OER";
+    static constexpr auto get_extension = oer_get_extension;
+    static constexpr auto get_ext_optional = oer_get_ext_optional;
+    static constexpr auto get_ext_ellipses = oer_get_ext_ellipses;
+    static constexpr auto get_ext_skip = oer_get_ext_skip;
+    static constexpr auto get_octet_stream = oer_get_octet_stream;
+    static constexpr auto get_bitstream = oer_get_bitstream;
+    static constexpr auto get_bit_bstream = oer_get_bit_bstream;
+    static ASN1_Extension fresh_record() { return ASN1_Extension{}; }
+    static uint64_t bitmap_of(const Field &f) { return f.value | (f.ellipses ? UINT64_C(1) << f.noptions : 0); }
+    static uint64_t bit_string_value_of(const Field &f) { return oer_value_of(f); }
+};
 
 inline void oer_model_field(OerModelWriter &w, const Field &f) {
     switch (f.kind) {
@@ -659,29 +710,10 @@ inline bool oer_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl
                             "OER field %zu: length %u read %u (%u octets)", i, want, v, n);
             break;
         }
-        case Kind::Preamble: {
-            ASN1_Extension ext{};  // the reader does not clear the record
-            const uint32_t r = oer_get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
-            const uint64_t bitmap = f.value | (f.ellipses ? UINT64_C(1) << f.noptions : 0);
-            if (!check_preamble_back(fl, "OER", i, f, r, ext, bitmap, oer_get_ext_optional, oer_get_ext_ellipses))
-                return false;
-            if (f.ellipses) {
-                const uint32_t skipped = oer_get_ext_skip(s, &ext);
-                ASN1_FUZZ_CHECK(fl, skipped == f.length, "OER field %zu: skipped %u of %u bits", i, skipped, f.length);
-            }
-            break;
-        }
-        case Kind::OctetString: {
-            ExactArray out(f.max);
-            const uint32_t n = oer_get_octet_stream(s, out.data(), f.min, f.max);
-            return check_octet_string_back(fl, "OER", i, f, out, n);
-        }
-        case Kind::BitString: {
-            ASN1_BitStream bs;
-            std::memset(&bs, 0x77, sizeof bs);
-            const uint64_t r = oer_get_bitstream(s, &bs, f.width);
-            return check_bit_string_back(fl, "OER", i, f, r, bs, oer_value_of(f), oer_get_bit_bstream);
-        }
+        case Kind::Preamble:
+        case Kind::OctetString:
+        case Kind::BitString:
+            return read_composite_back<OerFields>(s, f, i, fl);
         default:
             break;
     }
