@@ -7,7 +7,7 @@ With the paths of the two round-trip programs, the encodings they print are take
 their output (and must match the ones listed here); without them the listed ones are
 used. The output is deterministic: rerunning rewrites the same files.
 
-Input layouts (see harness.h, message.h, fuzz_diff_direct.cpp):
+Input layouts (see tests/harness.h, tests/message.h, fuzz/fuzz_diff_direct.cpp):
   decode targets: header (number of operations << 3 | bits trimmed off the bound),
                   5 octets per operation (code, a big-endian, b big-endian), the bytes;
   fuzz_roundtrip: the numbers make_message draws, in order;
@@ -22,7 +22,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 STICKY = 0x80
 
-# Operation codes of harness_uper.h and harness_oer.h.
+# Operation codes of harness_uper.h and harness_oer.h (codes 3..9 shared, harness_script.h).
 U_BITS, U_REV, U_BYTES, U_EXT, U_EXTLEN, U_SKIP, U_OCTETS, U_BITSTR, U_TRACE, U_NULL = range(10)
 O_LEN, O_VALUE, O_DATA, O_EXT, O_EXTLEN, O_SKIP, O_OCTETS, O_BITSTR, O_TRACE, O_NULL = range(10)
 
