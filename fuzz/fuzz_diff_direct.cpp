@@ -23,7 +23,13 @@ using namespace asn1_fuzz;
     std::abort();
 }
 
-// Runs `fn` with the trace level set when `traced` (output goes to /dev/null).
+// One direct operation in sixteen runs traced, at level 1 or 2, so that the traced path
+// is compared with the fast one.
+unsigned pick_level(ByteSource &script) {
+    return script.below(16) == 0 ? 1 + static_cast<unsigned>(script.below(2)) : 0;
+}
+
+// Runs `fn` at trace level `level` (output goes to /dev/null).
 template <typename Fn>
 auto at_level(unsigned level, Fn fn) {
     asn1_set_debug(static_cast<uint8_t>(level));
@@ -42,7 +48,7 @@ void reads(ByteSource &script, const std::vector<uint8_t> &bytes) {
     const size_t nops = 1 + script.below(48);
     for (size_t i = 0; i < nops; ++i) {
         const uint32_t pos = s.consumed;
-        const unsigned level = script.below(16) == 0 ? 1 + static_cast<unsigned>(script.below(2)) : 0;
+        const unsigned level = pick_level(script);
         switch (script.below(4)) {
             case 0:
             case 1: {  // a field: stream, reversed stream, direct, single bits
@@ -98,7 +104,7 @@ void writes(ByteSource &script) {
     const size_t nops = 1 + script.below(48);
     for (size_t i = 0; i < nops; ++i) {
         const uint32_t pos = s.consumed;
-        const unsigned level = script.below(16) == 0 ? 1 + static_cast<unsigned>(script.below(2)) : 0;
+        const unsigned level = pick_level(script);
         switch (script.below(4)) {
             case 0: {  // a field of up to 64 bits
                 const uint32_t w = static_cast<uint32_t>(script.below(65));
