@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -323,27 +324,38 @@ TEST(OerValue, ReaderBoundRefusal) {
     EXPECT_EQ(s.error, 1);
 }
 
+// Narrow values count a few bits but take a whole octet each: with a bound of 20 bits
+// (3 octets) three 1-bit values use up the buffer while consumed is only 3. The value
+// reader, and the bit-string reader on top of it, then refuse.
 TEST(OerValue, ReaderRefusesOctetsPastTheBuffer) {
-    // Narrow values count a few bits but take a whole octet each: with a bound of 20 bits
-    // (3 octets) three 1-bit values use up the buffer while consumed is only 3.
     const Bytes wire = {0x01, 0x00, 0x01};
     auto buf = exact(wire);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf.get(), 20);
-    for (int i = 0; i < 3; ++i) oer_get_value(&s, 1);
-    ASSERT_EQ(s.error, 0);
-    const Snapshot before(s);
-    EXPECT_EQ(oer_get_value(&s, 1), 0u);  // 3 + 1 < 20, but no octet is left
-    EXPECT_EQ(s.error, 1);
-    EXPECT_TRUE(Snapshot(s) == before);
+    const auto bit_string = [](ASN1_Stream *s, uint32_t n) -> uint64_t {
+        ASN1_BitStream bs{~UINT64_C(0), 0};
+        EXPECT_EQ(oer_get_bitstream(s, &bs, n), n);  // the count, read or not
+        EXPECT_EQ(bs.max, n);
+        return bs.value;
+    };
+    const std::function<uint64_t(ASN1_Stream *, uint32_t)> readers[] = {oer_get_value, bit_string};
+    for (const auto &read : readers) {
+        ASN1_Stream s;
+        oer_init_stream(&s, buf.get(), 20);
+        for (int i = 0; i < 3; ++i) read(&s, 1);
+        ASSERT_EQ(s.error, 0);
+        const Snapshot before(s);
+        EXPECT_EQ(read(&s, 1), 0u);  // 3 + 1 < 20, but no octet is left
+        EXPECT_EQ(s.error, 1);
+        EXPECT_TRUE(Snapshot(s) == before);
+        EXPECT_EQ(s.ptr, buf.get() + 3);
 
-    // A 16-bit value with one octet left.
-    oer_init_stream(&s, buf.get(), 20);
-    oer_get_value(&s, 1);
-    oer_get_value(&s, 1);
-    EXPECT_EQ(oer_get_value(&s, 16), 0u);
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 2);
+        // A 16-bit value with one octet left.
+        oer_init_stream(&s, buf.get(), 20);
+        read(&s, 1);
+        read(&s, 1);
+        EXPECT_EQ(read(&s, 16), 0u);
+        EXPECT_EQ(s.error, 1);
+        EXPECT_EQ(s.consumed, 2);
+    }
 }
 
 TEST(OerValue, SizeAbove64IsRefusedWithError) {

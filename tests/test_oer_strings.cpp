@@ -127,22 +127,6 @@ TEST(OerOctetString, ShorterThanMinIsAccepted) {
 
 // ---- bit strings -----------------------------------------------------------------
 
-TEST(OerBitString, ReaderRefusesOctetsPastTheBuffer) {
-    // Bound 20 bits (3 octets): three 1-bit strings use up the octets.
-    const Bytes wire = {0x01, 0x00, 0x01};
-    auto buf = exact(wire);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf.get(), 20);
-    ASN1_BitStream bs = {};
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(oer_get_bitstream(&s, &bs, 1), 1u);
-    ASSERT_EQ(s.error, 0);
-    EXPECT_EQ(oer_get_bitstream(&s, &bs, 1), 1u);
-    EXPECT_EQ(bs.value, 0u);
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 3);
-    EXPECT_EQ(s.ptr, buf.get() + 3);
-}
-
 TEST(OerBitString, PrintsNothing) {
     uint8_t buf[4] = {};
     ASN1_Stream enc, dec;
