@@ -18,7 +18,8 @@ struct Uper {
     static constexpr const char *name = "Uper";
     static constexpr int column = 0;  // of the tables that give both codecs' octets
     static constexpr uint8_t align = 0;
-    static constexpr uint8_t fill = 0x00;  // of a buffer to write into: the writers OR bits in
+    static constexpr uint8_t fill = 0x00;               // of a buffer to write into: the writers OR bits in
+    static constexpr bool reader_clears_record = true;  // the preamble reader's, first
 
     static constexpr auto init = uper_init_stream;
     static constexpr auto alloc = uper_alloc_stream;
@@ -63,6 +64,7 @@ struct Oer {
     static constexpr int column = 1;
     static constexpr uint8_t align = 2;
     static constexpr uint8_t fill = 0xee;  // the writers store whole octets: any content will do
+    static constexpr bool reader_clears_record = false;
 
     static constexpr auto init = oer_init_stream;
     static constexpr auto alloc = oer_alloc_stream;

@@ -32,44 +32,6 @@ TEST(OerPreamble, WritingTwiceGivesTheSameOctets) {
     EXPECT_EQ(e.value, 0x24u);
 }
 
-TEST(OerPreamble, WriterWithoutMarkerDropsTheLength) {
-    uint8_t buf[4];
-    std::memset(buf, 0xee, sizeof buf);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 8 * sizeof buf);
-    ASN1_Extension e = {};
-    e.length = 300;
-    oer_set_ext_optional(&e, 0, 1, 3);
-    oer_put_extension(&s, &e);
-    EXPECT_EQ(e.length, 0);
-    EXPECT_EQ(buf[0], 0x80);
-    EXPECT_EQ(buf[1], 0xee);
-    EXPECT_EQ(s.consumed, 3);
-}
-
-TEST(OerPreamble, MarkerWithLengthZeroWritesADeterminantOfZero) {
-    // The reader of an extensible type reads a length after every bitmap, so the writer
-    // puts one even for length 0: the fields after it stay in step.
-    uint8_t buf[4];
-    std::memset(buf, 0xee, sizeof buf);
-    ASN1_Stream enc, dec;
-    oer_init_stream(&enc, buf, 8 * sizeof buf);
-    oer_init_stream(&dec, buf, 8 * sizeof buf);
-    ASN1_Extension in = {}, out = {};
-    oer_set_ext_ellipses(&in);
-    const std::string trace = traced(1, [&] { oer_put_extension(&enc, &in); });
-    EXPECT_EQ(trace, "\tEXT_LEN = 0\n");
-    oer_put_value(&enc, 0xab, 8);
-    EXPECT_EQ(octets(buf, 3), (Bytes{0x80, 0x00, 0xab}));
-    EXPECT_EQ(enc.consumed, 1 + 8 + 8);
-
-    EXPECT_EQ(oer_get_extension(&dec, &out, 0, 1), 1u);
-    EXPECT_EQ(out.ellipses, 1);
-    EXPECT_EQ(out.length, 0);
-    EXPECT_EQ(oer_get_value(&dec, 8), 0xabu);
-    EXPECT_EQ(dec.error, 0);
-}
-
 TEST(OerPreamble, EmptyRecordWritesNothing) {
     uint8_t buf[2] = {0xee, 0xee};
     ASN1_Stream s;
@@ -80,21 +42,6 @@ TEST(OerPreamble, EmptyRecordWritesNothing) {
     EXPECT_EQ(buf[0], 0xee);
     EXPECT_EQ(s.consumed, 0);
     EXPECT_EQ(s.error, 0);
-}
-
-TEST(OerPreamble, ReadingAnEmptyPreambleIsRefused) {
-    uint8_t buf[2] = {0xff, 0xff};
-    for (uint32_t ellipses : {0u, 2u}) {  // only bit 0 of `ellipses` counts
-        ASN1_Stream s;
-        oer_init_stream(&s, buf, 16);
-        ASN1_Extension e;
-        std::memset(&e, 0x11, sizeof e);
-        const ASN1_Extension before = e;
-        EXPECT_EQ(oer_get_extension(&s, &e, 0, ellipses), 0u);
-        EXPECT_EQ(s.error, 1);
-        EXPECT_EQ(s.consumed, 0);
-        EXPECT_EQ(std::memcmp(&e, &before, sizeof e), 0);
-    }
 }
 
 TEST(OerPreamble, ReaderOfExtensibleTypeReadsLengthAfterMarkerZero) {

@@ -127,6 +127,64 @@ TYPED_TEST(Preamble, WritesTheRowsOctetsAndReadsTheRecordBack) {
     }
 }
 
+// The reader takes a length after every marker, so the writer puts one even for length
+// 0: the field after the preamble stays in step.
+TYPED_TEST(Preamble, AMarkerWithLengthZeroStillCarriesALength) {
+    const Bytes wire[2] = {{0x80, 0x50}, {0x80, 0x00, 0x0a}};  // then a 4-bit field 1010
+    uint8_t buf[8];
+    std::memset(buf, TypeParam::fill, sizeof buf);
+    ASN1_Stream enc{}, dec{};
+    TypeParam::init(&enc, buf, 8 * sizeof buf);
+    TypeParam::init(&dec, buf, 8 * sizeof buf);
+    ASN1_Extension in{}, out{};
+    TypeParam::set_ext_ellipses(&in);
+    TypeParam::put_extension(&enc, &in);
+    TypeParam::put_field(&enc, 0xa, 4);
+    const Bytes &w = wire[TypeParam::column];
+    EXPECT_EQ(hex(buf, w.size()), hex(w.data(), w.size()));
+
+    EXPECT_EQ(TypeParam::get_extension(&dec, &out, 0, 1), 1u);
+    EXPECT_EQ(out.ellipses, 1);
+    EXPECT_EQ(out.length, 0);
+    EXPECT_EQ(TypeParam::get_field(&dec, 4), 0xau);
+    EXPECT_EQ(dec.error, 0);
+    EXPECT_EQ(dec.consumed, enc.consumed);
+}
+
+TYPED_TEST(Preamble, AWriterWithoutTheMarkerClearsTheRecordsLength) {
+    uint8_t buf[4];
+    std::memset(buf, TypeParam::fill, sizeof buf);
+    ASN1_Stream s{};
+    TypeParam::init(&s, buf, 8 * sizeof buf);
+    ASN1_Extension e{};
+    e.length = 300;
+    TypeParam::set_ext_optional(&e, 0, 1, 3);
+    TypeParam::put_extension(&s, &e);
+    expect_record(e, 4, 0, 3, 0);
+    EXPECT_EQ(buf[0], 0x80);  // no length after the three option bits
+    EXPECT_EQ(buf[1], TypeParam::fill);
+    EXPECT_EQ(s.consumed, 3);
+}
+
+// Only bit 0 of `ellipses` counts: without it and without options there is nothing to
+// read. UPER has cleared the record by then; OER leaves it as it was.
+TYPED_TEST(Preamble, ReadingAnEmptyPreambleIsRefused) {
+    uint8_t buf[2] = {0xff, 0xff};
+    for (uint32_t ellipses : {0u, 2u}) {
+        SCOPED_TRACE(ellipses);
+        ASN1_Stream s{};
+        TypeParam::init(&s, buf, 16);
+        ASN1_Extension e{~UINT64_C(0), 1, 9, 99};
+        EXPECT_EQ(TypeParam::get_extension(&s, &e, 0, ellipses), 0u);
+        EXPECT_EQ(s.error, 1);
+        expect_cursor(s, 0);
+        if (TypeParam::reader_clears_record)
+            expect_record(e, 0, 0, 0, 0);
+        else
+            expect_record(e, ~UINT64_C(0), 1, 9, 99);
+    }
+}
+
 // ---- trace lines ---------------------------------------------------------------------
 
 struct Traces {
@@ -163,6 +221,15 @@ const TraceRow trace_rows[] = {
        "\tGET_BITS = 00000001 (1)\n\tGET_BITS = 00000081 (129)\n\tGET_BITS = 00000001 (1)\n\tEXT_LEN = 257\n"},
       {"\tEXT_LEN = 257\n", "\tEXT_LEN = 257\n"}}},
     {"silent at level 0", 0, 1, 257, {}, 0, {{"", ""}, {"", ""}}},
+    {"marker with length 0",
+     0,
+     1,
+     0,
+     {},
+     1,
+     {{"\tPUT_BITS = 00000001 (1) = 1 << 7\n\tEXT_LEN = 0\n\tPUT_BITS = 00000000 (0) = 0 << 7\n",
+       "\tGET_BITS = 00000001 (1)\n\tGET_BITS = 00000000 (0)\n\tEXT_LEN = 0\n"},
+      {"\tEXT_LEN = 0\n", "\tEXT_LEN = 0\n"}}},
     {"no length line without the marker",
      5,
      0,

@@ -34,36 +34,6 @@ TEST_F(UperExt, TwoOctetFormHoldingASmallLengthReadsAsIs) {
     expect_cursor(dec, 17);
 }
 
-TEST_F(UperExt, WriterWithoutMarkerClearsTheRecordsLength) {
-    ext.length = 300;
-    uper_set_ext_optional(&ext, 0, 1, 3);
-    uper_put_extension(&enc, &ext);
-    EXPECT_EQ(wire(8), Bytes({0x80}));
-    expect_cursor(enc, 3);
-    expect_record(ext, 4, 0, 3, 0);
-}
-
-// A marker with length 0 still carries a length field (00), so the reader, which takes
-// one after every marker bit of 1, stays in step with the fields that follow.
-TEST_F(UperExt, MarkerWithLengthZeroWritesAZeroLength) {
-    uper_set_ext_ellipses(&ext);
-    EXPECT_EQ(traced(1, [&] { uper_put_extension(&enc, &ext); }),
-              "\tPUT_BITS = 00000001 (1) = 1 << 7\n"
-              "\tEXT_LEN = 0\n"
-              "\tPUT_BITS = 00000000 (0) = 0 << 7\n");
-    expect_cursor(enc, 9);
-    uper_put_bits_stream(&enc, 0xa, 4);
-    EXPECT_EQ(wire(13), Bytes({0x80, 0x50}));
-
-    EXPECT_EQ(traced(1, [&] { EXPECT_EQ(uper_get_extension(&dec, &rec, 0, 1), 1u); }),
-              "\tGET_BITS = 00000001 (1)\n"
-              "\tGET_BITS = 00000000 (0)\n"
-              "\tEXT_LEN = 0\n");
-    expect_record(rec, 0, 1, 0, 0);
-    EXPECT_EQ(uper_get_bits_stream(&dec, 4), 0xau);
-    EXPECT_EQ(dec.error, 0);
-}
-
 TEST_F(UperExt, WriterMasksALengthAboveFifteenBits) {
     ext.ellipses = 1;
     ext.length = 0x8005;  // placed directly: the setter refuses it
@@ -79,18 +49,6 @@ TEST_F(UperExt, WriterEmitsTheMarkerBitAsOneForAnyNonzeroEllipses) {
     ext.length = 3;
     uper_put_extension(&enc, &ext);
     EXPECT_EQ(wire(9), Bytes({0x81, 0x80}));
-}
-
-TEST_F(UperExt, EmptyPreambleIsRefused) {
-    for (uint32_t ellipses : {0u, 2u}) {
-        SCOPED_TRACE(ellipses);
-        SetUp();
-        rec = {~UINT64_C(0), 1, 9, 99};
-        EXPECT_EQ(uper_get_extension(&dec, &rec, 0, ellipses), 0u);
-        EXPECT_EQ(dec.error, 1);
-        expect_cursor(dec, 0);
-        expect_record(rec, 0, 0, 0, 0);
-    }
 }
 
 TEST_F(UperExt, ReaderResultFollowsTheArgumentsEvenWhenReadsFail) {
