@@ -285,45 +285,6 @@ TEST(OerValue, NarrowValuesAdvanceOneOctetEach) {
     EXPECT_EQ(dec.consumed, 14);
 }
 
-TEST(OerValue, BoundRefusesReachingMaxAndLaterFieldsGoOn) {
-    uint8_t buf[4];
-    std::memset(buf, 0xee, sizeof buf);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 16);
-    oer_put_value(&s, 0x11, 8);
-    EXPECT_EQ(s.consumed, 8);
-    EXPECT_EQ(s.error, 0);
-    oer_put_value(&s, 0x22, 8);  // 8 + 8 is not below 16
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 8);
-    EXPECT_EQ(s.ptr, buf + 1);
-    EXPECT_EQ(buf[1], 0xee);
-    oer_put_value(&s, 0x33, 7);  // 8 + 7 is below 16: accepted, error stays
-    EXPECT_EQ(buf[1], 0x33);
-    EXPECT_EQ(s.consumed, 15);
-    EXPECT_EQ(s.error, 1);
-
-    oer_init_stream(&s, buf, 17);
-    oer_put_value(&s, 0x11, 8);
-    oer_put_value(&s, 0x22, 8);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(s.consumed, 16);
-}
-
-TEST(OerValue, ReaderBoundRefusal) {
-    const Bytes wire = {0x11, 0x22, 0x33};
-    auto buf = exact(wire);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf.get(), 16);
-    EXPECT_EQ(oer_get_value(&s, 8), 0x11u);
-    EXPECT_EQ(oer_get_value(&s, 8), 0u);
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 8);
-    EXPECT_EQ(s.ptr, buf.get() + 1);
-    EXPECT_EQ(oer_get_value(&s, 7), 0x22u);
-    EXPECT_EQ(s.error, 1);
-}
-
 // Narrow values count a few bits but take a whole octet each: with a bound of 20 bits
 // (3 octets) three 1-bit values use up the buffer while consumed is only 3. The value
 // reader, and the bit-string reader on top of it, then refuse.

@@ -1,5 +1,6 @@
-// Stream set-up, shared by both codecs: binding a buffer, allocating a record (and a
-// buffer), releasing it. One typed test per behaviour, the codec as its column.
+// Stream set-up and the bound rule, shared by both codecs: binding a buffer, allocating a
+// record (and a buffer), releasing it, and the test every field passes (consumed + its
+// size below max). One typed test per behaviour, the codec as its column.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -156,5 +157,53 @@ TYPED_TEST(StreamSetup, AllocSurvivesRebindingToTheOwnBuffer) {
 }
 
 TYPED_TEST(StreamSetup, ReleasingNullIsHarmless) { TypeParam::release(nullptr); }
+
+// ---- the bound rule --------------------------------------------------------------
+
+template <typename C>
+class BoundRule : public ::testing::Test {};
+TYPED_TEST_SUITE(BoundRule, Codecs, CodecNames);
+
+// A field that would bring `consumed` to `max` is refused: nothing written, nothing
+// moved, `error` set. A later field that fits is still accepted, and `error` stays.
+TYPED_TEST(BoundRule, AFieldReachingTheBoundIsRefusedAndLaterFieldsGoOn) {
+    const uint8_t second[2] = {0x66, 0x33};  // the 7-bit field 0x33 in the second octet
+    uint8_t buf[4];
+    std::memset(buf, TypeParam::fill, sizeof buf);
+    ASN1_Stream s{};
+    TypeParam::init(&s, buf, 16);
+    TypeParam::put_field(&s, 0x11, 8);
+    EXPECT_EQ(s.error, 0);
+    TypeParam::put_field(&s, 0x22, 8);  // 8 + 8 is not below 16
+    EXPECT_EQ(s.error, 1);
+    expect_cursor(s, 8);
+    EXPECT_EQ(buf[1], TypeParam::fill);
+    TypeParam::put_field(&s, 0x33, 7);  // 8 + 7 is below 16
+    EXPECT_EQ(buf[1], second[TypeParam::column]);
+    EXPECT_EQ(s.consumed, 15);
+    EXPECT_EQ(s.error, 1);
+
+    std::memset(buf, TypeParam::fill, sizeof buf);
+    TypeParam::init(&s, buf, 17);
+    TypeParam::put_field(&s, 0x11, 8);
+    TypeParam::put_field(&s, 0x22, 8);
+    EXPECT_EQ(s.error, 0);
+    EXPECT_EQ(s.consumed, 16);
+}
+
+TYPED_TEST(BoundRule, AReadReachingTheBoundIsRefusedAndLaterReadsGoOn) {
+    const uint64_t seven[2] = {0x11, 0x22};  // the next 7 bits; the next octet's value
+    const Bytes wire = {0x11, 0x22, 0x33};
+    auto buf = exact(wire);
+    ASN1_Stream s{};
+    TypeParam::init(&s, buf.get(), 16);
+    EXPECT_EQ(TypeParam::get_field(&s, 8), 0x11u);
+    EXPECT_EQ(TypeParam::get_field(&s, 8), 0u);
+    EXPECT_EQ(s.error, 1);
+    EXPECT_EQ(s.consumed, 8);
+    EXPECT_EQ(s.ptr, buf.get() + 1);
+    EXPECT_EQ(TypeParam::get_field(&s, 7), seven[TypeParam::column]);
+    EXPECT_EQ(s.error, 1);
+}
 
 }  // namespace
