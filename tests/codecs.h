@@ -47,6 +47,7 @@ struct Uper {
     static void put_field(ASN1_Stream *s, uint64_t v, uint32_t nbits) { uper_put_bits_stream(s, v, nbits); }
     static uint64_t get_field(ASN1_Stream *s, uint32_t nbits) { return uper_get_bits_stream(s, nbits); }
     static void put_octets(ASN1_Stream *s, const uint8_t *p, uint32_t n) { uper_put_bytes_stream(s, p, n); }
+    static uint32_t get_octets(ASN1_Stream *s, uint8_t *p, uint32_t n) { return uper_get_bytes_stream(s, p, n); }
 
     // The length part of a variable-size octet string of `len` octets (1..2^32) and bound
     // `max`: len - 1 in bitlen(max) bits. Returns false where the form cannot carry `len`.
@@ -92,6 +93,7 @@ struct Oer {
     static void put_field(ASN1_Stream *s, uint64_t v, uint32_t nbits) { oer_put_value(s, v, nbits); }
     static uint64_t get_field(ASN1_Stream *s, uint32_t nbits) { return oer_get_value(s, nbits); }
     static void put_octets(ASN1_Stream *s, const uint8_t *p, uint32_t n) { oer_put_data(s, p, n); }
+    static uint32_t get_octets(ASN1_Stream *s, uint8_t *p, uint32_t n) { return oer_get_data(s, p, n); }
 
     // The length determinant of a variable-size octet string; the writer keeps 16 bits.
     static bool put_string_length(ASN1_Stream *s, uint64_t len, uint32_t) {

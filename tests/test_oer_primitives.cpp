@@ -391,24 +391,6 @@ TEST(OerData, ReaderRefusesARunLongerThanWhatIsLeft) {
     EXPECT_EQ(octets(out, 5), wire);
 }
 
-TEST(OerData, NullOrEmptyRunDoesNothing) {
-    uint8_t buf[4] = {9, 9, 9, 9};
-    uint8_t data[4] = {1, 2, 3, 4};
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 32);
-    oer_put_data(&s, nullptr, 4);
-    oer_put_data(&s, data, 0);
-    EXPECT_EQ(oer_get_data(&s, nullptr, 4), 0u);
-    EXPECT_EQ(oer_get_data(&s, data, 0), 0u);
-    EXPECT_EQ(s.ptr, buf);
-    EXPECT_EQ(s.consumed, 0);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(buf[0], 9);
-    EXPECT_EQ(data[0], 1);
-    oer_put_data(nullptr, data, 4);
-    EXPECT_EQ(oer_get_data(nullptr, data, 4), 0u);
-}
-
 TEST(OerPrimitives, PrintNothingAtAnyTraceLevel) {
     const std::string out = traced(2, [] {
         uint8_t buf[16] = {};

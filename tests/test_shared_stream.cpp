@@ -1,6 +1,7 @@
-// Stream set-up and the bound rule, shared by both codecs: binding a buffer, allocating a
-// record (and a buffer), releasing it, and the test every field passes (consumed + its
-// size below max). One typed test per behaviour, the codec as its column.
+// Stream set-up, the bound rule and the octet runs' null and empty cases, shared by both
+// codecs: binding a buffer, allocating a record (and a buffer), releasing it, and the test
+// every field passes (consumed + its size below max). One typed test per behaviour, the
+// codec as its column.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -204,6 +205,33 @@ TYPED_TEST(BoundRule, AReadReachingTheBoundIsRefusedAndLaterReadsGoOn) {
     EXPECT_EQ(s.ptr, buf.get() + 1);
     EXPECT_EQ(TypeParam::get_field(&s, 7), seven[TypeParam::column]);
     EXPECT_EQ(s.error, 1);
+}
+
+// ---- octet runs --------------------------------------------------------------------
+
+template <typename C>
+class Runs : public ::testing::Test {};
+TYPED_TEST_SUITE(Runs, Codecs, CodecNames);
+
+// A null octet pointer or stream returns at once, before any bound test (a count of 5000
+// would not pass it); an empty run moves nothing.
+TYPED_TEST(Runs, NullPointersAndEmptyRunsDoNothing) {
+    uint8_t buf[4] = {9, 9, 9, 9};
+    uint8_t data[4] = {1, 2, 3, 4};
+    ASN1_Stream s{};
+    TypeParam::init(&s, buf, 32);
+    for (uint32_t n : {2u, 5000u}) {
+        TypeParam::put_octets(&s, nullptr, n);
+        EXPECT_EQ(TypeParam::get_octets(&s, nullptr, n), 0u);
+    }
+    TypeParam::put_octets(&s, data, 0);
+    EXPECT_EQ(TypeParam::get_octets(&s, data, 0), 0u);
+    TypeParam::put_octets(nullptr, data, 2);
+    EXPECT_EQ(TypeParam::get_octets(nullptr, data, 2), 0u);
+    expect_cursor(s, 0);
+    EXPECT_EQ(s.error, 0);
+    EXPECT_EQ(hex(buf, 4), "09 09 09 09");
+    EXPECT_EQ(hex(data, 4), "01 02 03 04");
 }
 
 }  // namespace

@@ -379,20 +379,6 @@ TEST(UperRun, EmptyRunMovesNothingButNeedsRoomForOne) {
     EXPECT_EQ(s.error, 1);
 }
 
-TEST(UperRun, NullOctetPointerIsIgnoredBeforeAnyBoundTest) {
-    uint8_t buf[4] = {};
-    ASN1_Stream s{};
-    uper_init_stream(&s, buf, 32);
-    uper_put_bytes_stream(&s, nullptr, 2);
-    EXPECT_EQ(uper_get_bytes_stream(&s, nullptr, 2), 0u);
-    uper_put_bytes_stream(&s, nullptr, 5000);
-    EXPECT_EQ(uper_get_bytes_stream(&s, nullptr, 5000), 0u);
-    uper_put_bytes_stream(nullptr, buf, 2);
-    EXPECT_EQ(uper_get_bytes_stream(nullptr, buf, 2), 0u);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(s.consumed, 0);
-}
-
 TEST(UperRun, HugeCountIsRefusedWithoutOverflow) {
     uint8_t buf[4] = {};
     uint8_t run[1] = {0xff};
