@@ -14,7 +14,7 @@
 
 #include <libasn1/oer.h>
 #include <libasn1/uper.h>
-#include "harness.h"
+#include "harness_script.h"
 
 namespace asn1_fuzz {
 
@@ -758,6 +758,25 @@ inline bool oer_round_trip(const Message &msg, Failure &fl) {
 
 // ---- read scripts ------------------------------------------------------------------
 
+// The reads of a preamble (with the skip over its additions), an octet string or a bit
+// string, the same codes for both codecs (harness_script.h).
+inline void push_composite_reads(std::vector<Op> &ops, const Field &f) {
+    switch (f.kind) {
+        case Kind::Preamble:
+            ops.push_back({kGetExt, static_cast<uint16_t>(f.noptions), static_cast<uint16_t>(f.ellipses ? 1 : 0)});
+            if (f.ellipses) ops.push_back({kSkip, 0, 1});
+            break;
+        case Kind::OctetString:
+            ops.push_back({kOctetString, static_cast<uint16_t>(f.max), static_cast<uint16_t>(f.min)});
+            break;
+        case Kind::BitString:
+            ops.push_back({kBitString, static_cast<uint16_t>(f.width), 0});
+            break;
+        default:
+            break;
+    }
+}
+
 // The reads a decoder of the message makes, as a script for run_uper_script and
 // run_oer_script (codes of harness_uper.h and harness_oer.h). Skips use the length the
 // preamble decoded, so a damaged encoding is read as a real decoder would read it.
@@ -776,14 +795,9 @@ inline std::vector<Op> uper_reads(const Message &msg) {
                 ops.push_back({2, static_cast<uint16_t>(f.data.size()), 0});
                 break;
             case Kind::Preamble:
-                ops.push_back({3, static_cast<uint16_t>(f.noptions), static_cast<uint16_t>(f.ellipses ? 1 : 0)});
-                if (f.ellipses) ops.push_back({5, 0, 1});
-                break;
             case Kind::OctetString:
-                ops.push_back({6, static_cast<uint16_t>(f.max), static_cast<uint16_t>(f.min)});
-                break;
             case Kind::BitString:
-                ops.push_back({7, static_cast<uint16_t>(f.width), 0});
+                push_composite_reads(ops, f);
                 break;
             default:
                 break;
@@ -807,14 +821,9 @@ inline std::vector<Op> oer_reads(const Message &msg) {
                 ops.push_back({0, 0, 0});
                 break;
             case Kind::Preamble:
-                ops.push_back({3, static_cast<uint16_t>(f.noptions), static_cast<uint16_t>(f.ellipses ? 1 : 0)});
-                if (f.ellipses) ops.push_back({5, 0, 1});
-                break;
             case Kind::OctetString:
-                ops.push_back({6, static_cast<uint16_t>(f.max), static_cast<uint16_t>(f.min)});
-                break;
             case Kind::BitString:
-                ops.push_back({7, static_cast<uint16_t>(f.width), 0});
+                push_composite_reads(ops, f);
                 break;
             default:
                 break;
