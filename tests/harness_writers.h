@@ -93,6 +93,8 @@ inline bool run_uper_writers(const Script &sc, Failure &f) {
                 name = "uper_put_bitstream";
                 const ASN1_BitStream bs{v, static_cast<uint16_t>(op.a % 80)};
                 ok = writer_step(f, step, name, s, out, octets, true, [&] { uper_put_bitstream(&s, &bs); });
+                if (ok && bs.max > 64 && s.error == 0)
+                    ok = f.fail("step %zu %s: %u bits not refused", step, name, bs.max);
                 break;
             }
         }
@@ -134,8 +136,10 @@ inline bool run_oer_writers(const Script &sc, Failure &f) {
             case 1: {
                 name = "oer_put_bitstream";
                 const ASN1_BitStream bs{v, static_cast<uint16_t>(op.a % 80)};
-                if ((bs.max + 7u) / 8 <= room)
+                if (bs.max > 64 || (bs.max + 7u) / 8 <= room)
                     ok = writer_step(f, step, name, s, out, octets, true, [&] { oer_put_bitstream(&s, &bs); });
+                if (ok && bs.max > 64 && s.error == 0)
+                    ok = f.fail("step %zu %s: %u bits not refused", step, name, bs.max);
                 break;
             }
             case 2:
