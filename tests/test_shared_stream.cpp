@@ -116,7 +116,8 @@ TYPED_TEST(StreamSetup, AllocSizesTheBufferFromThe32BitBound) {
 TYPED_TEST(StreamSetup, AllocWithBoundZeroGivesAnAllZeroRecord) {
     ASN1_Stream *s = TypeParam::alloc(nullptr, 0);
     ASSERT_NE(s, nullptr);
-    const ASN1_Stream zero{};
+    ASN1_Stream zero;
+    std::memset(&zero, 0, sizeof zero);  // padding included, as calloc gives it
     EXPECT_TRUE(same_record(*s, zero));
     TypeParam::release(s);
 }
