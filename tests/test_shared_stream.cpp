@@ -39,7 +39,7 @@ TYPED_TEST(StreamSetup, InvalidArgumentsLeaveTheRecordUntouched) {
     uint8_t buf[4] = {};
     ASN1_Stream s, before;
     std::memset(&s, 0x5a, sizeof s);
-    before = s;
+    std::memcpy(&before, &s, sizeof s);  // padding included
     TypeParam::init(&s, nullptr, 100);
     EXPECT_TRUE(same_record(s, before)) << "null buffer";
     TypeParam::init(&s, buf, 0);
