@@ -1,7 +1,7 @@
-// The preamble record, shared by both codecs: the setters and getters of the option
-// bitmap, the extension marker and the extension length, the skip over extension
-// additions, and the round trip of a preamble, one row per preamble with each codec's
-// octets as a column.
+// The preamble, what both codecs share: the round trip of a preamble and its trace lines
+// (one row per preamble, each codec's octets and lines as a column), the setters and
+// getters of the option bitmap, the extension marker and the extension length, and the
+// skip over extension additions. What only one codec does is tested beside that codec.
 #include <gtest/gtest.h>
 
 #include <cstdint>
