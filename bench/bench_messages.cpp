@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <libasn1/oer.h>
+#include <libasn1/uper.h>
 #include "bench_support.h"
-#include "oer.h"
-#include "uper.h"
 
 using namespace bench;
 

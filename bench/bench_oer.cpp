@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include <libasn1/oer.h>
 #include "bench_support.h"
-#include "oer.h"
 
 using namespace bench;
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include <libasn1/uper.h>
 #include "bench_support.h"
-#include "uper.h"
 
 using namespace bench;
 

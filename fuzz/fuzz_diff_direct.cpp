@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <libasn1/uper.h>
 #include "harness.h"
 #include "message.h"
-#include "uper.h"
 
 namespace {
 
@@ -23,7 +23,13 @@ using namespace asn1_fuzz;
     std::abort();
 }
 
-// Runs `fn` with the trace level set when `traced` (output goes to /dev/null).
+// One direct operation in sixteen runs traced, at level 1 or 2, so that the traced path
+// is compared with the fast one.
+unsigned pick_level(ByteSource &script) {
+    return script.below(16) == 0 ? 1 + static_cast<unsigned>(script.below(2)) : 0;
+}
+
+// Runs `fn` at trace level `level` (output goes to /dev/null).
 template <typename Fn>
 auto at_level(unsigned level, Fn fn) {
     asn1_set_debug(static_cast<uint8_t>(level));
@@ -42,7 +48,7 @@ void reads(ByteSource &script, const std::vector<uint8_t> &bytes) {
     const size_t nops = 1 + script.below(48);
     for (size_t i = 0; i < nops; ++i) {
         const uint32_t pos = s.consumed;
-        const unsigned level = script.below(16) == 0 ? 1 + static_cast<unsigned>(script.below(2)) : 0;
+        const unsigned level = pick_level(script);
         switch (script.below(4)) {
             case 0:
             case 1: {  // a field: stream, reversed stream, direct, single bits
@@ -52,7 +58,7 @@ void reads(ByteSource &script, const std::vector<uint8_t> &bytes) {
                 const uint64_t rv = uper_get_bits_stream_reverse(&r, w);
                 const uint64_t dv = at_level(level, [&] { return uper_get_bits_direct(pkt.data(), pos, w); });
                 if (sv != dv) fail("read at %llu: stream %llx, direct %llx", pos, sv, dv);
-                if (rv != reverse_bits(dv, w)) fail("reversed read at %llu: %llx, direct %llx", pos, rv, dv);
+                if (rv != bitmodel::reversed(dv, w)) fail("reversed read at %llu: %llx, direct %llx", pos, rv, dv);
                 for (uint32_t k = 0; k < w; ++k) {
                     const uint32_t b = uper_get_bit_direct(pkt.data(), pos + k);
                     const uint32_t want = ((sv >> (w - 1 - k)) & 1u) ? 0x80u >> ((pos + k) & 7u) : 0u;
@@ -98,7 +104,7 @@ void writes(ByteSource &script) {
     const size_t nops = 1 + script.below(48);
     for (size_t i = 0; i < nops; ++i) {
         const uint32_t pos = s.consumed;
-        const unsigned level = script.below(16) == 0 ? 1 + static_cast<unsigned>(script.below(2)) : 0;
+        const unsigned level = pick_level(script);
         switch (script.below(4)) {
             case 0: {  // a field of up to 64 bits
                 const uint32_t w = static_cast<uint32_t>(script.below(65));
@@ -158,8 +164,8 @@ void writes(ByteSource &script) {
         return 0;
     });
     const uint64_t back = at_level(level, [&] { return uper_get_bits_direct(c.data(), at, w); });
-    if (back != (v & mask_bits(w)) || field_at(c.data(), at, w) != back ||
-        (at != 0 && field_at(c.data(), 0, at < 64 ? at : 64) != 0))
+    if (back != (v & mask_bits(w)) || bitmodel::read(c.data(), at, w) != back ||
+        (at != 0 && bitmodel::read(c.data(), 0, at < 64 ? at : 64) != 0))
         fail("field of %llu bits at the end: wrote %llx, read %llx", w, v, back);
 }
 

@@ -1,12 +1,14 @@
 // Fuzz target: the input describes a message (typed fields, constraints, values); it is
 // encoded with UPER and with OER into buffers of a random sufficient size and decoded
 // again, and every value must come back (message.h). The decode of each valid encoding
-// is also checked step by step against the reader models.
+// is also checked step by step against the reader models. The same input, read as a
+// script, then drives the writers of both codecs on exact-size buffers (harness_writers.h).
 #include <cstdio>
 #include <cstdlib>
 
 #include "harness_oer.h"
 #include "harness_uper.h"
+#include "harness_writers.h"
 #include "message.h"
 
 namespace {
@@ -36,5 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!o.bytes.empty() && o.bytes.size() <= kMaxStreamOctets &&
         !run_oer_script(oer_reads(msg), o.bytes, exact_bound(o.bytes), f))
         report("OER reads", f);
+
+    const Script writes = parse_script(data, size);
+    if (!run_uper_writers(writes, f)) report("UPER writers", f);
+    if (!run_oer_writers(writes, f)) report("OER writers", f);
     return 0;
 }

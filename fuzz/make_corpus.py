@@ -7,7 +7,7 @@ With the paths of the two round-trip programs, the encodings they print are take
 their output (and must match the ones listed here); without them the listed ones are
 used. The output is deterministic: rerunning rewrites the same files.
 
-Input layouts (see harness.h, message.h, fuzz_diff_direct.cpp):
+Input layouts (see tests/harness.h, tests/message.h, fuzz/fuzz_diff_direct.cpp):
   decode targets: header (number of operations << 3 | bits trimmed off the bound),
                   5 octets per operation (code, a big-endian, b big-endian), the bytes;
   fuzz_roundtrip: the numbers make_message draws, in order;
@@ -22,7 +22,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 STICKY = 0x80
 
-# Operation codes of harness_uper.h and harness_oer.h.
+# Operation codes of harness_uper.h and harness_oer.h (codes 3..9 shared, harness_script.h).
 U_BITS, U_REV, U_BYTES, U_EXT, U_EXTLEN, U_SKIP, U_OCTETS, U_BITSTR, U_TRACE, U_NULL = range(10)
 O_LEN, O_VALUE, O_DATA, O_EXT, O_EXTLEN, O_SKIP, O_OCTETS, O_BITSTR, O_TRACE, O_NULL = range(10)
 
@@ -64,11 +64,27 @@ def check_program(path, cases):
         sys.exit(f"{path}: printed {[g.hex() for g in got]}, expected {[w.hex() for w in want]}")
 
 
-def uper_decode_seeds():
+def program_seeds(cases):
+    """Each round-trip program's encoding read as its program reads it, whole and cut short."""
     s = {}
-    for i, (h, ops) in enumerate(UPER_PROGRAM):
+    for i, (h, ops) in enumerate(cases):
         s[f"program-{i}"] = script(ops, bytes.fromhex(h))
         s[f"program-{i}-truncated"] = script(ops, bytes.fromhex(h)[:-1] or b"\x00")
+    return s
+
+
+def random_seeds(seed):
+    """Six random scripts over random bytes, the same for a given seed."""
+    s = {}
+    rnd = random.Random(seed)
+    for i in range(6):
+        ops = [(rnd.randrange(10) | (STICKY if rnd.random() < 0.5 else 0), rnd.randrange(80), rnd.randrange(4)) for _ in range(rnd.randrange(4, 16))]
+        s[f"random-{i}"] = script(ops, bytes(rnd.randrange(256) for _ in range(rnd.randrange(4, 64))), rnd.randrange(8))
+    return s
+
+
+def uper_decode_seeds():
+    s = program_seeds(UPER_PROGRAM)
     k = STICKY
     s["run-past-end-at-offset-3"] = script([(U_BITS, 3, 0), (k | U_BYTES, 1, 0)], b"\xff")
     s["field-reaching-bound"] = script([(U_BITS, 3, 0), (k | U_BITS, 5, 0)], b"\xff")
@@ -85,18 +101,12 @@ def uper_decode_seeds():
     s["traced-reads"] = script([(U_TRACE, 2, 0), (U_BITS, 13, 0), (U_BYTES, 3, 0), (U_EXT, 5, 1), (U_OCTETS, 32, 16), (U_TRACE, 0, 0)],
                                bytes(range(0x30, 0x50)))
     s["null-arguments"] = script([(U_NULL, 0, 3), (U_NULL, 1, 9), (U_NULL, 2, 64)], b"\x55\x55")
-    rnd = random.Random(2026)
-    for i in range(6):
-        ops = [(rnd.randrange(10) | (STICKY if rnd.random() < 0.5 else 0), rnd.randrange(80), rnd.randrange(4)) for _ in range(rnd.randrange(4, 16))]
-        s[f"random-{i}"] = script(ops, bytes(rnd.randrange(256) for _ in range(rnd.randrange(4, 64))), rnd.randrange(8))
+    s.update(random_seeds(2026))
     return s
 
 
 def oer_decode_seeds():
-    s = {}
-    for i, (h, ops) in enumerate(OER_PROGRAM):
-        s[f"program-{i}"] = script(ops, bytes.fromhex(h))
-        s[f"program-{i}-truncated"] = script(ops, bytes.fromhex(h)[:-1] or b"\x00")
+    s = program_seeds(OER_PROGRAM)
     k = STICKY
     s["long-form-count-127-at-end"] = script([(O_LEN, 0, 0), (k | O_LEN, 0, 0)], b"\x05\xff")
     s["long-form-count-127-full"] = script([(O_LEN, 0, 0)], b"\xff" + bytes(range(127)))
@@ -115,10 +125,7 @@ def oer_decode_seeds():
     s["traced-reads"] = script([(O_TRACE, 2, 0), (O_EXT, 5, 1), (O_OCTETS, 32, 16), (O_TRACE, 1, 0), (O_BITSTR, 24, 0), (O_TRACE, 0, 0)],
                                bytes.fromhex("908201011030313233343536373839414243444546005a5a"))
     s["null-arguments"] = script([(O_NULL, 0, 3), (O_NULL, 1, 9), (O_NULL, 2, 64)], b"\x55\x55")
-    rnd = random.Random(4242)
-    for i in range(6):
-        ops = [(rnd.randrange(10) | (STICKY if rnd.random() < 0.5 else 0), rnd.randrange(80), rnd.randrange(4)) for _ in range(rnd.randrange(4, 16))]
-        s[f"random-{i}"] = script(ops, bytes(rnd.randrange(256) for _ in range(rnd.randrange(4, 64))), rnd.randrange(8))
+    s.update(random_seeds(4242))
     return s
 
 

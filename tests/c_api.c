@@ -2,8 +2,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "oer.h"
-#include "uper.h"
+#include <libasn1/oer.h>
+#include <libasn1/uper.h>
 
 int main(void) {
     uint8_t buf[16];

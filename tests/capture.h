@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "asn1common.h"
+#include <libasn1/asn1common.h>
 
 class StdoutCapture {
 public:

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "asn1common.h"
-#include "uper.h"
+#include <libasn1/asn1common.h>
+#include <libasn1/uper.h>
 
 using Bytes = std::vector<uint8_t>;
 

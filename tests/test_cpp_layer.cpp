@@ -5,11 +5,14 @@
 
 #include <libasn1/asn1.hpp>
 
+#include "codecs.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -29,60 +32,6 @@ ASN1_Extension sample_preamble() {
 }
 
 // ---- UPER ------------------------------------------------------------------------
-
-TEST(CppLayerUper, WritesTheOctetsOfTheCApiAndReadsThemBack) {
-    // The same message through the C API...
-    std::array<uint8_t, 32> c_buf{};
-    ASN1_Stream s;
-    uper_init_stream(&s, c_buf.data(), 8 * c_buf.size());
-    ASN1_Extension c_ext = sample_preamble();
-    uper_put_extension(&s, &c_ext);
-    uper_put_bits_stream(&s, 0x2d5, 10);
-    uper_put_octet_stream(&s, kText.data(), kText.size(), 1, 8);
-    ASN1_BitStream flags{};
-    uper_set_bits_bitstream(&flags, 0xa5, 8);
-    uper_put_bitstream(&s, &flags);
-    uper_put_bytes_stream(&s, kText.data(), 2);
-    ASSERT_EQ(s.error, 0);
-
-    // ...and through the layer, on a dirty buffer that the writer zeroes.
-    std::array<uint8_t, 32> buf;
-    buf.fill(0xff);
-    asn1::uper::Writer w{buf};
-    ASN1_Extension ext = sample_preamble();
-    w.put_extension(ext);
-    w.put_bits(0x2d5, 10);
-    w.put_octet_string(kText, 1, 8);
-    w.put_bitstream(flags);
-    w.put_bytes(std::span(kText).first(2));
-    ASSERT_TRUE(w.ok());
-    EXPECT_EQ(buf, c_buf);
-    EXPECT_EQ(w.bits(), s.consumed);
-    EXPECT_EQ(w.size(), (s.consumed + 7u) / 8u);
-    EXPECT_EQ(w.written().data(), buf.data());
-    EXPECT_EQ(w.written().size(), w.size());
-    EXPECT_EQ(w.bound(), 8u * buf.size());
-
-    asn1::uper::Reader r{std::span<const uint8_t>(buf)};
-    ASN1_Extension got{};
-    EXPECT_EQ(r.get_extension(got, 3, true), 4u);
-    EXPECT_EQ(got.value, ext.value);
-    EXPECT_EQ(got.length, 3u);
-    EXPECT_EQ(r.get_bits(10), 0x2d5u);
-    std::array<uint8_t, 8> text{};
-    EXPECT_EQ(r.get_octet_string(text, 1, 8), kText.size());
-    EXPECT_EQ(std::memcmp(text.data(), kText.data(), kText.size()), 0);
-    ASN1_BitStream bs{};
-    EXPECT_EQ(r.get_bitstream(bs, 8), 8u);
-    EXPECT_EQ(bs.value, 0xa5u);
-    std::array<uint8_t, 2> two{};
-    EXPECT_EQ(r.get_bytes(two), 2u);
-    EXPECT_EQ(two[0], 'h');
-    EXPECT_EQ(two[1], 'e');
-    EXPECT_TRUE(r.ok());
-    EXPECT_EQ(r.bits(), w.bits());
-    EXPECT_EQ(r.size(), w.size());
-}
 
 TEST(CppLayerUper, PrezeroedWriterLeavesTheSpanAlone) {
     std::array<uint8_t, 4> buf{0x00, 0x00, 0x0f, 0x00};
@@ -122,73 +71,7 @@ TEST(CppLayerUper, LargeSpanKeepsTheWidestBound) {
     EXPECT_TRUE(w.ok());
 }
 
-TEST(CppLayerUper, OctetStringTargetMustHoldMax) {
-    std::array<uint8_t, 16> buf{};
-    asn1::uper::Writer w{buf};
-    w.put_octet_string(kText, 1, 8);
-    ASSERT_TRUE(w.ok());
-
-    asn1::uper::Reader r{std::span<const uint8_t>(buf)};
-    std::array<uint8_t, 7> small{};  // room for 7 of the 8 octets the constraint allows
-    EXPECT_EQ(r.get_octet_string(small, 1, 8), 0u);
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.bits(), 0u);
-    EXPECT_EQ(small, (std::array<uint8_t, 7>{}));
-}
-
 // ---- OER -------------------------------------------------------------------------
-
-TEST(CppLayerOer, WritesTheOctetsOfTheCApiAndReadsThemBack) {
-    std::array<uint8_t, 32> c_buf{};
-    ASN1_Stream s;
-    oer_init_stream(&s, c_buf.data(), 8 * c_buf.size());
-    ASN1_Extension c_ext = sample_preamble();
-    oer_put_extension(&s, &c_ext);
-    oer_put_value(&s, 0x1234, 16);
-    oer_put_length(&s, 749);
-    oer_put_octet_stream(&s, kText.data(), kText.size(), 1, 8);
-    ASN1_BitStream flags{};
-    oer_set_bits_bitstream(&flags, 0xabc, 12);
-    oer_put_bitstream(&s, &flags);
-    oer_put_data(&s, kText.data(), 2);
-    ASSERT_EQ(s.error, 0);
-
-    std::array<uint8_t, 32> buf{};
-    asn1::oer::Writer w{buf};
-    ASN1_Extension ext = sample_preamble();
-    w.put_extension(ext);
-    w.put_value(0x1234, 16);
-    EXPECT_EQ(w.put_length(749), 3u);
-    w.put_octet_string(kText, 1, 8);
-    w.put_bitstream(flags);
-    w.put_data(std::span(kText).first(2));
-    ASSERT_TRUE(w.ok());
-    EXPECT_EQ(buf, c_buf);
-    EXPECT_EQ(ext.value, c_ext.value);  // the marker is kept in the record, as in C
-    EXPECT_EQ(w.size(), static_cast<size_t>(s.ptr - s.buf));
-    EXPECT_EQ(w.bits(), s.consumed);
-
-    asn1::oer::Reader r{std::span<const uint8_t>(buf)};
-    ASN1_Extension got{};
-    EXPECT_EQ(r.get_extension(got, 3, true), 4u);
-    EXPECT_EQ(got.value, ext.value);
-    EXPECT_EQ(got.length, 3u);
-    EXPECT_EQ(r.get_value(16), 0x1234u);
-    uint32_t len = 0;
-    EXPECT_EQ(r.get_length(len), 3u);
-    EXPECT_EQ(len, 749u);
-    std::array<uint8_t, 8> text{};
-    EXPECT_EQ(r.get_octet_string(text, 1, 8), kText.size());
-    EXPECT_EQ(std::memcmp(text.data(), kText.data(), kText.size()), 0);
-    ASN1_BitStream bs{};
-    EXPECT_EQ(r.get_bitstream(bs, 12), 12u);
-    EXPECT_EQ(bs.value, 0xabcu);
-    std::array<uint8_t, 2> two{};
-    EXPECT_EQ(r.get_data(two), 2u);
-    EXPECT_EQ(two[1], 'e');
-    EXPECT_TRUE(r.ok());
-    EXPECT_EQ(r.size(), w.size());
-}
 
 // Each write fits a span of exactly its size, and one octet less is refused with
 // nothing written: the OER length and data writers make no bound test of their own, so
@@ -243,18 +126,123 @@ TEST(CppLayerOer, WriterStaysInsideItsSpan) {
     }
 }
 
-TEST(CppLayerOer, OctetStringTargetMustHoldMax) {
-    std::array<uint8_t, 16> buf{};
-    asn1::oer::Writer w{buf};
+// ---- both ------------------------------------------------------------------------
+
+// Each codec's layer, with the fields of a message that only that codec has: written
+// through the C API, through the layer, and read back.
+struct UperLayer {
+    using Writer = asn1::uper::Writer;
+    using Reader = asn1::uper::Reader;
+    static constexpr uint8_t dirty = 0xff;  // the UPER writer zeroes its span first
+
+    static void c_fields(ASN1_Stream *s) { uper_put_bits_stream(s, 0x2d5, 10); }
+    static void c_run(ASN1_Stream *s) { uper_put_bytes_stream(s, kText.data(), 2); }
+    static void layer_fields(Writer &w) { w.put_bits(0x2d5, 10); }
+    static void layer_run(Writer &w) { w.put_bytes(std::span(kText).first(2)); }
+    static void read_fields(Reader &r) { EXPECT_EQ(r.get_bits(10), 0x2d5u); }
+    static uint32_t read_run(Reader &r, std::span<uint8_t> out) { return r.get_bytes(out); }
+};
+struct OerLayer {
+    using Writer = asn1::oer::Writer;
+    using Reader = asn1::oer::Reader;
+    static constexpr uint8_t dirty = 0x00;
+
+    static void c_fields(ASN1_Stream *s) {
+        oer_put_value(s, 0x1234, 16);
+        oer_put_length(s, 749);
+    }
+    static void c_run(ASN1_Stream *s) { oer_put_data(s, kText.data(), 2); }
+    static void layer_fields(Writer &w) {
+        w.put_value(0x1234, 16);
+        EXPECT_EQ(w.put_length(749), 3u);
+    }
+    static void layer_run(Writer &w) { w.put_data(std::span(kText).first(2)); }
+    static void read_fields(Reader &r) {
+        EXPECT_EQ(r.get_value(16), 0x1234u);
+        uint32_t len = 0;
+        EXPECT_EQ(r.get_length(len), 3u);
+        EXPECT_EQ(len, 749u);
+    }
+    static uint32_t read_run(Reader &r, std::span<uint8_t> out) { return r.get_data(out); }
+};
+
+template <typename L>
+class CppLayerBoth : public ::testing::Test {};
+using Layers = ::testing::Types<UperLayer, OerLayer>;
+TYPED_TEST_SUITE(CppLayerBoth, Layers);
+
+// A message of a preamble, the codec's own fields, an octet string, a bit string and an
+// octet run: the layer writes the octets the C API writes, and reads them back.
+TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
+    using C = std::conditional_t<std::is_same_v<TypeParam, UperLayer>, Uper, Oer>;
+    std::array<uint8_t, 32> c_buf{};
+    ASN1_Stream s;
+    C::init(&s, c_buf.data(), 8 * c_buf.size());
+    ASN1_Extension c_ext = sample_preamble();
+    C::put_extension(&s, &c_ext);
+    TypeParam::c_fields(&s);
+    C::put_octet_stream(&s, kText.data(), kText.size(), 1, 8);
+    ASN1_BitStream flags{};
+    C::set_bits_bitstream(&flags, 0xabc, 12);
+    C::put_bitstream(&s, &flags);
+    TypeParam::c_run(&s);
+    ASSERT_EQ(s.error, 0);
+
+    std::array<uint8_t, 32> buf;
+    buf.fill(TypeParam::dirty);
+    typename TypeParam::Writer w{buf};
+    ASN1_Extension ext = sample_preamble();
+    w.put_extension(ext);
+    TypeParam::layer_fields(w);
     w.put_octet_string(kText, 1, 8);
-    asn1::oer::Reader r{std::span<const uint8_t>(buf)};
-    std::array<uint8_t, 7> small{};
-    EXPECT_EQ(r.get_octet_string(small, 1, 8), 0u);
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.size(), 0u);
+    w.put_bitstream(flags);
+    TypeParam::layer_run(w);
+    ASSERT_TRUE(w.ok());
+    EXPECT_EQ(buf, c_buf);
+    EXPECT_EQ(ext.value, c_ext.value);  // the record is updated as the C API updates it
+    EXPECT_EQ(w.bits(), s.consumed);
+    EXPECT_EQ(w.size(), static_cast<size_t>(s.ptr - s.buf) + (s.bit != 0 ? 1u : 0u));
+    EXPECT_EQ(w.written().data(), buf.data());
+    EXPECT_EQ(w.written().size(), w.size());
+    EXPECT_EQ(w.bound(), 8u * buf.size());
+
+    typename TypeParam::Reader r{std::span<const uint8_t>(buf)};
+    ASN1_Extension got{};
+    EXPECT_EQ(r.get_extension(got, 3, true), 4u);
+    EXPECT_EQ(got.value, ext.value);
+    EXPECT_EQ(got.length, 3u);
+    TypeParam::read_fields(r);
+    std::array<uint8_t, 8> text{};
+    EXPECT_EQ(r.get_octet_string(text, 1, 8), kText.size());
+    EXPECT_EQ(std::memcmp(text.data(), kText.data(), kText.size()), 0);
+    ASN1_BitStream bs{};
+    EXPECT_EQ(r.get_bitstream(bs, 12), 12u);
+    EXPECT_EQ(bs.value, 0xabcu);
+    std::array<uint8_t, 2> two{};
+    EXPECT_EQ(TypeParam::read_run(r, two), 2u);
+    EXPECT_EQ(two[0], 'h');
+    EXPECT_EQ(two[1], 'e');
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.bits(), w.bits());
+    EXPECT_EQ(r.size(), w.size());
 }
 
-// ---- both ------------------------------------------------------------------------
+// The octet-string reader writes up to `max` octets, so a target with less room is
+// refused before anything is read or copied.
+TYPED_TEST(CppLayerBoth, OctetStringTargetMustHoldMax) {
+    std::array<uint8_t, 16> buf{};
+    typename TypeParam::Writer w{buf};
+    w.put_octet_string(kText, 1, 8);
+    ASSERT_TRUE(w.ok());
+
+    typename TypeParam::Reader r{std::span<const uint8_t>(buf)};
+    std::array<uint8_t, 7> small{};  // room for 7 of the 8 octets the constraint allows
+    EXPECT_EQ(r.get_octet_string(small, 1, 8), 0u);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.bits(), 0u);
+    EXPECT_EQ(r.size(), 0u);
+    EXPECT_EQ(small, (std::array<uint8_t, 7>{}));
+}
 
 // Readers only read: a message in read-only storage is decoded whole (a write there
 // would fault), by both codecs, and a reader copy is a bookmark.

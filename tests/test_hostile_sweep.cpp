@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "../fuzz/harness_oer.h"
-#include "../fuzz/harness_uper.h"
-#include "../fuzz/message.h"
+#include "harness_oer.h"
+#include "harness_uper.h"
+#include "message.h"
 
 namespace {
 

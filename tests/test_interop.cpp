@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "oer.h"
-#include "uper.h"
+#include <libasn1/oer.h>
+#include <libasn1/uper.h>
 
 namespace {
 
@@ -437,6 +437,32 @@ void encode_op(Codec codec, ASN1_Stream *s, const Op &op) {
     }
 }
 
+void bind(Codec codec, ASN1_Stream &s, uint8_t *buf) {
+    if (codec == Codec::Uper)
+        uper_init_stream(&s, buf, kStreamMax);
+    else
+        oer_init_stream(&s, buf, kStreamMax);
+}
+
+// After operation `op`, which moved `pos` on (bits for UPER, octets for OER): no error,
+// and the cursor where the vector says. When `reading`, OER lengths count in the peer's
+// form (what is read), else in the library's (what is written).
+void expect_step(Codec codec, const ASN1_Stream &s, const Op &op, bool reading, uint32_t &pos) {
+    EXPECT_EQ(s.error, 0) << "error after the operation";
+    if (codec == Codec::Uper) {
+        pos += uper_op_bits(op);
+        EXPECT_EQ(s.consumed, pos) << "consumed (bits)";
+        EXPECT_EQ(static_cast<size_t>(s.ptr - s.buf), pos / 8u) << "cursor octet";
+        EXPECT_EQ(s.bit, pos % 8u) << "bit offset";
+    } else {
+        pos += oer_op_octets(op, reading);
+        EXPECT_EQ(static_cast<size_t>(s.ptr - s.buf), pos) << "cursor octet";
+        if (reading) {
+            EXPECT_EQ(s.bit, 0u) << "bit offset";
+        }
+    }
+}
+
 void run_encode(const Vector &v) {
     ASSERT_TRUE(v.problem.empty()) << v.problem;
     if (v.decode_only) GTEST_SKIP() << v.id << " is decode-only: the library writes another length form";
@@ -444,29 +470,16 @@ void run_encode(const Vector &v) {
 
     std::vector<uint8_t> buf(kBufferOctets, 0);
     ASN1_Stream s{};
-    if (uper)
-        uper_init_stream(&s, buf.data(), kStreamMax);
-    else
-        oer_init_stream(&s, buf.data(), kStreamMax);
+    bind(v.codec, s, buf.data());
 
     uint32_t pos = 0;  // bits for UPER, octets for OER
     for (size_t i = 0; i < v.ops.size(); ++i) {
         SCOPED_TRACE(where(v, i));
         const Op &op = v.ops[i];
         encode_op(v.codec, &s, op);
-        EXPECT_EQ(s.error, 0) << "error after the operation";
+        expect_step(v.codec, s, op, false, pos);
         std::string diff;
-        if (uper) {
-            pos += uper_op_bits(op);
-            EXPECT_EQ(s.consumed, pos) << "consumed (bits)";
-            EXPECT_EQ(static_cast<size_t>(s.ptr - s.buf), pos / 8u) << "cursor octet";
-            EXPECT_EQ(s.bit, pos % 8u) << "bit offset";
-            EXPECT_TRUE(same_bit_prefix(buf.data(), v.hex, pos, diff)) << "bits written so far: " << diff;
-        } else {
-            pos += oer_op_octets(op, false);
-            EXPECT_EQ(static_cast<size_t>(s.ptr - s.buf), pos) << "cursor octet";
-            EXPECT_TRUE(same_bit_prefix(buf.data(), v.hex, 8 * pos, diff)) << "octets written so far: " << diff;
-        }
+        EXPECT_TRUE(same_bit_prefix(buf.data(), v.hex, uper ? pos : 8 * pos, diff)) << "written so far: " << diff;
         if (::testing::Test::HasFailure()) return;  // later operations only repeat this divergence
     }
 
@@ -580,27 +593,14 @@ void run_decode(const Vector &v) {
     std::copy(v.hex.begin(), v.hex.end(), buf.begin());
     const std::vector<uint8_t> before = buf;
     ASN1_Stream s{};
-    if (uper)
-        uper_init_stream(&s, buf.data(), kStreamMax);
-    else
-        oer_init_stream(&s, buf.data(), kStreamMax);
+    bind(v.codec, s, buf.data());
 
     uint32_t pos = 0;  // bits for UPER, octets for OER
     for (size_t i = 0; i < v.ops.size(); ++i) {
         SCOPED_TRACE(where(v, i));
         const Op &op = v.ops[i];
         decode_op(v.codec, &s, op);
-        EXPECT_EQ(s.error, 0) << "error after the operation";
-        if (uper) {
-            pos += uper_op_bits(op);
-            EXPECT_EQ(s.consumed, pos) << "consumed (bits)";
-            EXPECT_EQ(static_cast<size_t>(s.ptr - s.buf), pos / 8u) << "cursor octet";
-            EXPECT_EQ(s.bit, pos % 8u) << "bit offset";
-        } else {
-            pos += oer_op_octets(op, true);
-            EXPECT_EQ(static_cast<size_t>(s.ptr - s.buf), pos) << "cursor octet";
-            EXPECT_EQ(s.bit, 0u) << "bit offset";
-        }
+        expect_step(v.codec, s, op, true, pos);
         if (::testing::Test::HasFailure()) return;  // later operations would read out of step
     }
     EXPECT_EQ(uper ? (pos + 7) / 8 : pos, v.hex.size()) << "octets read, against the encoding's length";

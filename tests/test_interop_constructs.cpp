@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "oer.h"
-#include "uper.h"
+#include <libasn1/oer.h>
+#include <libasn1/uper.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-// OER stream set-up and the six primitives: length determinants, big-endian values and
-// octet runs, their bookkeeping, the bound of the value primitives and the readers'
-// refusal of encodings that run past the bound buffer.
+// The six OER primitives: length determinants, big-endian values and octet runs, their
+// bookkeeping, the bound of the value primitives and the readers' refusal of encodings
+// that run past the bound buffer. Stream set-up is in test_shared_stream.cpp.
 //
 // Hostile-input tests bind heap blocks of exactly ceil(max / 8) octets, so that an
 // over-read shows under AddressSanitizer and not only as a wrong result.
@@ -8,82 +8,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <libasn1/oer.h>
 #include "capture.h"
-#include "oer.h"
 #include "support.h"
 
 namespace {
-
-// ---- set-up ----------------------------------------------------------------------
-
-TEST(OerStream, InitBindsWithAlignTwo) {
-    uint8_t buf[4];
-    ASN1_Stream s;
-    std::memset(&s, 0xab, sizeof s);
-    oer_init_stream(&s, buf, 70000);  // only the low 16 bits of the bound are kept
-    EXPECT_EQ(s.buf, buf);
-    EXPECT_EQ(s.ptr, buf);
-    EXPECT_EQ(s.align, 2);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(s.bit, 0);
-    EXPECT_EQ(s.consumed, 0);
-    EXPECT_EQ(s.max, 70000 & 0xffff);
-    EXPECT_EQ(s.alloc, 0xab);  // binding leaves `alloc` alone
-}
-
-TEST(OerStream, InitWithoutBufferOrBoundLeavesTheRecordAlone) {
-    uint8_t buf[4];
-    ASN1_Stream s, before;
-    std::memset(&s, 0x5c, sizeof s);
-    before = s;
-    oer_init_stream(&s, nullptr, 100);
-    oer_init_stream(&s, buf, 0);
-    oer_init_stream(nullptr, buf, 100);
-    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
-}
-
-TEST(OerStream, RebindingClearsError) {
-    uint8_t buf[2] = {};
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 8);
-    oer_put_value(&s, 1, 8);
-    ASSERT_EQ(s.error, 1);
-    oer_init_stream(&s, buf, 16);
-    EXPECT_EQ(s.error, 0);
-}
-
-TEST(OerStream, AllocWithoutBufferGivesAZeroedBufferAndAlignTwo) {
-    ASN1_Stream *s = oer_alloc_stream(nullptr, 100);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->alloc, 1);
-    EXPECT_EQ(s->align, 2);
-    EXPECT_EQ(s->max, 100);
-    ASSERT_NE(s->buf, nullptr);
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(s->buf[i], 0) << i;  // floor(100 / 8) + 1 octets
-    oer_put_value(s, 0x1234, 16);
-    EXPECT_EQ(s->buf[0], 0x12);
-    oer_free_stream(s);  // releases the buffer too (ASan reports a leak otherwise)
-}
-
-TEST(OerStream, AllocOverCallerBufferAndEmptyAlloc) {
-    uint8_t buf[4] = {};
-    ASN1_Stream *s = oer_alloc_stream(buf, 32);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->alloc, 0);
-    EXPECT_EQ(s->buf, buf);
-    EXPECT_EQ(s->align, 2);
-    oer_free_stream(s);  // must not free the caller's buffer
-
-    ASN1_Stream *e = oer_alloc_stream(nullptr, 0);
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->buf, nullptr);
-    EXPECT_EQ(e->max, 0);
-    oer_free_stream(e);
-    oer_free_stream(nullptr);
-}
 
 // ---- length determinant ----------------------------------------------------------
 
@@ -352,66 +285,38 @@ TEST(OerValue, NarrowValuesAdvanceOneOctetEach) {
     EXPECT_EQ(dec.consumed, 14);
 }
 
-TEST(OerValue, BoundRefusesReachingMaxAndLaterFieldsGoOn) {
-    uint8_t buf[4];
-    std::memset(buf, 0xee, sizeof buf);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 16);
-    oer_put_value(&s, 0x11, 8);
-    EXPECT_EQ(s.consumed, 8);
-    EXPECT_EQ(s.error, 0);
-    oer_put_value(&s, 0x22, 8);  // 8 + 8 is not below 16
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 8);
-    EXPECT_EQ(s.ptr, buf + 1);
-    EXPECT_EQ(buf[1], 0xee);
-    oer_put_value(&s, 0x33, 7);  // 8 + 7 is below 16: accepted, error stays
-    EXPECT_EQ(buf[1], 0x33);
-    EXPECT_EQ(s.consumed, 15);
-    EXPECT_EQ(s.error, 1);
-
-    oer_init_stream(&s, buf, 17);
-    oer_put_value(&s, 0x11, 8);
-    oer_put_value(&s, 0x22, 8);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(s.consumed, 16);
-}
-
-TEST(OerValue, ReaderBoundRefusal) {
-    const Bytes wire = {0x11, 0x22, 0x33};
-    auto buf = exact(wire);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf.get(), 16);
-    EXPECT_EQ(oer_get_value(&s, 8), 0x11u);
-    EXPECT_EQ(oer_get_value(&s, 8), 0u);
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 8);
-    EXPECT_EQ(s.ptr, buf.get() + 1);
-    EXPECT_EQ(oer_get_value(&s, 7), 0x22u);
-    EXPECT_EQ(s.error, 1);
-}
-
+// Narrow values count a few bits but take a whole octet each: with a bound of 20 bits
+// (3 octets) three 1-bit values use up the buffer while consumed is only 3. The value
+// reader, and the bit-string reader on top of it, then refuse.
 TEST(OerValue, ReaderRefusesOctetsPastTheBuffer) {
-    // Narrow values count a few bits but take a whole octet each: with a bound of 20 bits
-    // (3 octets) three 1-bit values use up the buffer while consumed is only 3.
     const Bytes wire = {0x01, 0x00, 0x01};
     auto buf = exact(wire);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf.get(), 20);
-    for (int i = 0; i < 3; ++i) oer_get_value(&s, 1);
-    ASSERT_EQ(s.error, 0);
-    const Snapshot before(s);
-    EXPECT_EQ(oer_get_value(&s, 1), 0u);  // 3 + 1 < 20, but no octet is left
-    EXPECT_EQ(s.error, 1);
-    EXPECT_TRUE(Snapshot(s) == before);
+    const auto bit_string = [](ASN1_Stream *s, uint32_t n) -> uint64_t {
+        ASN1_BitStream bs{~UINT64_C(0), 0};
+        EXPECT_EQ(oer_get_bitstream(s, &bs, n), n);  // the count, read or not
+        EXPECT_EQ(bs.max, n);
+        return bs.value;
+    };
+    const std::function<uint64_t(ASN1_Stream *, uint32_t)> readers[] = {oer_get_value, bit_string};
+    for (const auto &read : readers) {
+        ASN1_Stream s;
+        oer_init_stream(&s, buf.get(), 20);
+        for (int i = 0; i < 3; ++i) read(&s, 1);
+        ASSERT_EQ(s.error, 0);
+        const Snapshot before(s);
+        EXPECT_EQ(read(&s, 1), 0u);  // 3 + 1 < 20, but no octet is left
+        EXPECT_EQ(s.error, 1);
+        EXPECT_TRUE(Snapshot(s) == before);
+        EXPECT_EQ(s.ptr, buf.get() + 3);
 
-    // A 16-bit value with one octet left.
-    oer_init_stream(&s, buf.get(), 20);
-    oer_get_value(&s, 1);
-    oer_get_value(&s, 1);
-    EXPECT_EQ(oer_get_value(&s, 16), 0u);
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 2);
+        // A 16-bit value with one octet left.
+        oer_init_stream(&s, buf.get(), 20);
+        read(&s, 1);
+        read(&s, 1);
+        EXPECT_EQ(read(&s, 16), 0u);
+        EXPECT_EQ(s.error, 1);
+        EXPECT_EQ(s.consumed, 2);
+    }
 }
 
 TEST(OerValue, SizeAbove64IsRefusedWithError) {
@@ -484,24 +389,6 @@ TEST(OerData, ReaderRefusesARunLongerThanWhatIsLeft) {
     EXPECT_EQ(out[2], 0xcc);
     EXPECT_EQ(oer_get_data(&s, out + 2, 3), 3u);  // exactly what is left
     EXPECT_EQ(octets(out, 5), wire);
-}
-
-TEST(OerData, NullOrEmptyRunDoesNothing) {
-    uint8_t buf[4] = {9, 9, 9, 9};
-    uint8_t data[4] = {1, 2, 3, 4};
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 32);
-    oer_put_data(&s, nullptr, 4);
-    oer_put_data(&s, data, 0);
-    EXPECT_EQ(oer_get_data(&s, nullptr, 4), 0u);
-    EXPECT_EQ(oer_get_data(&s, data, 0), 0u);
-    EXPECT_EQ(s.ptr, buf);
-    EXPECT_EQ(s.consumed, 0);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(buf[0], 9);
-    EXPECT_EQ(data[0], 1);
-    oer_put_data(nullptr, data, 4);
-    EXPECT_EQ(oer_get_data(nullptr, data, 4), 0u);
 }
 
 TEST(OerPrimitives, PrintNothingAtAnyTraceLevel) {

@@ -1,7 +1,7 @@
 // OER octet strings (length determinant, then the octets) and bit strings (one
-// big-endian value), their trace line, and the refusals: strings the reader could not
-// take back, decoded lengths above `max`, runs past the end of the bound buffer, and
-// bit strings wider than 64 bits.
+// big-endian value), their trace line, and the refusals of forged and truncated
+// encodings. The record helpers and the refusals both codecs share are in
+// test_shared_strings.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <libasn1/oer.h>
 #include "capture.h"
-#include "oer.h"
 #include "support.h"
 
 namespace {
@@ -19,55 +19,6 @@ namespace {
 const uint8_t digits[] = "0123456789ABCDEF";
 
 // ---- octet strings ---------------------------------------------------------------
-
-TEST(OerOctetString, VariableSizeCarriesALengthDeterminant) {
-    uint8_t buf[32];
-    std::memset(buf, 0xee, sizeof buf);
-    ASN1_Stream enc, dec;
-    oer_init_stream(&enc, buf, 8 * sizeof buf);
-    oer_init_stream(&dec, buf, 8 * sizeof buf);
-    EXPECT_EQ(traced(1, [&] { oer_put_octet_stream(&enc, digits, 16, 16, 32); }),
-              "\tGET_OCTET = bits=6, len/max=16/32\n");
-    Bytes expected(17);
-    expected[0] = 0x10;  // short-form length, then the octets unchanged
-    std::memcpy(expected.data() + 1, digits, 16);
-    EXPECT_EQ(octets(buf, 17), expected);
-    EXPECT_EQ(buf[17], 0xee);
-    EXPECT_EQ(enc.consumed, 136);
-    EXPECT_EQ(enc.error, 0);
-
-    uint8_t out[32] = {};
-    uint32_t n = 0;
-    EXPECT_EQ(traced(1, [&] { n = oer_get_octet_stream(&dec, out, 16, 32); }), "\tGET_OCTET = bits=6, len/max=16/32\n");
-    EXPECT_EQ(n, 16u);
-    EXPECT_EQ(std::memcmp(out, digits, 16), 0);
-    EXPECT_EQ(out[16], 0);
-    EXPECT_EQ(dec.consumed, 136);
-}
-
-TEST(OerOctetString, FixedSizeHasNoLength) {
-    uint8_t buf[20];
-    std::memset(buf, 0xee, sizeof buf);
-    ASN1_Stream enc, dec;
-    oer_init_stream(&enc, buf, 8 * sizeof buf);
-    oer_init_stream(&dec, buf, 8 * sizeof buf);
-    EXPECT_EQ(traced(1, [&] { oer_put_octet_stream(&enc, digits, 16, 16, 16); }),
-              "\tGET_OCTET = bits=5, len/max=16/16\n");
-    EXPECT_EQ(octets(buf, 16), octets(digits, 16));
-    EXPECT_EQ(enc.consumed, 128);
-    uint8_t out[16];
-    uint32_t n = 0;
-    EXPECT_EQ(traced(1, [&] { n = oer_get_octet_stream(&dec, out, 16, 16); }), "\tGET_OCTET = bits=5, len/max=16/16\n");
-    EXPECT_EQ(n, 16u);
-    EXPECT_EQ(octets(out, 16), octets(digits, 16));
-    EXPECT_EQ(dec.consumed, 128);
-
-    // `min` above `max` is a fixed size as well.
-    oer_init_stream(&enc, buf, 8 * sizeof buf);
-    oer_put_octet_stream(&enc, digits, 4, 9, 4);
-    EXPECT_EQ(octets(buf, 4), octets(digits, 4));
-    EXPECT_EQ(enc.consumed, 32);
-}
 
 TEST(OerOctetString, LongLengthAndEmptyString) {
     std::vector<uint8_t> data(200);
@@ -100,52 +51,6 @@ TEST(OerOctetString, LongLengthAndEmptyString) {
     EXPECT_EQ(dec.error, 0);
 }
 
-TEST(OerOctetString, WriterRefusesWhatTheReaderCouldNotTakeBack) {
-    struct Case {
-        const char *name;
-        uint32_t len, min, max;
-    };
-    const Case cases[] = {
-        {"longer than max", 17, 0, 16},
-        {"fixed size, shorter", 15, 16, 16},
-        {"fixed size, longer", 17, 16, 16},
-        {"fixed size, empty", 0, 4, 4},
-        {"longer than the determinant's 16 bits", 65536, 0, 70000},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        uint8_t data[32] = {};
-        uint8_t buf[40];
-        std::memset(buf, 0xee, sizeof buf);
-        ASN1_Stream s;
-        oer_init_stream(&s, buf, 8 * sizeof buf);
-        EXPECT_EQ(traced(1, [&] { oer_put_octet_stream(&s, data, c.len, c.min, c.max); }), "");
-        EXPECT_EQ(s.error, 1);
-        EXPECT_EQ(s.ptr, buf);
-        EXPECT_EQ(s.consumed, 0);
-        EXPECT_EQ(buf[0], 0xee);
-    }
-}
-
-TEST(OerOctetString, NullOrZeroArgumentsDoNothing) {
-    uint8_t buf[4] = {0xee, 0xee, 0xee, 0xee};
-    uint8_t out[4] = {};
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 32);
-    const std::string trace = traced(1, [&] {
-        oer_put_octet_stream(&s, nullptr, 2, 0, 4);
-        oer_put_octet_stream(&s, digits, 2, 0, 0);
-        oer_put_octet_stream(nullptr, digits, 2, 0, 4);
-        EXPECT_EQ(oer_get_octet_stream(&s, nullptr, 0, 4), 0u);
-        EXPECT_EQ(oer_get_octet_stream(&s, out, 0, 0), 0u);
-        EXPECT_EQ(oer_get_octet_stream(nullptr, out, 0, 4), 0u);
-    });
-    EXPECT_EQ(trace, "");
-    EXPECT_EQ(buf[0], 0xee);
-    EXPECT_EQ(s.consumed, 0);
-    EXPECT_EQ(s.error, 0);
-}
-
 // A refused string read: error set, nothing copied, no trace line, result 0, and the
 // cursor where it was before the string.
 void expect_string_refused(ASN1_Stream &s, uint8_t *out, uint32_t min, uint32_t max) {
@@ -160,21 +65,6 @@ void expect_string_refused(ASN1_Stream &s, uint8_t *out, uint32_t min, uint32_t 
     EXPECT_EQ(s.consumed, consumed);
     EXPECT_EQ(s.bit, bit);
     for (uint32_t i = 0; i < max; ++i) EXPECT_EQ(out[i], 0xcc) << i;
-}
-
-TEST(OerOctetString, ReaderRefusesALengthAboveMax) {
-    const Bytes wire = {0x05, 1, 2, 3, 4, 5};
-    auto buf = exact(wire);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf.get(), 8 * wire.size());
-    auto out = std::make_unique<uint8_t[]>(4);  // room for `max` octets only
-    std::memset(out.get(), 0xcc, 4);
-    expect_string_refused(s, out.get(), 0, 4);
-
-    // Nothing was consumed: the same string reads with a bound that admits it.
-    uint8_t wide[5];
-    EXPECT_EQ(oer_get_octet_stream(&s, wide, 0, 5), 5u);
-    EXPECT_EQ(octets(wide, 5), (Bytes{1, 2, 3, 4, 5}));
 }
 
 TEST(OerOctetString, ReaderRefusesForgedAndTruncatedEncodings) {
@@ -237,119 +127,6 @@ TEST(OerOctetString, ShorterThanMinIsAccepted) {
 
 // ---- bit strings -----------------------------------------------------------------
 
-TEST(OerBitString, RightJustifiedInWholeOctets) {
-    struct Case {
-        uint64_t value;
-        uint32_t max;
-        Bytes wire;
-        uint64_t read_back;
-    };
-    const Case cases[] = {
-        {UINT64_C(0xa5a500005a5a), 24, {0x00, 0x5a, 0x5a}, 0x5a5a},
-        {0xfabc, 12, {0xfa, 0xbc}, 0xfabc},  // bits above bit 11 travel, and come back
-        {0x281, 10, {0x02, 0x81}, 0x281},
-        {UINT64_C(0x8000000000000001), 64, {0x80, 0, 0, 0, 0, 0, 0, 0x01}, UINT64_C(0x8000000000000001)},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.max);
-        uint8_t buf[10];
-        std::memset(buf, 0xee, sizeof buf);
-        ASN1_Stream enc, dec;
-        oer_init_stream(&enc, buf, 8 * sizeof buf);
-        oer_init_stream(&dec, buf, 8 * sizeof buf);
-        ASN1_BitStream in = {}, out = {};
-        oer_set_bits_bitstream(&in, c.value, c.max);
-        oer_put_bitstream(&enc, &in);
-        EXPECT_EQ(octets(buf, c.wire.size()), c.wire);
-        EXPECT_EQ(buf[c.wire.size()], 0xee);
-        EXPECT_EQ(enc.consumed, c.max);
-        EXPECT_EQ(oer_get_bitstream(&dec, &out, c.max), c.max);
-        EXPECT_EQ(out.value, c.read_back);
-        EXPECT_EQ(out.max, c.max);
-        EXPECT_EQ(dec.consumed, c.max);
-    }
-}
-
-TEST(OerBitString, ExhaustedBoundStillReturnsMax) {
-    uint8_t buf[4] = {0xff, 0xff, 0xff, 0xff};
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 16);
-    ASN1_BitStream bs = {};
-    bs.value = 77;
-    EXPECT_EQ(oer_get_bitstream(&s, &bs, 16), 16u);  // 0 + 16 is not below 16
-    EXPECT_EQ(bs.value, 0u);
-    EXPECT_EQ(bs.max, 16);
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 0);
-
-    ASN1_Stream w;
-    oer_init_stream(&w, buf, 16);
-    ASN1_BitStream big = {};
-    oer_set_bits_bitstream(&big, 0x1234, 16);
-    oer_put_bitstream(&w, &big);
-    EXPECT_EQ(w.error, 1);
-    EXPECT_EQ(buf[0], 0xff);
-}
-
-TEST(OerBitString, ReaderRefusesOctetsPastTheBuffer) {
-    // Bound 20 bits (3 octets): three 1-bit strings use up the octets.
-    const Bytes wire = {0x01, 0x00, 0x01};
-    auto buf = exact(wire);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf.get(), 20);
-    ASN1_BitStream bs = {};
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(oer_get_bitstream(&s, &bs, 1), 1u);
-    ASSERT_EQ(s.error, 0);
-    EXPECT_EQ(oer_get_bitstream(&s, &bs, 1), 1u);
-    EXPECT_EQ(bs.value, 0u);
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 3);
-    EXPECT_EQ(s.ptr, buf.get() + 3);
-}
-
-TEST(OerBitString, WiderThan64BitsIsRefused) {
-    uint8_t buf[16];
-    std::memset(buf, 0xee, sizeof buf);
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 8 * sizeof buf);
-    ASN1_BitStream bs = {};
-    oer_set_bits_bitstream(&bs, ~UINT64_C(0), 65);
-    oer_put_bitstream(&s, &bs);
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 0);
-    EXPECT_EQ(buf[0], 0xee);
-
-    oer_init_stream(&s, buf, 8 * sizeof buf);
-    ASN1_BitStream out = {};
-    out.value = 5;
-    EXPECT_EQ(oer_get_bitstream(&s, &out, 100), 100u);
-    EXPECT_EQ(out.value, 0u);
-    EXPECT_EQ(out.max, 100);
-    EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(s.consumed, 0);
-}
-
-TEST(OerBitString, BadArguments) {
-    uint8_t buf[4] = {0x12, 0x34, 0x56, 0x78};
-    ASN1_Stream s;
-    oer_init_stream(&s, buf, 32);
-    ASN1_BitStream bs = {};
-    bs.value = 9;
-    bs.max = 3;
-    EXPECT_EQ(oer_get_bitstream(&s, &bs, 0), 0u);
-    EXPECT_EQ(bs.value, 9u);
-    EXPECT_EQ(bs.max, 3);
-    EXPECT_EQ(oer_get_bitstream(nullptr, &bs, 8), 0u);
-    EXPECT_EQ(oer_get_bitstream(&s, nullptr, 8), 0u);
-    ASN1_BitStream empty = {};
-    oer_put_bitstream(&s, &empty);  // `max` 0 writes nothing
-    oer_put_bitstream(&s, nullptr);
-    oer_put_bitstream(nullptr, &bs);
-    EXPECT_EQ(s.consumed, 0);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(buf[0], 0x12);
-}
-
 TEST(OerBitString, PrintsNothing) {
     uint8_t buf[4] = {};
     ASN1_Stream enc, dec;
@@ -363,38 +140,6 @@ TEST(OerBitString, PrintsNothing) {
                          oer_get_bitstream(&dec, &out, 24);
                      }),
               "");
-}
-
-TEST(OerBitStringRecord, HelpersAsForUper) {
-    ASN1_BitStream bs = {};
-    oer_set_bit_bitstream(&bs, 0, 10);
-    oer_set_bit_bitstream(&bs, 2, 10);
-    oer_set_bit_bitstream(&bs, 9, 10);
-    oer_set_bit_bitstream(&bs, 10, 10);  // out of range: only `max` is stored
-    EXPECT_EQ(bs.value, 0x281u);
-    EXPECT_EQ(bs.max, 10);
-    EXPECT_EQ(oer_get_bit_bstream(&bs, 0), 512u);
-    EXPECT_EQ(oer_get_bit_bstream(&bs, 2), 128u);
-    EXPECT_EQ(oer_get_bit_bstream(&bs, 9), 1u);
-    for (uint32_t p : {1u, 3u, 8u, 10u}) EXPECT_EQ(oer_get_bit_bstream(&bs, p), 0u) << p;
-    EXPECT_EQ(oer_get_bit_bstream(nullptr, 0), 0u);
-
-    oer_set_bit_bitstream(&bs, 0, 0);  // `max` 0: unchanged
-    EXPECT_EQ(bs.max, 10);
-    oer_set_bit_bitstream(nullptr, 0, 10);
-
-    ASN1_BitStream top = {};
-    oer_set_bits_bitstream(&top, UINT64_C(0xffffffff00000000), 32);  // stored unchanged
-    EXPECT_EQ(top.value, UINT64_C(0xffffffff00000000));
-    EXPECT_EQ(oer_get_bit_bstream(&top, 0), 0u);  // looks at bit 31 alone
-
-    ASN1_BitStream wide = {};
-    oer_set_bit_bitstream(&wide, 0, 100);  // weight 2^99: beyond the record, nothing set
-    oer_set_bit_bitstream(&wide, 99, 100);
-    EXPECT_EQ(wide.value, 1u);
-    EXPECT_EQ(oer_get_bit_bstream(&wide, 0), 0u);
-    EXPECT_EQ(oer_get_bit_bstream(&wide, 99), 1u);
-    oer_set_bits_bitstream(nullptr, 1, 1);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <cctype>
 #include <string>
 
-#include "../fuzz/harness_oer.h"
-#include "../fuzz/harness_uper.h"
+#include "harness_oer.h"
+#include "harness_uper.h"
 
 namespace {
 

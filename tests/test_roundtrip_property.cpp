@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../fuzz/message.h"
+#include "message.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <libasn1/uper.h>
 #include "capture.h"
-#include "uper.h"
 
 namespace {
 
@@ -46,6 +47,12 @@ TEST_P(TraceLevels, PrintsExactly) {
     EXPECT_EQ(traced(2, c.run), c.detailed);
     EXPECT_EQ(traced(3, c.run), c.basic);
     EXPECT_EQ(traced(255, c.run), c.basic);
+}
+
+// A direct operation prints one BIT_OFFSET line at level 2, before its level-1 lines.
+TraceCase direct_case(const char *name, std::function<void()> run, const std::string &offset_line,
+                      const std::string &lines) {
+    return TraceCase{name, std::move(run), lines, offset_line + lines};
 }
 
 // Each scenario binds its own fresh buffer, so it can run once per level.
@@ -199,118 +206,90 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Direct, TraceLevels,
-    ::testing::Values(TraceCase{"put_ten_bits_at_five",
-                                [] {
-                                    uint8_t pkt[4] = {};
-                                    uper_put_bits_direct(pkt, 0x2d5, 5, 10);
-                                },
-                                "\tBIT OUTPUT = 5, 5, 3/10, 5(0x05), 725(0x000002d5)\n"
-                                "\tBIT OUTPUT = 8, 0, 8/7, 85(0x55), 725(0x000002d5)\n",
-                                "BIT_OFFSET = 5(10):\n"
-                                "\tBIT OUTPUT = 5, 5, 3/10, 5(0x05), 725(0x000002d5)\n"
-                                "\tBIT OUTPUT = 8, 0, 8/7, 85(0x55), 725(0x000002d5)\n"},
-                      TraceCase{"get_ten_bits_at_five",
-                                [] {
-                                    const uint8_t pkt[4] = {0x05, 0xaa, 0, 0};
-                                    uper_get_bits_direct(pkt, 5, 10);
-                                },
-                                "\tBIT INPUT = 5, 5, 3/10, 5(0x05), 5(0x00000005)\n"
-                                "\tBIT INPUT = 8, 0, 8/7, 85(0x55), 725(0x000002d5)\n",
-                                "BIT_OFFSET = 5, 10:\n"
-                                "\tBIT INPUT = 5, 5, 3/10, 5(0x05), 5(0x00000005)\n"
-                                "\tBIT INPUT = 8, 0, 8/7, 85(0x55), 725(0x000002d5)\n"},
-                      TraceCase{"get_sixteen_at_four",
-                                [] {
-                                    const uint8_t pkt[5] = {0x12, 0x34, 0x56, 0x78, 0x9a};
-                                    uper_get_bits_direct(pkt, 4, 16);
-                                },
-                                "\tBIT INPUT = 4, 4, 4/16, 2(0x02), 2(0x00000002)\n"
-                                "\tBIT INPUT = 8, 0, 8/12, 52(0x34), 564(0x00000234)\n"
-                                "\tBIT INPUT = 16, 0, 8/4, 5(0x05), 9029(0x00002345)\n",
-                                "BIT_OFFSET = 4, 16:\n"
-                                "\tBIT INPUT = 4, 4, 4/16, 2(0x02), 2(0x00000002)\n"
-                                "\tBIT INPUT = 8, 0, 8/12, 52(0x34), 564(0x00000234)\n"
-                                "\tBIT INPUT = 16, 0, 8/4, 5(0x05), 9029(0x00002345)\n"},
-                      TraceCase{"get_forty_shows_low_32_in_hex",
-                                [] {
-                                    const uint8_t pkt[5] = {0x12, 0x34, 0x56, 0x78, 0x9a};
-                                    uper_get_bits_direct(pkt, 0, 40);
-                                },
-                                "\tBIT INPUT = 0, 0, 8/40, 18(0x12), 18(0x00000012)\n"
-                                "\tBIT INPUT = 8, 0, 8/32, 52(0x34), 4660(0x00001234)\n"
-                                "\tBIT INPUT = 16, 0, 8/24, 86(0x56), 1193046(0x00123456)\n"
-                                "\tBIT INPUT = 24, 0, 8/16, 120(0x78), 305419896(0x12345678)\n"
-                                "\tBIT INPUT = 32, 0, 8/8, 154(0x9a), 78187493530(0x3456789a)\n",
-                                "BIT_OFFSET = 0, 40:\n"
-                                "\tBIT INPUT = 0, 0, 8/40, 18(0x12), 18(0x00000012)\n"
-                                "\tBIT INPUT = 8, 0, 8/32, 52(0x34), 4660(0x00001234)\n"
-                                "\tBIT INPUT = 16, 0, 8/24, 86(0x56), 1193046(0x00123456)\n"
-                                "\tBIT INPUT = 24, 0, 8/16, 120(0x78), 305419896(0x12345678)\n"
-                                "\tBIT INPUT = 32, 0, 8/8, 154(0x9a), 78187493530(0x3456789a)\n"},
-                      TraceCase{"put_shows_all_64_value_bits",
-                                [] {
-                                    uint8_t pkt[5] = {};
-                                    uper_put_bits_direct(pkt, 0x123456789a, 4, 36);
-                                },
-                                "\tBIT OUTPUT = 4, 4, 4/36, 2(0x02), 78187493530(0x123456789a)\n"
-                                "\tBIT OUTPUT = 8, 0, 8/32, 52(0x34), 78187493530(0x123456789a)\n"
-                                "\tBIT OUTPUT = 16, 0, 8/24, 86(0x56), 78187493530(0x123456789a)\n"
-                                "\tBIT OUTPUT = 24, 0, 8/16, 120(0x78), 78187493530(0x123456789a)\n"
-                                "\tBIT OUTPUT = 32, 0, 8/8, 154(0x9a), 78187493530(0x123456789a)\n",
-                                "BIT_OFFSET = 4(36):\n"
-                                "\tBIT OUTPUT = 4, 4, 4/36, 2(0x02), 78187493530(0x123456789a)\n"
-                                "\tBIT OUTPUT = 8, 0, 8/32, 52(0x34), 78187493530(0x123456789a)\n"
-                                "\tBIT OUTPUT = 16, 0, 8/24, 86(0x56), 78187493530(0x123456789a)\n"
-                                "\tBIT OUTPUT = 24, 0, 8/16, 120(0x78), 78187493530(0x123456789a)\n"
-                                "\tBIT OUTPUT = 32, 0, 8/8, 154(0x9a), 78187493530(0x123456789a)\n"},
-                      TraceCase{"put_wider_than_64",
-                                [] {
-                                    uint8_t pkt[9] = {};
-                                    uper_put_bits_direct(pkt, 0xffffffffffffff01, 6, 66);
-                                },
-                                "\tBIT OUTPUT = 6, 6, 2/66, 0(0x00), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 8, 0, 8/64, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 16, 0, 8/56, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 24, 0, 8/48, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 32, 0, 8/40, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 40, 0, 8/32, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 48, 0, 8/24, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 56, 0, 8/16, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 64, 0, 8/8, 1(0x01), 18446744073709551361(0xffffffffffffff01)\n",
-                                "BIT_OFFSET = 6(66):\n"
-                                "\tBIT OUTPUT = 6, 6, 2/66, 0(0x00), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 8, 0, 8/64, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 16, 0, 8/56, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 24, 0, 8/48, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 32, 0, 8/40, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 40, 0, 8/32, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 48, 0, 8/24, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 56, 0, 8/16, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
-                                "\tBIT OUTPUT = 64, 0, 8/8, 1(0x01), 18446744073709551361(0xffffffffffffff01)\n"},
-                      TraceCase{"get_wider_than_64",
-                                [] {
-                                    const uint8_t pkt[9] = {0xff, 1, 2, 3, 4, 5, 6, 7, 0x80};
-                                    uper_get_bits_direct(pkt, 7, 65);
-                                },
-                                "\tBIT INPUT = 7, 7, 1/65, 1(0x01), 1(0x00000001)\n"
-                                "\tBIT INPUT = 8, 0, 8/64, 1(0x01), 257(0x00000101)\n"
-                                "\tBIT INPUT = 16, 0, 8/56, 2(0x02), 65794(0x00010102)\n"
-                                "\tBIT INPUT = 24, 0, 8/48, 3(0x03), 16843267(0x01010203)\n"
-                                "\tBIT INPUT = 32, 0, 8/40, 4(0x04), 4311876356(0x01020304)\n"
-                                "\tBIT INPUT = 40, 0, 8/32, 5(0x05), 1103840347141(0x02030405)\n"
-                                "\tBIT INPUT = 48, 0, 8/24, 6(0x06), 282583128868102(0x03040506)\n"
-                                "\tBIT INPUT = 56, 0, 8/16, 7(0x07), 72341280990234119(0x04050607)\n"
-                                "\tBIT INPUT = 64, 0, 8/8, 128(0x80), 72623859790382976(0x05060780)\n",
-                                "BIT_OFFSET = 7, 65:\n"
-                                "\tBIT INPUT = 7, 7, 1/65, 1(0x01), 1(0x00000001)\n"
-                                "\tBIT INPUT = 8, 0, 8/64, 1(0x01), 257(0x00000101)\n"
-                                "\tBIT INPUT = 16, 0, 8/56, 2(0x02), 65794(0x00010102)\n"
-                                "\tBIT INPUT = 24, 0, 8/48, 3(0x03), 16843267(0x01010203)\n"
-                                "\tBIT INPUT = 32, 0, 8/40, 4(0x04), 4311876356(0x01020304)\n"
-                                "\tBIT INPUT = 40, 0, 8/32, 5(0x05), 1103840347141(0x02030405)\n"
-                                "\tBIT INPUT = 48, 0, 8/24, 6(0x06), 282583128868102(0x03040506)\n"
-                                "\tBIT INPUT = 56, 0, 8/16, 7(0x07), 72341280990234119(0x04050607)\n"
-                                "\tBIT INPUT = 64, 0, 8/8, 128(0x80), 72623859790382976(0x05060780)\n"},
+    ::testing::Values(direct_case(
+                          "put_ten_bits_at_five",
+                          [] {
+                              uint8_t pkt[4] = {};
+                              uper_put_bits_direct(pkt, 0x2d5, 5, 10);
+                          },
+                          "BIT_OFFSET = 5(10):\n",
+                          "\tBIT OUTPUT = 5, 5, 3/10, 5(0x05), 725(0x000002d5)\n"
+                          "\tBIT OUTPUT = 8, 0, 8/7, 85(0x55), 725(0x000002d5)\n"),
+                      direct_case(
+                          "get_ten_bits_at_five",
+                          [] {
+                              const uint8_t pkt[4] = {0x05, 0xaa, 0, 0};
+                              uper_get_bits_direct(pkt, 5, 10);
+                          },
+                          "BIT_OFFSET = 5, 10:\n",
+                          "\tBIT INPUT = 5, 5, 3/10, 5(0x05), 5(0x00000005)\n"
+                          "\tBIT INPUT = 8, 0, 8/7, 85(0x55), 725(0x000002d5)\n"),
+                      direct_case(
+                          "get_sixteen_at_four",
+                          [] {
+                              const uint8_t pkt[5] = {0x12, 0x34, 0x56, 0x78, 0x9a};
+                              uper_get_bits_direct(pkt, 4, 16);
+                          },
+                          "BIT_OFFSET = 4, 16:\n",
+                          "\tBIT INPUT = 4, 4, 4/16, 2(0x02), 2(0x00000002)\n"
+                          "\tBIT INPUT = 8, 0, 8/12, 52(0x34), 564(0x00000234)\n"
+                          "\tBIT INPUT = 16, 0, 8/4, 5(0x05), 9029(0x00002345)\n"),
+                      direct_case(
+                          "get_forty_shows_low_32_in_hex",
+                          [] {
+                              const uint8_t pkt[5] = {0x12, 0x34, 0x56, 0x78, 0x9a};
+                              uper_get_bits_direct(pkt, 0, 40);
+                          },
+                          "BIT_OFFSET = 0, 40:\n",
+                          "\tBIT INPUT = 0, 0, 8/40, 18(0x12), 18(0x00000012)\n"
+                          "\tBIT INPUT = 8, 0, 8/32, 52(0x34), 4660(0x00001234)\n"
+                          "\tBIT INPUT = 16, 0, 8/24, 86(0x56), 1193046(0x00123456)\n"
+                          "\tBIT INPUT = 24, 0, 8/16, 120(0x78), 305419896(0x12345678)\n"
+                          "\tBIT INPUT = 32, 0, 8/8, 154(0x9a), 78187493530(0x3456789a)\n"),
+                      direct_case(
+                          "put_shows_all_64_value_bits",
+                          [] {
+                              uint8_t pkt[5] = {};
+                              uper_put_bits_direct(pkt, 0x123456789a, 4, 36);
+                          },
+                          "BIT_OFFSET = 4(36):\n",
+                          "\tBIT OUTPUT = 4, 4, 4/36, 2(0x02), 78187493530(0x123456789a)\n"
+                          "\tBIT OUTPUT = 8, 0, 8/32, 52(0x34), 78187493530(0x123456789a)\n"
+                          "\tBIT OUTPUT = 16, 0, 8/24, 86(0x56), 78187493530(0x123456789a)\n"
+                          "\tBIT OUTPUT = 24, 0, 8/16, 120(0x78), 78187493530(0x123456789a)\n"
+                          "\tBIT OUTPUT = 32, 0, 8/8, 154(0x9a), 78187493530(0x123456789a)\n"),
+                      direct_case(
+                          "put_wider_than_64",
+                          [] {
+                              uint8_t pkt[9] = {};
+                              uper_put_bits_direct(pkt, 0xffffffffffffff01, 6, 66);
+                          },
+                          "BIT_OFFSET = 6(66):\n",
+                          "\tBIT OUTPUT = 6, 6, 2/66, 0(0x00), 18446744073709551361(0xffffffffffffff01)\n"
+                          "\tBIT OUTPUT = 8, 0, 8/64, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
+                          "\tBIT OUTPUT = 16, 0, 8/56, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
+                          "\tBIT OUTPUT = 24, 0, 8/48, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
+                          "\tBIT OUTPUT = 32, 0, 8/40, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
+                          "\tBIT OUTPUT = 40, 0, 8/32, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
+                          "\tBIT OUTPUT = 48, 0, 8/24, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
+                          "\tBIT OUTPUT = 56, 0, 8/16, 255(0xff), 18446744073709551361(0xffffffffffffff01)\n"
+                          "\tBIT OUTPUT = 64, 0, 8/8, 1(0x01), 18446744073709551361(0xffffffffffffff01)\n"),
+                      direct_case(
+                          "get_wider_than_64",
+                          [] {
+                              const uint8_t pkt[9] = {0xff, 1, 2, 3, 4, 5, 6, 7, 0x80};
+                              uper_get_bits_direct(pkt, 7, 65);
+                          },
+                          "BIT_OFFSET = 7, 65:\n",
+                          "\tBIT INPUT = 7, 7, 1/65, 1(0x01), 1(0x00000001)\n"
+                          "\tBIT INPUT = 8, 0, 8/64, 1(0x01), 257(0x00000101)\n"
+                          "\tBIT INPUT = 16, 0, 8/56, 2(0x02), 65794(0x00010102)\n"
+                          "\tBIT INPUT = 24, 0, 8/48, 3(0x03), 16843267(0x01010203)\n"
+                          "\tBIT INPUT = 32, 0, 8/40, 4(0x04), 4311876356(0x01020304)\n"
+                          "\tBIT INPUT = 40, 0, 8/32, 5(0x05), 1103840347141(0x02030405)\n"
+                          "\tBIT INPUT = 48, 0, 8/24, 6(0x06), 282583128868102(0x03040506)\n"
+                          "\tBIT INPUT = 56, 0, 8/16, 7(0x07), 72341280990234119(0x04050607)\n"
+                          "\tBIT INPUT = 64, 0, 8/8, 128(0x80), 72623859790382976(0x05060780)\n"),
                       TraceCase{"zero_width_and_single_bits_print_nothing",
                                 [] {
                                     uint8_t pkt[2] = {};

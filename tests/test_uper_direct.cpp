@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <libasn1/uper.h>
+#include "bit_model.h"
 #include "capture.h"
 #include "support.h"
-#include "test_bit_model.h"
-#include "uper.h"
 
 namespace {
 

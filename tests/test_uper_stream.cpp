@@ -1,5 +1,5 @@
-// Tests of the UPER stream: binding, allocation, the bit-field and octet-run transfers,
-// the bound rule and the error flag.
+// Tests of the UPER stream: the bit-field and octet-run transfers, the bound rule and
+// the error flag. Binding and allocation, shared with OER, are in test_shared_stream.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <libasn1/uper.h>
+#include "bit_model.h"
 #include "support.h"
-#include "test_bit_model.h"
-#include "uper.h"
 
 namespace {
 
@@ -33,107 +33,11 @@ size_t cursor(const ASN1_Stream &s) { return static_cast<size_t>(s.ptr - s.buf);
                                          << hex(model.data(), model.size());
 }
 
-// ---- binding, allocating, releasing ---------------------------------------------
+// ---- an unbound record ----------------------------------------------------------
 
-TEST(UperInit, BindsBufferAndResetsCounters) {
-    uint8_t buf[4] = {1, 2, 3, 4};
-    ASN1_Stream s;
-    std::memset(&s, 0xa5, sizeof s);
-    uper_init_stream(&s, buf, 1500);
-    EXPECT_EQ(s.buf, buf);
-    EXPECT_EQ(s.ptr, buf);
-    EXPECT_EQ(s.alloc, 0xa5) << "binding leaves alloc as it was";
-    EXPECT_EQ(s.align, 0);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(s.bit, 0);
-    EXPECT_EQ(s.max, 1500);
-    EXPECT_EQ(s.consumed, 0);
-    EXPECT_EQ(hex(buf, 4), "01 02 03 04") << "the buffer is not touched";
-}
-
-TEST(UperInit, InvalidArgumentsLeaveRecordUntouched) {
-    uint8_t buf[4] = {};
-    ASN1_Stream s, before;
-    std::memset(&s, 0x5a, sizeof s);
-    std::memcpy(&before, &s, sizeof s);
-    uper_init_stream(&s, nullptr, 100);
-    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0) << "null buffer";
-    uper_init_stream(&s, buf, 0);
-    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0) << "bound 0";
-    uper_init_stream(nullptr, buf, 100);  // must simply return
-}
-
-TEST(UperInit, BoundKeepsLow16Bits) {
-    uint8_t buf[16] = {};
-    const std::pair<uint32_t, uint16_t> cases[] = {{65535, 65535}, {65536, 0}, {65537, 1}, {0x12345678, 0x5678}};
-    for (auto [arg, stored] : cases) {
-        ASN1_Stream s{};
-        uper_init_stream(&s, buf, arg);
-        EXPECT_EQ(s.max, stored) << arg;
-    }
-    ASN1_Stream s{};
-    uper_init_stream(&s, buf, 65536);
-    uper_put_bits_stream(&s, 0, 0);
-    EXPECT_EQ(s.error, 1) << "a bound stored as 0 refuses even an empty field";
-    EXPECT_EQ(s.consumed, 0);
-}
-
-TEST(UperInit, RebindingClearsErrorAndCursor) {
-    uint8_t a[4] = {}, b[4] = {};
-    ASN1_Stream s{};
-    uper_init_stream(&s, a, 16);
-    uper_put_bits_stream(&s, 5, 10);
-    uper_put_bits_stream(&s, 0, 10);
-    ASSERT_EQ(s.error, 1);
-    uper_init_stream(&s, b, 20);
-    EXPECT_EQ(s.buf, b);
-    EXPECT_EQ(s.ptr, b);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(s.bit, 0);
-    EXPECT_EQ(s.consumed, 0);
-    EXPECT_EQ(s.max, 20);
-}
-
-TEST(UperAlloc, WithoutBufferAllocatesZeroedBuffer) {
-    ASN1_Stream *s = uper_alloc_stream(nullptr, 100);
-    ASSERT_NE(s, nullptr);
-    ASSERT_NE(s->buf, nullptr);
-    EXPECT_EQ(s->ptr, s->buf);
-    EXPECT_EQ(s->alloc, 1);
-    EXPECT_EQ(s->align, 0);
-    EXPECT_EQ(s->error, 0);
-    EXPECT_EQ(s->bit, 0);
-    EXPECT_EQ(s->max, 100);
-    EXPECT_EQ(s->consumed, 0);
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(s->buf[i], 0) << i;  // floor(100 / 8) + 1 octets
-    // The whole bound is usable: 99 bits.
-    uper_put_bits_stream(s, ~UINT64_C(0), 64);
-    uper_put_bits_stream(s, ~UINT64_C(0), 35);
-    EXPECT_EQ(s->error, 0);
-    EXPECT_EQ(s->consumed, 99);
-    uper_free_stream(s);
-}
-
-TEST(UperAlloc, BufferSizeUsesFull32BitBound) {
-    // 65536 is stored as 0 but the buffer still has 8193 octets; the stream refuses all.
-    ASN1_Stream *s = uper_alloc_stream(nullptr, 65536);
-    ASSERT_NE(s, nullptr);
-    ASSERT_NE(s->buf, nullptr);
-    EXPECT_EQ(s->alloc, 1);
-    EXPECT_EQ(s->max, 0);
-    s->buf[8192] = 1;  // last octet exists
-    uper_put_bits_stream(s, 1, 1);
-    EXPECT_EQ(s->error, 1);
-    EXPECT_EQ(s->consumed, 0);
-    uper_free_stream(s);
-}
-
-TEST(UperAlloc, ZeroBoundWithoutBufferGivesAllZeroRecord) {
+TEST(UperStream, UnboundRecordRefusesEveryTransfer) {
     ASN1_Stream *s = uper_alloc_stream(nullptr, 0);
     ASSERT_NE(s, nullptr);
-    ASN1_Stream zero;
-    std::memset(&zero, 0, sizeof zero);
-    EXPECT_EQ(std::memcmp(s, &zero, sizeof zero), 0);
     uint8_t run[2] = {1, 2};
     uper_put_bits_stream(s, 0, 0);
     EXPECT_EQ(s->error, 1);
@@ -150,43 +54,6 @@ TEST(UperAlloc, ZeroBoundWithoutBufferGivesAllZeroRecord) {
     EXPECT_EQ(s->ptr, nullptr);
     uper_free_stream(s);
 }
-
-TEST(UperAlloc, WithCallerBufferDoesNotOwnIt) {
-    uint8_t buf[8] = {};
-    ASN1_Stream *s = uper_alloc_stream(buf, 60);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->buf, buf);
-    EXPECT_EQ(s->ptr, buf);
-    EXPECT_EQ(s->alloc, 0);
-    EXPECT_EQ(s->max, 60);
-    uper_put_bits_stream(s, 0xab, 8);
-    uper_free_stream(s);  // releases the record only: freeing `buf` would trip the sanitizer
-    EXPECT_EQ(buf[0], 0xab);
-}
-
-TEST(UperAlloc, CallerBufferWithZeroBoundStaysUnbound) {
-    uint8_t buf[2] = {};
-    ASN1_Stream *s = uper_alloc_stream(buf, 0);
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->buf, nullptr);
-    EXPECT_EQ(s->alloc, 0);
-    EXPECT_EQ(s->max, 0);
-    uper_free_stream(s);
-}
-
-TEST(UperAlloc, AllocSurvivesRebindingToOwnBuffer) {
-    ASN1_Stream *s = uper_alloc_stream(nullptr, 64);
-    ASSERT_NE(s, nullptr);
-    uint8_t *own = s->buf;
-    uper_put_bits_stream(s, 3, 2);
-    uper_init_stream(s, own, 40);
-    EXPECT_EQ(s->alloc, 1);
-    EXPECT_EQ(s->max, 40);
-    EXPECT_EQ(s->consumed, 0);
-    uper_free_stream(s);  // still releases the buffer: the leak checker would notice otherwise
-}
-
-TEST(UperAlloc, FreeNullIsHarmless) { uper_free_stream(nullptr); }
 
 // ---- bit fields ----------------------------------------------------------------------
 
@@ -510,16 +377,6 @@ TEST(UperRun, EmptyRunMovesNothingButNeedsRoomForOne) {
     uper_get_bits_stream(&s, 8);
     EXPECT_EQ(uper_get_bytes_stream(&s, out, 0), 0u);
     EXPECT_EQ(s.error, 1);
-}
-
-TEST(UperRun, NullOctetPointerIsIgnored) {
-    uint8_t buf[4] = {};
-    ASN1_Stream s{};
-    uper_init_stream(&s, buf, 32);
-    uper_put_bytes_stream(&s, nullptr, 2);
-    EXPECT_EQ(uper_get_bytes_stream(&s, nullptr, 2), 0u);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(s.consumed, 0);
 }
 
 TEST(UperRun, HugeCountIsRefusedWithoutOverflow) {

@@ -1,4 +1,5 @@
-// The process-wide trace level and its setter.
+// asn1_debug.cpp - the process-wide trace level and asn1_set_debug (core library).
+// The trace lines themselves are printed by each codec, in its own files.
 #include "asn1common.h"
 
 extern "C" {

@@ -14,7 +14,21 @@
 
 #include "asn1common.h"
 
+// LIBASN1_ASSERT(cond) checks an invariant the inline helpers rely on (window sizes,
+// shift counts, room left). LIBASN1_DEBUG_ASSERTS turns it on (Debug and sanitizer
+// builds); otherwise the condition is not even evaluated, so release code pays nothing.
+#ifdef LIBASN1_DEBUG_ASSERTS
+#  define LIBASN1_ASSERT(cond) ((cond) ? static_cast<void>(0) : ::asn1_detail::assert_failed(#  cond, __FILE__, __LINE__))
+#else
+#  define LIBASN1_ASSERT(cond) static_cast<void>(sizeof(!(cond)))
+#endif
+
 namespace asn1_detail {
+
+[[noreturn, gnu::cold]] inline void assert_failed(const char *cond, const char *file, int line) {
+    std::fprintf(stderr, "libasn1: invariant `%s` broken at %s:%d\n", cond, file, line);
+    std::abort();
+}
 
 // ---- trace switch ------------------------------------------------------------------
 
@@ -63,6 +77,7 @@ inline void store_be16(uint8_t *p, uint32_t v) {
 // The k octets (1..8) from `p` as the top 8k bits of a 64-bit number, read with at most
 // two loads (for k of 3 and 5..7 the two overlap); no octet outside the k is touched.
 inline uint64_t load_window(const uint8_t *p, uint32_t k) {
+    LIBASN1_ASSERT(k >= 1 && k <= 8);
     if (k == 8) return load_be64(p);
     if (k >= 4)
         return (static_cast<uint64_t>(load_be32(p)) << 32) |
@@ -76,6 +91,7 @@ inline uint64_t load_window(const uint8_t *p, uint32_t k) {
 // Stores the top 8k bits of `w` into the k octets (1..8) from `p`, the mirror of
 // load_window: overlapping octets receive the same value twice.
 inline void store_window(uint8_t *p, uint32_t k, uint64_t w) {
+    LIBASN1_ASSERT(k >= 1 && k <= 8);
     if (k == 8) return store_be64(p, w);
     if (k >= 4) {
         store_be32(p, static_cast<uint32_t>(w >> 32));
@@ -89,7 +105,10 @@ inline void store_window(uint8_t *p, uint32_t k, uint64_t w) {
 }
 
 // Mask of the low `n` bits, n = 0..64.
-inline uint64_t low_mask(uint32_t n) { return n >= 64 ? ~UINT64_C(0) : (UINT64_C(1) << n) - 1; }
+inline uint64_t low_mask(uint32_t n) {
+    LIBASN1_ASSERT(n <= 64);
+    return n >= 64 ? ~UINT64_C(0) : (UINT64_C(1) << n) - 1;
+}
 
 // Number of significant bits of `v`: the right shifts that bring it to 0.
 inline uint32_t bit_length(uint32_t v) { return static_cast<uint32_t>(std::bit_width(v)); }
@@ -119,6 +138,7 @@ inline uint8_t *advance_cursor(uint8_t *p, uint32_t n) {
 // ---- stream set-up ---------------------------------------------------------------
 
 inline void bind_stream(ASN1_Stream *s, uint8_t *p, uint32_t max, uint8_t align) {
+    LIBASN1_ASSERT(align == 0 || align == 2);
     if (s == nullptr || p == nullptr || max == 0) return;
     s->buf = p;
     s->ptr = p;
@@ -150,7 +170,10 @@ inline void free_stream(ASN1_Stream *s) {
 
 // Bit position of optional field `index` in a bitmap of `options` fields, or 64 and
 // above when the field lies beyond the 64-bit bitmap.
-inline uint32_t option_position(uint32_t options, uint32_t index) { return options - 1u - index; }
+inline uint32_t option_position(uint32_t options, uint32_t index) {
+    LIBASN1_ASSERT(index < options);
+    return options - 1u - index;
+}
 
 inline void set_ext_optional(ASN1_Extension *e, uint32_t option, uint32_t val, uint32_t nbits) {
     if (e == nullptr) return;

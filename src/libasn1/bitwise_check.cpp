@@ -1,4 +1,5 @@
-// bitwise_check - round trips through the UPER codec.
+// bitwise_check.cpp - the UPER round-trip program (links the UPER codec and the core only).
+// Its transcript is tests/data/bitwise_check.out; the OER twin is octetwise_check.cpp.
 //
 // Five cases, each on a freshly zeroed buffer: encode a value, print what was written,
 // decode it through a second stream over the same buffer, print what was read, and end

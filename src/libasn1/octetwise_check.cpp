@@ -1,4 +1,5 @@
-// octetwise_check: round trips through the OER codec.
+// octetwise_check.cpp - the OER round-trip program (links the OER codec and the core only).
+// Its transcript is tests/data/octetwise_check.out; the UPER twin is bitwise_check.cpp.
 //
 // Six fixed cases: the preamble with options, with an extension, and with both; an
 // octet string; a bit string; a length determinant. Each case encodes into `buffer`,

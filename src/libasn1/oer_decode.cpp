@@ -1,4 +1,5 @@
-// OER readers: length determinants, big-endian values and octet runs at the cursor.
+// oer_decode.cpp - OER readers: oer_get_length, oer_get_value and oer_get_data at the cursor.
+// The writers are in oer_encode.cpp.
 //
 // Whatever the encoding says, no reader looks outside the bound buffer, the first
 // ceil(max / 8) octets of `buf`. A determinant, value or run whose octets would pass its

@@ -1,4 +1,5 @@
-// OER writers: length determinants, big-endian values and octet runs at the cursor.
+// oer_encode.cpp - OER writers: oer_put_length, oer_put_value and oer_put_data at the cursor.
+// The readers are in oer_decode.cpp.
 //
 // The writers store whole octets. Only the value writer tests the bound; the length and
 // data writers rely on the caller having bound a buffer with room for what they write.

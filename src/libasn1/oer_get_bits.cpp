@@ -1,4 +1,5 @@
-// OER bit string, reading side: the reader and the bit test.
+// oer_get_bits.cpp - OER bit strings, reading side: oer_get_bitstream and the bit test.
+// The value reader beneath is in oer_decode.cpp.
 #include "asn1_internal.h"
 #include "oer.h"
 

@@ -1,5 +1,5 @@
-// OER preamble, reading side: the preamble reader, the extension-length reader, the
-// record getters and the skip over extension additions.
+// oer_get_ext.cpp - OER preamble, reading side: oer_get_extension, oer_get_ext_length, the
+// record getters and the skip over extension additions. Writing side: oer_put_ext.cpp.
 #include "asn1_internal.h"
 #include "oer.h"
 

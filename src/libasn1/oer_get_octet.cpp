@@ -1,4 +1,5 @@
-// OER octet string, reading side.
+// oer_get_octet.cpp - OER octet strings, reading side: oer_get_octet_stream.
+// Writing side: oer_put_octet.cpp; the determinant and data readers are in oer_decode.cpp.
 #include "asn1_internal.h"
 #include "oer.h"
 

@@ -1,5 +1,5 @@
-// OER bit string, writing side: the record setters and the writer, which puts the bits
-// as one big-endian value of `max` bits.
+// oer_put_bits.cpp - OER bit strings, writing side: oer_put_bitstream (one big-endian value of
+// `max` bits) and the record setters. The value writer beneath is in oer_encode.cpp.
 #include "asn1_internal.h"
 #include "oer.h"
 

@@ -1,4 +1,5 @@
-// OER preamble, writing side: the record setters and the preamble writer.
+// oer_put_ext.cpp - OER preamble, writing side: the record setters and oer_put_extension.
+// Reading side: oer_get_ext.cpp.
 //
 // The bitmap holds the extension marker (for an extensible type) directly above the
 // option bits and is filled with zero bits to whole octets; an extension length follows

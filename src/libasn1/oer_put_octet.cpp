@@ -1,5 +1,5 @@
-// OER octet string, writing side: a length determinant (variable size only), then the
-// octets unchanged.
+// oer_put_octet.cpp - OER octet strings, writing side: oer_put_octet_stream, a length
+// determinant (variable size only), then the octets unchanged.
 #include "asn1_internal.h"
 #include "oer.h"
 

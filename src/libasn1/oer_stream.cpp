@@ -1,5 +1,5 @@
-// OER stream set-up: binding, allocating and releasing. As for UPER, except that an OER
-// stream records `align` 2.
+// oer_stream.cpp - OER stream set-up: oer_init_stream, oer_alloc_stream, oer_free_stream.
+// As uper_stream.cpp, except that an OER stream records `align` 2.
 #include "asn1_internal.h"
 #include "oer.h"
 

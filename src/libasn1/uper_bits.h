@@ -1,4 +1,5 @@
-// uper_bits.h - private helpers of the UPER bit primitives (encoder and decoder).
+// uper_bits.h - private inline helpers of the UPER bit primitives (bound test, room, cursor
+// advance, octet-run shift), used by uper_encode.cpp and uper_decode.cpp only.
 #ifndef LIBASN1_UPER_BITS_H
 #define LIBASN1_UPER_BITS_H
 
@@ -7,13 +8,22 @@
 namespace asn1_detail {
 
 // A transfer of `nbits` is accepted only while consumed + nbits stays below max.
-inline bool uper_fits(const ASN1_Stream *s, uint64_t nbits) { return s->consumed + nbits < s->max; }
+inline bool uper_fits(const ASN1_Stream *s, uint64_t nbits) {
+    LIBASN1_ASSERT(s->bit <= 7);
+    return s->consumed + nbits < s->max;
+}
 
 // Octets from the cursor octet to the end of the bound buffer (at least 1 on a stream
 // that accepted a transfer, since consumed < max).
-inline uint32_t uper_room(const ASN1_Stream *s) { return bound_octets(s) - (static_cast<uint32_t>(s->consumed) >> 3); }
+inline uint32_t uper_room(const ASN1_Stream *s) {
+    LIBASN1_ASSERT(s->consumed < s->max);  // so at least the cursor octet is left
+    return bound_octets(s) - (static_cast<uint32_t>(s->consumed) >> 3);
+}
 
+// Moves the cursor to bit `end_bit` counted from the cursor octet's first bit, after a
+// transfer of `nbits` (0..64) that began at the cursor.
 inline void uper_advance(ASN1_Stream *s, uint32_t end_bit, uint32_t nbits) {
+    LIBASN1_ASSERT(nbits <= 64 && end_bit == s->bit + nbits);
     s->ptr += end_bit >> 3;
     s->bit = static_cast<uint16_t>(end_bit & 7u);
     s->consumed = static_cast<uint16_t>(s->consumed + nbits);
@@ -26,6 +36,7 @@ inline void uper_advance(ASN1_Stream *s, uint32_t end_bit, uint32_t nbits) {
 // the bits a lane shift carries over an octet border, and those it drops at the ends of
 // the lane, are exactly the ones the two masks clear, so the lanes need no byte swap.
 inline uint32_t shift_octets(uint8_t *dst, const uint8_t *a, uint32_t count, uint32_t s) {
+    LIBASN1_ASSERT(s >= 1 && s <= 7);
     if constexpr (std::endian::native != std::endian::little) return 0;
     typedef uint64_t lanes __attribute__((vector_size(16)));
     const uint64_t hi = UINT64_C(0x0101010101010101) * ((0xffu << s) & 0xffu);  // top 8 - s bits of each octet

@@ -1,5 +1,5 @@
-// UPER readers: bit fields (also bit-reversed) and octet runs at the cursor, and direct
-// bit reads on a packet.
+// uper_decode.cpp - UPER readers: uper_get_bits_stream (also reversed), uper_get_bytes_stream
+// and the direct readers on a packet. The writers are in uper_encode.cpp.
 #include "uper.h"
 #include "uper_bits.h"
 

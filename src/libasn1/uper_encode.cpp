@@ -1,4 +1,5 @@
-// UPER writers: bit fields and octet runs at the cursor, and direct bit writes on a packet.
+// uper_encode.cpp - UPER writers: uper_put_bits_stream, uper_put_bytes_stream and the
+// direct writers on a packet. The readers are in uper_decode.cpp, helpers in uper_bits.h.
 #include "uper.h"
 #include "uper_bits.h"
 

@@ -1,4 +1,5 @@
-// UPER bit strings, reading side: the reader and the bit test.
+// uper_get_bits.cpp - UPER bit strings, reading side: uper_get_bitstream and the bit test.
+// Not the bit-field reader: uper_get_bits_stream lives in uper_decode.cpp.
 #include "asn1_internal.h"
 #include "uper.h"
 

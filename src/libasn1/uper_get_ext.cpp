@@ -1,5 +1,5 @@
-// UPER preamble, reading side: the preamble reader, the extension length field, the
-// getters on a decoded record and the skip over extension additions.
+// uper_get_ext.cpp - UPER preamble, reading side: uper_get_extension, uper_get_ext_length,
+// the record getters and the skip over extension additions. Writing side: uper_put_ext.cpp.
 #include "asn1_internal.h"
 #include "uper.h"
 

@@ -1,4 +1,5 @@
-// UPER octet strings, reading side.
+// uper_get_octet.cpp - UPER octet strings, reading side: uper_get_octet_stream.
+// Writing side: uper_put_octet.cpp; the octet runs beneath are in uper_decode.cpp.
 #include "asn1_internal.h"
 #include "uper.h"
 

@@ -1,4 +1,5 @@
-// UPER bit strings, writing side: the record setters and the writer.
+// uper_put_bits.cpp - UPER bit strings, writing side: uper_put_bitstream and the record setters.
+// Not the bit-field writer: uper_put_bits_stream lives in uper_encode.cpp.
 #include "asn1_internal.h"
 #include "uper.h"
 

@@ -1,5 +1,5 @@
-// UPER preamble, writing side: the record setters and the writer of the extension
-// marker bit, the option bitmap and the extension length field.
+// uper_put_ext.cpp - UPER preamble, writing side: the record setters and uper_put_extension
+// (marker bit, option bitmap, extension length field). Reading side: uper_get_ext.cpp.
 #include "asn1_internal.h"
 #include "uper.h"
 

@@ -1,5 +1,5 @@
-// UPER octet strings, writing side: an optional length field of bitlen(max) bits holding
-// the length minus 1, then the octets.
+// uper_put_octet.cpp - UPER octet strings, writing side: uper_put_octet_stream, an optional
+// length field of bitlen(max) bits holding the length minus 1, then the octets.
 #include "asn1_internal.h"
 #include "uper.h"
 

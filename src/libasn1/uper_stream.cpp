@@ -1,4 +1,5 @@
-// UPER stream set-up: binding, allocating and releasing.
+// uper_stream.cpp - UPER stream set-up: uper_init_stream, uper_alloc_stream, uper_free_stream.
+// The shared binding code is inline in asn1_internal.h; the OER twin is oer_stream.cpp.
 #include "asn1_internal.h"
 #include "uper.h"
 

@@ -1,19 +1,27 @@
-// test_bit_model.h - a bit-by-bit reference of the UPER bit layout, for the bit-level
-// tests.
+// bit_model.h - a bit-by-bit reference of the UPER bit layout, the one model the
+// bit-level tests and the fuzz targets check the library against.
 //
 // Position P is the bit of weight 2^(7 - P % 8) in octet P / 8. The model is slow on
 // purpose: one bit at a time, no shifts wider than one position, so it shares no
-// technique with the code it checks.
-#ifndef LIBASN1_TESTS_TEST_BIT_MODEL_H
-#define LIBASN1_TESTS_TEST_BIT_MODEL_H
+// technique with the code it checks. Free of test-framework code.
+#ifndef LIBASN1_TESTS_BIT_MODEL_H
+#define LIBASN1_TESTS_BIT_MODEL_H
 
 #include <cstdint>
 
+// The model's loops need no coverage feedback when fuzzing; without it the fuzzer spends
+// its time on the library instead of on the model.
+#if defined(__clang__)
+#  define BITMODEL_PLAIN __attribute__((no_sanitize("coverage")))
+#else
+#  define BITMODEL_PLAIN
+#endif
+
 namespace bitmodel {
 
-inline bool get(const uint8_t *b, uint64_t pos) { return ((b[pos / 8] >> (7 - pos % 8)) & 1u) != 0; }
+BITMODEL_PLAIN inline bool get(const uint8_t *b, uint64_t pos) { return ((b[pos / 8] >> (7 - pos % 8)) & 1u) != 0; }
 
-inline void set(uint8_t *b, uint64_t pos, bool v) {
+BITMODEL_PLAIN inline void set(uint8_t *b, uint64_t pos, bool v) {
     const uint8_t w = static_cast<uint8_t>(0x80u >> (pos % 8));
     if (v)
         b[pos / 8] = static_cast<uint8_t>(b[pos / 8] | w);
@@ -22,7 +30,7 @@ inline void set(uint8_t *b, uint64_t pos, bool v) {
 }
 
 // The n-bit field at `pos`, most significant bit first; wider fields keep their last 64.
-inline uint64_t read(const uint8_t *b, uint64_t pos, uint32_t n) {
+BITMODEL_PLAIN inline uint64_t read(const uint8_t *b, uint64_t pos, uint32_t n) {
     uint64_t r = 0;
     for (uint32_t i = 0; i < n; ++i) r = (r << 1) | (get(b, pos + i) ? 1u : 0u);
     return r;
@@ -31,8 +39,16 @@ inline uint64_t read(const uint8_t *b, uint64_t pos, uint32_t n) {
 // Bit k (counted from the least significant end) of `value`, 0 beyond its 64 bits.
 inline bool value_bit(uint64_t value, uint32_t k) { return k < 64 && ((value >> k) & 1u) != 0; }
 
+// The low `n` bits (0..64) of `v` in the other order: bit 0 becomes bit n - 1.
+BITMODEL_PLAIN inline uint64_t reversed(uint64_t v, uint32_t n) {
+    uint64_t r = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (value_bit(v, i)) r |= UINT64_C(1) << (n - 1 - i);
+    return r;
+}
+
 // ORs the n-bit field `value` (right-aligned) in at `pos`.
-inline void put_or(uint8_t *b, uint64_t pos, uint64_t value, uint32_t n) {
+BITMODEL_PLAIN inline void put_or(uint8_t *b, uint64_t pos, uint64_t value, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i)
         if (value_bit(value, n - 1 - i)) set(b, pos + i, true);
 }
@@ -40,7 +56,7 @@ inline void put_or(uint8_t *b, uint64_t pos, uint64_t value, uint32_t n) {
 // The octet-run writer at bit position `pos`: bits inside the cursor octet are ORed,
 // later bits of the run are assigned, and the rest of the octet holding the bit after
 // the run is cleared.
-inline void put_run(uint8_t *b, uint64_t pos, const uint8_t *run, uint32_t nbytes) {
+BITMODEL_PLAIN inline void put_run(uint8_t *b, uint64_t pos, const uint8_t *run, uint32_t nbytes) {
     const uint64_t first_octet = pos / 8;
     for (uint64_t i = 0; i < 8ull * nbytes; ++i) {
         const bool v = get(run, i);
@@ -57,4 +73,4 @@ inline void put_run(uint8_t *b, uint64_t pos, const uint8_t *run, uint32_t nbyte
 
 }  // namespace bitmodel
 
-#endif  // LIBASN1_TESTS_TEST_BIT_MODEL_H
+#endif  // LIBASN1_TESTS_BIT_MODEL_H

@@ -1,12 +1,12 @@
-// harness.h - pieces shared by the fuzz targets and the property tests: a failure
+// harness.h - pieces shared by the fuzz targets (fuzz/) and the property tests: a failure
 // record, the split of a fuzz input into a read script and the bytes to read,
 // exact-size heap arrays whose untouched parts can be checked, the checks both script
 // runners make after every step, and the entry of the script targets.
 //
 // Header-only and free of test-framework code, so both the libFuzzer targets and the
 // GoogleTest programs include it.
-#ifndef LIBASN1_FUZZ_HARNESS_H
-#define LIBASN1_FUZZ_HARNESS_H
+#ifndef LIBASN1_TESTS_HARNESS_H
+#define LIBASN1_TESTS_HARNESS_H
 
 #include <cstdarg>
 #include <cstddef>
@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "asn1common.h"
+#include <libasn1/asn1common.h>
+
+#include "bit_model.h"
 
 namespace asn1_fuzz {
 
@@ -177,23 +179,7 @@ private:
     std::unique_ptr<uint8_t[]> p_;
 };
 
-// Bit `pos` (0 = most significant bit of the first octet) of `p`.
-ASN1_FUZZ_PLAIN inline unsigned bit_at(const uint8_t *p, uint64_t pos) { return (p[pos >> 3] >> (7 - (pos & 7))) & 1u; }
-
-// The `n`-bit field (n <= 64) at bit position `pos`, read one bit at a time.
-ASN1_FUZZ_PLAIN inline uint64_t field_at(const uint8_t *p, uint64_t pos, unsigned n) {
-    uint64_t v = 0;
-    for (unsigned i = 0; i < n; ++i) v = v << 1 | bit_at(p, pos + i);
-    return v;
-}
-
 inline uint64_t mask_bits(unsigned n) { return n >= 64 ? ~UINT64_C(0) : (UINT64_C(1) << n) - 1; }
-
-ASN1_FUZZ_PLAIN inline uint64_t reverse_bits(uint64_t v, unsigned n) {
-    uint64_t r = 0;
-    for (unsigned i = 0; i < n; ++i) r |= ((v >> i) & 1u) << (n - 1 - i);
-    return r;
-}
 
 inline unsigned bit_length32(uint32_t v) {
     unsigned n = 0;
@@ -202,6 +188,15 @@ inline unsigned bit_length32(uint32_t v) {
         ++n;
     }
     return n;
+}
+
+// True when the `n` bits at `apos` of `a` equal the `n` bits at `bpos` of `b`.
+BITMODEL_PLAIN inline bool same_bits(const uint8_t *a, uint64_t apos, const uint8_t *b, uint64_t bpos, uint64_t n) {
+    for (uint64_t i = 0; i < n; i += 64) {
+        const uint32_t k = n - i < 64 ? static_cast<uint32_t>(n - i) : 64u;
+        if (bitmodel::read(a, apos + i, k) != bitmodel::read(b, bpos + i, k)) return false;
+    }
+    return true;
 }
 
 // Cursor offset of a stream in octets, on addresses (a skip may carry it past the end).
@@ -232,6 +227,17 @@ inline bool bind_checked(Failure &f, ASN1_Stream &s, ExactCopy &in, uint32_t max
                     s.buf == in.data() && s.ptr == in.data() && s.bit == 0 && s.consumed == 0 && s.error == 0 &&
                         s.max == static_cast<uint16_t>(max) && s.align == align,
                     "%s: fields not reset", name);
+    return true;
+}
+
+// A refused step moved nothing: the stream is as the step found it but for `error`,
+// which is set.
+inline bool check_refusal_moved_nothing(Failure &f, size_t step, const char *name, const ASN1_Stream &before,
+                                        const ASN1_Stream &s) {
+    ASN1_Stream expect = before;
+    expect.error = 1;
+    ASN1_FUZZ_CHECK(f, same_stream(expect, s), "step %zu %s: refused, yet the stream moved (consumed %u -> %u)", step,
+                    name, before.consumed, s.consumed);
     return true;
 }
 
@@ -300,6 +306,27 @@ inline bool check_bitstream(Failure &f, size_t step, const char *name, uint32_t 
     return true;
 }
 
+// A step of null destinations and records, variant `a` % 3 of the three the runner
+// gives: nothing may move or change.
+template <typename V0, typename V1, typename V2>
+bool null_arguments_step(Failure &f, size_t step, ASN1_Stream &s, const Op &op, uint64_t &got, V0 v0, V1 v1, V2 v2) {
+    const ASN1_Stream snap = s;
+    const unsigned variant = op.a % 3u;
+    got = variant == 0 ? v0() : variant == 1 ? v1() : v2();
+    ASN1_FUZZ_CHECK(f, same_stream(snap, s), "step %zu null argument (%u): the stream changed", step, variant);
+    return true;
+}
+
+// After every step: the binding is as it was (buffer, bound, codec, ownership) and `bit`
+// is an offset in an octet.
+inline bool check_binding(Failure &f, size_t step, const char *name, const ASN1_Stream &s, const ExactCopy &in,
+                          uint32_t max, uint8_t align) {
+    ASN1_FUZZ_CHECK(f, s.buf == in.data() && s.max == static_cast<uint16_t>(max) && s.align == align && s.alloc == 0,
+                    "step %zu %s: buf, max, align or alloc changed", step, name);
+    ASN1_FUZZ_CHECK(f, s.bit <= 7, "step %zu %s: bit %u", step, name, s.bit);
+    return true;
+}
+
 // After the last step: trace off, where the stream was left in `end` (when given), and
 // the input octets as they were.
 inline bool finish_script(Failure &f, const ASN1_Stream &s, const ExactCopy &in, const std::vector<uint8_t> &bytes,
@@ -340,4 +367,4 @@ inline int fuzz_script(const char *target, ScriptRunner run, const uint8_t *data
 
 }  // namespace asn1_fuzz
 
-#endif  // LIBASN1_FUZZ_HARNESS_H
+#endif  // LIBASN1_TESTS_HARNESS_H

@@ -6,15 +6,15 @@
 //
 // Messages come from any source of numbers: the fuzz target draws them from its input,
 // the property test from a seeded generator.
-#ifndef LIBASN1_FUZZ_MESSAGE_H
-#define LIBASN1_FUZZ_MESSAGE_H
+#ifndef LIBASN1_TESTS_MESSAGE_H
+#define LIBASN1_TESTS_MESSAGE_H
 
 #include <algorithm>
 #include <random>
 
-#include "harness.h"
-#include "oer.h"
-#include "uper.h"
+#include <libasn1/oer.h>
+#include <libasn1/uper.h>
+#include "harness_script.h"
 
 namespace asn1_fuzz {
 
@@ -259,8 +259,7 @@ public:
     uint64_t peak() const { return peak_; }
     ASN1_FUZZ_PLAIN std::vector<uint8_t> octets(size_t n) const {
         std::vector<uint8_t> out(n, 0);
-        for (size_t i = 0; i < bits_.size(); ++i)
-            if (bits_[i]) out[i / 8] = static_cast<uint8_t>(out[i / 8] | (0x80u >> (i % 8)));
+        for (size_t i = 0; i < bits_.size(); ++i) bitmodel::set(out.data(), i, bits_[i] != 0);
         return out;
     }
 
@@ -360,6 +359,117 @@ inline void uper_write_field(ASN1_Stream *s, const Field &f) {
 }
 
 // Reads one field back and checks it; `i` names the field in messages.
+// ---- checks of a field read back, the same for both codecs ------------------------
+
+// A run of octets: all of the field's octets, as written.
+inline bool check_run_back(Failure &fl, const char *codec, size_t i, const Field &f, const ExactArray &out,
+                           uint32_t n) {
+    ASN1_FUZZ_CHECK(fl, n == f.data.size() && (f.data.empty() || std::memcmp(out.data(), f.data.data(), n) == 0),
+                    "%s field %zu: run of %zu octets read back %u / differently", codec, i, f.data.size(), n);
+    return true;
+}
+
+// A preamble: the stated result, the record (`bitmap` is the value the codec keeps), and
+// the getters against the field's bitmap and marker.
+template <typename GetOptional, typename GetEllipses>
+bool check_preamble_back(Failure &fl, const char *codec, size_t i, const Field &f, uint32_t r,
+                         const ASN1_Extension &ext, uint64_t bitmap, GetOptional get_optional,
+                         GetEllipses get_ellipses) {
+    ASN1_FUZZ_CHECK(fl, r == f.noptions + (f.ellipses ? 1 : 0), "%s field %zu: preamble returned %u", codec, i, r);
+    ASN1_FUZZ_CHECK(fl,
+                    ext.options == f.noptions && (ext.ellipses != 0) == f.ellipses && ext.value == bitmap &&
+                        ext.length == (f.ellipses ? f.length : 0),
+                    "%s field %zu: preamble read options %u ellipses %u value %llx length %u, wrote %u %d %llx %u",
+                    codec, i, ext.options, ext.ellipses, static_cast<unsigned long long>(ext.value), ext.length,
+                    f.noptions, f.ellipses, static_cast<unsigned long long>(bitmap), f.length);
+    for (uint32_t k = 0; k < f.noptions; ++k) {
+        const bool present = (f.value >> (f.noptions - 1 - k)) & 1u;
+        ASN1_FUZZ_CHECK(fl, (get_optional(&ext, k) != 0) == present,
+                        "%s field %zu: the optional-field getter (%u) disagrees with the bitmap", codec, i, k);
+    }
+    ASN1_FUZZ_CHECK(fl, get_ellipses(&ext) == (f.ellipses ? 1u : 0u), "%s field %zu: marker", codec, i);
+    return true;
+}
+
+// An octet string read into `out` (room for f.max octets): the data, nothing after it.
+inline bool check_octet_string_back(Failure &fl, const char *codec, size_t i, const Field &f, const ExactArray &out,
+                                    uint32_t n) {
+    ASN1_FUZZ_CHECK(
+        fl, n == f.data.size() && (n == 0 || std::memcmp(out.data(), f.data.data(), n) == 0) && out.untouched_from(n),
+        "%s field %zu: octet string (min %u max %u) of %zu octets read back %u / differently", codec, i, f.min, f.max,
+        f.data.size(), n);
+    return true;
+}
+
+// A bit string: the count, the value the codec keeps, and each position's weight.
+template <typename GetBit>
+bool check_bit_string_back(Failure &fl, const char *codec, size_t i, const Field &f, uint64_t r,
+                           const ASN1_BitStream &bs, uint64_t value, GetBit get_bit) {
+    ASN1_FUZZ_CHECK(fl, r == f.width && bs.max == f.width && bs.value == value,
+                    "%s field %zu: bit string of %u bits read %llx, wrote %llx", codec, i, f.width,
+                    static_cast<unsigned long long>(bs.value), static_cast<unsigned long long>(f.value));
+    for (uint32_t p = 0; p < f.width; ++p) {
+        const uint64_t w = UINT64_C(1) << (f.width - 1 - p);
+        ASN1_FUZZ_CHECK(fl, get_bit(&bs, p) == (bs.value & w), "%s field %zu: bit %u", codec, i, p);
+    }
+    ASN1_FUZZ_CHECK(fl, get_bit(&bs, f.width) == 0, "%s field %zu: bit past the string", codec, i);
+    return true;
+}
+
+// The preamble, octet-string and bit-string fields read back the same way in both
+// codecs; `C` gives the codec's readers (UperFields, OerFields).
+template <typename C>
+bool read_composite_back(ASN1_Stream *s, const Field &f, size_t i, Failure &fl) {
+    switch (f.kind) {
+        case Kind::Preamble: {
+            ASN1_Extension ext = C::fresh_record();
+            const uint32_t r = C::get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
+            if (!check_preamble_back(fl, C::name, i, f, r, ext, C::bitmap_of(f), C::get_ext_optional,
+                                     C::get_ext_ellipses))
+                return false;
+            if (f.ellipses) {
+                const uint32_t skipped = C::get_ext_skip(s, &ext);
+                ASN1_FUZZ_CHECK(fl, skipped == f.length, "%s field %zu: skipped %u of %u bits", C::name, i, skipped,
+                                f.length);
+            }
+            return true;
+        }
+        case Kind::OctetString: {
+            ExactArray out(f.max);
+            const uint32_t n = C::get_octet_stream(s, out.data(), f.min, f.max);
+            return check_octet_string_back(fl, C::name, i, f, out, n);
+        }
+        case Kind::BitString: {
+            ASN1_BitStream bs;
+            std::memset(&bs, 0x77, sizeof bs);
+            const uint64_t r = C::get_bitstream(s, &bs, f.width);
+            return check_bit_string_back(fl, C::name, i, f, r, bs, C::bit_string_value_of(f), C::get_bit_bstream);
+        }
+        default:
+            return true;
+    }
+}
+
+// UPER keeps the bitmap without the marker, clears the record itself, and keeps the low
+// `max` bits of a bit string.
+struct UperFields {
+    static constexpr const char *name = "UPER";
+    static constexpr auto get_extension = uper_get_extension;
+    static constexpr auto get_ext_optional = uper_get_ext_optional;
+    static constexpr auto get_ext_ellipses = uper_get_ext_ellipses;
+    static constexpr auto get_ext_skip = uper_get_ext_skip;
+    static constexpr auto get_octet_stream = uper_get_octet_stream;
+    static constexpr auto get_bitstream = uper_get_bitstream;
+    static constexpr auto get_bit_bstream = uper_get_bit_bstream;
+    static ASN1_Extension fresh_record() {
+        ASN1_Extension e;
+        std::memset(&e, 0x77, sizeof e);
+        return e;
+    }
+    static uint64_t bitmap_of(const Field &f) { return f.value; }
+    static uint64_t bit_string_value_of(const Field &f) { return f.value & mask_bits(f.width); }
+};
+
 inline bool uper_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl) {
     switch (f.kind) {
         case Kind::Bits: {
@@ -370,7 +480,7 @@ inline bool uper_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &f
         }
         case Kind::Reversed: {
             const uint64_t v = uper_get_bits_stream_reverse(s, f.width);
-            ASN1_FUZZ_CHECK(fl, v == reverse_bits(f.value & mask_bits(f.width), f.width),
+            ASN1_FUZZ_CHECK(fl, v == bitmodel::reversed(f.value, f.width),
                             "UPER field %zu: %u bits read reversed %llx, wrote %llx", i, f.width,
                             static_cast<unsigned long long>(v), static_cast<unsigned long long>(f.value));
             break;
@@ -378,59 +488,12 @@ inline bool uper_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &f
         case Kind::Run: {
             ExactArray out(f.data.size());
             const uint32_t n = uper_get_bytes_stream(s, out.data(), static_cast<uint32_t>(f.data.size()));
-            ASN1_FUZZ_CHECK(fl,
-                            n == f.data.size() && (f.data.empty() || std::memcmp(out.data(), f.data.data(), n) == 0),
-                            "UPER field %zu: run of %zu octets read back %u / differently", i, f.data.size(), n);
-            break;
+            return check_run_back(fl, "UPER", i, f, out, n);
         }
-        case Kind::Preamble: {
-            ASN1_Extension ext;
-            std::memset(&ext, 0x77, sizeof ext);
-            const uint32_t r = uper_get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
-            ASN1_FUZZ_CHECK(fl, r == f.noptions + (f.ellipses ? 1 : 0), "UPER field %zu: preamble returned %u", i, r);
-            ASN1_FUZZ_CHECK(
-                fl,
-                ext.options == f.noptions && (ext.ellipses != 0) == f.ellipses && ext.value == f.value &&
-                    ext.length == (f.ellipses ? f.length : 0),
-                "UPER field %zu: preamble read options %u ellipses %u value %llx length %u, wrote %u %d %llx %u", i,
-                ext.options, ext.ellipses, static_cast<unsigned long long>(ext.value), ext.length, f.noptions,
-                f.ellipses, static_cast<unsigned long long>(f.value), f.length);
-            for (uint32_t k = 0; k < f.noptions; ++k) {
-                const bool present = (f.value >> (f.noptions - 1 - k)) & 1u;
-                ASN1_FUZZ_CHECK(fl, (uper_get_ext_optional(&ext, k) != 0) == present,
-                                "UPER field %zu: uper_get_ext_optional(%u) disagrees with the bitmap", i, k);
-            }
-            ASN1_FUZZ_CHECK(fl, uper_get_ext_ellipses(&ext) == (f.ellipses ? 1u : 0u), "UPER field %zu: marker", i);
-            if (f.ellipses) {
-                const uint32_t skipped = uper_get_ext_skip(s, &ext);
-                ASN1_FUZZ_CHECK(fl, skipped == f.length, "UPER field %zu: skipped %u of %u bits", i, skipped, f.length);
-            }
-            break;
-        }
-        case Kind::OctetString: {
-            ExactArray out(f.max);
-            const uint32_t n = uper_get_octet_stream(s, out.data(), f.min, f.max);
-            ASN1_FUZZ_CHECK(fl,
-                            n == f.data.size() && (n == 0 || std::memcmp(out.data(), f.data.data(), n) == 0) &&
-                                out.untouched_from(n),
-                            "UPER field %zu: octet string (min %u max %u) of %zu octets read back %u / differently", i,
-                            f.min, f.max, f.data.size(), n);
-            break;
-        }
-        case Kind::BitString: {
-            ASN1_BitStream bs;
-            std::memset(&bs, 0x77, sizeof bs);
-            const uint64_t r = uper_get_bitstream(s, &bs, f.width);
-            ASN1_FUZZ_CHECK(fl, r == f.width && bs.max == f.width && bs.value == (f.value & mask_bits(f.width)),
-                            "UPER field %zu: bit string of %u bits read %llx, wrote %llx", i, f.width,
-                            static_cast<unsigned long long>(bs.value), static_cast<unsigned long long>(f.value));
-            for (uint32_t p = 0; p < f.width; ++p) {
-                const uint64_t w = UINT64_C(1) << (f.width - 1 - p);
-                ASN1_FUZZ_CHECK(fl, uper_get_bit_bstream(&bs, p) == (bs.value & w), "UPER field %zu: bit %u", i, p);
-            }
-            ASN1_FUZZ_CHECK(fl, uper_get_bit_bstream(&bs, f.width) == 0, "UPER field %zu: bit past the string", i);
-            break;
-        }
+        case Kind::Preamble:
+        case Kind::OctetString:
+        case Kind::BitString:
+            return read_composite_back<UperFields>(s, f, i, fl);
         default:
             break;
     }
@@ -528,6 +591,22 @@ private:
 
 inline uint64_t oer_value_of(const Field &f) { return f.width == 0 ? 0 : f.value & mask_bits(8 * ((f.width + 7) / 8)); }
 
+// OER keeps the marker above the bitmap, reads into a zeroed record (its reader does not
+// clear it), and keeps a bit string's whole octets.
+struct OerFields {
+    static constexpr const char *name = "OER";
+    static constexpr auto get_extension = oer_get_extension;
+    static constexpr auto get_ext_optional = oer_get_ext_optional;
+    static constexpr auto get_ext_ellipses = oer_get_ext_ellipses;
+    static constexpr auto get_ext_skip = oer_get_ext_skip;
+    static constexpr auto get_octet_stream = oer_get_octet_stream;
+    static constexpr auto get_bitstream = oer_get_bitstream;
+    static constexpr auto get_bit_bstream = oer_get_bit_bstream;
+    static ASN1_Extension fresh_record() { return ASN1_Extension{}; }
+    static uint64_t bitmap_of(const Field &f) { return f.value | (f.ellipses ? UINT64_C(1) << f.noptions : 0); }
+    static uint64_t bit_string_value_of(const Field &f) { return oer_value_of(f); }
+};
+
 inline void oer_model_field(OerModelWriter &w, const Field &f) {
     switch (f.kind) {
         case Kind::Bits:
@@ -621,10 +700,7 @@ inline bool oer_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl
         case Kind::Run: {
             ExactArray out(f.data.size());
             const uint32_t n = oer_get_data(s, out.data(), static_cast<uint32_t>(f.data.size()));
-            ASN1_FUZZ_CHECK(fl,
-                            n == f.data.size() && (f.data.empty() || std::memcmp(out.data(), f.data.data(), n) == 0),
-                            "OER field %zu: run of %zu octets read back %u / differently", i, f.data.size(), n);
-            break;
+            return check_run_back(fl, "OER", i, f, out, n);
         }
         case Kind::Length: {
             uint32_t v = 0;
@@ -634,52 +710,10 @@ inline bool oer_read_field(ASN1_Stream *s, const Field &f, size_t i, Failure &fl
                             "OER field %zu: length %u read %u (%u octets)", i, want, v, n);
             break;
         }
-        case Kind::Preamble: {
-            ASN1_Extension ext{};  // the reader does not clear the record
-            const uint32_t r = oer_get_extension(s, &ext, f.noptions, f.ellipses ? 1 : 0);
-            const uint64_t bitmap = f.value | (f.ellipses ? UINT64_C(1) << f.noptions : 0);
-            ASN1_FUZZ_CHECK(fl, r == f.noptions + (f.ellipses ? 1 : 0), "OER field %zu: preamble returned %u", i, r);
-            ASN1_FUZZ_CHECK(
-                fl,
-                ext.options == f.noptions && (ext.ellipses != 0) == f.ellipses && ext.value == bitmap &&
-                    ext.length == (f.ellipses ? f.length : 0),
-                "OER field %zu: preamble read options %u ellipses %u value %llx length %u, wrote %u %d %llx %u", i,
-                ext.options, ext.ellipses, static_cast<unsigned long long>(ext.value), ext.length, f.noptions,
-                f.ellipses, static_cast<unsigned long long>(bitmap), f.length);
-            for (uint32_t k = 0; k < f.noptions; ++k) {
-                const bool present = (f.value >> (f.noptions - 1 - k)) & 1u;
-                ASN1_FUZZ_CHECK(fl, (oer_get_ext_optional(&ext, k) != 0) == present,
-                                "OER field %zu: oer_get_ext_optional(%u) disagrees with the bitmap", i, k);
-            }
-            if (f.ellipses) {
-                const uint32_t skipped = oer_get_ext_skip(s, &ext);
-                ASN1_FUZZ_CHECK(fl, skipped == f.length, "OER field %zu: skipped %u of %u bits", i, skipped, f.length);
-            }
-            break;
-        }
-        case Kind::OctetString: {
-            ExactArray out(f.max);
-            const uint32_t n = oer_get_octet_stream(s, out.data(), f.min, f.max);
-            ASN1_FUZZ_CHECK(fl,
-                            n == f.data.size() && (n == 0 || std::memcmp(out.data(), f.data.data(), n) == 0) &&
-                                out.untouched_from(n),
-                            "OER field %zu: octet string (min %u max %u) of %zu octets read back %u / differently", i,
-                            f.min, f.max, f.data.size(), n);
-            break;
-        }
-        case Kind::BitString: {
-            ASN1_BitStream bs;
-            std::memset(&bs, 0x77, sizeof bs);
-            const uint64_t r = oer_get_bitstream(s, &bs, f.width);
-            ASN1_FUZZ_CHECK(fl, r == f.width && bs.max == f.width && bs.value == oer_value_of(f),
-                            "OER field %zu: bit string of %u bits read %llx, wrote %llx", i, f.width,
-                            static_cast<unsigned long long>(bs.value), static_cast<unsigned long long>(f.value));
-            for (uint32_t p = 0; p < f.width; ++p) {
-                const uint64_t w = UINT64_C(1) << (f.width - 1 - p);
-                ASN1_FUZZ_CHECK(fl, oer_get_bit_bstream(&bs, p) == (bs.value & w), "OER field %zu: bit %u", i, p);
-            }
-            break;
-        }
+        case Kind::Preamble:
+        case Kind::OctetString:
+        case Kind::BitString:
+            return read_composite_back<OerFields>(s, f, i, fl);
         default:
             break;
     }
@@ -724,6 +758,25 @@ inline bool oer_round_trip(const Message &msg, Failure &fl) {
 
 // ---- read scripts ------------------------------------------------------------------
 
+// The reads of a preamble (with the skip over its additions), an octet string or a bit
+// string, the same codes for both codecs (harness_script.h).
+inline void push_composite_reads(std::vector<Op> &ops, const Field &f) {
+    switch (f.kind) {
+        case Kind::Preamble:
+            ops.push_back({kGetExt, static_cast<uint16_t>(f.noptions), static_cast<uint16_t>(f.ellipses ? 1 : 0)});
+            if (f.ellipses) ops.push_back({kSkip, 0, 1});
+            break;
+        case Kind::OctetString:
+            ops.push_back({kOctetString, static_cast<uint16_t>(f.max), static_cast<uint16_t>(f.min)});
+            break;
+        case Kind::BitString:
+            ops.push_back({kBitString, static_cast<uint16_t>(f.width), 0});
+            break;
+        default:
+            break;
+    }
+}
+
 // The reads a decoder of the message makes, as a script for run_uper_script and
 // run_oer_script (codes of harness_uper.h and harness_oer.h). Skips use the length the
 // preamble decoded, so a damaged encoding is read as a real decoder would read it.
@@ -742,14 +795,9 @@ inline std::vector<Op> uper_reads(const Message &msg) {
                 ops.push_back({2, static_cast<uint16_t>(f.data.size()), 0});
                 break;
             case Kind::Preamble:
-                ops.push_back({3, static_cast<uint16_t>(f.noptions), static_cast<uint16_t>(f.ellipses ? 1 : 0)});
-                if (f.ellipses) ops.push_back({5, 0, 1});
-                break;
             case Kind::OctetString:
-                ops.push_back({6, static_cast<uint16_t>(f.max), static_cast<uint16_t>(f.min)});
-                break;
             case Kind::BitString:
-                ops.push_back({7, static_cast<uint16_t>(f.width), 0});
+                push_composite_reads(ops, f);
                 break;
             default:
                 break;
@@ -773,14 +821,9 @@ inline std::vector<Op> oer_reads(const Message &msg) {
                 ops.push_back({0, 0, 0});
                 break;
             case Kind::Preamble:
-                ops.push_back({3, static_cast<uint16_t>(f.noptions), static_cast<uint16_t>(f.ellipses ? 1 : 0)});
-                if (f.ellipses) ops.push_back({5, 0, 1});
-                break;
             case Kind::OctetString:
-                ops.push_back({6, static_cast<uint16_t>(f.max), static_cast<uint16_t>(f.min)});
-                break;
             case Kind::BitString:
-                ops.push_back({7, static_cast<uint16_t>(f.width), 0});
+                push_composite_reads(ops, f);
                 break;
             default:
                 break;
@@ -819,4 +862,4 @@ inline Encoding oer_encoding(const Message &msg) {
 
 }  // namespace asn1_fuzz
 
-#endif  // LIBASN1_FUZZ_MESSAGE_H
+#endif  // LIBASN1_TESTS_MESSAGE_H
