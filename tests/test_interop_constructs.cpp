@@ -761,28 +761,32 @@ TEST(InteropConstruct, SequenceWithOptionalsAndMarker) {
 TEST(InteropConstruct, AdditionsOfALaterVersionAreReadPast) {
     // A later Inner adds `..., extra INTEGER (0..255) OPTIONAL, more BOOLEAN OPTIONAL`. Its
     // sender sets the extension bit and, after the root fields, writes the bitmap of the
-    // additions and each present one as an open type. X.691: the count - 1 as a normally
-    // small number (0 000000 for one), the bitmap, then a length and the octets (extra 42:
-    // 00000001 00101010). X.696: the bitmap as a bit string (02 07 80: one bit), then the
-    // open type 01 2A. Reading goes on in step after them.
+    // two additions and each present one as an open type. X.691: the count - 1 as a
+    // normally small number (0 000001), the bitmap, then for each a length and the octets
+    // (extra 42: 00000001 00101010). X.696: the bitmap as a bit string (02 06 80: two bits,
+    // six unused), then each open type (01 2A). Reading goes on in step after them.
     Inner one = sample_inner();
     one.unknown_additions = 1;
+    Inner two = one;
+    two.unknown_additions = 2;
     Outer outer = sample_outer();
     outer.first = one;
     run_decode_only<Inner>(
         {
-            // 1 01 1 101 101010010001 | 0 000000 | 1 | 00000001 00101010
-            {"extra 42", one, "bb 52 20 20 25 40", 43, "a0 ff 05 a9 10 02 07 80 01 2a"},
+            // 1 01 1 101 101010010001 | 0 000001 | 10 | 00000001 00101010
+            {"extra 42", one, "bb 52 20 60 12 a0", 44, "a0 ff 05 a9 10 02 06 80 01 2a"},
             // ... | 0 000001 | 01 | 00000001 10000000 (more TRUE, padded to an octet)
             {"more TRUE", one, "bb 52 20 50 18 00", 44, "a0 ff 05 a9 10 02 06 40 01 ff"},
+            // ... | 0 000001 | 11 | 00000001 00101010 | 00000001 00000000
+            {"extra 42, more FALSE", two, "bb 52 20 70 12 a0 10 00", 60, "a0 ff 05 a9 10 02 06 c0 01 2a 01 00"},
         },
         [](const Codec &c, ASN1_Stream *s, const Inner &) {
             Inner v{};
             EXPECT_EQ(c.get_inner(s, &v), 0);
             return v;
         });
-    run_decode_only<Outer>({{"Outer whose first carries extra 42", outer, "09 1a 5d a9 10 30 09 56 46", 70,
-                             "00 12 34 a0 ff 05 a9 10 02 07 80 01 2a 80 09 00 05 ff"}},
+    run_decode_only<Outer>({{"Outer whose first carries extra 42", outer, "09 1a 5d a9 10 30 09 56 46", 71,
+                             "00 12 34 a0 ff 05 a9 10 02 06 80 01 2a 80 09 00 05 ff"}},
                            get_outer);
 }
 
