@@ -55,6 +55,8 @@ typedef struct {
 } Outer;
 
 /*
+ * `s` is a bound stream (not null).
+ *
  * Writers: a value outside its type (level above 7, tag_len outside 1..7, x above 15, a
  * color that is not a Color) sets the stream's `error`; check it once after the value.
  * A UPER message ends with uper_complete_encoding().

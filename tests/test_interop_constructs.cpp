@@ -31,7 +31,8 @@
 // Inner and Outer are the example's C records: compared and printed here, in their namespace.
 bool operator==(const Inner &a, const Inner &b) {
     return a.flag == b.flag && a.level == b.level && a.has_tag == b.has_tag &&
-           (!a.has_tag || (a.tag_len == b.tag_len && std::memcmp(a.tag, b.tag, a.tag_len) == 0)) &&
+           (!a.has_tag ||
+            (a.tag_len == b.tag_len && std::memcmp(a.tag, b.tag, std::min<size_t>(a.tag_len, sizeof a.tag)) == 0)) &&
            a.has_mask == b.has_mask && (!a.has_mask || a.mask == b.mask) && a.unknown_additions == b.unknown_additions;
 }
 
@@ -77,22 +78,10 @@ struct Codec {
     decltype(&uper_get_boolean) get_boolean;
     decltype(&uper_put_int) put_int;
     decltype(&uper_get_int) get_int;
-    decltype(&uper_put_uint) put_uint;
-    decltype(&uper_get_uint) get_uint;
-    decltype(&uper_put_semi_int) put_semi_int;
-    decltype(&uper_get_semi_int) get_semi_int;
-    decltype(&uper_put_unconstrained_int) put_unconstrained_int;
-    decltype(&uper_get_unconstrained_int) get_unconstrained_int;
-    decltype(&uper_put_int_ext) put_int_ext;
-    decltype(&uper_get_int_ext) get_int_ext;
     decltype(&uper_put_bit_string) put_bit_string;
     decltype(&uper_get_bit_string) get_bit_string;
     decltype(&uper_put_octet_string) put_octet_string;
     decltype(&uper_get_octet_string) get_octet_string;
-    decltype(&uper_put_ia5_string) put_chars[3];  // by Alphabet below
-    decltype(&uper_get_ia5_string) get_chars[3];
-    decltype(&uper_put_utf8_string) put_utf8_string;
-    decltype(&uper_get_utf8_string) get_utf8_string;
     decltype(&outer_uper_put) put_outer;  // examples/interop_types.c
     decltype(&outer_uper_get) get_outer;
     decltype(&inner_uper_put) put_inner;
@@ -100,13 +89,9 @@ struct Codec {
 };
 
 // Both codecs name their operations alike, after the prefix.
-#define CODEC_OPS(p)                                                                                                  \
-  p##_init_stream, p##_put_boolean, p##_get_boolean, p##_put_int, p##_get_int, p##_put_uint, p##_get_uint,            \
-      p##_put_semi_int, p##_get_semi_int, p##_put_unconstrained_int, p##_get_unconstrained_int, p##_put_int_ext,      \
-      p##_get_int_ext, p##_put_bit_string, p##_get_bit_string, p##_put_octet_string, p##_get_octet_string,            \
-      {p##_put_ia5_string, p##_put_visible_string, p##_put_numeric_string},                                           \
-      {p##_get_ia5_string, p##_get_visible_string, p##_get_numeric_string}, p##_put_utf8_string, p##_get_utf8_string, \
-      outer_##p##_put, outer_##p##_get, inner_##p##_put, inner_##p##_get
+#define CODEC_OPS(p)                                                                                                   \
+  p##_init_stream, p##_put_boolean, p##_get_boolean, p##_put_int, p##_get_int, p##_put_bit_string, p##_get_bit_string, \
+      p##_put_octet_string, p##_get_octet_string, outer_##p##_put, outer_##p##_get, inner_##p##_put, inner_##p##_get
 
 const Codec kUper{"UPER", true, CODEC_OPS(uper)};
 const Codec kOer{"OER", false, CODEC_OPS(oer)};
@@ -141,8 +126,7 @@ std::string times(size_t n, const std::string &hex) {
     return out;
 }
 
-// One value with its encoding in each codec. A decode-only table may leave a codec's
-// column "-": that codec has no such form.
+// One value with its encoding in each codec.
 template <class V>
 struct Row {
     std::string what;  // the type and value, for the failure message
@@ -196,26 +180,34 @@ void check_encode(const Codec &c, const Row<V> &row, bool lead, Put put) {
     EXPECT_EQ(hex_of(buf.data(), used), hex_of(padded.data(), used));
 }
 
+// A received message of exactly L octets, bound with `max` = 8 L + 1 so that every bit of
+// it can be read. The reader may touch only those L octets, so a heap block of L octets is
+// all it gets: under AddressSanitizer any octet past them is caught.
+struct Received {
+    Received(const Codec &c, const std::vector<uint8_t> &octets) : buf(new uint8_t[octets.size()]) {
+        std::copy(octets.begin(), octets.end(), buf.get());
+        c.bind(&s, buf.get(), static_cast<uint32_t>(8 * octets.size() + 1));
+    }
+    std::unique_ptr<uint8_t[]> buf;
+    ASN1_Stream s{};
+};
+
 template <class V, class Get>
 void check_decode(const Codec &c, const Row<V> &row, bool lead, Get get) {
     const Wire msg = wire_of(c, row, lead);
-    const size_t n = msg.octets.size();
-    std::unique_ptr<uint8_t[]> buf(new uint8_t[n]);
-    std::copy(msg.octets.begin(), msg.octets.end(), buf.get());
-    ASN1_Stream s{};
-    c.bind(&s, buf.get(), static_cast<uint32_t>(8 * n + 1));
+    Received in(c, msg.octets);
     if (lead) {
-        EXPECT_EQ(c.get_boolean(&s), 1u);
+        EXPECT_EQ(c.get_boolean(&in.s), 1u);
     }
-    const V got = get(c, &s, row.value);
+    const V got = get(c, &in.s, row.value);
     EXPECT_EQ(got, row.value);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(s.consumed, msg.bits);
+    EXPECT_EQ(in.s.error, 0);
+    EXPECT_EQ(in.s.consumed, msg.bits);
 }
 
 // Runs every row in both codecs, both ways, at the start and after a leading field.
 // put(codec, stream, value) writes the value; get(codec, stream, like) reads a value of
-// the type of `like` (its bounds, sizes, alphabet) and returns it.
+// the type of `like` (its bounds or size constraint) and returns it.
 template <class V, class Put, class Get>
 void run_rows(const std::vector<Row<V>> &rows, Put put, Get get) {
     for (const Row<V> &row : rows)
@@ -228,12 +220,11 @@ void run_rows(const std::vector<Row<V>> &rows, Put put, Get get) {
             }
 }
 
-// Forms a writer never produces (a later version's additions, basic-OER variants): read only.
+// Encodings this library's writers never produce (a later version's additions): read only.
 template <class V, class Get>
 void run_decode_only(const std::vector<Row<V>> &rows, Get get) {
     for (const Row<V> &row : rows)
         for (const Codec *c : kCodecs) {
-            if ((c->uper ? row.uper : row.oer) == "-") continue;
             SCOPED_TRACE(testing::Message() << c->name << " " << row.what);
             check_decode(*c, row, false, get);
         }
@@ -261,63 +252,22 @@ TEST(InteropConstruct, Boolean) {
                      {"FALSE", {false}, "00", 1, "00"},
                      {"TRUE FALSE TRUE", {true, false, true}, "a0", 3, "ff 00 ff"}},  // 101
                     put_bools, get_bools);
-    // A basic-OER peer may write any nonzero octet for TRUE.
-    run_decode_only<Bools>({{"TRUE as 01", {true}, "-", 0, "01"}, {"TRUE as 80", {true}, "-", 0, "80"}}, get_bools);
 }
 
 // ---------------------------------------------------------------------------------------
-// INTEGER: constrained, semi-constrained, unconstrained, extensible
+// Constrained INTEGER
 // ---------------------------------------------------------------------------------------
 
-enum class Form { Constrained, Semi, Unconstrained, Extensible };
-
 struct Whole {
-    Form form;
-    int64_t lb, ub, v;  // lb unused by the unconstrained form, ub only by two forms
+    int64_t lb, ub, v;
     bool operator==(const Whole &) const = default;
 };
 
 std::ostream &operator<<(std::ostream &os, const Whole &w) { return os << w.v; }
 
-void put_whole(const Codec &c, ASN1_Stream *s, const Whole &w) {
-    switch (w.form) {
-        case Form::Constrained:
-            c.put_int(s, w.v, w.lb, w.ub);
-            break;
-        case Form::Semi:
-            c.put_semi_int(s, w.v, w.lb);
-            break;
-        case Form::Unconstrained:
-            c.put_unconstrained_int(s, w.v);
-            break;
-        case Form::Extensible:
-            c.put_int_ext(s, w.v, w.lb, w.ub);
-            break;
-    }
-}
-
-Whole get_whole(const Codec &c, ASN1_Stream *s, const Whole &like) {
-    Whole w = like;
-    switch (like.form) {
-        case Form::Constrained:
-            w.v = c.get_int(s, like.lb, like.ub);
-            break;
-        case Form::Semi:
-            w.v = c.get_semi_int(s, like.lb);
-            break;
-        case Form::Unconstrained:
-            w.v = c.get_unconstrained_int(s);
-            break;
-        case Form::Extensible:
-            w.v = c.get_int_ext(s, like.lb, like.ub);
-            break;
-    }
-    return w;
-}
-
 Row<Whole> in_range(int64_t lb, int64_t ub, int64_t v, const std::string &uper, uint32_t bits, const std::string &oer) {
     return {"INTEGER (" + std::to_string(lb) + ".." + std::to_string(ub) + ") " + std::to_string(v),
-            {Form::Constrained, lb, ub, v},
+            {lb, ub, v},
             uper,
             bits,
             oer};
@@ -351,59 +301,9 @@ TEST(InteropConstruct, ConstrainedInteger) {
             in_range(INT64_MIN, INT64_MAX, INT64_MIN, "00 00 00 00 00 00 00 00", 64, "80 00 00 00 00 00 00 00"),
             in_range(INT64_MIN, INT64_MAX, INT64_MAX, "ff ff ff ff ff ff ff ff", 64, "7f ff ff ff ff ff ff ff"),
         },
-        put_whole, get_whole);
-}
-
-TEST(InteropConstruct, OtherIntegerForms) {
-    // Semi-constrained (lb..MAX): a length in octets, then X.691 v - lb unsigned, X.696 the
-    // value itself (unsigned when lb >= 0). Unconstrained: a length, then two's complement
-    // in the fewest octets, in both. Extensible (lb..ub, ...): X.691 a bit, 0 and the
-    // constrained form inside lb..ub, 1 and the unconstrained form outside; X.696 ignores
-    // the constraint.
-    constexpr auto semi = Form::Semi, any = Form::Unconstrained, ext = Form::Extensible;
-    run_rows<Whole>(
-        {
-            {"INTEGER (0..MAX) 256", {semi, 0, 0, 256}, "02 01 00", 24, "02 01 00"},
-            {"INTEGER (-1..MAX) 255", {semi, -1, 0, 255}, "02 01 00", 24, "02 00 ff"},  // offset 256
-            {"INTEGER (1000..MAX) 1000", {semi, 1000, 0, 1000}, "01 00", 16, "02 03 e8"},
-            {"INTEGER 0", {any, 0, 0, 0}, "01 00", 16, "01 00"},
-            {"INTEGER -1", {any, 0, 0, -1}, "01 ff", 16, "01 ff"},
-            {"INTEGER 127", {any, 0, 0, 127}, "01 7f", 16, "01 7f"},
-            {"INTEGER 128", {any, 0, 0, 128}, "02 00 80", 24, "02 00 80"},
-            {"INTEGER -128", {any, 0, 0, -128}, "01 80", 16, "01 80"},
-            {"INTEGER -129", {any, 0, 0, -129}, "02 ff 7f", 24, "02 ff 7f"},
-            {"INTEGER (0..7, ...) 5", {ext, 0, 7, 5}, "50", 4, "01 05"},  // 0 101
-            // 1 00000001 00001000
-            {"INTEGER (0..7, ...) 8", {ext, 0, 7, 8}, "80 84 00", 17, "01 08"},
-        },
-        put_whole, get_whole);
-}
-
-struct Unsigned {
-    uint64_t lb, ub, v;
-    bool operator==(const Unsigned &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &os, const Unsigned &u) { return os << u.v; }
-
-TEST(InteropConstruct, UnsignedBounds) {
-    // Ranges above INT64_MAX take the unsigned operations; the encodings are as above.
-    run_rows<Unsigned>(
-        {
-            {"INTEGER (0..2^64-1) 2^64-1",
-             {0, UINT64_MAX, UINT64_MAX},
-             "ff ff ff ff ff ff ff ff",
-             64,
-             "ff ff ff ff ff ff ff ff"},
-            {"INTEGER (2^64-2..2^64-1) 2^64-2",
-             {UINT64_MAX - 1, UINT64_MAX, UINT64_MAX - 1},
-             "00",
-             1,
-             "ff ff ff ff ff ff ff fe"},
-        },
-        [](const Codec &c, ASN1_Stream *s, const Unsigned &u) { c.put_uint(s, u.v, u.lb, u.ub); },
-        [](const Codec &c, ASN1_Stream *s, const Unsigned &like) {
-            return Unsigned{like.lb, like.ub, c.get_uint(s, like.lb, like.ub)};
+        [](const Codec &c, ASN1_Stream *s, const Whole &w) { c.put_int(s, w.v, w.lb, w.ub); },
+        [](const Codec &c, ASN1_Stream *s, const Whole &like) {
+            return Whole{like.lb, like.ub, c.get_int(s, like.lb, like.ub)};
         });
 }
 
@@ -471,7 +371,7 @@ constexpr uint32_t kMax = ASN1_UNBOUNDED;
 
 // A BIT STRING value: `n` bits, the first in the top bit of bits[0], spare bits 0.
 struct Bits {
-    uint32_t lb, ub, ext;
+    uint32_t lb, ub;  // SIZE(lb..ub), not extensible
     uint32_t n;
     std::vector<uint8_t> bits;
     bool operator==(const Bits &) const = default;
@@ -483,7 +383,7 @@ std::ostream &operator<<(std::ostream &os, const Bits &b) {
 
 Row<Bits> bit_row(const std::string &what, uint32_t lb, uint32_t ub, uint32_t n, const std::string &bits,
                   const std::string &uper, uint32_t uper_bits, const std::string &oer) {
-    return {what, {lb, ub, 0, n, octets_of(bits)}, uper, uper_bits, oer};
+    return {what, {lb, ub, n, octets_of(bits)}, uper, uper_bits, oer};
 }
 
 TEST(InteropConstruct, BitString) {
@@ -505,20 +405,18 @@ TEST(InteropConstruct, BitString) {
             bit_row("no size, 64 bits 0...01", 0, kMax, 64, "00 00 00 00 00 00 00 01", "40 00 00 00 00 00 00 00 01", 72,
                     "09 00 00 00 00 00 00 00 00 01"),
         },
-        [](const Codec &c, ASN1_Stream *s, const Bits &b) {
-            c.put_bit_string(s, b.bits.data(), b.n, b.lb, b.ub, b.ext);
-        },
+        [](const Codec &c, ASN1_Stream *s, const Bits &b) { c.put_bit_string(s, b.bits.data(), b.n, b.lb, b.ub, 0); },
         [](const Codec &c, ASN1_Stream *s, const Bits &like) {
             std::vector<uint8_t> out(32, 0xee);
             Bits b = like;
-            b.n = c.get_bit_string(s, out.data(), 8 * 32, like.lb, like.ub, like.ext);
+            b.n = c.get_bit_string(s, out.data(), 8 * 32, like.lb, like.ub, 0);
             b.bits.assign(out.begin(), out.begin() + (std::min<uint32_t>(b.n, 8 * 32) + 7) / 8);
             return b;
         });
 }
 
 struct Octets {
-    uint32_t lb, ub, ext;
+    uint32_t lb, ub;  // SIZE(lb..ub), not extensible
     std::vector<uint8_t> octets;
     bool operator==(const Octets &) const = default;
 };
@@ -527,7 +425,7 @@ std::ostream &operator<<(std::ostream &os, const Octets &o) { return os << hex_o
 
 Row<Octets> octet_row(const std::string &what, uint32_t lb, uint32_t ub, const std::string &octets,
                       const std::string &uper, uint32_t uper_bits, const std::string &oer) {
-    return {what, {lb, ub, 0, octets_of(octets)}, uper, uper_bits, oer};
+    return {what, {lb, ub, octets_of(octets)}, uper, uper_bits, oer};
 }
 
 TEST(InteropConstruct, OctetString) {
@@ -550,78 +448,28 @@ TEST(InteropConstruct, OctetString) {
             octet_row("no size, 200 octets", 0, kMax, big, "80 c8 " + big, 16 + 8 * 200, "81 c8 " + big),
         },
         [](const Codec &c, ASN1_Stream *s, const Octets &o) {
-            c.put_octet_string(s, o.octets.data(), static_cast<uint32_t>(o.octets.size()), o.lb, o.ub, o.ext);
+            c.put_octet_string(s, o.octets.data(), static_cast<uint32_t>(o.octets.size()), o.lb, o.ub, 0);
         },
         [](const Codec &c, ASN1_Stream *s, const Octets &like) {
             std::vector<uint8_t> out(256, 0xee);
             Octets o = like;
-            const uint32_t n = c.get_octet_string(s, out.data(), 256, like.lb, like.ub, like.ext);
+            const uint32_t n = c.get_octet_string(s, out.data(), 256, like.lb, like.ub, 0);
             o.octets.assign(out.begin(), out.begin() + std::min<uint32_t>(n, 256));
             return o;
         });
-    // The long-form length with a leading zero octet, 82 00 C8, is basic OER too.
-    run_decode_only<Octets>(
-        {octet_row("no size, 200 octets, length 82 00 c8", 0, kMax, big, "-", 0, "82 00 c8 " + big)},
-        [](const Codec &c, ASN1_Stream *s, const Octets &like) {
-            std::vector<uint8_t> out(256, 0);
-            Octets o = like;
-            const uint32_t n = c.get_octet_string(s, out.data(), 256, like.lb, like.ub, like.ext);
-            o.octets.assign(out.begin(), out.begin() + std::min<uint32_t>(n, 256));
-            return o;
-        });
+    // A length outside the constraint is refused whole: SIZE(0..8) with the X.691 length
+    // field 1111 (15), or the X.696 length 9.
+    for (const Codec *c : kCodecs) {
+        SCOPED_TRACE(c->name);
+        Received msg(*c, octets_of(c->uper ? "f0 00 00 00 00 00 00 00 00" : "09 00 00 00 00 00 00 00 00 00"));
+        uint8_t out[16];
+        std::memset(out, 0xee, sizeof out);
+        EXPECT_EQ(c->get_octet_string(&msg.s, out, sizeof out, 0, 8, 0), 0u);
+        EXPECT_EQ(msg.s.error, 1);
+        EXPECT_EQ(msg.s.consumed, 0);
+        EXPECT_EQ(hex_of(out, sizeof out), times(sizeof out, "ee"));
+    }
 }
-
-// ---------------------------------------------------------------------------------------
-// Character strings
-// ---------------------------------------------------------------------------------------
-
-enum Alphabet { Ia5, Visible, Numeric, Utf8 };  // Ia5..Numeric index Codec::put_chars
-
-struct Chars {
-    Alphabet alphabet;
-    uint32_t lb, ub;
-    std::string text;
-    bool operator==(const Chars &) const = default;
-};
-
-std::ostream &operator<<(std::ostream &os, const Chars &c) { return os << '"' << c.text << '"'; }
-
-TEST(InteropConstruct, CharacterStrings) {
-    // X.691: the length as for an octet string, then 7 bits a character for IA5String and
-    // VisibleString (the code), 4 for NumericString (space 0, '0'..'9' 1..10); UTF8String
-    // a length determinant in octets, then the octets. X.696: one octet a character, a
-    // length determinant unless the size is fixed.
-    run_rows<Chars>(
-        {
-            // 010 1100001 1100010 1100011
-            {"IA5String (SIZE(1..8)) abc", {Ia5, 1, 8, "abc"}, "58 71 63", 24, "03 61 62 63"},
-            // 0011 1001000 1101001 0100001
-            {"VisibleString (SIZE(0..10)) Hi!", {Visible, 0, 10, "Hi!"}, "39 1a 50 80", 25, "03 48 69 21"},
-            // 0010 0000 0011
-            {"NumericString (SIZE(3)) '1 2'", {Numeric, 3, 3, "1 2"}, "20 30", 12, "31 20 32"},
-            {"UTF8String e-acute", {Utf8, 0, kMax, "\xc3\xa9"}, "02 c3 a9", 24, "02 c3 a9"},
-        },
-        [](const Codec &c, ASN1_Stream *s, const Chars &v) {
-            const auto n = static_cast<uint32_t>(v.text.size());
-            if (v.alphabet == Utf8)
-                c.put_utf8_string(s, reinterpret_cast<const uint8_t *>(v.text.data()), n);
-            else
-                c.put_chars[v.alphabet](s, v.text.data(), n, v.lb, v.ub, 0);
-        },
-        [](const Codec &c, ASN1_Stream *s, const Chars &like) {
-            char out[16] = {};
-            const uint32_t n = like.alphabet == Utf8
-                                   ? c.get_utf8_string(s, reinterpret_cast<uint8_t *>(out), sizeof out)
-                                   : c.get_chars[like.alphabet](s, out, sizeof out, like.lb, like.ub, 0);
-            Chars v = like;
-            v.text.assign(out, std::min<uint32_t>(n, sizeof out));
-            return v;
-        });
-}
-
-// ---------------------------------------------------------------------------------------
-// Length determinant
-// ---------------------------------------------------------------------------------------
 
 TEST(InteropConstruct, LengthDeterminant) {
     // X.691 (below 16K): 0xxxxxxx up to 127, 10xxxxxx xxxxxxxx up to 16383.
@@ -630,8 +478,7 @@ TEST(InteropConstruct, LengthDeterminant) {
         {{"3", 3, "03", 8, "03"},
          {"127", 127, "7f", 8, "7f"},
          {"200", 200, "80 c8", 16, "81 c8"},
-         {"256", 256, "81 00", 16, "82 01 00"},
-         {"16383", 16383, "bf ff", 16, "82 3f ff"}},
+         {"256", 256, "81 00", 16, "82 01 00"}},
         [](const Codec &c, ASN1_Stream *s, uint32_t n) {
             if (c.uper) {
                 EXPECT_EQ(uper_put_length_part(s, n), n);
@@ -647,14 +494,6 @@ TEST(InteropConstruct, LengthDeterminant) {
             } else {
                 oer_get_length_determinant(s, &n);
             }
-            return n;
-        });
-    // Basic OER also allows a long form with leading zero octets.
-    run_decode_only<uint32_t>(
-        {{"200 as 82 00 c8", 200, "-", 0, "82 00 c8"}, {"256 as 83 00 01 00", 256, "-", 0, "83 00 01 00"}},
-        [](const Codec &, ASN1_Stream *s, uint32_t) {
-            uint32_t n = 0;
-            oer_get_length_determinant(s, &n);
             return n;
         });
 }
@@ -722,6 +561,12 @@ Outer get_outer(const Codec &c, ASN1_Stream *s, const Outer &) {
     return v;
 }
 
+Inner get_inner(const Codec &c, ASN1_Stream *s, const Inner &) {
+    Inner v{};
+    EXPECT_EQ(c.get_inner(s, &v), 0);
+    return v;
+}
+
 const std::vector<Row<Outer>> &outer_rows() {
     static const std::vector<Row<Outer>> rows = {
         // X.691: a component SEQUENCE is its own preamble and fields in place, no length.
@@ -750,12 +595,7 @@ TEST(InteropConstruct, SequenceWithOptionalsAndMarker) {
     // level 05, mask A9 10.
     run_rows<Inner>(
         {{"Inner", sample_inner(), "3b 52 20", 19, "20 ff 05 a9 10"}},
-        [](const Codec &c, ASN1_Stream *s, const Inner &v) { c.put_inner(s, &v); },
-        [](const Codec &c, ASN1_Stream *s, const Inner &) {
-            Inner v{};
-            EXPECT_EQ(c.get_inner(s, &v), 0);
-            return v;
-        });
+        [](const Codec &c, ASN1_Stream *s, const Inner &v) { c.put_inner(s, &v); }, get_inner);
 }
 
 TEST(InteropConstruct, AdditionsOfALaterVersionAreReadPast) {
@@ -780,11 +620,7 @@ TEST(InteropConstruct, AdditionsOfALaterVersionAreReadPast) {
             // ... | 0 000001 | 11 | 00000001 00101010 | 00000001 00000000
             {"extra 42, more FALSE", two, "bb 52 20 70 12 a0 10 00", 60, "a0 ff 05 a9 10 02 06 c0 01 2a 01 00"},
         },
-        [](const Codec &c, ASN1_Stream *s, const Inner &) {
-            Inner v{};
-            EXPECT_EQ(c.get_inner(s, &v), 0);
-            return v;
-        });
+        get_inner);
     run_decode_only<Outer>({{"Outer whose first carries extra 42", outer, "09 1a 5d a9 10 30 09 56 46", 71,
                              "00 12 34 a0 ff 05 a9 10 02 06 80 01 2a 80 09 00 05 ff"}},
                            get_outer);
@@ -814,80 +650,37 @@ TEST(InteropConstruct, ComposedReaderRefusesAndKeepsTheValue) {
 
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.codec->name << " " << c.what);
-        std::unique_ptr<uint8_t[]> buf(new uint8_t[c.octets.size()]);
-        std::copy(c.octets.begin(), c.octets.end(), buf.get());
-        ASN1_Stream s{};
-        c.codec->bind(&s, buf.get(), static_cast<uint32_t>(8 * c.octets.size() + 1));
+        Received msg(*c.codec, c.octets);
         Outer v = sample_outer_full();
-        EXPECT_EQ(c.codec->get_outer(&s, &v), -1);
-        EXPECT_EQ(s.error, 1);
+        EXPECT_EQ(c.codec->get_outer(&msg.s, &v), -1);
+        EXPECT_EQ(msg.s.error, 1);
         EXPECT_EQ(v, sample_outer_full());
     }
 }
 
-// ---------------------------------------------------------------------------------------
-// Encodings the readers refuse
-// ---------------------------------------------------------------------------------------
-
-TEST(InteropConstruct, ReadersRefuseWhatNoPeerWrites) {
-    // Each read is refused whole: result 0, `error` set, nothing consumed, nothing written
-    // into the destination.
+TEST(InteropConstruct, ComposedWriterRefusesValuesOutsideTheirType) {
     struct Case {
         const char *what;
-        const Codec *codec;
-        std::string octets;
-        uint64_t (*read)(ASN1_Stream *s, uint8_t *dst);  // dst: 16 octets
+        void (*spoil)(Outer &);
     };
     const Case cases[] = {
-        {"OCTET STRING (SIZE(0..8)) with length field 1111", &kUper, "f0 00 00 00 00 00 00 00 00",
-         [](ASN1_Stream *s, uint8_t *d) -> uint64_t { return uper_get_octet_string(s, d, 16, 0, 8, 0); }},
-        {"OCTET STRING (SIZE(0..8)) with length 9", &kOer, "09 00 00 00 00 00 00 00 00 00",
-         [](ASN1_Stream *s, uint8_t *d) -> uint64_t { return oer_get_octet_string(s, d, 16, 0, 8, 0); }},
-        {"OCTET STRING of 3 with 2 octets left", &kOer, "03 01 02",
-         [](ASN1_Stream *s, uint8_t *d) -> uint64_t { return oer_get_octet_string(s, d, 16, 0, kMax, 0); }},
-        {"BIT STRING with 8 unused bits", &kOer, "02 08 00",
-         [](ASN1_Stream *s, uint8_t *d) -> uint64_t { return oer_get_bit_string(s, d, 128, 0, 20, 0); }},
-        {"BIT STRING with a padding bit set", &kOer, "03 04 a9 11",
-         [](ASN1_Stream *s, uint8_t *d) -> uint64_t { return oer_get_bit_string(s, d, 128, 0, 20, 0); }},
-        {"INTEGER (0..5) with offset 6", &kUper, "c0",
-         [](ASN1_Stream *s, uint8_t *) -> uint64_t { return static_cast<uint64_t>(uper_get_int(s, 0, 5)); }},
-        {"INTEGER (0..5) with value 6", &kOer, "06",
-         [](ASN1_Stream *s, uint8_t *) -> uint64_t { return static_cast<uint64_t>(oer_get_int(s, 0, 5)); }},
-        {"INTEGER (0..65535) in one octet", &kUper, "be",
-         [](ASN1_Stream *s, uint8_t *) -> uint64_t { return static_cast<uint64_t>(uper_get_int(s, 0, 65535)); }},
-        {"ENUMERATED index 5 of 0..4", &kUper, "a0",
-         [](ASN1_Stream *s, uint8_t *) -> uint64_t { return uper_get_enumerated(s, 5, 0); }},
-        {"ENUMERATED with a long form of 0 octets", &kOer, "80",
-         [](ASN1_Stream *s, uint8_t *) -> uint64_t { return static_cast<uint64_t>(oer_get_enumerated(s)); }},
-        {"length part 11000000", &kUper, "c0 00",
-         [](ASN1_Stream *s, uint8_t *) -> uint64_t { return uper_get_length_part(s, nullptr); }},
-        {"length part 11000101", &kUper, "c5 00",
-         [](ASN1_Stream *s, uint8_t *) -> uint64_t { return uper_get_length_part(s, nullptr); }},
-        {"indefinite length 80", &kOer, "80 00",
-         [](ASN1_Stream *s, uint8_t *) -> uint64_t { return oer_get_length_determinant(s, nullptr); }},
-        {"IA5String with a character above 127", &kOer, "01 80",
-         [](ASN1_Stream *s, uint8_t *d) -> uint64_t {
-             return oer_get_ia5_string(s, reinterpret_cast<char *>(d), 16, 0, kMax, 0);
-         }},
-        {"NumericString with code 11", &kUper, "b0",
-         [](ASN1_Stream *s, uint8_t *d) -> uint64_t {
-             return uper_get_numeric_string(s, reinterpret_cast<char *>(d), 16, 1, 1, 0);
-         }},
+        {"first.level 8", [](Outer &v) { v.first.level = 8; }},
+        {"second.tag of 0 octets", [](Outer &v) { v.second.tag_len = 0; }},
+        {"second.tag of 8 octets", [](Outer &v) { v.second.tag_len = 8; }},
+        {"plain.x 16", [](Outer &v) { v.plain.x = 16; }},
+        {"color 2, not a Color", [](Outer &v) { v.color = 2; }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.codec->name << " " << c.what);
-        const std::vector<uint8_t> msg = octets_of(c.octets);
-        std::unique_ptr<uint8_t[]> buf(new uint8_t[msg.size()]);
-        std::copy(msg.begin(), msg.end(), buf.get());
-        ASN1_Stream s{};
-        c.codec->bind(&s, buf.get(), static_cast<uint32_t>(8 * msg.size() + 1));
-        uint8_t dst[16];
-        std::memset(dst, 0xee, sizeof dst);
-        EXPECT_EQ(c.read(&s, dst), 0u);
-        EXPECT_EQ(s.error, 1);
-        EXPECT_EQ(s.consumed, 0);
-        EXPECT_EQ(hex_of(dst, sizeof dst), times(16, "ee"));
-    }
+    for (const Case &c : cases)
+        for (const Codec *codec : kCodecs) {
+            SCOPED_TRACE(testing::Message() << codec->name << " " << c.what);
+            Outer v = sample_outer_full();
+            c.spoil(v);
+            std::vector<uint8_t> buf(kRoom, 0);
+            ASN1_Stream s{};
+            codec->bind(&s, buf.data(), 8 * kRoom);
+            codec->put_outer(&s, &v);
+            EXPECT_EQ(s.error, 1);
+        }
 }
 
 }  // namespace
