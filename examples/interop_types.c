@@ -65,15 +65,17 @@ static int64_t oer_get_color(ASN1_Stream *s) {
     return s->error ? 0 : color;
 }
 
-static const Codec uper = {uper_put_preamble,   uper_get_preamble,   uper_put_boolean,          uper_get_boolean,
-                           uper_put_int,        uper_get_int,        uper_put_octet_string,     uper_get_octet_string,
-                           uper_put_bit_string, uper_get_bit_string, uper_get_extension_bitmap, uper_get_open_type,
-                           uper_put_color,      uper_get_color};
+/* The two tables, in the order of the fields of Codec. */
+static const Codec uper_ops = {
+    uper_put_preamble,   uper_get_preamble,   uper_put_boolean,          uper_get_boolean,
+    uper_put_int,        uper_get_int,        uper_put_octet_string,     uper_get_octet_string,
+    uper_put_bit_string, uper_get_bit_string, uper_get_extension_bitmap, uper_get_open_type,
+    uper_put_color,      uper_get_color};
 
-static const Codec oer = {oer_put_preamble,   oer_get_preamble,   oer_put_boolean,          oer_get_boolean,
-                          oer_put_int,        oer_get_int,        oer_put_octet_string,     oer_get_octet_string,
-                          oer_put_bit_string, oer_get_bit_string, oer_get_extension_bitmap, oer_get_open_type,
-                          oer_put_color,      oer_get_color};
+static const Codec oer_ops = {oer_put_preamble,   oer_get_preamble,   oer_put_boolean,          oer_get_boolean,
+                              oer_put_int,        oer_get_int,        oer_put_octet_string,     oer_get_octet_string,
+                              oer_put_bit_string, oer_get_bit_string, oer_get_extension_bitmap, oer_get_open_type,
+                              oer_put_color,      oer_get_color};
 
 /* Presence bits and bit strings are octet arrays, first bit in the most significant bit. */
 #define PRESENT(i) ((uint8_t)(0x80u >> (i)))
@@ -157,12 +159,12 @@ static int get_outer(const Codec *c, ASN1_Stream *s, Outer *v) {
     return 0;
 }
 
-void inner_uper_put(ASN1_Stream *s, const Inner *v) { put_inner(&uper, s, v); }
-int inner_uper_get(ASN1_Stream *s, Inner *v) { return get_inner(&uper, s, v); }
-void inner_oer_put(ASN1_Stream *s, const Inner *v) { put_inner(&oer, s, v); }
-int inner_oer_get(ASN1_Stream *s, Inner *v) { return get_inner(&oer, s, v); }
+void inner_uper_put(ASN1_Stream *s, const Inner *v) { put_inner(&uper_ops, s, v); }
+int inner_uper_get(ASN1_Stream *s, Inner *v) { return get_inner(&uper_ops, s, v); }
+void inner_oer_put(ASN1_Stream *s, const Inner *v) { put_inner(&oer_ops, s, v); }
+int inner_oer_get(ASN1_Stream *s, Inner *v) { return get_inner(&oer_ops, s, v); }
 
-void outer_uper_put(ASN1_Stream *s, const Outer *v) { put_outer(&uper, s, v); }
-int outer_uper_get(ASN1_Stream *s, Outer *v) { return get_outer(&uper, s, v); }
-void outer_oer_put(ASN1_Stream *s, const Outer *v) { put_outer(&oer, s, v); }
-int outer_oer_get(ASN1_Stream *s, Outer *v) { return get_outer(&oer, s, v); }
+void outer_uper_put(ASN1_Stream *s, const Outer *v) { put_outer(&uper_ops, s, v); }
+int outer_uper_get(ASN1_Stream *s, Outer *v) { return get_outer(&uper_ops, s, v); }
+void outer_oer_put(ASN1_Stream *s, const Outer *v) { put_outer(&oer_ops, s, v); }
+int outer_oer_get(ASN1_Stream *s, Outer *v) { return get_outer(&oer_ops, s, v); }
