@@ -113,7 +113,7 @@ static int get_inner(const Codec *c, ASN1_Stream *s, Inner *v) {
         /* A later version's additions: their bitmap (up to 64 are read), then each present
          * one as an open type, which this version reads past. */
         n = c->get_extension_bitmap(s, additions, 8 * sizeof additions);
-        for (i = 0; i < n; ++i) {
+        for (i = 0; i < n && i < 8 * sizeof additions; ++i) {
             if (additions[i / 8] & PRESENT(i % 8)) {
                 c->get_open_type(s, NULL);
                 ++t.unknown_additions;

@@ -627,8 +627,8 @@ TEST(InteropConstruct, AdditionsOfALaterVersionAreReadPast) {
 }
 
 TEST(InteropConstruct, ComposedReaderRefusesAndKeepsTheValue) {
-    // A message cut short, or holding a value outside its type, is refused: -1, `error`
-    // set, and the caller's value as it was.
+    // A message cut short anywhere, or holding a value outside its type, is refused: -1,
+    // `error` set, and the caller's value as it was.
     struct Case {
         std::string what;
         const Codec *codec;
@@ -637,9 +637,10 @@ TEST(InteropConstruct, ComposedReaderRefusesAndKeepsTheValue) {
     std::vector<Case> cases;
     for (const Row<Outer> &row : outer_rows())
         for (const Codec *c : kCodecs) {
-            std::vector<uint8_t> cut = octets_of(c->uper ? row.uper : row.oer);
-            cut.pop_back();
-            cases.push_back({row.what + " less its last octet", c, cut});
+            const std::vector<uint8_t> whole = octets_of(c->uper ? row.uper : row.oer);
+            for (size_t n = 0; n < whole.size(); ++n)
+                cases.push_back({row.what + " cut to " + std::to_string(n) + " octets", c,
+                                 std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n))});
         }
     std::vector<uint8_t> bad = octets_of(outer_rows()[0].oer);
     bad[11] = 0x02;  // color 2 is not a Color
@@ -656,6 +657,27 @@ TEST(InteropConstruct, ComposedReaderRefusesAndKeepsTheValue) {
         EXPECT_EQ(msg.s.error, 1);
         EXPECT_EQ(v, sample_outer_full());
     }
+}
+
+TEST(InteropConstruct, ComposedReaderWithstandsAnyFlippedBit) {
+    // Every message with one bit flipped either reads as some value, or is refused and
+    // leaves the caller's value as it was; under AddressSanitizer, nothing past it is read.
+    for (const Row<Outer> &row : outer_rows())
+        for (const Codec *c : kCodecs) {
+            const std::vector<uint8_t> whole = octets_of(c->uper ? row.uper : row.oer);
+            for (size_t bit = 0; bit < 8 * whole.size(); ++bit) {
+                SCOPED_TRACE(testing::Message() << c->name << " " << row.what << ", bit " << bit << " flipped");
+                std::vector<uint8_t> flipped = whole;
+                flipped[bit / 8] = static_cast<uint8_t>(flipped[bit / 8] ^ (0x80u >> (bit % 8)));
+                Received msg(*c, flipped);
+                Outer v = sample_outer_full();
+                const int rc = c->get_outer(&msg.s, &v);
+                EXPECT_EQ(rc == -1, msg.s.error == 1);
+                if (rc != 0) {
+                    EXPECT_EQ(v, sample_outer_full());
+                }
+            }
+        }
 }
 
 TEST(InteropConstruct, ComposedWriterRefusesValuesOutsideTheirType) {
