@@ -1,98 +1,118 @@
 /*
- * interop_decode.c - reads a message written by another ASN.1 implementation.
+ * interop_decode.c - reads a message written by other ASN.1 implementations, in both codecs.
  *
- * The octets below are the unaligned PER (X.691) encoding of one value of the type
- * Outer, as three independent ASN.1 tools produce it (vector Outer-005 of
- * tests/data/interop/uper.vec):
+ * The octets below are one value of the type Outer (examples/interop_types.h holds the
+ * ASN.1 and the composed codec functions) as other implementations write it: in unaligned
+ * PER (X.691), vector Outer-005 of tests/data/interop/uper.vec, and in OER (X.696), vector
+ * Outer-005 of tests/data/interop/oer.vec.
  *
- *   Color ::= ENUMERATED { red(5), green(1), blue(10), black(20), white(30) }
- *   Inner ::= SEQUENCE { flag BOOLEAN, level INTEGER (0..7),
- *                        tag OCTET STRING (SIZE(1..7)) OPTIONAL,
- *                        mask BIT STRING (SIZE(12)) OPTIONAL, ... }
- *   Plain ::= SEQUENCE { x INTEGER (0..15), y BOOLEAN OPTIONAL }
- *   Outer ::= SEQUENCE { id INTEGER (0..65535), first Inner, second Inner OPTIONAL,
- *                        plain Plain, color Color, tail BOOLEAN }
- *
- * The program decodes it field by field with the UPER operations and prints the fields.
- * It exits with 1 when the message does not decode cleanly.
+ * The program decodes both and prints the fields, then writes each value in the other
+ * codec and checks that it gives the other message. It exits with 1 when a check fails.
  */
-#include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
 
-#include <libasn1/uper.h>
+#include "interop_types.h"
 
-static const uint8_t message[] = {0xe8, 0xad, 0x8f, 0x6e, 0x07, 0x95, 0x57, 0xf2};
+static const uint8_t uper_message[] = {0xe8, 0xad, 0x8f, 0x6e, 0x07, 0x95, 0x57, 0xf2};
+static const uint8_t oer_message[] = {0x80, 0xd1, 0x5b, 0x00, 0xff, 0x07, 0x60, 0x00, 0x07,
+                                      0x01, 0x1e, 0x55, 0x50, 0x80, 0x0f, 0xff, 0x05, 0x00};
 
-/* UPER numbers the enumeration values in ascending order. */
-static const struct {
-    int value;
-    const char *name;
-} colors[5] = {{1, "green"}, {5, "red"}, {10, "blue"}, {20, "black"}, {30, "white"}};
+static const char *color_name(int64_t color) {
+    switch (color) {
+        case COLOR_RED:
+            return "red";
+        case COLOR_GREEN:
+            return "green";
+        case COLOR_BLUE:
+            return "blue";
+        case COLOR_BLACK:
+            return "black";
+        default:
+            return "white";
+    }
+}
 
-/* Reads and prints one Inner; returns 0, or -1 when the sender added extensions. */
-static int print_inner(ASN1_Stream *s, const char *name) {
-    ASN1_Extension pre = {0};
-    ASN1_BitStream mask = {0};
-    uint8_t tag[7];
-    uint32_t tag_len, i;
-    uint64_t extended, flag, level;
-
-    extended = uper_get_bits_stream(s, 1); /* the extension bit */
-    uper_get_extension(s, &pre, 2, 0);     /* presence of tag and mask */
-    flag = uper_get_bits_stream(s, 1);
-    level = uper_get_bits_stream(s, 3);
-    printf("%s.flag = %s\n", name, flag ? "TRUE" : "FALSE");
-    printf("%s.level = %" PRIu64 "\n", name, level);
-    if (uper_get_ext_optional(&pre, 0)) {
-        tag_len = uper_get_octet_stream(s, tag, 1, 7);
+static void print_inner(const char *name, const Inner *v) {
+    uint32_t i;
+    printf("%s.flag = %s\n", name, v->flag ? "TRUE" : "FALSE");
+    printf("%s.level = %u\n", name, v->level);
+    if (v->has_tag) {
         printf("%s.tag = '", name);
-        for (i = 0; i < tag_len; ++i) printf("%02X", (unsigned)tag[i]);
+        for (i = 0; i < v->tag_len; ++i) printf("%02X", (unsigned)v->tag[i]);
         printf("'H\n");
     }
-    if (uper_get_ext_optional(&pre, 1)) {
-        uper_get_bitstream(s, &mask, 12);
+    if (v->has_mask) {
         printf("%s.mask = '", name);
-        for (i = 0; i < 12; ++i) printf("%c", uper_get_bit_bstream(&mask, i) ? '1' : '0');
+        for (i = 0; i < 12; ++i) printf("%c", (v->mask >> (11 - i)) & 1 ? '1' : '0');
         printf("'B\n");
     }
-    return extended ? -1 : 0;
+}
+
+static void print_outer(const Outer *v) {
+    printf("id = %u\n", (unsigned)v->id);
+    print_inner("first", &v->first);
+    if (v->has_second) print_inner("second", &v->second);
+    printf("plain.x = %u\n", v->plain.x);
+    if (v->plain.has_y) printf("plain.y = %s\n", v->plain.y ? "TRUE" : "FALSE");
+    printf("color = %s(%d)\n", color_name(v->color), (int)v->color);
+    printf("tail = %s\n", v->tail ? "TRUE" : "FALSE");
+}
+
+/* Binds a reader over a received message of exactly `len` octets: `max` = 8 * len + 1 over
+ * len + 1 octets lets every bit of the message be read, refuses the first bit past it and
+ * touches nothing past it. `buf` holds at least len + 1 octets. */
+static void bind_message(ASN1_Stream *s, uint8_t *buf, const uint8_t *msg, size_t len, int is_uper) {
+    memset(buf, 0, len + 1);
+    memcpy(buf, msg, len);
+    memset(s, 0, sizeof *s);
+    if (is_uper)
+        uper_init_stream(s, buf, (uint32_t)(8 * len + 1));
+    else
+        oer_init_stream(s, buf, (uint32_t)(8 * len + 1));
 }
 
 int main(void) {
-    uint8_t buf[sizeof message + 1]; /* a spare octet: see below */
-    ASN1_Stream s;
-    ASN1_Extension outer = {0};
-    ASN1_Extension plain = {0};
-    uint64_t color;
-    int rc = 0;
+    uint8_t in[32], out[32];
+    ASN1_Stream s, w;
+    Outer from_uper, from_oer;
+    uint32_t octets;
+    int failed = 0;
 
-    /* A stream accounts at most `max` - 1 bits, and this message fills all 64 bits of its
-     * 8 octets: bind one octet more than the message. */
-    memset(buf, 0, sizeof buf);
-    memcpy(buf, message, sizeof message);
-    memset(&s, 0, sizeof s);
-    uper_init_stream(&s, buf, 8 * sizeof buf);
+    bind_message(&s, in, uper_message, sizeof uper_message, 1);
+    if (outer_uper_get(&s, &from_uper) != 0 || (s.consumed + 7u) / 8u != sizeof uper_message) {
+        printf("UPER message refused\n");
+        return 1;
+    }
+    print_outer(&from_uper);
+    printf("UPER: %u of %u bits read\n", (unsigned)s.consumed, (unsigned)(8 * sizeof uper_message));
 
-    uper_get_extension(&s, &outer, 1, 0); /* Outer: no marker, one optional field */
-    printf("id = %" PRIu64 "\n", uper_get_bits_stream(&s, 16));
-    rc |= print_inner(&s, "first");
-    if (uper_get_ext_optional(&outer, 0)) rc |= print_inner(&s, "second");
+    bind_message(&s, in, oer_message, sizeof oer_message, 0);
+    if (outer_oer_get(&s, &from_oer) != 0 || s.consumed != 8 * sizeof oer_message) {
+        printf("OER message refused\n");
+        return 1;
+    }
+    printf("OER: %u of %u octets read\n", (unsigned)(s.consumed / 8), (unsigned)sizeof oer_message);
 
-    uper_get_extension(&s, &plain, 1, 0);
-    printf("plain.x = %" PRIu64 "\n", uper_get_bits_stream(&s, 4));
-    if (uper_get_ext_optional(&plain, 0)) printf("plain.y = %s\n", uper_get_bits_stream(&s, 1) ? "TRUE" : "FALSE");
-
-    color = uper_get_bits_stream(&s, 3);
-    if (color < 5)
-        printf("color = %s(%d)\n", colors[color].name, colors[color].value);
-    else
-        rc = -1;
-    printf("tail = %s\n", uper_get_bits_stream(&s, 1) ? "TRUE" : "FALSE");
-
-    /* The message ends in the last octet, whose spare bits the sender left zero. */
-    if (s.error || (s.consumed + 7u) / 8u != sizeof message) rc = -1;
-    printf("%u of %u bits read%s\n", (unsigned)s.consumed, (unsigned)(8 * sizeof message),
-           rc ? ", message refused" : "");
-    return rc ? 1 : 0;
+    /* Each value, written in the other codec, gives the other peer's octets: the two
+     * messages hold the same value. A UPER writer needs a zeroed buffer. */
+    memset(out, 0, sizeof out);
+    memset(&w, 0, sizeof w);
+    uper_init_stream(&w, out, 8 * sizeof out);
+    outer_uper_put(&w, &from_oer);
+    octets = uper_complete_encoding(&w);
+    if (w.error || octets != sizeof uper_message || memcmp(out, uper_message, octets) != 0) {
+        printf("UPER: the value read from OER writes other octets\n");
+        failed = 1;
+    }
+    memset(&w, 0, sizeof w);
+    oer_init_stream(&w, out, 8 * sizeof out);
+    outer_oer_put(&w, &from_uper);
+    octets = (uint32_t)(w.ptr - w.buf);
+    if (w.error || octets != sizeof oer_message || memcmp(out, oer_message, octets) != 0) {
+        printf("OER: the value read from UPER writes other octets\n");
+        failed = 1;
+    }
+    printf("%s\n", failed ? "checks failed" : "both messages read, and written in the other codec identically");
+    return failed;
 }

@@ -1,328 +1,116 @@
-// The call sequences of docs/interop.md, one test per construct and codec: each encodes
-// on a zeroed buffer, compares the octets with the X.691 (unaligned PER) or X.696 (OER)
-// encoding worked out by hand in the comment next to it, and reads the values back.
-//
-// The helpers below are the ones the guide shows (there in C99, with `= {0}` where
-// C++ writes `{}`); keep the two in step.
+// The constructs of docs/interop.md as rows of data: a value, its unaligned PER (X.691)
+// encoding and its OER (X.696) encoding, worked out by hand from the clauses (the bit
+// layout beside the row where it helps; the UPER ones also agree with an independent
+// implementation). Every row runs in both codecs, both ways, on the standard-form
+// operations of uper_x691.h and oer_x696.h:
+//   - encode on a zeroed buffer and compare every octet of it (the encoding, then zeros),
+//     with `error` 0 and the end position;
+//   - decode the octets as a received message of exactly L octets (`max` = 8 L + 1; the
+//     reader may touch only those L octets, so a heap block of L octets is all it gets)
+//     and compare every value, `error` 0 and the end position;
+//   - both again after a leading BOOLEAN TRUE (one bit in UPER, one octet in OER): a
+//     field's encoding does not depend on where it starts.
+// Inner and Outer are composed by examples/interop_types.c, the code the guide points to.
 #include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstring>
-#include <iomanip>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include <libasn1/oer.h>
 #include <libasn1/uper.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iomanip>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interop_types.h"
+
+// Inner and Outer are the example's C records: compared and printed here, in their namespace.
+bool operator==(const Inner &a, const Inner &b) {
+    return a.flag == b.flag && a.level == b.level && a.has_tag == b.has_tag &&
+           (!a.has_tag ||
+            (a.tag_len == b.tag_len && std::memcmp(a.tag, b.tag, std::min<size_t>(a.tag_len, sizeof a.tag)) == 0)) &&
+           a.has_mask == b.has_mask && (!a.has_mask || a.mask == b.mask) && a.unknown_additions == b.unknown_additions;
+}
+
+bool operator==(const Outer &a, const Outer &b) {
+    return a.id == b.id && a.first == b.first && a.has_second == b.has_second &&
+           (!a.has_second || a.second == b.second) && a.plain.x == b.plain.x && a.plain.has_y == b.plain.has_y &&
+           (!a.plain.has_y || a.plain.y == b.plain.y) && a.color == b.color && a.tail == b.tail;
+}
+
+void PrintTo(const Inner &v, std::ostream *os) {
+    *os << "{flag " << v.flag << ", level " << v.level;
+    if (v.has_tag) {
+        *os << ", tag";
+        for (uint32_t i = 0; i < v.tag_len && i < sizeof v.tag; ++i) *os << " " << unsigned(v.tag[i]);
+    }
+    if (v.has_mask) *os << ", mask 0x" << std::hex << v.mask << std::dec;
+    *os << ", unknown additions " << v.unknown_additions << "}";
+}
+
+void PrintTo(const Outer &v, std::ostream *os) {
+    *os << "{id " << v.id << ", first ";
+    PrintTo(v.first, os);
+    if (v.has_second) {
+        *os << ", second ";
+        PrintTo(v.second, os);
+    }
+    *os << ", plain {x " << v.plain.x;
+    if (v.plain.has_y) *os << ", y " << v.plain.y;
+    *os << "}, color " << v.color << ", tail " << v.tail << "}";
+}
+
 namespace {
 
 // ---------------------------------------------------------------------------------------
-// Helpers from the guide
+// The codec column: the operations of each codec whose call shapes agree
 // ---------------------------------------------------------------------------------------
 
-// Bits of a UPER constrained whole number whose range is span + 1 (0 for a single value).
-unsigned uper_range_bits(uint64_t span) {
-    unsigned n = 0;
-    for (; span != 0; span >>= 1) ++n;
-    return n;
-}
+struct Codec {
+    const char *name;
+    bool uper;
+    decltype(&uper_init_stream) bind;
+    decltype(&uper_put_boolean) put_boolean;
+    decltype(&uper_get_boolean) get_boolean;
+    decltype(&uper_put_int) put_int;
+    decltype(&uper_get_int) get_int;
+    decltype(&uper_put_bit_string) put_bit_string;
+    decltype(&uper_get_bit_string) get_bit_string;
+    decltype(&uper_put_octet_string) put_octet_string;
+    decltype(&uper_get_octet_string) get_octet_string;
+    decltype(&outer_uper_put) put_outer;  // examples/interop_types.c
+    decltype(&outer_uper_get) get_outer;
+    decltype(&inner_uper_put) put_inner;
+    decltype(&inner_uper_get) get_inner;
+};
 
-// Two's complement reading of 64 bits, without an implementation-defined conversion.
-int64_t to_int64(uint64_t u) { return u <= INT64_MAX ? (int64_t)u : -(int64_t)~u - 1; }
+// Both codecs name their operations alike, after the prefix.
+#define CODEC_OPS(p)                                                                                                   \
+  p##_init_stream, p##_put_boolean, p##_get_boolean, p##_put_int, p##_get_int, p##_put_bit_string, p##_get_bit_string, \
+      p##_put_octet_string, p##_get_octet_string, outer_##p##_put, outer_##p##_get, inner_##p##_put, inner_##p##_get
 
-// INTEGER (lb..ub), UPER: the offset v - lb in the bits of the range.
-void guide_uper_put_int(ASN1_Stream *s, int64_t v, int64_t lb, int64_t ub) {
-    uper_put_bits_stream(s, (uint64_t)v - (uint64_t)lb, uper_range_bits((uint64_t)ub - (uint64_t)lb));
-}
+const Codec kUper{"UPER", true, CODEC_OPS(uper)};
+const Codec kOer{"OER", false, CODEC_OPS(oer)};
 
-int64_t guide_uper_get_int(ASN1_Stream *s, int64_t lb, int64_t ub) {
-    uint64_t off = uper_get_bits_stream(s, uper_range_bits((uint64_t)ub - (uint64_t)lb));
-    return to_int64((uint64_t)lb + off);
-}
+#undef CODEC_OPS
 
-// INTEGER (lb..ub), OER: the value itself in 1, 2, 4 or 8 octets, unsigned when lb >= 0,
-// two's complement otherwise.
-unsigned oer_int_octets(int64_t lb, int64_t ub) {
-    if (lb >= 0) return ub <= 0xff ? 1 : ub <= 0xffff ? 2 : ub <= 0xffffffff ? 4 : 8;
-    if (lb >= -128 && ub <= 127) return 1;
-    if (lb >= -32768 && ub <= 32767) return 2;
-    if (lb >= INT32_MIN && ub <= INT32_MAX) return 4;
-    return 8;
-}
-
-int64_t oer_sign_extend(uint64_t raw, unsigned octets) {
-    uint64_t sign = (uint64_t)1 << (8 * octets - 1);
-    return to_int64((raw ^ sign) - sign);
-}
-
-void guide_oer_put_int(ASN1_Stream *s, int64_t v, int64_t lb, int64_t ub) {
-    oer_put_value(s, (uint64_t)v, 8 * oer_int_octets(lb, ub));
-}
-
-int64_t guide_oer_get_int(ASN1_Stream *s, int64_t lb, int64_t ub) {
-    unsigned n = oer_int_octets(lb, ub);
-    uint64_t raw = oer_get_value(s, 8 * n);
-    return lb < 0 ? oer_sign_extend(raw, n) : to_int64(raw);
-}
-
-// Color ::= ENUMERATED { red(5), green(1), blue(10), black(20), white(30) }
-enum { COLOR_GREEN = 1, COLOR_RED = 5, COLOR_BLUE = 10, COLOR_BLACK = 20, COLOR_WHITE = 30 };
-// UPER numbers the values in ascending order: green 0, red 1, blue 2, black 3, white 4.
-const int64_t color_sorted[5] = {COLOR_GREEN, COLOR_RED, COLOR_BLUE, COLOR_BLACK, COLOR_WHITE};
-
-unsigned color_index(int64_t v) {
-    unsigned i = 0;
-    while (i < 4 && color_sorted[i] != v) ++i;
-    return i;
-}
-
-// OER ENUMERATED: 0..127 in one octet; any other value as 0x80 | n, then n octets of
-// two's complement.
-void oer_put_enum(ASN1_Stream *s, int64_t v) {
-    unsigned n = 1;
-    if (v >= 0 && v <= 127) {
-        oer_put_value(s, (uint64_t)v, 8);
-        return;
-    }
-    while (n < 8 && (v < -(INT64_C(1) << (8 * n - 1)) || v >= (INT64_C(1) << (8 * n - 1)))) ++n;
-    oer_put_value(s, 0x80 | n, 8);
-    oer_put_value(s, (uint64_t)v, 8 * n);
-}
-
-// Returns 0 and sets *v, or -1 for a long form of 0 or more than 8 octets.
-int oer_get_enum(ASN1_Stream *s, int64_t *v) {
-    uint64_t first = oer_get_value(s, 8);
-    unsigned n = (unsigned)(first & 0x7f);
-    if (first < 0x80) {
-        *v = (int64_t)first;
-        return 0;
-    }
-    if (n == 0 || n > 8) return -1;
-    *v = oer_sign_extend(oer_get_value(s, 8 * n), n);
-    return 0;
-}
-
-// UPER OCTET STRING (SIZE(lb..ub)) in the X.691 form, for the bounds where the library's
-// own form differs (lb other than 1, ub a power of two): len - lb in the bits of the range.
-void uper_put_octets_x691(ASN1_Stream *s, const uint8_t *d, uint32_t len, uint32_t lb, uint32_t ub) {
-    uper_put_bits_stream(s, len - lb, uper_range_bits(ub - lb));
-    uper_put_bytes_stream(s, d, len);
-}
-
-// Returns 0 and sets *len, or -1 for a length above ub (nothing copied).
-int uper_get_octets_x691(ASN1_Stream *s, uint8_t *out, uint32_t lb, uint32_t ub, uint32_t *len) {
-    uint32_t n = lb + (uint32_t)uper_get_bits_stream(s, uper_range_bits(ub - lb));
-    if (n > ub) return -1;
-    uper_get_bytes_stream(s, out, n);
-    *len = n;
-    return 0;
-}
-
-// UPER length determinant of an unconstrained size (or ub of 64K and more), up to 16383.
-void uper_put_length_x691(ASN1_Stream *s, uint32_t len) {
-    if (len < 128)
-        uper_put_bits_stream(s, len, 8);
-    else
-        uper_put_bits_stream(s, 0x8000u | len, 16);
-}
-
-// Returns 0 and sets *len, or -1 for a fragmented length (16K and more).
-int uper_get_length_x691(ASN1_Stream *s, uint32_t *len) {
-    uint32_t first = (uint32_t)uper_get_bits_stream(s, 8);
-    if ((first & 0x80) == 0) {
-        *len = first;
-        return 0;
-    }
-    if ((first & 0xc0) != 0x80) return -1;
-    *len = ((first & 0x3f) << 8) | (uint32_t)uper_get_bits_stream(s, 8);
-    return 0;
-}
-
-// OER length determinant in the shortest form: 81 xx for 128..255.
-void oer_put_length_x696(ASN1_Stream *s, uint32_t len) {
-    if (len >= 128 && len <= 255) {
-        oer_put_value(s, 0x81, 8);
-        oer_put_value(s, len, 8);
-    } else {
-        oer_put_length(s, len);
-    }
-}
-
-// Inner ::= SEQUENCE { flag BOOLEAN, level INTEGER (0..7),
-//                      tag OCTET STRING (SIZE(1..7)) OPTIONAL,
-//                      mask BIT STRING (SIZE(12)) OPTIONAL, ... }
-typedef struct {
-    int flag;
-    unsigned level;
-    int has_tag;
-    uint8_t tag[7];
-    uint32_t tag_len;
-    int has_mask;
-    uint16_t mask;
-} Inner;
-
-// Plain ::= SEQUENCE { x INTEGER (0..15), y BOOLEAN OPTIONAL }
-// Outer ::= SEQUENCE { id INTEGER (0..65535), first Inner, second Inner OPTIONAL,
-//                      plain Plain, color Color, tail BOOLEAN }
-typedef struct {
-    uint16_t id;
-    Inner first;
-    int has_second;
-    Inner second;
-    unsigned plain_x;
-    int plain_has_y;
-    int plain_y;
-    int64_t color;
-    int tail;
-} Outer;
-
-void uper_put_inner(ASN1_Stream *s, const Inner *v) {
-    ASN1_Extension pre{};
-    ASN1_BitStream mask{};
-    uper_put_bits_stream(s, 0, 1); /* extension bit: no additions */
-    uper_set_ext_optional(&pre, 0, v->has_tag, 2);
-    uper_set_ext_optional(&pre, 1, v->has_mask, 2);
-    uper_put_extension(s, &pre); /* the two presence bits */
-    uper_put_bits_stream(s, v->flag ? 1 : 0, 1);
-    uper_put_bits_stream(s, v->level, 3);
-    if (v->has_tag) uper_put_octet_stream(s, v->tag, v->tag_len, 1, 7);
-    if (v->has_mask) {
-        uper_set_bits_bitstream(&mask, v->mask, 12);
-        uper_put_bitstream(s, &mask);
-    }
-}
-
-// Returns 0, or -1 when the peer added extensions (they follow the root fields, in a form
-// this decoder does not read).
-int uper_get_inner(ASN1_Stream *s, Inner *v) {
-    ASN1_Extension pre{};
-    ASN1_BitStream mask{};
-    uint64_t extended = uper_get_bits_stream(s, 1);
-    uper_get_extension(s, &pre, 2, 0);
-    v->has_tag = uper_get_ext_optional(&pre, 0) != 0;
-    v->has_mask = uper_get_ext_optional(&pre, 1) != 0;
-    v->flag = uper_get_bits_stream(s, 1) != 0;
-    v->level = (unsigned)uper_get_bits_stream(s, 3);
-    v->tag_len = v->has_tag ? uper_get_octet_stream(s, v->tag, 1, 7) : 0;
-    if (v->has_mask) {
-        uper_get_bitstream(s, &mask, 12);
-        v->mask = (uint16_t)mask.value;
-    }
-    return extended ? -1 : 0;
-}
-
-void oer_put_inner(ASN1_Stream *s, const Inner *v) {
-    ASN1_Extension pre{};
-    ASN1_BitStream mask{};
-    oer_set_ext_optional(&pre, 0, 0, 3); /* extension bit: no additions */
-    oer_set_ext_optional(&pre, 1, v->has_tag, 3);
-    oer_set_ext_optional(&pre, 2, v->has_mask, 3);
-    oer_put_extension(s, &pre); /* one octet: e t m 00000 */
-    oer_put_value(s, v->flag ? 0xff : 0x00, 8);
-    oer_put_value(s, v->level, 8);
-    if (v->has_tag) oer_put_octet_stream(s, v->tag, v->tag_len, 1, 7);
-    if (v->has_mask) {
-        oer_set_bits_bitstream(&mask, (uint64_t)v->mask << 4, 16); /* 12 bits, first at the top */
-        oer_put_bitstream(s, &mask);
-    }
-}
-
-int oer_get_inner(ASN1_Stream *s, Inner *v) {
-    ASN1_Extension pre{};
-    ASN1_BitStream mask{};
-    int extended;
-    oer_get_extension(s, &pre, 3, 0);
-    extended = oer_get_ext_optional(&pre, 0) != 0;
-    v->has_tag = oer_get_ext_optional(&pre, 1) != 0;
-    v->has_mask = oer_get_ext_optional(&pre, 2) != 0;
-    v->flag = oer_get_value(s, 8) != 0;
-    v->level = (unsigned)oer_get_value(s, 8);
-    v->tag_len = v->has_tag ? oer_get_octet_stream(s, v->tag, 1, 7) : 0;
-    if (v->has_mask) {
-        oer_get_bitstream(s, &mask, 16);
-        v->mask = (uint16_t)(mask.value >> 4);
-    }
-    return extended ? -1 : 0;
-}
-
-void uper_put_outer(ASN1_Stream *s, const Outer *v) {
-    ASN1_Extension pre{};
-    ASN1_Extension plain{};
-    uper_set_ext_optional(&pre, 0, v->has_second, 1);
-    uper_put_extension(s, &pre); /* not extensible: the presence bit of second */
-    uper_put_bits_stream(s, v->id, 16);
-    uper_put_inner(s, &v->first);
-    if (v->has_second) uper_put_inner(s, &v->second);
-    uper_set_ext_optional(&plain, 0, v->plain_has_y, 1);
-    uper_put_extension(s, &plain);
-    uper_put_bits_stream(s, v->plain_x, 4);
-    if (v->plain_has_y) uper_put_bits_stream(s, v->plain_y ? 1 : 0, 1);
-    uper_put_bits_stream(s, color_index(v->color), 3);
-    uper_put_bits_stream(s, v->tail ? 1 : 0, 1);
-}
-
-int uper_get_outer(ASN1_Stream *s, Outer *v) {
-    ASN1_Extension pre{};
-    ASN1_Extension plain{};
-    unsigned color;
-    int rc = 0;
-    uper_get_extension(s, &pre, 1, 0);
-    v->has_second = uper_get_ext_optional(&pre, 0) != 0;
-    v->id = (uint16_t)uper_get_bits_stream(s, 16);
-    rc |= uper_get_inner(s, &v->first);
-    if (v->has_second) rc |= uper_get_inner(s, &v->second);
-    uper_get_extension(s, &plain, 1, 0);
-    v->plain_has_y = uper_get_ext_optional(&plain, 0) != 0;
-    v->plain_x = (unsigned)uper_get_bits_stream(s, 4);
-    v->plain_y = v->plain_has_y ? uper_get_bits_stream(s, 1) != 0 : 0;
-    color = (unsigned)uper_get_bits_stream(s, 3);
-    if (color > 4)
-        rc = -1;
-    else
-        v->color = color_sorted[color];
-    v->tail = uper_get_bits_stream(s, 1) != 0;
-    return s->error ? -1 : rc;
-}
-
-void oer_put_outer(ASN1_Stream *s, const Outer *v) {
-    ASN1_Extension pre{};
-    ASN1_Extension plain{};
-    oer_set_ext_optional(&pre, 0, v->has_second, 1);
-    oer_put_extension(s, &pre);
-    oer_put_value(s, v->id, 16);
-    oer_put_inner(s, &v->first);
-    if (v->has_second) oer_put_inner(s, &v->second);
-    oer_set_ext_optional(&plain, 0, v->plain_has_y, 1);
-    oer_put_extension(s, &plain);
-    oer_put_value(s, v->plain_x, 8);
-    if (v->plain_has_y) oer_put_value(s, v->plain_y ? 0xff : 0x00, 8);
-    oer_put_enum(s, v->color);
-    oer_put_value(s, v->tail ? 0xff : 0x00, 8);
-}
-
-int oer_get_outer(ASN1_Stream *s, Outer *v) {
-    ASN1_Extension pre{};
-    ASN1_Extension plain{};
-    int rc = 0;
-    oer_get_extension(s, &pre, 1, 0);
-    v->has_second = oer_get_ext_optional(&pre, 0) != 0;
-    v->id = (uint16_t)oer_get_value(s, 16);
-    rc |= oer_get_inner(s, &v->first);
-    if (v->has_second) rc |= oer_get_inner(s, &v->second);
-    oer_get_extension(s, &plain, 1, 0);
-    v->plain_has_y = oer_get_ext_optional(&plain, 0) != 0;
-    v->plain_x = (unsigned)oer_get_value(s, 8);
-    v->plain_y = v->plain_has_y ? oer_get_value(s, 8) != 0 : 0;
-    rc |= oer_get_enum(s, &v->color);
-    v->tail = oer_get_value(s, 8) != 0;
-    return s->error ? -1 : rc;
-}
+const Codec *const kCodecs[] = {&kUper, &kOer};
 
 // ---------------------------------------------------------------------------------------
-// Test scaffolding
+// Rows and the runner
 // ---------------------------------------------------------------------------------------
+
+std::vector<uint8_t> octets_of(const std::string &hex) {
+    std::vector<uint8_t> out;
+    std::istringstream in(hex);
+    std::string pair;
+    while (in >> pair) out.push_back(static_cast<uint8_t>(std::stoul(pair, nullptr, 16)));
+    return out;
+}
 
 std::string hex_of(const uint8_t *p, size_t n) {
     std::ostringstream os;
@@ -331,495 +119,388 @@ std::string hex_of(const uint8_t *p, size_t n) {
     return os.str();
 }
 
-// A zeroed buffer with a writer and a reader bound to it (UPER or OER).
-struct Wire {
-    explicit Wire(bool uper) : uper_(uper), buf(512, 0) {
-        if (uper_)
-            uper_init_stream(&enc, buf.data(), 8 * 512 - 1);
-        else
-            oer_init_stream(&enc, buf.data(), 8 * 512 - 1);
-    }
-    // Binds the reader; call after the writer is done.
-    ASN1_Stream *reader() {
-        if (uper_)
-            uper_init_stream(&dec, buf.data(), 8 * 512 - 1);
-        else
-            oer_init_stream(&dec, buf.data(), 8 * 512 - 1);
-        return &dec;
-    }
-    // Octets of the message: whole octets for UPER, trailing bits being zero.
-    size_t written() const { return uper_ ? (enc.consumed + 7u) / 8u : static_cast<size_t>(enc.ptr - enc.buf); }
-    // Position of the reader in the same unit as written().
-    size_t read() const { return uper_ ? (dec.consumed + 7u) / 8u : static_cast<size_t>(dec.ptr - dec.buf); }
-    std::string hex() const { return hex_of(buf.data(), written()); }
-
-    bool uper_;
-    std::vector<uint8_t> buf;
-    ASN1_Stream enc{};
-    ASN1_Stream dec{};
-};
-
-// Checks the writer's octets and state, then the reader's after the caller's reads.
-void expect_written(const Wire &w, const std::string &hex, uint32_t uper_bits = 0) {
-    EXPECT_EQ(w.hex(), hex);
-    EXPECT_EQ(w.enc.error, 0);
-    if (w.uper_ && uper_bits != 0) {
-        EXPECT_EQ(w.enc.consumed, uper_bits);
-    }
+// `n` copies of the octet `hex`, for the long rows.
+std::string times(size_t n, const std::string &hex) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += (i ? " " : "") + hex;
+    return out;
 }
 
-void expect_read_back(const Wire &w) {
-    EXPECT_EQ(w.dec.error, 0);
-    if (w.uper_) {
-        EXPECT_EQ(w.dec.consumed, w.enc.consumed);
-    } else {
-        EXPECT_EQ(w.dec.ptr - w.dec.buf, w.enc.ptr - w.enc.buf);
+// One value with its encoding in each codec.
+template <class V>
+struct Row {
+    std::string what;  // the type and value, for the failure message
+    V value;
+    std::string uper;  // octets of the UPER encoding (its spare bits 0)
+    uint32_t uper_bits;
+    std::string oer;  // octets of the OER encoding
+};
+
+// The octets and bit count of a row in one codec, after the leading TRUE when `lead`.
+struct Wire {
+    std::vector<uint8_t> octets;
+    uint32_t bits;
+};
+
+template <class V>
+Wire wire_of(const Codec &c, const Row<V> &row, bool lead) {
+    Wire w{octets_of(c.uper ? row.uper : row.oer), 0};
+    w.bits = c.uper ? row.uper_bits : static_cast<uint32_t>(8 * w.octets.size());
+    if (!lead) return w;
+    if (!c.uper) {
+        w.octets.insert(w.octets.begin(), 0xff);
+        w.bits += 8;
+        return w;
     }
+    std::vector<uint8_t> shifted((w.bits + 1 + 7) / 8, 0);
+    shifted[0] = 0x80;
+    for (uint32_t i = 0; i < w.bits; ++i)
+        if (w.octets[i / 8] & (0x80u >> (i % 8))) shifted[(i + 1) / 8] |= static_cast<uint8_t>(0x80u >> ((i + 1) % 8));
+    return Wire{shifted, w.bits + 1};
+}
+
+constexpr size_t kRoom = 512;  // octets of the writers' buffer
+
+template <class V, class Put>
+void check_encode(const Codec &c, const Row<V> &row, bool lead, Put put) {
+    const Wire want = wire_of(c, row, lead);
+    std::vector<uint8_t> buf(kRoom, 0);
+    ASN1_Stream s{};
+    c.bind(&s, buf.data(), 8 * kRoom);
+    if (lead) c.put_boolean(&s, 1);
+    put(c, &s, row.value);
+    EXPECT_EQ(s.error, 0);
+    EXPECT_EQ(s.consumed, want.bits);
+    // Up to the last octet written, or the end of the encoding if that is later.
+    size_t used = kRoom;
+    while (used > 0 && buf[used - 1] == 0) --used;
+    used = std::max(used, want.octets.size());
+    std::vector<uint8_t> padded = want.octets;
+    padded.resize(used, 0);
+    EXPECT_EQ(hex_of(buf.data(), used), hex_of(padded.data(), used));
+}
+
+// A received message of exactly L octets, bound with `max` = 8 L + 1 so that every bit of
+// it can be read. The reader may touch only those L octets, so a heap block of L octets is
+// all it gets: under AddressSanitizer any octet past them is caught.
+struct Received {
+    Received(const Codec &c, const std::vector<uint8_t> &octets) : buf(new uint8_t[octets.size()]) {
+        std::copy(octets.begin(), octets.end(), buf.get());
+        c.bind(&s, buf.get(), static_cast<uint32_t>(8 * octets.size() + 1));
+    }
+    std::unique_ptr<uint8_t[]> buf;
+    ASN1_Stream s{};
+};
+
+template <class V, class Get>
+void check_decode(const Codec &c, const Row<V> &row, bool lead, Get get) {
+    const Wire msg = wire_of(c, row, lead);
+    Received in(c, msg.octets);
+    if (lead) {
+        EXPECT_EQ(c.get_boolean(&in.s), 1u);
+    }
+    const V got = get(c, &in.s, row.value);
+    EXPECT_EQ(got, row.value);
+    EXPECT_EQ(in.s.error, 0);
+    EXPECT_EQ(in.s.consumed, msg.bits);
+}
+
+// Runs every row in both codecs, both ways, at the start and after a leading field.
+// put(codec, stream, value) writes the value; get(codec, stream, like) reads a value of
+// the type of `like` (its bounds or size constraint) and returns it.
+template <class V, class Put, class Get>
+void run_rows(const std::vector<Row<V>> &rows, Put put, Get get) {
+    for (const Row<V> &row : rows)
+        for (const Codec *c : kCodecs)
+            for (bool lead : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c->name << " " << row.what << (lead ? ", after a leading TRUE" : ""));
+                check_encode(*c, row, lead, put);
+                check_decode(*c, row, lead, get);
+            }
+}
+
+// Encodings this library's writers never produce (a later version's additions): read only.
+template <class V, class Get>
+void run_decode_only(const std::vector<Row<V>> &rows, Get get) {
+    for (const Row<V> &row : rows)
+        for (const Codec *c : kCodecs) {
+            SCOPED_TRACE(testing::Message() << c->name << " " << row.what);
+            check_decode(*c, row, false, get);
+        }
 }
 
 // ---------------------------------------------------------------------------------------
 // BOOLEAN
 // ---------------------------------------------------------------------------------------
 
-TEST(InteropConstructUper, Boolean) {
-    // X.691: one bit, 1 for TRUE. TRUE FALSE TRUE = 101 -> A0.
-    Wire w(true);
-    uper_put_bits_stream(&w.enc, 1, 1);
-    uper_put_bits_stream(&w.enc, 0, 1);
-    uper_put_bits_stream(&w.enc, 1, 1);
-    expect_written(w, "a0", 3);
-    ASN1_Stream *s = w.reader();
-    EXPECT_TRUE(uper_get_bits_stream(s, 1) != 0);
-    EXPECT_FALSE(uper_get_bits_stream(s, 1) != 0);
-    EXPECT_TRUE(uper_get_bits_stream(s, 1) != 0);
-    expect_read_back(w);
+using Bools = std::vector<bool>;
+
+void put_bools(const Codec &c, ASN1_Stream *s, const Bools &v) {
+    for (bool b : v) c.put_boolean(s, b);
 }
 
-TEST(InteropConstructOer, Boolean) {
-    // X.696: one octet, FF for TRUE, 00 for FALSE.
-    Wire w(false);
-    oer_put_value(&w.enc, 0xff, 8);
-    oer_put_value(&w.enc, 0x00, 8);
-    expect_written(w, "ff 00");
-    ASN1_Stream *s = w.reader();
-    EXPECT_TRUE(oer_get_value(s, 8) != 0);
-    EXPECT_FALSE(oer_get_value(s, 8) != 0);
-    expect_read_back(w);
+Bools get_bools(const Codec &c, ASN1_Stream *s, const Bools &like) {
+    Bools v;
+    for (size_t i = 0; i < like.size(); ++i) v.push_back(c.get_boolean(s) == 1);
+    return v;
+}
+
+TEST(InteropConstruct, Boolean) {
+    // X.691: one bit, 1 for TRUE. X.696: one octet, FF for TRUE, 00 for FALSE.
+    run_rows<Bools>({{"TRUE", {true}, "80", 1, "ff"},
+                     {"FALSE", {false}, "00", 1, "00"},
+                     {"TRUE FALSE TRUE", {true, false, true}, "a0", 3, "ff 00 ff"}},  // 101
+                    put_bools, get_bools);
 }
 
 // ---------------------------------------------------------------------------------------
 // Constrained INTEGER
 // ---------------------------------------------------------------------------------------
 
-struct IntCase {
+struct Whole {
     int64_t lb, ub, v;
-    const char *hex;  // the field alone, at the start of a zeroed buffer
-    uint32_t bits;    // UPER only: width of the field
+    bool operator==(const Whole &) const = default;
 };
 
-TEST(InteropConstructUper, ConstrainedInteger) {
-    // X.691: v - lb as an unsigned number in the fewest bits that hold ub - lb.
-    const IntCase cases[] = {
-        {0, 1, 1, "80", 1},                                         // 1
-        {5, 5, 5, "", 0},                                           // a single value: no bits
-        {0, 7, 5, "a0", 3},                                         // 101
-        {1000, 1007, 1003, "60", 3},                                // offset 3: 011
-        {1, 1000, 1000, "f9 c0", 10},                               // offset 999: 1111100111
-        {-5, -1, -3, "40", 3},                                      // offset 2: 010
-        {-128, 127, -2, "7e", 8},                                   // offset 126
-        {-1000, 1000, -1, "7c e0", 11},                             // offset 999: 01111100111
-        {0, 65535, 0xbeef, "be ef", 16},                            //
-        {INT32_MIN, INT32_MAX, -1, "7f ff ff ff", 32},              // offset 2^31 - 1
-        {0, 0xffffffff, 0xdeadbeef, "de ad be ef", 32},             //
-        {INT64_MIN, INT64_MAX, -2, "7f ff ff ff ff ff ff fe", 64},  // offset 2^63 - 2
-        {INT64_MIN, INT64_MAX, INT64_MIN, "00 00 00 00 00 00 00 00", 64},
-    };
-    for (const IntCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << "INTEGER (" << c.lb << ".." << c.ub << ") value " << c.v);
-        Wire w(true);
-        guide_uper_put_int(&w.enc, c.v, c.lb, c.ub);
-        expect_written(w, c.hex);
-        EXPECT_EQ(w.enc.consumed, c.bits);
-        ASN1_Stream *s = w.reader();
-        EXPECT_EQ(guide_uper_get_int(s, c.lb, c.ub), c.v);
-        expect_read_back(w);
-    }
+std::ostream &operator<<(std::ostream &os, const Whole &w) { return os << w.v; }
+
+Row<Whole> in_range(int64_t lb, int64_t ub, int64_t v, const std::string &uper, uint32_t bits, const std::string &oer) {
+    return {"INTEGER (" + std::to_string(lb) + ".." + std::to_string(ub) + ") " + std::to_string(v),
+            {lb, ub, v},
+            uper,
+            bits,
+            oer};
 }
 
-TEST(InteropConstructOer, ConstrainedInteger) {
-    // X.696: the value itself (no offset); lb >= 0: unsigned in 1, 2, 4 or 8 octets by
-    // ub; lb < 0: two's complement in 1, 2, 4 or 8 octets by both bounds.
-    const IntCase cases[] = {
-        {0, 7, 5, "05", 0},
-        {0, 255, 200, "c8", 0},
-        {0, 256, 256, "01 00", 0},
-        {1000, 1255, 1003, "03 eb", 0},  // ub above 255: two octets, the value not offset
-        {0, 65535, 0xbeef, "be ef", 0},
-        {0, 0xffffffff, 0xdeadbeef, "de ad be ef", 0},
-        {0, INT64_C(0x100000000), INT64_C(0x100000000), "00 00 00 01 00 00 00 00", 0},
-        {-5, -1, -3, "fd", 0},
-        {-128, 127, -2, "fe", 0},
-        {-1000, 1000, -1, "ff ff", 0},
-        {-1000, 1000, 1000, "03 e8", 0},
-        {INT32_MIN, INT32_MAX, -2, "ff ff ff fe", 0},
-        {-1, INT64_C(0x80000000), -1, "ff ff ff ff ff ff ff ff", 0},  // ub above 2^31 - 1: eight
-        {INT64_MIN, INT64_MAX, INT64_MIN, "80 00 00 00 00 00 00 00", 0},
-        {INT64_MIN, INT64_MAX, INT64_MAX, "7f ff ff ff ff ff ff ff", 0},
-    };
-    for (const IntCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << "INTEGER (" << c.lb << ".." << c.ub << ") value " << c.v);
-        Wire w(false);
-        guide_oer_put_int(&w.enc, c.v, c.lb, c.ub);
-        expect_written(w, c.hex);
-        ASN1_Stream *s = w.reader();
-        EXPECT_EQ(guide_oer_get_int(s, c.lb, c.ub), c.v);
-        expect_read_back(w);
-    }
+TEST(InteropConstruct, ConstrainedInteger) {
+    // X.691: v - lb as an unsigned number in the fewest bits that hold ub - lb.
+    // X.696: the value itself (no offset); lb >= 0: unsigned in 1, 2, 4 or 8 octets by ub;
+    // lb < 0: two's complement in 1, 2, 4 or 8 octets by both bounds.
+    run_rows<Whole>(
+        {
+            in_range(0, 1, 1, "80", 1, "01"),
+            in_range(5, 5, 5, "", 0, "05"),  // a single value: no bits in UPER
+            in_range(0, 7, 5, "a0", 3, "05"),
+            in_range(0, 255, 200, "c8", 8, "c8"),
+            in_range(0, 256, 256, "80 00", 9, "01 00"),
+            in_range(1000, 1007, 1003, "60", 3, "03 eb"),  // offset 3: 011; OER the value, not offset
+            in_range(1000, 1255, 1003, "03", 8, "03 eb"),
+            in_range(1, 1000, 1000, "f9 c0", 10, "03 e8"),      // offset 999: 1111100111
+            in_range(-5, -1, -3, "40", 3, "fd"),                // offset 2: 010
+            in_range(-128, 127, -2, "7e", 8, "fe"),             // offset 126
+            in_range(-1000, 1000, -1, "7c e0", 11, "ff ff"),    // offset 999: 01111100111
+            in_range(-1000, 1000, 1000, "fa 00", 11, "03 e8"),  // offset 2000: 11111010000
+            in_range(0, 65535, 0xbeef, "be ef", 16, "be ef"),
+            in_range(INT32_MIN, INT32_MAX, -1, "7f ff ff ff", 32, "ff ff ff ff"),  // offset 2^31 - 1
+            in_range(INT32_MIN, INT32_MAX, -2, "7f ff ff fe", 32, "ff ff ff fe"),
+            in_range(0, 0xffffffff, 0xdeadbeef, "de ad be ef", 32, "de ad be ef"),
+            in_range(-1, INT64_C(0x80000000), -1, "00 00 00 00", 32, "ff ff ff ff ff ff ff ff"),  // OER: eight
+            in_range(0, INT64_C(0x100000000), INT64_C(0x100000000), "80 00 00 00 00", 33, "00 00 00 01 00 00 00 00"),
+            in_range(INT64_MIN, INT64_MAX, -2, "7f ff ff ff ff ff ff fe", 64, "ff ff ff ff ff ff ff fe"),
+            in_range(INT64_MIN, INT64_MAX, INT64_MIN, "00 00 00 00 00 00 00 00", 64, "80 00 00 00 00 00 00 00"),
+            in_range(INT64_MIN, INT64_MAX, INT64_MAX, "ff ff ff ff ff ff ff ff", 64, "7f ff ff ff ff ff ff ff"),
+        },
+        [](const Codec &c, ASN1_Stream *s, const Whole &w) { c.put_int(s, w.v, w.lb, w.ub); },
+        [](const Codec &c, ASN1_Stream *s, const Whole &like) {
+            return Whole{like.lb, like.ub, c.get_int(s, like.lb, like.ub)};
+        });
 }
 
 // ---------------------------------------------------------------------------------------
 // ENUMERATED with non-sequential values
 // ---------------------------------------------------------------------------------------
 
-TEST(InteropConstructUper, Enumerated) {
-    // X.691: the index in ascending order of the values, as INTEGER (0..4): 3 bits.
-    // red 1 = 001, white 4 = 100, green 0 = 000: 001100000 -> 30 00.
-    Wire w(true);
-    uper_put_bits_stream(&w.enc, color_index(COLOR_RED), 3);
-    uper_put_bits_stream(&w.enc, color_index(COLOR_WHITE), 3);
-    uper_put_bits_stream(&w.enc, color_index(COLOR_GREEN), 3);
-    expect_written(w, "30 00", 9);
-    ASN1_Stream *s = w.reader();
-    EXPECT_EQ(color_sorted[uper_get_bits_stream(s, 3)], COLOR_RED);
-    EXPECT_EQ(color_sorted[uper_get_bits_stream(s, 3)], COLOR_WHITE);
-    EXPECT_EQ(color_sorted[uper_get_bits_stream(s, 3)], COLOR_GREEN);
-    expect_read_back(w);
+// Values of an ENUMERATED type (not extensible): its root values in ascending order, which
+// is how UPER numbers them, and the values written.
+struct Enums {
+    std::vector<int64_t> root;
+    std::vector<int64_t> values;
+    bool operator==(const Enums &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Enums &e) {
+    for (int64_t v : e.values) os << v << " ";
+    return os;
 }
 
-TEST(InteropConstructOer, Enumerated) {
-    // X.696: the value itself; 0..127 in one octet (red 05, white 1E, green 01), any
-    // other in the long form: 200 is 82 00 C8 (C8 alone would be negative), -1 is 81 FF.
-    Wire w(false);
-    oer_put_enum(&w.enc, COLOR_RED);
-    oer_put_enum(&w.enc, COLOR_WHITE);
-    oer_put_enum(&w.enc, COLOR_GREEN);
-    oer_put_enum(&w.enc, 200);
-    oer_put_enum(&w.enc, -1);
-    expect_written(w, "05 1e 01 82 00 c8 81 ff");
-    ASN1_Stream *s = w.reader();
-    const int64_t want[] = {COLOR_RED, COLOR_WHITE, COLOR_GREEN, 200, -1};
-    for (int64_t expected : want) {
-        int64_t got = 0;
-        EXPECT_EQ(oer_get_enum(s, &got), 0);
-        EXPECT_EQ(got, expected);
-    }
-    expect_read_back(w);
-}
-
-// ---------------------------------------------------------------------------------------
-// BIT STRING, fixed and variable size
-// ---------------------------------------------------------------------------------------
-
-TEST(InteropConstructUper, FixedBitString) {
-    // X.691: SIZE(12) is its 12 bits, no length: 1010 1001 0001 -> A9 10.
-    Wire w(true);
-    ASN1_BitStream bs{};
-    uper_set_bits_bitstream(&bs, 0xa91, 12);
-    uper_put_bitstream(&w.enc, &bs);
-    // Position by position gives the same string: positions 0, 2, 4, 7, 11 set.
-    ASN1_BitStream by_bit{};
-    for (unsigned p : {0u, 2u, 4u, 7u, 11u}) uper_set_bit_bitstream(&by_bit, p, 12);
-    EXPECT_EQ(by_bit.value, 0xa91u);
-    uper_put_bitstream(&w.enc, &by_bit);
-    expect_written(w, "a9 1a 91", 24);
-
-    ASN1_Stream *s = w.reader();
-    for (int i = 0; i < 2; ++i) {
-        ASN1_BitStream got{};
-        EXPECT_EQ(uper_get_bitstream(s, &got, 12), 12u);
-        EXPECT_EQ(got.value, 0xa91u);
-        EXPECT_EQ(uper_get_bit_bstream(&got, 0), 0x800u);
-        EXPECT_EQ(uper_get_bit_bstream(&got, 1), 0u);
-        EXPECT_EQ(uper_get_bit_bstream(&got, 11), 1u);
-    }
-    expect_read_back(w);
-}
-
-TEST(InteropConstructOer, FixedBitString) {
-    // X.696: SIZE(n) in ceil(n/8) octets, first bit at the top, zero bits at the end.
-    // SIZE(12) 1010 1001 0001 -> A9 10; SIZE(5) 11111 -> F8; SIZE(16) 0xBEEF -> BE EF.
-    struct Case {
-        unsigned n;
-        uint64_t v;
-        const char *hex;
-    };
-    for (const Case &c : {Case{12, 0xa91, "a9 10"}, Case{5, 0x1f, "f8"}, Case{16, 0xbeef, "be ef"},
-                          Case{63, 1, "00 00 00 00 00 00 00 02"}}) {
-        SCOPED_TRACE(testing::Message() << "BIT STRING (SIZE(" << c.n << "))");
-        Wire w(false);
-        const unsigned octets_n = (c.n + 7) / 8, pad = 8 * octets_n - c.n;
-        ASN1_BitStream bs{};
-        oer_set_bits_bitstream(&bs, c.v << pad, 8 * octets_n);
-        oer_put_bitstream(&w.enc, &bs);
-        expect_written(w, c.hex);
-
-        ASN1_Stream *s = w.reader();
-        ASN1_BitStream got{};
-        EXPECT_EQ(oer_get_bitstream(s, &got, 8 * octets_n), 8 * octets_n);
-        EXPECT_EQ(got.value >> pad, c.v);
-        // Positions count from the first bit, so they are those of the n-bit string.
-        for (unsigned p = 0; p < c.n; ++p)
-            EXPECT_EQ(oer_get_bit_bstream(&got, p) != 0, ((c.v >> (c.n - 1 - p)) & 1) != 0) << "position " << p;
-        expect_read_back(w);
+void put_enums(const Codec &c, ASN1_Stream *s, const Enums &e) {
+    for (int64_t v : e.values) {
+        const auto index = static_cast<uint32_t>(std::find(e.root.begin(), e.root.end(), v) - e.root.begin());
+        if (c.uper)
+            uper_put_enumerated(s, index, static_cast<uint32_t>(e.root.size()), 0);
+        else
+            oer_put_enumerated(s, v);
     }
 }
 
-TEST(InteropConstructUper, VariableBitString) {
-    // X.691: SIZE(1..20): the length - 1 in 5 bits, then the bits.
-    // 12 bits 0xA91: 01011 101010010001 -> 5D 48 80. SIZE(0..7), empty: 000 -> 00.
-    Wire w(true);
-    ASN1_BitStream bs{};
-    uper_put_bits_stream(&w.enc, 12 - 1, uper_range_bits(20 - 1));
-    uper_set_bits_bitstream(&bs, 0xa91, 12);
-    uper_put_bitstream(&w.enc, &bs);
-    expect_written(w, "5d 48 80", 17);
-    ASN1_Stream *s = w.reader();
-    const auto n = static_cast<uint32_t>(1 + uper_get_bits_stream(s, uper_range_bits(20 - 1)));
-    ASN1_BitStream got{};
-    EXPECT_EQ(n, 12u);
-    EXPECT_EQ(uper_get_bitstream(s, &got, n), 12u);
-    EXPECT_EQ(got.value, 0xa91u);
-    expect_read_back(w);
-
-    Wire empty(true);
-    ASN1_BitStream none{};
-    uper_put_bits_stream(&empty.enc, 0, uper_range_bits(7 - 0));  // length 0 - lb
-    uper_set_bits_bitstream(&none, 0, 0);
-    uper_put_bitstream(&empty.enc, &none);  // 0 bits: writes nothing
-    expect_written(empty, "00", 3);
-    s = empty.reader();
-    EXPECT_EQ(uper_get_bits_stream(s, uper_range_bits(7)), 0u);
-    expect_read_back(empty);
-}
-
-TEST(InteropConstructOer, VariableBitString) {
-    // X.696: a length determinant (octets that follow), an octet with the number of
-    // unused bits at the end, then the bits from the top. 12 bits 0xA91: 03 04 A9 10.
-    // The empty string: 01 00.
-    struct Case {
-        unsigned n;
-        uint64_t v;
-        const char *hex;
-    };
-    for (const Case &c :
-         {Case{12, 0xa91, "03 04 a9 10"}, Case{0, 0, "01 00"}, Case{64, 1, "09 00 00 00 00 00 00 00 00 01"}}) {
-        SCOPED_TRACE(testing::Message() << "BIT STRING of " << c.n << " bits");
-        Wire w(false);
-        const unsigned octets_n = (c.n + 7) / 8, pad = 8 * octets_n - c.n;
-        ASN1_BitStream bs{};
-        oer_put_length(&w.enc, 1 + octets_n);
-        oer_put_value(&w.enc, pad, 8);
-        if (octets_n) {
-            oer_set_bits_bitstream(&bs, c.v << pad, 8 * octets_n);
-            oer_put_bitstream(&w.enc, &bs);
+Enums get_enums(const Codec &c, ASN1_Stream *s, const Enums &like) {
+    Enums e{like.root, {}};
+    for (size_t i = 0; i < like.values.size(); ++i) {
+        if (c.uper) {
+            const uint32_t index = uper_get_enumerated(s, static_cast<uint32_t>(like.root.size()), 0);
+            e.values.push_back(index < like.root.size() ? like.root[index] : -999);
+        } else {
+            e.values.push_back(oer_get_enumerated(s));
         }
-        expect_written(w, c.hex);
-
-        ASN1_Stream *s = w.reader();
-        uint32_t len = 0;
-        ASN1_BitStream got{};
-        EXPECT_EQ(oer_get_length(s, &len), 1u);
-        const auto unused = static_cast<unsigned>(oer_get_value(s, 8));
-        const unsigned got_octets = len - 1;
-        EXPECT_EQ(8 * got_octets - unused, c.n);
-        if (got_octets) oer_get_bitstream(s, &got, 8 * got_octets);
-        EXPECT_EQ(got.value >> unused, c.v);
-        expect_read_back(w);
     }
+    return e;
+}
+
+TEST(InteropConstruct, Enumerated) {
+    // X.691: the index in ascending order of the values, as INTEGER (0..nroot-1).
+    // X.696: the value itself; 0..127 in one octet, any other as 0x80 | n, then n octets
+    // of two's complement.
+    const std::vector<int64_t> color = {COLOR_GREEN, COLOR_RED, COLOR_BLUE, COLOR_BLACK, COLOR_WHITE};
+    const std::vector<int64_t> wide = {-1, 200};  // ENUMERATED { neg(-1), big(200) }
+    run_rows<Enums>(
+        {
+            // red 1 = 001, white 4 = 100, green 0 = 000
+            {"Color red white green", {color, {COLOR_RED, COLOR_WHITE, COLOR_GREEN}}, "30 00", 9, "05 1e 01"},
+            // 200 takes two octets (C8 alone would be negative)
+            {"{ neg(-1), big(200) } big neg", {wide, {200, -1}}, "80", 2, "82 00 c8 81 ff"},
+        },
+        put_enums, get_enums);
 }
 
 // ---------------------------------------------------------------------------------------
-// OCTET STRING, fixed and variable size
+// BIT STRING and OCTET STRING, fixed and variable size
 // ---------------------------------------------------------------------------------------
 
-TEST(InteropConstructUper, FixedOctetString) {
-    // X.691: SIZE(4) is its octets, no length and, unaligned, no padding: after a
-    // BOOLEAN TRUE, 1 00000001 00000010 00000011 00000100 -> 80 81 01 82 00.
-    const uint8_t data[4] = {1, 2, 3, 4};
-    Wire w(true);
-    uper_put_bits_stream(&w.enc, 1, 1);
-    uper_put_octet_stream(&w.enc, data, 4, 4, 4);
-    expect_written(w, "80 81 01 82 00", 33);
-    ASN1_Stream *s = w.reader();
-    uint8_t out[4] = {};
-    EXPECT_EQ(uper_get_bits_stream(s, 1), 1u);
-    EXPECT_EQ(uper_get_octet_stream(s, out, 4, 4), 4u);
-    EXPECT_EQ(hex_of(out, 4), "01 02 03 04");
-    expect_read_back(w);
+constexpr uint32_t kMax = ASN1_UNBOUNDED;
+
+// A BIT STRING value: `n` bits, the first in the top bit of bits[0], spare bits 0.
+struct Bits {
+    uint32_t lb, ub;  // SIZE(lb..ub), not extensible
+    uint32_t n;
+    std::vector<uint8_t> bits;
+    bool operator==(const Bits &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Bits &b) {
+    return os << b.n << " bits " << hex_of(b.bits.data(), b.bits.size());
 }
 
-TEST(InteropConstructOer, FixedOctetString) {
-    // X.696: a fixed size is its octets alone.
-    const uint8_t data[4] = {1, 2, 3, 4};
-    Wire w(false);
-    oer_put_octet_stream(&w.enc, data, 4, 4, 4);
-    expect_written(w, "01 02 03 04");
-    ASN1_Stream *s = w.reader();
-    uint8_t out[4] = {};
-    EXPECT_EQ(oer_get_octet_stream(s, out, 4, 4), 4u);
-    EXPECT_EQ(hex_of(out, 4), "01 02 03 04");
-    expect_read_back(w);
+Row<Bits> bit_row(const std::string &what, uint32_t lb, uint32_t ub, uint32_t n, const std::string &bits,
+                  const std::string &uper, uint32_t uper_bits, const std::string &oer) {
+    return {what, {lb, ub, n, octets_of(bits)}, uper, uper_bits, oer};
 }
 
-TEST(InteropConstructUper, VariableOctetString) {
-    const uint8_t tag[3] = {0x65, 0x4e, 0xbd};
-    {
-        // SIZE(1..7): the library's form is X.691's: len - 1 in 3 bits, then the octets.
-        // 010 01100101 01001110 10111101 -> 4C A9 D7 A0.
-        Wire w(true);
-        uper_put_octet_stream(&w.enc, tag, 3, 1, 7);
-        expect_written(w, "4c a9 d7 a0", 27);
-        ASN1_Stream *s = w.reader();
-        uint8_t out[7] = {};
-        EXPECT_EQ(uper_get_octet_stream(s, out, 1, 7), 3u);
-        EXPECT_EQ(hex_of(out, 3), "65 4e bd");
-        expect_read_back(w);
-    }
-    {
-        // SIZE(0..8): X.691 writes len - 0 in 4 bits (9 sizes), the library len - 1, so
-        // compose: 0010 10100101 00111100 -> 2A 53 C0.
-        const uint8_t d[2] = {0xa5, 0x3c};
-        Wire w(true);
-        uper_put_octets_x691(&w.enc, d, 2, 0, 8);
-        expect_written(w, "2a 53 c0", 20);
-        ASN1_Stream *s = w.reader();
-        uint8_t out[8] = {};
-        uint32_t len = 99;
-        EXPECT_EQ(uper_get_octets_x691(s, out, 0, 8, &len), 0);
-        EXPECT_EQ(len, 2u);
-        EXPECT_EQ(hex_of(out, 2), "a5 3c");
-        expect_read_back(w);
-    }
-    {
-        // SIZE(1..8): X.691 writes len - 1 in 3 bits (8 sizes), the library in bitlen(8) = 4:
-        // 010 00000001 00000010 00000011 -> 40 20 40 60.
-        const uint8_t d[3] = {1, 2, 3};
-        Wire w(true);
-        uper_put_octets_x691(&w.enc, d, 3, 1, 8);
-        expect_written(w, "40 20 40 60", 27);
-        ASN1_Stream *s = w.reader();
-        uint8_t out[8] = {};
-        uint32_t len = 0;
-        EXPECT_EQ(uper_get_octets_x691(s, out, 1, 8, &len), 0);
-        EXPECT_EQ(len, 3u);
-        EXPECT_EQ(hex_of(out, 3), "01 02 03");
-        expect_read_back(w);
-    }
-    {
-        // SIZE(2..5): len - 2 in 2 bits: 01 00000001 00000010 00000011 -> 40 40 80 C0.
-        const uint8_t d[3] = {1, 2, 3};
-        Wire w(true);
-        uper_put_octets_x691(&w.enc, d, 3, 2, 5);
-        expect_written(w, "40 40 80 c0", 26);
-        ASN1_Stream *s = w.reader();
-        uint8_t out[5] = {};
-        uint32_t len = 0;
-        EXPECT_EQ(uper_get_octets_x691(s, out, 2, 5, &len), 0);
-        EXPECT_EQ(len, 3u);
-        EXPECT_EQ(hex_of(out, 3), "01 02 03");
-        expect_read_back(w);
-    }
-    {
-        // SIZE(0..8) with an impossible length field (1111 = 15) is refused.
-        Wire w(true);
-        uper_put_bits_stream(&w.enc, 0xf, 4);
-        ASN1_Stream *s = w.reader();
-        uint8_t out[8] = {};
-        uint32_t len = 99;
-        EXPECT_EQ(uper_get_octets_x691(s, out, 0, 8, &len), -1);
-        EXPECT_EQ(len, 99u);
-    }
-    {
-        // No upper bound (or one of 64K and more): a length determinant, 0xxxxxxx up to 127,
-        // 10xxxxxx xxxxxxxx up to 16383. 3 octets: 03 01 02 03; 200 octets: 80 C8, then them.
-        const uint8_t d[3] = {1, 2, 3};
-        Wire w(true);
-        uper_put_length_x691(&w.enc, 3);
-        uper_put_bytes_stream(&w.enc, d, 3);
-        expect_written(w, "03 01 02 03", 32);
-        ASN1_Stream *s = w.reader();
-        uint32_t len = 0;
-        uint8_t out[3] = {};
-        EXPECT_EQ(uper_get_length_x691(s, &len), 0);
-        EXPECT_EQ(len, 3u);
-        EXPECT_EQ(uper_get_bytes_stream(s, out, len), 3u);
-        EXPECT_EQ(hex_of(out, 3), "01 02 03");
-        expect_read_back(w);
+TEST(InteropConstruct, BitString) {
+    // X.691: a fixed size (below 64K) is its bits alone; a variable size adds n - lb in
+    // the fewest bits that hold ub - lb, or a length determinant with no upper bound.
+    // X.696: a fixed size is its bits from the top of the first octet, 0 bits to a whole
+    // octet; a variable size is a length determinant (the octets that follow), an octet
+    // with the number of unused bits at the end, then the bits.
+    run_rows<Bits>(
+        {
+            bit_row("SIZE(12) 1010 1001 0001", 12, 12, 12, "a9 10", "a9 10", 12, "a9 10"),
+            bit_row("SIZE(5) 11111", 5, 5, 5, "f8", "f8", 5, "f8"),
+            bit_row("SIZE(16)", 16, 16, 16, "be ef", "be ef", 16, "be ef"),
+            bit_row("SIZE(63) 0...01", 63, 63, 63, "00 00 00 00 00 00 00 02", "00 00 00 00 00 00 00 02", 63,
+                    "00 00 00 00 00 00 00 02"),
+            // 01011 101010010001; OER 4 unused bits
+            bit_row("SIZE(1..20), 12 bits", 1, 20, 12, "a9 10", "5d 48 80", 17, "03 04 a9 10"),
+            bit_row("SIZE(0..7), empty", 0, 7, 0, "", "00", 3, "01 00"),
+            bit_row("no size, 64 bits 0...01", 0, kMax, 64, "00 00 00 00 00 00 00 01", "40 00 00 00 00 00 00 00 01", 72,
+                    "09 00 00 00 00 00 00 00 00 01"),
+        },
+        [](const Codec &c, ASN1_Stream *s, const Bits &b) { c.put_bit_string(s, b.bits.data(), b.n, b.lb, b.ub, 0); },
+        [](const Codec &c, ASN1_Stream *s, const Bits &like) {
+            std::vector<uint8_t> out(32, 0xee);
+            Bits b = like;
+            b.n = c.get_bit_string(s, out.data(), 8 * 32, like.lb, like.ub, 0);
+            b.bits.assign(out.begin(), out.begin() + (std::min<uint32_t>(b.n, 8 * 32) + 7) / 8);
+            return b;
+        });
+}
 
-        std::vector<uint8_t> big(200, 0x5a);
-        Wire b(true);
-        uper_put_length_x691(&b.enc, 200);
-        uper_put_bytes_stream(&b.enc, big.data(), 200);
-        EXPECT_EQ(b.written(), 202u);
-        EXPECT_EQ(hex_of(b.buf.data(), 3), "80 c8 5a");
-        s = b.reader();
-        std::vector<uint8_t> back(200, 0);
-        EXPECT_EQ(uper_get_length_x691(s, &len), 0);
-        EXPECT_EQ(len, 200u);
-        EXPECT_EQ(uper_get_bytes_stream(s, back.data(), len), 200u);
-        EXPECT_EQ(back, big);
-        expect_read_back(b);
+struct Octets {
+    uint32_t lb, ub;  // SIZE(lb..ub), not extensible
+    std::vector<uint8_t> octets;
+    bool operator==(const Octets &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Octets &o) { return os << hex_of(o.octets.data(), o.octets.size()); }
+
+Row<Octets> octet_row(const std::string &what, uint32_t lb, uint32_t ub, const std::string &octets,
+                      const std::string &uper, uint32_t uper_bits, const std::string &oer) {
+    return {what, {lb, ub, octets_of(octets)}, uper, uper_bits, oer};
+}
+
+TEST(InteropConstruct, OctetString) {
+    // X.691: a fixed size is its octets, no length and, unaligned, no padding (after the
+    // leading TRUE, SIZE(4) reads 80 81 01 82 00); a variable size adds len - lb in the
+    // fewest bits that hold ub - lb, or with no upper bound a length determinant:
+    // 0xxxxxxx up to 127, 10xxxxxx xxxxxxxx up to 16383.
+    // X.696: a fixed size is its octets alone; a variable size a length determinant
+    // (81 xx for 128..255), then the octets.
+    const std::string big = times(200, "5a");
+    run_rows<Octets>(
+        {
+            octet_row("SIZE(4)", 4, 4, "01 02 03 04", "01 02 03 04", 32, "01 02 03 04"),
+            octet_row("SIZE(1..7), 3 octets", 1, 7, "65 4e bd", "4c a9 d7 a0", 27, "03 65 4e bd"),  // 010 ...
+            octet_row("SIZE(0..8), 2 octets", 0, 8, "a5 3c", "2a 53 c0", 20, "02 a5 3c"),           // 0010 ...
+            octet_row("SIZE(1..8), 3 octets", 1, 8, "01 02 03", "40 20 40 60", 27, "03 01 02 03"),  // 010 ...
+            octet_row("SIZE(2..5), 3 octets", 2, 5, "01 02 03", "40 40 80 c0", 26, "03 01 02 03"),  // 01 ...
+            octet_row("SIZE(0..10), empty", 0, 10, "", "00", 4, "00"),
+            octet_row("no size, 3 octets", 0, kMax, "01 02 03", "03 01 02 03", 32, "03 01 02 03"),
+            octet_row("no size, 200 octets", 0, kMax, big, "80 c8 " + big, 16 + 8 * 200, "81 c8 " + big),
+        },
+        [](const Codec &c, ASN1_Stream *s, const Octets &o) {
+            c.put_octet_string(s, o.octets.data(), static_cast<uint32_t>(o.octets.size()), o.lb, o.ub, 0);
+        },
+        [](const Codec &c, ASN1_Stream *s, const Octets &like) {
+            std::vector<uint8_t> out(256, 0xee);
+            Octets o = like;
+            const uint32_t n = c.get_octet_string(s, out.data(), 256, like.lb, like.ub, 0);
+            o.octets.assign(out.begin(), out.begin() + std::min<uint32_t>(n, 256));
+            return o;
+        });
+    // A length outside the constraint is refused whole: SIZE(0..8) with the X.691 length
+    // field 1111 (15), or the X.696 length 9.
+    for (const Codec *c : kCodecs) {
+        SCOPED_TRACE(c->name);
+        Received msg(*c, octets_of(c->uper ? "f0 00 00 00 00 00 00 00 00" : "09 00 00 00 00 00 00 00 00 00"));
+        uint8_t out[16];
+        std::memset(out, 0xee, sizeof out);
+        EXPECT_EQ(c->get_octet_string(&msg.s, out, sizeof out, 0, 8, 0), 0u);
+        EXPECT_EQ(msg.s.error, 1);
+        EXPECT_EQ(msg.s.consumed, 0);
+        EXPECT_EQ(hex_of(out, sizeof out), times(sizeof out, "ee"));
     }
 }
 
-TEST(InteropConstructOer, VariableOctetString) {
-    const uint8_t tag[3] = {0x65, 0x4e, 0xbd};
-    {
-        // X.696: a length determinant, then the octets. SIZE(1..7), 3 octets: 03 65 4E BD.
-        Wire w(false);
-        oer_put_octet_stream(&w.enc, tag, 3, 1, 7);
-        expect_written(w, "03 65 4e bd");
-        ASN1_Stream *s = w.reader();
-        uint8_t out[7] = {};
-        EXPECT_EQ(oer_get_octet_stream(s, out, 1, 7), 3u);
-        EXPECT_EQ(hex_of(out, 3), "65 4e bd");
-        expect_read_back(w);
-    }
-    {
-        // SIZE(0..10), empty: 00.
-        Wire w(false);
-        oer_put_octet_stream(&w.enc, tag, 0, 0, 10);
-        expect_written(w, "00");
-        ASN1_Stream *s = w.reader();
-        uint8_t out[10] = {};
-        EXPECT_EQ(oer_get_octet_stream(s, out, 0, 10), 0u);
-        expect_read_back(w);
-    }
-    {
-        // 200 octets: X.696 writes the length 81 C8, the library 82 00 C8; compose the
-        // determinant, the library's reader takes either.
-        std::vector<uint8_t> big(200, 0x5a);
-        Wire w(false);
-        oer_put_length_x696(&w.enc, 200);
-        oer_put_data(&w.enc, big.data(), 200);
-        EXPECT_EQ(w.written(), 202u);
-        EXPECT_EQ(hex_of(w.buf.data(), 3), "81 c8 5a");
-        ASN1_Stream *s = w.reader();
-        std::vector<uint8_t> back(255, 0);
-        EXPECT_EQ(oer_get_octet_stream(s, back.data(), 0, 255), 200u);
-        EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 200), big);
-        expect_read_back(w);
-
-        // Outside 128..255 the composed determinant is the library's.
-        Wire small(false);
-        oer_put_length_x696(&small.enc, 127);
-        oer_put_length_x696(&small.enc, 256);
-        expect_written(small, "7f 82 01 00");
-    }
+TEST(InteropConstruct, LengthDeterminant) {
+    // X.691 (below 16K): 0xxxxxxx up to 127, 10xxxxxx xxxxxxxx up to 16383.
+    // X.696: the short form up to 127, else 0x80 | n and the length in the fewest n octets.
+    run_rows<uint32_t>(
+        {{"3", 3, "03", 8, "03"},
+         {"127", 127, "7f", 8, "7f"},
+         {"200", 200, "80 c8", 16, "81 c8"},
+         {"256", 256, "81 00", 16, "82 01 00"}},
+        [](const Codec &c, ASN1_Stream *s, uint32_t n) {
+            if (c.uper) {
+                EXPECT_EQ(uper_put_length_part(s, n), n);
+            } else {
+                EXPECT_NE(oer_put_length_determinant(s, n), 0u);
+            }
+        },
+        [](const Codec &c, ASN1_Stream *s, uint32_t) {
+            uint32_t n = 0, more = 9;
+            if (c.uper) {
+                n = uper_get_length_part(s, &more);
+                EXPECT_EQ(more, 0u);
+            } else {
+                oer_get_length_determinant(s, &n);
+            }
+            return n;
+        });
 }
 
 // ---------------------------------------------------------------------------------------
-// SEQUENCE with OPTIONAL fields and an extension marker (Inner)
+// SEQUENCE: Inner (OPTIONAL fields, an extension marker) and Outer (nested), composed by
+// examples/interop_types.c
 // ---------------------------------------------------------------------------------------
 
 Inner sample_inner() {
@@ -831,86 +512,11 @@ Inner sample_inner() {
     return v;
 }
 
-void expect_same_inner(const Inner &a, const Inner &b) {
-    EXPECT_EQ(a.flag, b.flag);
-    EXPECT_EQ(a.level, b.level);
-    EXPECT_EQ(a.has_tag, b.has_tag);
-    EXPECT_EQ(a.tag_len, b.tag_len);
-    EXPECT_EQ(hex_of(a.tag, a.tag_len), hex_of(b.tag, b.tag_len));
-    EXPECT_EQ(a.has_mask, b.has_mask);
-    if (a.has_mask) {
-        EXPECT_EQ(a.mask, b.mask);
-    }
-}
-
-TEST(InteropConstructUper, ExtensibleSequenceWithOptionals) {
-    // X.691: extension bit 0, presence bits (tag 0, mask 1), flag 1, level 101, mask:
-    // 0 01 1 101 101010010001 -> 3B 52 20.
-    const Inner v = sample_inner();
-    Wire w(true);
-    uper_put_inner(&w.enc, &v);
-    expect_written(w, "3b 52 20", 19);
-
-    Inner got{};
-    ASN1_Stream *s = w.reader();
-    EXPECT_EQ(uper_get_inner(s, &got), 0);
-    expect_same_inner(v, got);
-    expect_read_back(w);
-
-    // The preamble read in one call, marker included: with a marker of 0 no length is read.
-    ASN1_Extension pre{};
-    s = w.reader();
-    EXPECT_EQ(uper_get_extension(s, &pre, 2, 1), 3u);
-    EXPECT_EQ(uper_get_ext_ellipses(&pre), 0u);
-    EXPECT_EQ(uper_get_ext_optional(&pre, 0), 0u);
-    EXPECT_NE(uper_get_ext_optional(&pre, 1), 0u);
-    EXPECT_EQ(s->consumed, 3);
-
-    // An X.691 peer that added extensions sets the bit: reading the bit by hand keeps the
-    // root fields in step and tells the caller.
-    Wire x(true);
-    uper_put_bits_stream(&x.enc, 0x5da9, 15);  // 1 01 1 101 1010 1001 0001: the bit is 1
-    uper_put_bits_stream(&x.enc, 0x1, 4);
-    s = x.reader();
-    Inner ext{};
-    EXPECT_EQ(uper_get_inner(s, &ext), -1);
-    expect_same_inner(v, ext);
-}
-
-TEST(InteropConstructOer, ExtensibleSequenceWithOptionals) {
-    // X.696: the preamble octet holds the extension bit 0, the presence bits (tag 0,
-    // mask 1) and five zero bits: 20; then flag FF, level 05, mask A9 10.
-    const Inner v = sample_inner();
-    Wire w(false);
-    oer_put_inner(&w.enc, &v);
-    expect_written(w, "20 ff 05 a9 10");
-
-    Inner got{};
-    ASN1_Stream *s = w.reader();
-    EXPECT_EQ(oer_get_inner(s, &got), 0);
-    expect_same_inner(v, got);
-    expect_read_back(w);
-
-    // A peer that added extensions sets the extension bit (A0): the root reads the same.
-    w.buf[0] = 0xa0;
-    s = w.reader();
-    Inner ext{};
-    EXPECT_EQ(oer_get_inner(s, &ext), -1);
-    expect_same_inner(v, ext);
-}
-
-// ---------------------------------------------------------------------------------------
-// Nested SEQUENCE (Outer)
-// ---------------------------------------------------------------------------------------
-
 Outer sample_outer() {
     Outer v{};
     v.id = 0x1234;
     v.first = sample_inner();
-    v.has_second = 0;
-    v.plain_x = 9;
-    v.plain_has_y = 1;
-    v.plain_y = 0;
+    v.plain = {9, 1, 0};
     v.color = COLOR_RED;
     v.tail = 1;
     return v;
@@ -929,65 +535,174 @@ Outer sample_outer_full() {
     return v;
 }
 
-void expect_same_outer(const Outer &a, const Outer &b) {
-    EXPECT_EQ(a.id, b.id);
-    expect_same_inner(a.first, b.first);
-    EXPECT_EQ(a.has_second, b.has_second);
-    if (a.has_second) expect_same_inner(a.second, b.second);
-    EXPECT_EQ(a.plain_x, b.plain_x);
-    EXPECT_EQ(a.plain_has_y, b.plain_has_y);
-    EXPECT_EQ(a.plain_y, b.plain_y);
-    EXPECT_EQ(a.color, b.color);
-    EXPECT_EQ(a.tail, b.tail);
+// Vector Outer-005 of tests/data/interop: what the peers wrote for this value.
+Outer peer_outer() {
+    Outer v{};
+    v.id = 0xd15b;
+    v.first.flag = 1;
+    v.first.level = 7;
+    v.has_second = 1;
+    v.second.level = 7;
+    v.second.has_tag = 1;
+    v.second.tag_len = 1;
+    v.second.tag[0] = 0x1e;
+    v.second.has_mask = 1;
+    v.second.mask = 0x555;
+    v.plain = {15, 1, 1};
+    v.color = COLOR_RED;
+    return v;
 }
 
-TEST(InteropConstructUper, NestedSequence) {
-    // X.691: a component SEQUENCE is its own preamble and fields in place, no length.
-    // 0 (second absent) | 0001001000110100 (id) | 0 01 1 101 101010010001 (first) |
-    // 1 1001 0 (plain: y present, x 9, y FALSE) | 001 (red) | 1 (tail): 46 bits
-    // -> 09 1A 1D A9 1C 8C.
-    const Outer v = sample_outer();
-    Wire w(true);
-    uper_put_outer(&w.enc, &v);
-    expect_written(w, "09 1a 1d a9 1c 8c", 46);
-    Outer got{};
-    EXPECT_EQ(uper_get_outer(w.reader(), &got), 0);
-    expect_same_outer(v, got);
-    expect_read_back(w);
+void put_outer(const Codec &c, ASN1_Stream *s, const Outer &v) { c.put_outer(s, &v); }
 
-    // With second present (flag 0, level 7, tag C0 DE): 1 | id | first |
-    // 0 10 0 111 001 11000000 11011110 | 1 1001 0 | 100 (white) | 1: 72 bits.
-    const Outer full = sample_outer_full();
-    Wire f(true);
-    uper_put_outer(&f.enc, &full);
-    expect_written(f, "89 1a 1d a9 14 e7 03 7b 29", 72);
-    Outer back{};
-    EXPECT_EQ(uper_get_outer(f.reader(), &back), 0);
-    expect_same_outer(full, back);
-    expect_read_back(f);
+Outer get_outer(const Codec &c, ASN1_Stream *s, const Outer &) {
+    Outer v{};
+    EXPECT_EQ(c.get_outer(s, &v), 0);
+    return v;
 }
 
-TEST(InteropConstructOer, NestedSequence) {
-    // X.696: 00 (second absent) | 12 34 (id) | 20 FF 05 A9 10 (first) |
-    // 80 09 00 (plain: y present, x 9, y FALSE) | 05 (red) | FF (tail).
-    const Outer v = sample_outer();
-    Wire w(false);
-    oer_put_outer(&w.enc, &v);
-    expect_written(w, "00 12 34 20 ff 05 a9 10 80 09 00 05 ff");
-    Outer got{};
-    EXPECT_EQ(oer_get_outer(w.reader(), &got), 0);
-    expect_same_outer(v, got);
-    expect_read_back(w);
+Inner get_inner(const Codec &c, ASN1_Stream *s, const Inner &) {
+    Inner v{};
+    EXPECT_EQ(c.get_inner(s, &v), 0);
+    return v;
+}
 
-    // With second present: 80 | 12 34 | 20 FF 05 A9 10 | 40 00 07 02 C0 DE | 80 09 00 | 1E | FF.
-    const Outer full = sample_outer_full();
-    Wire f(false);
-    oer_put_outer(&f.enc, &full);
-    expect_written(f, "80 12 34 20 ff 05 a9 10 40 00 07 02 c0 de 80 09 00 1e ff");
-    Outer back{};
-    EXPECT_EQ(oer_get_outer(f.reader(), &back), 0);
-    expect_same_outer(full, back);
-    expect_read_back(f);
+const std::vector<Row<Outer>> &outer_rows() {
+    static const std::vector<Row<Outer>> rows = {
+        // X.691: a component SEQUENCE is its own preamble and fields in place, no length.
+        // 0 (second absent) | 0001001000110100 (id) | 0 01 1 101 101010010001 (first: the
+        // extension bit, presence of tag and mask, flag, level, mask) | 1 1001 0 (plain: y
+        // present, x 9, y FALSE) | 001 (red) | 1 (tail).
+        // X.696: 00 (second absent) | 12 34 (id) | 20 FF 05 A9 10 (first: a preamble octet
+        // e t m 00000, flag, level, mask) | 80 09 00 (plain) | 05 (red) | FF (tail).
+        {"Outer", sample_outer(), "09 1a 1d a9 1c 8c", 46, "00 12 34 20 ff 05 a9 10 80 09 00 05 ff"},
+        // With second present (flag 0, level 7, tag C0 DE): 1 | id | first |
+        // 0 10 0 111 001 11000000 11011110 | plain | 100 (white) | 1.
+        // X.696: 80 | 12 34 | first | 40 00 07 02 C0 DE | 80 09 00 | 1E | FF.
+        {"Outer with second", sample_outer_full(), "89 1a 1d a9 14 e7 03 7b 29", 72,
+         "80 12 34 20 ff 05 a9 10 40 00 07 02 c0 de 80 09 00 1e ff"},
+        {"Outer-005 of the peer vectors", peer_outer(), "e8 ad 8f 6e 07 95 57 f2", 64,
+         "80 d1 5b 00 ff 07 60 00 07 01 1e 55 50 80 0f ff 05 00"},
+    };
+    return rows;
+}
+
+TEST(InteropConstruct, NestedSequence) { run_rows<Outer>(outer_rows(), put_outer, get_outer); }
+
+TEST(InteropConstruct, SequenceWithOptionalsAndMarker) {
+    // X.691: extension bit 0, presence bits (tag 0, mask 1), flag 1, level 101, mask:
+    // 0 01 1 101 101010010001. X.696: the preamble octet 0 0 1 00000 = 20, then flag FF,
+    // level 05, mask A9 10.
+    run_rows<Inner>(
+        {{"Inner", sample_inner(), "3b 52 20", 19, "20 ff 05 a9 10"}},
+        [](const Codec &c, ASN1_Stream *s, const Inner &v) { c.put_inner(s, &v); }, get_inner);
+}
+
+TEST(InteropConstruct, AdditionsOfALaterVersionAreReadPast) {
+    // A later Inner adds `..., extra INTEGER (0..255) OPTIONAL, more BOOLEAN OPTIONAL`. Its
+    // sender sets the extension bit and, after the root fields, writes the bitmap of the
+    // two additions and each present one as an open type. X.691: the count - 1 as a
+    // normally small number (0 000001), the bitmap, then for each a length and the octets
+    // (extra 42: 00000001 00101010). X.696: the bitmap as a bit string (02 06 80: two bits,
+    // six unused), then each open type (01 2A). Reading goes on in step after them.
+    Inner one = sample_inner();
+    one.unknown_additions = 1;
+    Inner two = one;
+    two.unknown_additions = 2;
+    Outer outer = sample_outer();
+    outer.first = one;
+    run_decode_only<Inner>(
+        {
+            // 1 01 1 101 101010010001 | 0 000001 | 10 | 00000001 00101010
+            {"extra 42", one, "bb 52 20 60 12 a0", 44, "a0 ff 05 a9 10 02 06 80 01 2a"},
+            // ... | 0 000001 | 01 | 00000001 10000000 (more TRUE, padded to an octet)
+            {"more TRUE", one, "bb 52 20 50 18 00", 44, "a0 ff 05 a9 10 02 06 40 01 ff"},
+            // ... | 0 000001 | 11 | 00000001 00101010 | 00000001 00000000
+            {"extra 42, more FALSE", two, "bb 52 20 70 12 a0 10 00", 60, "a0 ff 05 a9 10 02 06 c0 01 2a 01 00"},
+        },
+        get_inner);
+    run_decode_only<Outer>({{"Outer whose first carries extra 42", outer, "09 1a 5d a9 10 30 09 56 46", 71,
+                             "00 12 34 a0 ff 05 a9 10 02 06 80 01 2a 80 09 00 05 ff"}},
+                           get_outer);
+}
+
+TEST(InteropConstruct, ComposedReaderRefusesAndKeepsTheValue) {
+    // A message cut short anywhere, or holding a value outside its type, is refused: -1,
+    // `error` set, and the caller's value as it was.
+    struct Case {
+        std::string what;
+        const Codec *codec;
+        std::vector<uint8_t> octets;
+    };
+    std::vector<Case> cases;
+    for (const Row<Outer> &row : outer_rows())
+        for (const Codec *c : kCodecs) {
+            const std::vector<uint8_t> whole = octets_of(c->uper ? row.uper : row.oer);
+            for (size_t n = 0; n < whole.size(); ++n)
+                cases.push_back({row.what + " cut to " + std::to_string(n) + " octets", c,
+                                 std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n))});
+        }
+    std::vector<uint8_t> bad = octets_of(outer_rows()[0].oer);
+    bad[11] = 0x02;  // color 2 is not a Color
+    cases.push_back({"Outer with color 2", &kOer, bad});
+    bad = octets_of(outer_rows()[0].uper);
+    bad[5] = static_cast<uint8_t>((bad[5] & ~0x38) | 0x28);  // color index 101: 5 of 0..4
+    cases.push_back({"Outer with color index 5", &kUper, bad});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.codec->name << " " << c.what);
+        Received msg(*c.codec, c.octets);
+        Outer v = sample_outer_full();
+        EXPECT_EQ(c.codec->get_outer(&msg.s, &v), -1);
+        EXPECT_EQ(msg.s.error, 1);
+        EXPECT_EQ(v, sample_outer_full());
+    }
+}
+
+TEST(InteropConstruct, ComposedReaderWithstandsAnyFlippedBit) {
+    // Every message with one bit flipped either reads as some value, or is refused and
+    // leaves the caller's value as it was; under AddressSanitizer, nothing past it is read.
+    for (const Row<Outer> &row : outer_rows())
+        for (const Codec *c : kCodecs) {
+            const std::vector<uint8_t> whole = octets_of(c->uper ? row.uper : row.oer);
+            for (size_t bit = 0; bit < 8 * whole.size(); ++bit) {
+                SCOPED_TRACE(testing::Message() << c->name << " " << row.what << ", bit " << bit << " flipped");
+                std::vector<uint8_t> flipped = whole;
+                flipped[bit / 8] = static_cast<uint8_t>(flipped[bit / 8] ^ (0x80u >> (bit % 8)));
+                Received msg(*c, flipped);
+                Outer v = sample_outer_full();
+                const int rc = c->get_outer(&msg.s, &v);
+                EXPECT_EQ(rc == -1, msg.s.error == 1);
+                if (rc != 0) {
+                    EXPECT_EQ(v, sample_outer_full());
+                }
+            }
+        }
+}
+
+TEST(InteropConstruct, ComposedWriterRefusesValuesOutsideTheirType) {
+    struct Case {
+        const char *what;
+        void (*spoil)(Outer &);
+    };
+    const Case cases[] = {
+        {"first.level 8", [](Outer &v) { v.first.level = 8; }},
+        {"second.tag of 0 octets", [](Outer &v) { v.second.tag_len = 0; }},
+        {"second.tag of 8 octets", [](Outer &v) { v.second.tag_len = 8; }},
+        {"plain.x 16", [](Outer &v) { v.plain.x = 16; }},
+        {"color 2, not a Color", [](Outer &v) { v.color = 2; }},
+    };
+    for (const Case &c : cases)
+        for (const Codec *codec : kCodecs) {
+            SCOPED_TRACE(testing::Message() << codec->name << " " << c.what);
+            Outer v = sample_outer_full();
+            c.spoil(v);
+            std::vector<uint8_t> buf(kRoom, 0);
+            ASN1_Stream s{};
+            codec->bind(&s, buf.data(), 8 * kRoom);
+            codec->put_outer(&s, &v);
+            EXPECT_EQ(s.error, 1);
+        }
 }
 
 }  // namespace
