@@ -354,8 +354,8 @@ static int run_forged_length(const struct vehicle_status *v) {
     msg[1] = BATTERY_BITS + 3;
     for (knows = 0; knows <= 1; ++knows) {
         if (decode_oer(msg, len, &got, knows) == 0) {
-            printf("OER, extension length forged to %u bits: NOT refused by a version-%d reader\n",
-                   (unsigned)msg[1], knows + 1);
+            printf("OER, extension length forged to %u bits: NOT refused by a version-%d reader\n", (unsigned)msg[1],
+                   knows + 1);
             ++failures;
         }
     }

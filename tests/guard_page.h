@@ -36,8 +36,7 @@ public:
         void *m = mmap(nullptr, map_len_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m == MAP_FAILED) std::abort();
         map_ = static_cast<uint8_t *>(m);
-        if (mprotect(map_, page, PROT_NONE) != 0 ||
-            mprotect(map_ + (data_pages_ + 1) * page, page, PROT_NONE) != 0)
+        if (mprotect(map_, page, PROT_NONE) != 0 || mprotect(map_ + (data_pages_ + 1) * page, page, PROT_NONE) != 0)
             std::abort();
         first_ = map_ + page;                     // first accessible octet
         last_end_ = first_ + data_pages_ * page;  // one past the last accessible octet

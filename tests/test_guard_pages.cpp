@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "guard_page.h"
+#include "oer.h"
 #include "support.h"
 #include "test_bit_model.h"
-#include "oer.h"
 #include "uper.h"
 
 namespace {
@@ -187,7 +187,8 @@ TEST(GuardPages, UperReaderTakesAnExactMessageToItsLastBit) {
         for (uint32_t lead = 8 * len > 64 ? 8 * len - 64 : 0; lead < 8 * len; ++lead) {
             ASN1_Stream s;
             uper_init_stream(&s, g.data(), max);
-            for (uint32_t done = 0; done < lead; done += 32) (void)uper_get_bits_stream(&s, lead - done < 32 ? lead - done : 32);
+            for (uint32_t done = 0; done < lead; done += 32)
+                (void)uper_get_bits_stream(&s, lead - done < 32 ? lead - done : 32);
             const uint32_t rest = 8 * len - lead;
             const uint64_t got = uper_get_bits_stream(&s, rest);
             ASSERT_EQ(got, bitmodel::read(g.data(), lead, rest)) << len << " " << lead;

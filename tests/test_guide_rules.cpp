@@ -237,7 +237,7 @@ TEST(GuideRules, FieldsSharingNoOctetCanBeWrittenFromTwoThreads) {
             if (uper_get_bits_direct(pkt, bit, bits) != value) wrong.fetch_add(1, std::memory_order_relaxed);
         }
     };
-    std::thread a(worker, 0, 20, UINT64_C(0xabcde));      // octets 0..2
+    std::thread a(worker, 0, 20, UINT64_C(0xabcde));       // octets 0..2
     std::thread b(worker, 24, 36, UINT64_C(0x987654321));  // octets 3..7
     a.join();
     b.join();

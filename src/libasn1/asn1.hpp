@@ -248,8 +248,8 @@ public:
     // Writes an octet string of octets.size() octets with the size constraint min..max.
     void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
         const std::uint32_t len = detail::count32(octets.size());
-        auto g = settle(len == 0 || len > max || (min >= max && len != max) ? Refusal::constraint
-                                                                           : Refusal::out_of_room);
+        auto g =
+            settle(len == 0 || len > max || (min >= max && len != max) ? Refusal::constraint : Refusal::out_of_room);
         uper_put_octet_stream(&s_, octets.data(), len, min, max);
     }
     // Writes a bit string of bs.max bits.

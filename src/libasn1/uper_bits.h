@@ -49,8 +49,8 @@ inline void store_le16(uint8_t *p, uint64_t w) {
 inline uint64_t load_octets_2to8(const uint8_t *p, uint32_t k) {
     const uint32_t m = k - 2;
     const uint32_t o1 = m < 2 ? m : 2, o2 = m < 4 ? m : 4;
-    const uint64_t le = load_le16(p) | load_le16(p + o1) << (8 * o1) | load_le16(p + o2) << (8 * o2) |
-                        load_le16(p + m) << (8 * m);
+    const uint64_t le =
+        load_le16(p) | load_le16(p + o1) << (8 * o1) | load_le16(p + o2) << (8 * o2) | load_le16(p + m) << (8 * m);
     return __builtin_bswap64(le);
 }
 

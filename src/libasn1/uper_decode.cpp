@@ -152,7 +152,7 @@ uint64_t uper_get_bits_direct(const uint8_t *pkt, uint32_t bit, uint32_t bits) {
     // protected pages.
     const uint8_t *p = pkt + (bit >> 3);
     const uint32_t off = bit & 7u;
-    const uint32_t end = off + bits;  // 1..71
+    const uint32_t end = off + bits;    // 1..71
     const uint32_t k = (end + 7) >> 3;  // the field's octets, 1..9
     uint64_t w;
     if (k - 2 < 7) [[likely]]
