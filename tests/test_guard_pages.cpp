@@ -64,7 +64,8 @@ struct State {
 
 bool unchanged(const State &before, const ASN1_Stream &s, const Guarded &g) {
     return before.at == Snapshot(s) &&
-           std::memcmp(before.octets.data(), g.data() + window_start(g), before.octets.size()) == 0;
+           (before.octets.empty() ||
+            std::memcmp(before.octets.data(), g.data() + window_start(g), before.octets.size()) == 0);
 }
 
 uint64_t low_bits(uint64_t v, uint32_t n) { return n >= 64 ? v : v & ((UINT64_C(1) << n) - 1); }
