@@ -2,15 +2,15 @@
 //
 // One writer and one reader type per codec: asn1::uper::Writer / Reader and
 // asn1::oer::Writer / Reader. Each holds one ASN1_Stream bound over a std::span and
-// forwards every call to the C function of the same name, so it costs nothing over the
-// C API. What the layer adds is what a span makes possible:
+// forwards every call to the C function of the same name, at the cost of a test of the
+// error flag around each call (to record the reason of a refusal). What the layer adds is what a span makes possible:
 //
 //   - the bound comes from the span, so no transfer reaches past it: 8 x size bits for a
 //     writer; 8 x size + 1 for a reader, so that it reads every bit of a span of exactly
 //     the message and refuses the first bit past it (both at most 65535);
 //   - the UPER writer zeroes its span when it binds it (UPER writers OR bits in);
-//   - the OER writer checks the room left in the span before each write, since the OER
-//     length and data writers make no bound test of their own;
+//   - the OER writer checks the room left in the span before each write (the C writers
+//     refuse such a write too; the check comes first and names the reason);
 //   - the octet-string readers check that the target span holds `max` octets;
 //   - an empty span yields a stream that starts refused (ok() is false);
 //   - reason() tells why the first refusal happened, and readers have at_end(),
