@@ -60,7 +60,7 @@ static int print_inner(ASN1_Stream *s, const char *name) {
 }
 
 int main(void) {
-    uint8_t buf[sizeof message + 1]; /* a spare octet: see below */
+    uint8_t buf[sizeof message];
     ASN1_Stream s;
     ASN1_Extension outer = {0};
     ASN1_Extension plain = {0};
@@ -68,11 +68,11 @@ int main(void) {
     int rc = 0;
 
     /* A stream accounts at most `max` - 1 bits, and this message fills all 64 bits of its
-     * 8 octets: bind one octet more than the message. */
-    memset(buf, 0, sizeof buf);
+     * 8 octets: bind 8 x 8 + 1 bits. The first bit past the message is then refused, and
+     * no octet past it is touched. */
     memcpy(buf, message, sizeof message);
     memset(&s, 0, sizeof s);
-    uper_init_stream(&s, buf, 8 * sizeof buf);
+    uper_init_stream(&s, buf, 8 * sizeof buf + 1);
 
     uper_get_extension(&s, &outer, 1, 0); /* Outer: no marker, one optional field */
     printf("id = %" PRIu64 "\n", uper_get_bits_stream(&s, 16));
