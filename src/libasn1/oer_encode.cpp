@@ -15,7 +15,7 @@ uint32_t oer_put_length(ASN1_Stream *oer, uint32_t value) {
     if (oer == nullptr || oer->ptr == nullptr) return 0;
     uint8_t *p = oer->ptr;
     const uint32_t need = value < 0x80 ? 1u : 3u;
-    if (need > octets_left(oer)) {
+    if (cursor_offset(oer) + need > bound_octets(oer)) [[unlikely]] {
         oer->error = 1;
         return 0;
     }
@@ -59,7 +59,7 @@ void oer_put_value(ASN1_Stream *oer, uint64_t value, uint32_t size) {
 
 void oer_put_data(ASN1_Stream *oer, const uint8_t *data, uint32_t length) {
     if (oer == nullptr || oer->ptr == nullptr || data == nullptr || length == 0) return;
-    if (length > octets_left(oer)) {
+    if (cursor_offset(oer) + length > bound_octets(oer)) [[unlikely]] {
         oer->error = 1;
         return;
     }
