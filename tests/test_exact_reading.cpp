@@ -217,6 +217,19 @@ TYPED_TEST(ReaderPosition, EmptySpanIsAtItsEnd) {
     EXPECT_EQ(r.reason(), asn1::Refusal::out_of_room);
 }
 
+// The 16-bit bound: a span of 8191 octets is read whole; a longer one up to bit 65533.
+TYPED_TEST(ReaderPosition, WidestSpans) {
+    std::vector<uint8_t> msg(9000);
+    typename TypeParam::Reader whole{std::span<const uint8_t>(msg).first(8191)};
+    EXPECT_EQ(whole.bound(), 8u * 8191 + 1);
+    EXPECT_EQ(whole.remaining(), 8u * 8191);
+    typename TypeParam::Reader wide{std::span<const uint8_t>(msg)};
+    EXPECT_EQ(wide.bound(), 0xffffu);
+    EXPECT_EQ(wide.remaining(), 0xfffeu);
+    EXPECT_TRUE(wide.skip(0xfffe));
+    EXPECT_TRUE(wide.at_end());
+}
+
 TEST(ReaderPosition, UperRemainingCountsBits) {
     const uint8_t msg[3] = {0xff, 0x00, 0x0f};
     asn1::uper::Reader r{msg};

@@ -372,7 +372,9 @@ TEST(GuardPages, DirectOperationsTouchOnlyTheFieldsOctets) {
                     uper_put_bits_direct(pkt, value, bit, w);
                     bitmodel::put_or(model.data(), off, low_bits(value, w), w);
                     ASSERT_EQ(hex(g.data(), k), hex(model.data(), k)) << "w " << w << " off " << off;
+                    g.read_only(true);  // the reader must not write either
                     const uint64_t got = uper_get_bits_direct(pkt, bit, w);
+                    g.read_only(false);
                     ASSERT_EQ(got, bitmodel::read(model.data(), off, w)) << "w " << w << " off " << off;
                 }
             }
