@@ -101,6 +101,15 @@ TEST(GuideRules, ZeroSizesAreNotErrorsWithThreeExceptions) {
     uper_put_bits_stream(&s, 0, 9);
     (void)uper_get_bytes_stream(&s, src, 0);
     EXPECT_EQ(s.error, 1);
+    // A zero-bit field on a stream that a skip carried to its bound is refused.
+    uper_init_stream(&s, buf, 16);
+    ASN1_Extension ext{};
+    ext.ellipses = 1;
+    ext.length = 16;
+    EXPECT_EQ(uper_get_ext_skip(&s, &ext), 16u);
+    EXPECT_EQ(s.error, 0);
+    uper_put_bits_stream(&s, 0, 0);
+    EXPECT_EQ(s.error, 1);
 }
 
 // "Null pointers are not errors": a null record, buffer or octet pointer makes the call
