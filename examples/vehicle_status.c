@@ -109,10 +109,11 @@ static size_t encode_uper(const struct vehicle_status *v, uint8_t *buf, size_t s
 }
 
 /*
- * Decodes `len` octets at `rx`, which has room for one more (a stream takes strictly fewer
- * bits than its bound, so the bound 8 x (len + 1) is what lets the reader reach the last
- * bit of the message). A reader of version 1 (`knows_battery` 0) skips the addition.
- * Returns 0, or -1 when the input was refused.
+ * Decodes the `len` octets of the message at `rx`. A stream takes strictly fewer bits than
+ * its bound, so the bound 8 x len + 1 is what lets the reader reach the last bit of the
+ * message and refuse the first bit past it; no reader touches an octet past the message.
+ * A reader of version 1 (`knows_battery` 0) skips the addition. Returns 0, or -1 when the
+ * input was refused.
  */
 static int decode_uper(uint8_t *rx, size_t len, struct vehicle_status *v, int knows_battery) {
     ASN1_Stream s;
@@ -122,7 +123,7 @@ static int decode_uper(uint8_t *rx, size_t len, struct vehicle_status *v, int kn
     int p;
 
     memset(v, 0, sizeof *v);
-    uper_init_stream(&s, rx, (uint32_t)(8 * (len + 1)));
+    uper_init_stream(&s, rx, (uint32_t)(8 * len + 1));
 
     memset(&ext, 0, sizeof ext);
     uper_get_extension(&s, &ext, N_OPTIONS, 1);
@@ -150,9 +151,11 @@ static int decode_uper(uint8_t *rx, size_t len, struct vehicle_status *v, int kn
         v->battery_mv = (uint16_t)uper_get_bits_stream(&s, BATTERY_BITS);
         ext.length = (uint16_t)(additions - BATTERY_BITS);
     }
-    uper_get_ext_skip(&s, &ext); /* nothing when ext.length is 0 */
     /* The skip has no bound test of its own: the skipped bits must lie in the message. */
-    if (s.consumed > 8 * len) s.error = 1;
+    if (s.consumed + (size_t)ext.length > 8 * len)
+        s.error = 1;
+    else
+        uper_get_ext_skip(&s, &ext); /* nothing when ext.length is 0 */
 
     return s.error ? -1 : 0;
 }
@@ -165,8 +168,8 @@ static size_t encode_oer(const struct vehicle_status *v, uint8_t *buf, size_t si
     ASN1_BitStream flags;
     int p;
 
-    /* OER writers store whole octets: no zeroing. The length and data writers make no
-     * bound test, so `size` must hold the largest message (54 octets here). */
+    /* OER writers store whole octets: no zeroing. A field that does not fit in `size`
+     * octets is refused (`error`), nothing written. */
     oer_init_stream(&s, buf, (uint32_t)(8 * size));
 
     memset(&ext, 0, sizeof ext);
@@ -211,8 +214,8 @@ static int decode_oer(uint8_t *rx, size_t len, struct vehicle_status *v, int kno
     int p;
 
     memset(v, 0, sizeof *v);
-    /* The bound buffer is the first ceil(max / 8) octets: no reader looks past it. */
-    oer_init_stream(&s, rx, (uint32_t)(8 * (len + 1)));
+    /* With the bound 8 x len + 1 the bound buffer is the message: no reader looks past it. */
+    oer_init_stream(&s, rx, (uint32_t)(8 * len + 1));
 
     memset(&ext, 0, sizeof ext);
     oer_get_extension(&s, &ext, N_OPTIONS, 1);
@@ -240,8 +243,13 @@ static int decode_oer(uint8_t *rx, size_t len, struct vehicle_status *v, int kno
         v->battery_mv = (uint16_t)oer_get_value(&s, BATTERY_BITS);
         ext.length = (uint16_t)(additions - BATTERY_BITS);
     }
-    oer_get_ext_skip(&s, &ext);
-    if ((size_t)(s.ptr - s.buf) > len) s.error = 1; /* the skipped octets must lie in the message */
+    /* The skipped bits must lie in the message. The cursor is measured before the skip,
+     * while it is still inside the message; an OER value counts its size in bits, not the
+     * octets it takes, so `consumed` does not tell the cursor here. */
+    if (8 * (size_t)(s.ptr - s.buf) + s.bit + ext.length > 8 * len)
+        s.error = 1;
+    else
+        oer_get_ext_skip(&s, &ext);
 
     return s.error ? -1 : 0;
 }
@@ -289,7 +297,7 @@ typedef int (*decode_fn)(uint8_t *, size_t, struct vehicle_status *, int);
  * Returns the number of failed checks. */
 static int run_codec(const char *name, encode_fn encode, decode_fn decode, const struct vehicle_status *v) {
     uint8_t msg[64];
-    uint8_t rx[sizeof msg + 1]; /* receive buffer: the message and one spare octet */
+    uint8_t rx[sizeof msg]; /* receive buffer */
     struct vehicle_status got, root;
     size_t len, cut;
     int failures = 0;
@@ -332,6 +340,29 @@ static int run_codec(const char *name, encode_fn encode, decode_fn decode, const
     return failures;
 }
 
+/* An OER report whose extension length is forged three bits longer than the addition: the
+ * skip would end inside the octet after the message, and both readers refuse it. */
+static int run_forged_length(const struct vehicle_status *v) {
+    uint8_t msg[64];
+    struct vehicle_status got;
+    size_t len = encode_oer(v, msg, sizeof msg);
+    int failures = 0;
+    int knows;
+
+    /* octet 0: the bitmap (marker and 3 options); octet 1: the extension length, 16. */
+    if (len == 0 || msg[1] != BATTERY_BITS) return 1;
+    msg[1] = BATTERY_BITS + 3;
+    for (knows = 0; knows <= 1; ++knows) {
+        if (decode_oer(msg, len, &got, knows) == 0) {
+            printf("OER, extension length forged to %u bits: NOT refused by a version-%d reader\n", (unsigned)msg[1],
+                   knows + 1);
+            ++failures;
+        }
+    }
+    if (failures == 0) printf("OER, extension length forged to %u bits: refused\n", (unsigned)msg[1]);
+    return failures;
+}
+
 int main(int argc, char **argv) {
     static const uint8_t codes[] = {0x01, 0x23, 0x04, 0x56}; /* two trouble codes */
     struct vehicle_status v;
@@ -358,6 +389,7 @@ int main(int argc, char **argv) {
     printf("libasn1 %s: vehicle status report\n", LIBASN1_VERSION_STRING);
     failures += run_codec("UPER", encode_uper, decode_uper, &v);
     failures += run_codec("OER", encode_oer, decode_oer, &v);
+    failures += run_forged_length(&v);
 
     /* The same report without its optional fields and without the addition. */
     v.has_fuel = v.has_odometer = v.has_diagnostics = v.has_battery = 0;

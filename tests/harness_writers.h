@@ -3,9 +3,7 @@
 //
 // What is checked is what the writers promise: no octet outside the bound buffer is
 // touched (AddressSanitizer sees the end of the block), a refusal moves nothing and
-// writes nothing, and the cursor fields agree after every step. OER length and data
-// writers make no bound test, so they are only driven where the caller's room suffices,
-// as the header asks of a caller.
+// writes nothing, and the cursor fields agree after every step.
 #ifndef LIBASN1_TESTS_HARNESS_WRITERS_H
 #define LIBASN1_TESTS_HARNESS_WRITERS_H
 
@@ -16,10 +14,9 @@
 
 namespace asn1_fuzz {
 
-// The octets a stream of bound `max` may touch: ceil(max / 8), the bound buffer the
-// readers' harnesses bind too. (Bits 0 .. max - 2 fill only ceil((max - 1) / 8) of them;
-// for max = 8L + 1 the UPER bit-field writer still loads the octet after those.)
-inline size_t bound_buffer_octets(uint32_t max) { return (static_cast<size_t>(max) + 7) / 8; }
+// The octets a stream of bound `max` may touch: the bound buffer, the octets that can hold
+// an accepted bit (bits 0 .. max - 2), ceil((max - 1) / 8) of them.
+inline size_t bound_buffer_octets(uint32_t max) { return (static_cast<size_t>(max) + 6) / 8; }
 
 inline uint64_t value_from(const std::vector<uint8_t> &bytes, size_t step) {
     uint64_t v = 0;
@@ -108,8 +105,8 @@ inline bool run_uper_writers(const Script &sc, Failure &f) {
     return true;
 }
 
-// OER: values, bit strings and, where the room suffices, lengths, data runs, preambles
-// and octet strings. The cursor never leaves the bound buffer.
+// OER: values, bit strings, lengths, data runs, preambles and octet strings. The cursor
+// never leaves the bound buffer.
 inline bool run_oer_writers(const Script &sc, Failure &f) {
     if (sc.max == 0) return true;
     const size_t octets = bound_buffer_octets(sc.max);
@@ -120,46 +117,36 @@ inline bool run_oer_writers(const Script &sc, Failure &f) {
     for (size_t step = 0; step < sc.ops.size(); ++step) {
         const Op op = sc.ops[step];
         const uint64_t v = value_from(sc.bytes, step);
-        const uint64_t off = cursor_octets(s);
-        const uint64_t room = off < octets ? octets - off : 0;
         const char *name = "?";
         bool ok = true;
         switch (op.code % 6) {
-            // The value writer's bound test counts bits, while each value takes whole
-            // octets: narrow values can pass it with no octet left. Until that writer
-            // tests its octets too, it is driven only where they fit.
             case 0:
                 name = "oer_put_value";
-                if ((op.a % 66 + 7) / 8 <= room)
-                    ok = writer_step(f, step, name, s, out, octets, true, [&] { oer_put_value(&s, v, op.a % 66); });
+                ok = writer_step(f, step, name, s, out, octets, true, [&] { oer_put_value(&s, v, op.a % 66); });
                 break;
             case 1: {
                 name = "oer_put_bitstream";
                 const ASN1_BitStream bs{v, static_cast<uint16_t>(op.a % 80)};
-                if (bs.max > 64 || (bs.max + 7u) / 8 <= room)
-                    ok = writer_step(f, step, name, s, out, octets, true, [&] { oer_put_bitstream(&s, &bs); });
+                ok = writer_step(f, step, name, s, out, octets, true, [&] { oer_put_bitstream(&s, &bs); });
                 if (ok && bs.max > 64 && s.error == 0)
                     ok = f.fail("step %zu %s: %u bits not refused", step, name, bs.max);
                 break;
             }
             case 2:
                 name = "oer_put_length";
-                if (room >= 3)
-                    ok = writer_step(f, step, name, s, out, octets, false, [&] { oer_put_length(&s, op.a); });
+                ok = writer_step(f, step, name, s, out, octets, true, [&] { oer_put_length(&s, op.a); });
                 break;
             case 3: {
                 name = "oer_put_data";
                 const uint32_t n = static_cast<uint32_t>(op.a % (data.size() + 1));
-                if (n <= room)
-                    ok = writer_step(f, step, name, s, out, octets, false, [&] { oer_put_data(&s, data.data(), n); });
+                ok = writer_step(f, step, name, s, out, octets, true, [&] { oer_put_data(&s, data.data(), n); });
                 break;
             }
             case 4: {
                 name = "oer_put_extension";
                 ASN1_Extension e{v, static_cast<uint8_t>(op.b & 1u), static_cast<uint8_t>(op.a % 72),
                                  static_cast<uint16_t>((op.b >> 1) & 0x7fffu)};
-                if (room >= 9 + 3)
-                    ok = writer_step(f, step, name, s, out, octets, false, [&] { oer_put_extension(&s, &e); });
+                ok = writer_step(f, step, name, s, out, octets, false, [&] { oer_put_extension(&s, &e); });
                 break;
             }
             default: {
@@ -167,9 +154,8 @@ inline bool run_oer_writers(const Script &sc, Failure &f) {
                 const uint32_t mx = 1 + op.b % 300, mn = (op.b >> 9) % 310;
                 const uint32_t len = static_cast<uint32_t>(op.a % (data.size() + 1));
                 const bool bad = len > mx || (mn >= mx && len != mx);
-                if (bad || len + 3 <= room)
-                    ok = writer_step(f, step, name, s, out, octets, bad,
-                                     [&] { oer_put_octet_stream(&s, data.data(), len, mn, mx); });
+                ok = writer_step(f, step, name, s, out, octets, true,
+                                 [&] { oer_put_octet_stream(&s, data.data(), len, mn, mx); });
                 if (ok && bad && s.error == 0) ok = f.fail("step %zu %s: arguments not refused", step, name);
                 break;
             }

@@ -52,15 +52,13 @@ TEST(CppLayerUper, BoundComesFromTheSpanAndRefusalIsSticky) {
     w.put_bits(0, 0);
     EXPECT_FALSE(w.ok()) << "a refusal stays until the stream is bound again";
 
-    // A reader over exactly the two octets cannot reach their last bit; one spare octet
-    // past the message lets it.
+    // A reader over exactly the two octets reaches their last bit and refuses the next.
     asn1::uper::Reader exact{std::span<const uint8_t>(buf).first(2)};
     EXPECT_EQ(exact.get_bits(15), 0x7fffu);
     EXPECT_EQ(exact.get_bits(1), 0u);
+    EXPECT_TRUE(exact.ok());
+    EXPECT_EQ(exact.get_bits(1), 0u);
     EXPECT_FALSE(exact.ok());
-    asn1::uper::Reader spare{std::span<const uint8_t>(buf)};
-    EXPECT_EQ(spare.get_bits(16), 0xfffeu);
-    EXPECT_TRUE(spare.ok());
 }
 
 TEST(CppLayerUper, LargeSpanKeepsTheWidestBound) {

@@ -2,16 +2,19 @@
 //
 // One writer and one reader type per codec: asn1::uper::Writer / Reader and
 // asn1::oer::Writer / Reader. Each holds one ASN1_Stream bound over a std::span and
-// forwards every call to the C function of the same name, so it costs nothing over the
-// C API. What the layer adds is what a span makes possible:
+// forwards every call to the C function of the same name, at the cost of a test of the
+// error flag around each call (to record the reason of a refusal). What the layer adds is what a span makes possible:
 //
-//   - the bound comes from the span: 8 x size bits (at most 65535), so no transfer
-//     reaches past the span;
+//   - the bound comes from the span, so no transfer reaches past it: 8 x size bits for a
+//     writer; 8 x size + 1 for a reader, so that it reads every bit of a span of exactly
+//     the message and refuses the first bit past it (both at most 65535);
 //   - the UPER writer zeroes its span when it binds it (UPER writers OR bits in);
-//   - the OER writer checks the room left in the span before each write, since the OER
-//     length and data writers make no bound test of their own;
+//   - the OER writer checks the room left in the span before each write (the C writers
+//     refuse such a write too; the check comes first and names the reason);
 //   - the octet-string readers check that the target span holds `max` octets;
-//   - an empty span yields a stream that starts refused (ok() is false).
+//   - an empty span yields a stream that starts refused (ok() is false);
+//   - reason() tells why the first refusal happened, and readers have at_end(),
+//     remaining() and skip().
 //
 // A refusal shows as in C: the stream's error flag is set (ok() turns false, sticky),
 // nothing moves and readers return 0. Check ok() after a composite, not after each call.
@@ -25,6 +28,7 @@
 #  error "libasn1/asn1.hpp needs C++20; C callers use uper.h and oer.h"
 #endif
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,12 +61,45 @@ constexpr Size size_ext(std::uint32_t lb, std::uint32_t ub) noexcept { return Si
 // No size constraint.
 inline constexpr Size unbounded{};
 
+// Why an operation was refused: the first refusal of a stream, as reason() gives it.
+enum class Refusal : std::uint8_t {
+    none,         // nothing refused
+    out_of_room,  // the transfer would pass the end of the span (a truncated message)
+    constraint,   // a value outside its constraint (an octet-string length above `max`, ...)
+    malformed,    // an encoding the layer cannot tell more about, or a refusal made through native()
+    argument,     // a request that cannot be met whatever the octets (a target span too small,
+                  // more than 64 bits in one field, an empty preamble, ...)
+};
+
+constexpr const char *to_string(Refusal r) noexcept {
+    switch (r) {
+        case Refusal::none:
+            return "none";
+        case Refusal::out_of_room:
+            return "out of room";
+        case Refusal::constraint:
+            return "value outside its constraint";
+        case Refusal::malformed:
+            return "malformed encoding";
+        case Refusal::argument:
+            return "invalid argument";
+    }
+    return "unknown";
+}
+
 namespace detail {
 
-// Bound in bits of a stream over `octets` octets: 8 x octets, kept within the 16-bit
+// Bound in bits of a writer over `octets` octets: 8 x octets, kept within the 16-bit
 // `max` field (65535 bits need 8192 octets, so a larger span is never passed).
 constexpr std::uint32_t bound_bits(std::size_t octets) noexcept {
     return octets > 0xffffu / 8 ? 0xffffu : static_cast<std::uint32_t>(octets * 8);
+}
+
+// Bound in bits of a reader over `octets` octets: 8 x octets + 1, so that the last bit
+// accepted (bound - 2) is the span's last bit and the bound buffer is the span itself.
+// Spans above 8191 octets keep the widest bound, 65535.
+constexpr std::uint32_t reader_bound_bits(std::size_t octets) noexcept {
+    return octets > (0xffffu - 1) / 8 ? 0xffffu : static_cast<std::uint32_t>(octets * 8 + 1);
 }
 
 // A span length as the C API's 32-bit count (longer runs are refused by the bound anyway).
@@ -83,6 +120,11 @@ class StreamBase {
 public:
     // True while no operation on this stream has been refused.
     [[nodiscard]] bool ok() const noexcept { return s_.error == 0; }
+    // Why the first refusal happened; none while ok(). A refusal made through native()
+    // reads `malformed`: the layer did not see its cause.
+    [[nodiscard]] Refusal reason() const noexcept {
+        return s_.error == 0 ? Refusal::none : reason_ != Refusal::none ? reason_ : Refusal::malformed;
+    }
     // Bits accounted so far (the stream's `consumed`).
     [[nodiscard]] std::uint32_t bits() const noexcept { return s_.consumed; }
     // The bound in bits (the stream's `max`).
@@ -97,9 +139,64 @@ public:
 protected:
     StreamBase() noexcept = default;
 
+    // Records the reason of a refusal. Made before a call into the C API and dropped
+    // after it: when the call turned `error` from 0 to 1 and no reason is stored yet, the
+    // reason becomes `likely` (or what fix() set meanwhile). Use: `auto g = settle(r);`
+    // then the C call.
+    class [[nodiscard]] Settle {
+    public:
+        Settle(StreamBase &b, Refusal likely) noexcept : b_(b), likely_(likely), was_ok_(b.s_.error == 0) {}
+        Settle(const Settle &) = delete;
+        Settle &operator=(const Settle &) = delete;
+        ~Settle() {
+            if (was_ok_ && b_.s_.error != 0 && b_.reason_ == Refusal::none) b_.reason_ = likely_;
+        }
+        // Changes the reason to record, once the call has told more.
+        void fix(Refusal r) noexcept { likely_ = r; }
+        // True when the call turned `error` on.
+        [[nodiscard]] bool refused() const noexcept { return was_ok_ && b_.s_.error != 0; }
+
+    private:
+        StreamBase &b_;
+        Refusal likely_;
+        bool was_ok_;
+    };
+    Settle settle(Refusal likely) noexcept { return Settle(*this, likely); }
+
+    // Refuses on the layer's own account: error set, `r` recorded if it is the first.
+    void refuse(Refusal r) noexcept {
+        if (s_.error == 0) reason_ = r;
+        s_.error = 1;
+    }
+
     // Marks a stream over an empty span as refused: it can hold nothing.
     void refuse_if_unbound() noexcept {
-        if (s_.buf == nullptr) s_.error = 1;
+        if (s_.buf == nullptr) refuse(Refusal::out_of_room);
+    }
+
+    // Bits still readable: below the bound (max - 1 - consumed) and inside the bound
+    // buffer from the cursor on (the OER value operations count fewer bits than the
+    // octets they move, so the cursor can be nearer the end than `consumed` says).
+    [[nodiscard]] std::uint32_t remaining_bits() const noexcept {
+        if (s_.max == 0) return 0;
+        const std::uint32_t limit = s_.max - 1u;
+        const std::uint32_t by_bits = s_.consumed < limit ? limit - s_.consumed : 0u;
+        const std::uintptr_t total = (static_cast<std::uint32_t>(s_.max) + 6u) / 8u, off = cursor_offset();
+        const std::uintptr_t by_octets = off < total ? 8u * (total - off) - s_.bit : 0u;
+        return by_octets < by_bits ? static_cast<std::uint32_t>(by_octets) : by_bits;
+    }
+
+    // Moves the cursor `n` bits on, all or nothing: refused (out_of_room) past the end.
+    bool skip_bits(std::uint32_t n) noexcept {
+        if (n > remaining_bits()) {
+            refuse(Refusal::out_of_room);
+            return false;
+        }
+        const std::uint32_t target = s_.bit + n;
+        s_.ptr += target / 8;
+        s_.bit = static_cast<std::uint16_t>(target % 8);
+        s_.consumed = static_cast<std::uint16_t>(s_.consumed + n);
+        return true;
     }
     // Octets from `buf` to the cursor, on addresses (a skip may move the cursor past the span).
     [[nodiscard]] std::size_t cursor_offset() const noexcept {
@@ -107,6 +204,7 @@ protected:
     }
 
     ASN1_Stream s_{};
+    Refusal reason_ = Refusal::none;
 };
 
 }  // namespace detail
@@ -133,20 +231,33 @@ public:
     }
 
     // Writes the low `nbits` (0..64) bits of `value`.
-    void put_bits(std::uint64_t value, std::uint32_t nbits) noexcept { uper_put_bits_stream(&s_, value, nbits); }
+    void put_bits(std::uint64_t value, std::uint32_t nbits) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        uper_put_bits_stream(&s_, value, nbits);
+    }
     // Writes the octets of `octets` at the cursor (any bit offset).
     void put_bytes(std::span<const std::uint8_t> octets) noexcept {
+        auto g = settle(Refusal::out_of_room);
         uper_put_bytes_stream(&s_, octets.data(), detail::count32(octets.size()));
     }
     // Writes a preamble (marker bit, bitmap, extension length). May update `ext` (a record
     // without a marker gets `length` 0).
-    void put_extension(ASN1_Extension &ext) noexcept { uper_put_extension(&s_, &ext); }
+    void put_extension(ASN1_Extension &ext) noexcept {
+        auto g = settle(ext.options > 64 ? Refusal::argument : Refusal::out_of_room);
+        uper_put_extension(&s_, &ext);
+    }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
     void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
-        uper_put_octet_stream(&s_, octets.data(), detail::count32(octets.size()), min, max);
+        const std::uint32_t len = detail::count32(octets.size());
+        auto g =
+            settle(len == 0 || len > max || (min >= max && len != max) ? Refusal::constraint : Refusal::out_of_room);
+        uper_put_octet_stream(&s_, octets.data(), len, min, max);
     }
     // Writes a bit string of bs.max bits.
-    void put_bitstream(const ASN1_BitStream &bs) noexcept { uper_put_bitstream(&s_, &bs); }
+    void put_bitstream(const ASN1_BitStream &bs) noexcept {
+        auto g = settle(bs.max > 64 ? Refusal::argument : Refusal::out_of_room);
+        uper_put_bitstream(&s_, &bs);
+    }
 
     // The octets written so far.
     [[nodiscard]] std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
@@ -233,47 +344,76 @@ private:
     }
 };
 
-// Reads UPER fields from a span; never writes to it. A span of N octets gives the bound
-// 8N, and a transfer must end strictly below the bound: the last bit of the span cannot
-// be read, so pass a span that reaches at least one octet past the message.
+// Reads UPER fields from a span; never writes to it. Pass a span of exactly the message:
+// every bit of it can be read, the first bit past it is refused (out_of_room), and no
+// octet outside it is touched.
 class Reader : public detail::StreamBase {
 public:
     explicit Reader(std::span<const std::uint8_t> in) noexcept {
         // The C API takes a non-const buffer for both directions; readers only read it.
-        uper_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+        if (!in.empty())
+            uper_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::reader_bound_bits(in.size()));
         refuse_if_unbound();
     }
 
+    // True when no bit is left to read.
+    [[nodiscard]] bool at_end() const noexcept { return remaining_bits() == 0; }
+    // Bits left to read, up to the end of the span.
+    [[nodiscard]] std::uint32_t remaining() const noexcept { return remaining_bits(); }
+    // Moves `bits` on without reading them, all or nothing: past the end of the span it
+    // is refused (out_of_room) and nothing moves. Returns true when it moved.
+    bool skip(std::uint32_t bits) noexcept { return skip_bits(bits); }
+
     // Reads `nbits` (0..64) bits; 0 when refused.
-    [[nodiscard]] std::uint64_t get_bits(std::uint32_t nbits) noexcept { return uper_get_bits_stream(&s_, nbits); }
+    [[nodiscard]] std::uint64_t get_bits(std::uint32_t nbits) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        return uper_get_bits_stream(&s_, nbits);
+    }
     // Reads `nbits` bits, reversed (the first bit on the wire becomes bit 0).
     [[nodiscard]] std::uint64_t get_bits_reverse(std::uint32_t nbits) noexcept {
+        auto g = settle(Refusal::out_of_room);
         return uper_get_bits_stream_reverse(&s_, nbits);
     }
     // Reads out.size() octets into `out`; returns that count, 0 when refused.
     [[nodiscard]] std::uint32_t get_bytes(std::span<std::uint8_t> out) noexcept {
+        auto g = settle(Refusal::out_of_room);
         return uper_get_bytes_stream(&s_, out.data(), detail::count32(out.size()));
     }
     // Reads a preamble of `noptions` optional fields, with a marker bit when `extensible`.
     std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
+        auto g = settle((noptions == 0 && !extensible) || noptions > 64 ? Refusal::argument : Refusal::out_of_room);
         return uper_get_extension(&s_, &ext, noptions, extensible ? 1u : 0u);
     }
     // Reads an extension length field (when ext's marker is set).
-    std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept { return uper_get_ext_length(&s_, &ext); }
-    // Skips ext.length bits of extension additions; returns the bits skipped.
-    std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return uper_get_ext_skip(&s_, &ext); }
+    std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        return uper_get_ext_length(&s_, &ext);
+    }
+    // Skips ext.length bits of extension additions; returns the bits skipped. A skip past
+    // the end of the span is refused (out_of_room): nothing moves, the result is 0.
+    std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return skip_bits(ext.length) ? ext.length : 0u; }
     // Reads an octet string with the size constraint min..max into `out`; returns the
-    // octets read. `out` must hold `max` octets, else the read is refused.
+    // octets read. `out` must hold `max` octets, else the read is refused (argument). A
+    // length above `max` is refused as `constraint`.
     [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
                                                  std::uint32_t max) noexcept {
         if (out.size() < max) {
-            s_.error = 1;
+            refuse(Refusal::argument);
             return 0;
         }
-        return uper_get_octet_stream(&s_, out.data(), min, max);
+        const std::uint32_t room = remaining_bits(), before = s_.consumed;
+        auto g = settle(Refusal::out_of_room);
+        const std::uint32_t n = uper_get_octet_stream(&s_, out.data(), min, max);
+        // A length field that could be read and a cursor put back before it: the length
+        // was above `max`.
+        if (g.refused() && min < max && static_cast<std::uint32_t>(std::bit_width(max)) <= room &&
+            s_.consumed == before)
+            g.fix(Refusal::constraint);
+        return n;
     }
     // Reads a bit string of `max` bits into `bs`; returns `max`.
     std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
+        auto g = settle(max > 64 ? Refusal::argument : Refusal::out_of_room);
         return uper_get_bitstream(&s_, &bs, max);
     }
 
@@ -400,15 +540,20 @@ public:
     // Writes a length determinant; returns the octets written (0 when refused).
     std::uint32_t put_length(std::uint32_t value) noexcept {
         if (!fits(detail::oer_length_octets(value))) return 0;
+        auto g = settle(Refusal::out_of_room);
         return oer_put_length(&s_, value);
     }
     // Writes the low 8 x ceil(size / 8) bits of `value`, big-endian.
     void put_value(std::uint64_t value, std::uint32_t size) noexcept {
-        if (fits(detail::oer_value_octets(size))) oer_put_value(&s_, value, size);
+        if (!fits(detail::oer_value_octets(size))) return;
+        auto g = settle(size > 64 ? Refusal::argument : Refusal::out_of_room);
+        oer_put_value(&s_, value, size);
     }
     // Copies the octets of `data` into the stream.
     void put_data(std::span<const std::uint8_t> data) noexcept {
-        if (fits(detail::count32(data.size()))) oer_put_data(&s_, data.data(), detail::count32(data.size()));
+        if (!fits(detail::count32(data.size()))) return;
+        auto g = settle(Refusal::out_of_room);
+        oer_put_data(&s_, data.data(), detail::count32(data.size()));
     }
     // Writes a preamble (bitmap with the marker, then the extension length for an
     // extensible type). Updates `ext` as oer_put_extension does.
@@ -416,17 +561,29 @@ public:
         const std::uint32_t marker = ext.ellipses != 0 ? 1u : 0u;
         std::uint32_t octets = detail::oer_value_octets(ext.options + marker);
         if (marker != 0) octets += detail::oer_length_octets(ext.length & 0x7fffu);
-        if (fits(octets)) oer_put_extension(&s_, &ext);
+        if (!fits(octets)) return;
+        auto g = settle(ext.options + marker > 64 ? Refusal::argument : Refusal::out_of_room);
+        oer_put_extension(&s_, &ext);
     }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
     void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
         const std::uint32_t len = detail::count32(octets.size());
-        const std::uint32_t head = min < max ? detail::oer_length_octets(len) : 0u;
-        if (max == 0 || fits(head + len)) oer_put_octet_stream(&s_, octets.data(), len, min, max);
+        const bool fixed = min >= max;
+        if (max != 0 && (len > max || (fixed && len != max) || (!fixed && len > 0xffffu))) {
+            auto g = settle(Refusal::constraint);
+            oer_put_octet_stream(&s_, octets.data(), len, min, max);  // refuses it
+            return;
+        }
+        const std::uint32_t head = !fixed ? detail::oer_length_octets(len) : 0u;
+        if (max != 0 && !fits(static_cast<std::uint64_t>(head) + len)) return;
+        auto g = settle(Refusal::out_of_room);
+        oer_put_octet_stream(&s_, octets.data(), len, min, max);
     }
     // Writes a bit string of bs.max bits as ceil(bs.max / 8) octets.
     void put_bitstream(const ASN1_BitStream &bs) noexcept {
-        if (fits(detail::oer_value_octets(bs.max))) oer_put_bitstream(&s_, &bs);
+        if (!fits(detail::oer_value_octets(bs.max))) return;
+        auto g = settle(bs.max > 64 ? Refusal::argument : Refusal::out_of_room);
+        oer_put_bitstream(&s_, &bs);
     }
 
     // The octets written so far.
@@ -510,53 +667,84 @@ private:
     // True when `octets` more octets fit in the span; otherwise marks the refusal.
     bool fits(std::uint64_t octets) noexcept {
         if (cursor_offset() + octets <= room_) return true;
-        s_.error = 1;
+        refuse(Refusal::out_of_room);
         return false;
     }
 
     std::uint32_t room_ = 0;  // octets in the span
 };
 
-// Reads OER fields from a span; never writes to it. No read looks outside the span,
-// whatever the octets say. The value reads (and so preambles and bit strings) must end
-// strictly below the bound of 8 x size bits: pass a span that reaches at least one octet
-// past the message.
+// Reads OER fields from a span; never writes to it. Pass a span of exactly the message:
+// every octet of it can be read, a read past it is refused (out_of_room), and no octet
+// outside it is touched, whatever the octets say.
 class Reader : public detail::StreamBase {
 public:
     explicit Reader(std::span<const std::uint8_t> in) noexcept {
         // The C API takes a non-const buffer for both directions; readers only read it.
-        oer_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+        if (!in.empty())
+            oer_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::reader_bound_bits(in.size()));
         refuse_if_unbound();
     }
 
+    // True when nothing is left to read.
+    [[nodiscard]] bool at_end() const noexcept { return remaining_bits() == 0; }
+    // Bits left to read: 8 per octet left in the span (fewer when the values read so far
+    // counted more bits than the octets they took).
+    [[nodiscard]] std::uint32_t remaining() const noexcept { return remaining_bits(); }
+    // Moves `bits` on without reading them (bits, as get_ext_skip), all or nothing: past
+    // the end of the span it is refused (out_of_room) and nothing moves. Returns true when
+    // it moved.
+    bool skip(std::uint32_t bits) noexcept { return skip_bits(bits); }
+
     // Reads a length determinant into `value`; returns the octets read, 0 when refused.
-    [[nodiscard]] std::uint32_t get_length(std::uint32_t &value) noexcept { return oer_get_length(&s_, &value); }
+    [[nodiscard]] std::uint32_t get_length(std::uint32_t &value) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        return oer_get_length(&s_, &value);
+    }
     // Reads ceil(size / 8) octets big-endian; 0 when refused.
-    [[nodiscard]] std::uint64_t get_value(std::uint32_t size) noexcept { return oer_get_value(&s_, size); }
+    [[nodiscard]] std::uint64_t get_value(std::uint32_t size) noexcept {
+        auto g = settle(size > 64 ? Refusal::argument : Refusal::out_of_room);
+        return oer_get_value(&s_, size);
+    }
     // Copies out.size() octets into `out`; returns that count, 0 when refused.
     [[nodiscard]] std::uint32_t get_data(std::span<std::uint8_t> out) noexcept {
+        auto g = settle(Refusal::out_of_room);
         return oer_get_data(&s_, out.data(), detail::count32(out.size()));
     }
     // Reads a preamble of `noptions` optional fields, with the marker when `extensible`.
     std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
+        const std::uint64_t width = static_cast<std::uint64_t>(noptions) + (extensible ? 1u : 0u);
+        auto g = settle(width == 0 || width > 64 ? Refusal::argument : Refusal::out_of_room);
         return oer_get_extension(&s_, &ext, noptions, extensible ? 1u : 0u);
     }
     // Reads an extension length determinant (when ext's marker is set).
-    std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept { return oer_get_ext_length(&s_, &ext); }
-    // Skips ext.length bits of extension additions; returns the bits skipped.
-    std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return oer_get_ext_skip(&s_, &ext); }
+    std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        return oer_get_ext_length(&s_, &ext);
+    }
+    // Skips ext.length bits of extension additions; returns the bits skipped. A skip past
+    // the end of the span is refused (out_of_room): nothing moves, the result is 0.
+    std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return skip_bits(ext.length) ? ext.length : 0u; }
     // Reads an octet string with the size constraint min..max into `out`; returns the
-    // octets read. `out` must hold `max` octets, else the read is refused.
+    // octets read. `out` must hold `max` octets, else the read is refused (argument). A
+    // length above `max` is refused as `constraint`.
     [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
                                                  std::uint32_t max) noexcept {
         if (out.size() < max) {
-            s_.error = 1;
+            refuse(Refusal::argument);
             return 0;
         }
-        return oer_get_octet_stream(&s_, out.data(), min, max);
+        ASN1_Stream before = s_;
+        auto g = settle(Refusal::out_of_room);
+        const std::uint32_t n = oer_get_octet_stream(&s_, out.data(), min, max);
+        // Read the determinant again to tell a length above `max` from a truncated string.
+        std::uint32_t len = 0;
+        if (g.refused() && min < max && oer_get_length(&before, &len) != 0 && len > max) g.fix(Refusal::constraint);
+        return n;
     }
     // Reads a bit string of `max` bits into `bs`; returns `max`.
     std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
+        auto g = settle(max > 64 ? Refusal::argument : Refusal::out_of_room);
         return oer_get_bitstream(&s_, &bs, max);
     }
 
@@ -637,10 +825,12 @@ private:
 
 }  // namespace oer
 
-// The layer adds no state beyond the C record (and the span size of an OER writer), and
-// copies like it: a copied reader is a bookmark that can read ahead.
-static_assert(sizeof(uper::Writer) == sizeof(ASN1_Stream) && sizeof(uper::Reader) == sizeof(ASN1_Stream));
-static_assert(sizeof(oer::Reader) == sizeof(ASN1_Stream));
+// The layer adds to the C record only the reason of the first refusal (one octet, with
+// the record's padding), and the span size of an OER writer; it copies like the record:
+// a copied reader is a bookmark that can read ahead.
+static_assert(sizeof(detail::StreamBase) <= sizeof(ASN1_Stream) + alignof(ASN1_Stream));
+static_assert(sizeof(uper::Writer) == sizeof(detail::StreamBase) && sizeof(uper::Reader) == sizeof(detail::StreamBase));
+static_assert(sizeof(oer::Reader) == sizeof(detail::StreamBase));
 static_assert(std::is_trivially_copyable_v<uper::Writer> && std::is_trivially_copyable_v<uper::Reader>);
 static_assert(std::is_trivially_copyable_v<oer::Writer> && std::is_trivially_copyable_v<oer::Reader>);
 

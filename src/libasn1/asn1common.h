@@ -29,7 +29,9 @@ extern "C" {
 /*
  * A bound octet buffer with a cursor and bit counters.
  * `max` and `consumed` count bits; a transfer is accepted only while
- * `consumed` + its size stays strictly below `max`.
+ * `consumed` + its size stays strictly below `max`. The bound buffer, the octets that can
+ * hold an accepted bit, is the first ceil((`max` - 1) / 8) octets of `buf`: no operation
+ * touches an octet past it.
  */
 typedef struct _asn1_stream {
     uint8_t *buf;      /* first octet of the bound buffer */

@@ -5,9 +5,9 @@
  * Conventions as in uper.h: a null record or buffer makes an operation return at once
  * (0 where it returns a value); refusals show only in the stream's `error`. Fields start
  * on octet boundaries and the writers store whole octets, so an OER buffer need not be
- * zeroed. The bound buffer of a stream is its first ceil(`max` / 8) octets: no reader
- * goes beyond it, whatever the bytes say. The value writers test the bound; the length
- * and data writers do not, so the caller binds a buffer with room for all it writes.
+ * zeroed. The bound buffer of a stream is its first ceil((`max` - 1) / 8) octets, those
+ * that can hold an accepted bit: no reader and no writer goes beyond it, whatever the bytes
+ * say; an operation that would is refused (`error`, nothing moved or written).
  */
 #ifndef LIBASN1_OER_H
 #define LIBASN1_OER_H
@@ -32,20 +32,22 @@ ASN1_API void oer_free_stream(ASN1_Stream *oer);
 /* ---- primitives ---- */
 
 /* Writes a length determinant: one octet below 128, else 0x82 and the low 16 bits in
- * two octets. Returns the octets written (1 or 3). No bound test. */
+ * two octets. Returns the octets written (1 or 3); 0 and `error` when they would pass the
+ * bound buffer. */
 ASN1_API uint32_t oer_put_length(ASN1_Stream *oer, uint32_t value);
 /* Reads a length determinant of any form (long forms keep their last four octets) into
  * `*value` (may be null); returns the octets read. A determinant running past the bound
  * buffer is refused: `error` set, nothing consumed, `*value` untouched, result 0. */
 ASN1_API uint32_t oer_get_length(ASN1_Stream *oer, uint32_t *value);
 /* Writes the low 8*ceil(`size`/8) bits of `value` big-endian, not masked to `size`;
- * `consumed` grows by `size`. Refused (`error`) unless `size` <= 64 and
- * `consumed` + `size` < `max`. */
+ * `consumed` grows by `size`. Refused (`error`) unless `size` <= 64,
+ * `consumed` + `size` < `max` and the octets lie in the bound buffer. */
 ASN1_API void oer_put_value(ASN1_Stream *oer, uint64_t value, uint32_t size);
 /* Reads ceil(`size`/8) octets big-endian, not masked to `size`; `consumed` grows by
  * `size`. 0 (and `error`) when refused by the bound rule or the end of the bound buffer. */
 ASN1_API uint64_t oer_get_value(ASN1_Stream *oer, uint32_t size);
-/* Copies `length` octets into the stream; `consumed` grows by 8 per octet. No bound test. */
+/* Copies `length` octets into the stream; `consumed` grows by 8 per octet. A run past the
+ * end of the bound buffer is refused (`error`, nothing written or moved). */
 ASN1_API void oer_put_data(ASN1_Stream *oer, const uint8_t *data, uint32_t length);
 /* Copies `length` octets out of the stream; returns `length`. A run past the end of the
  * bound buffer is refused (`error` set, nothing copied or consumed, result 0). */
@@ -83,8 +85,8 @@ ASN1_API uint32_t oer_get_ext_skip(ASN1_Stream *oer, const ASN1_Extension *ext);
 /* ---- octet strings and bit strings ---- */
 
 /* Writes an octet string: when `min` < `max` a length determinant of `len`, then the
- * octets. Refused (`error`, nothing written) when `len` > `max`, or for a fixed size
- * (`min` >= `max`) when `len` != `max`. */
+ * octets. Refused (`error`, nothing written) when `len` > `max`, for a fixed size
+ * (`min` >= `max`) when `len` != `max`, or when the string would pass the bound buffer. */
 ASN1_API void oer_put_octet_stream(ASN1_Stream *oer, const uint8_t *buf, uint32_t len, uint32_t min, uint32_t max);
 /* Reads an octet string into `buf` (room for `max` octets); returns the octets read. A
  * length above `max` or a run past the bound buffer is refused: `error` set, nothing

@@ -32,7 +32,8 @@ ASN1_API void uper_free_stream(ASN1_Stream *uper);
 /* Writes the low `nbits` (0..64) bits of `value` at the cursor. */
 ASN1_API void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits);
 /* Writes `nbytes` octets at the cursor; octets after the cursor octet are overwritten
- * and the octet holding the bit after the run is cleared from that bit on. */
+ * and the octet holding the bit after the run is cleared from that bit on (when it lies
+ * in the bound buffer, the first ceil((`max` - 1) / 8) octets). */
 ASN1_API void uper_put_bytes_stream(ASN1_Stream *uper, const uint8_t *buf, uint32_t nbytes);
 /* Reads `nbits` (0..64) bits at the cursor; 0 when refused. */
 ASN1_API uint64_t uper_get_bits_stream(ASN1_Stream *uper, uint32_t nbits);
@@ -42,7 +43,8 @@ ASN1_API uint64_t uper_get_bits_stream_reverse(ASN1_Stream *ptr, uint32_t nbits)
 /* Reads `nbytes` octets at the cursor into `buf`; returns `nbytes`, or 0 when refused. */
 ASN1_API uint32_t uper_get_bytes_stream(ASN1_Stream *uper, uint8_t *buf, uint32_t nbytes);
 
-/* ---- direct bit access on a packet (no stream, no bound: the caller sizes `pkt`) ---- */
+/* ---- direct bit access on a packet (no stream, no bound: the caller sizes `pkt`) ----
+ * A field touches only its own octets, bit/8 to (bit + bits - 1)/8. */
 
 /* Sets (`val` nonzero) or clears the bit at offset `bit`. */
 ASN1_API void uper_put_bit_direct(uint8_t *pkt, uint32_t val, uint32_t bit);

@@ -61,11 +61,15 @@ for kind in static shared; do
         ok
     fi
 
-    step "$kind: C99 program through pkg-config"
+    step "$kind: C99 program through pkg-config, run without LD_LIBRARY_PATH"
     flags=$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --cflags --libs libasn1)
+    # The prefix is not one the loader searches: the program records it as its rpath, as
+    # the README shows.
+    pc_libdir=$(PKG_CONFIG_PATH="$(dirname "$pc")" pkg-config --variable=libdir libasn1)
     # shellcheck disable=SC2086 # the flags are words
-    "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror "$here/consumer.c" $flags -o "$work/$kind/c_consumer"
-    LD_LIBRARY_PATH="$libdir" "$work/$kind/c_consumer"
+    "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror "$here/consumer.c" $flags -Wl,-rpath,"$pc_libdir" \
+        -o "$work/$kind/c_consumer"
+    env -u LD_LIBRARY_PATH "$work/$kind/c_consumer"
     ok
 
     step "$kind: C++ and C programs through find_package"
@@ -81,6 +85,14 @@ for kind in static shared; do
     ctest --test-dir "$work/$kind/examples" -R example_ --output-on-failure >/dev/null
     ok
 done
+
+step "the C++ layer straight from the source tree (no build step for the headers)"
+# shellcheck disable=SC2086 # the flags are words
+${CXX:-c++} -std=c++20 -Wall -Wextra -Wpedantic -Werror -I"$root/src" "$here/consumer.cpp" \
+    "$work/static/build/libasn1_uper.a" "$work/static/build/libasn1_oer.a" "$work/static/build/libasn1_core.a" \
+    -o "$work/source_tree_cpp"
+"$work/source_tree_cpp"
+ok
 
 step "add_subdirectory of the source tree"
 cmake -S "$here/subdir" -B "$work/subdir" "${gen[@]}" -DLIBASN1_SOURCE_DIR="$root" >/dev/null
