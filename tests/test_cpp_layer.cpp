@@ -42,12 +42,13 @@ TEST(CppLayerUper, PrezeroedWriterLeavesTheSpanAlone) {
 
 TEST(CppLayerUper, BoundComesFromTheSpanAndRefusalIsSticky) {
     std::array<uint8_t, 3> buf{};
-    asn1::uper::Writer w{std::span(buf).first(2)};  // 16 bits: at most 15 written
+    asn1::uper::Writer w{std::span(buf).first(2)};  // every one of the 16 bits, and no more
     w.put_bits(0x7fff, 15);
+    w.put_bits(0, 1);
     EXPECT_TRUE(w.ok());
     w.put_bits(1, 1);
     EXPECT_FALSE(w.ok());
-    EXPECT_EQ(w.bits(), 15u);
+    EXPECT_EQ(w.bits(), 16u);
     EXPECT_EQ(buf[2], 0);  // nothing past the span
     w.put_bits(0, 0);
     EXPECT_FALSE(w.ok()) << "a refusal stays until the stream is bound again";
@@ -202,7 +203,7 @@ TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
     EXPECT_EQ(w.size(), static_cast<size_t>(s.ptr - s.buf) + (s.bit != 0 ? 1u : 0u));
     EXPECT_EQ(w.written().data(), buf.data());
     EXPECT_EQ(w.written().size(), w.size());
-    EXPECT_EQ(w.bound(), 8u * buf.size());
+    EXPECT_EQ(w.bound(), 8u * buf.size() + 1);  // every bit of the span, nothing past it
 
     typename TypeParam::Reader r{std::span<const uint8_t>(buf)};
     ASN1_Extension got{};

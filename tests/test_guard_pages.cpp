@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "guard_page.h"
-#include "oer.h"
+#include <libasn1/oer.h>
 #include "support.h"
-#include "test_bit_model.h"
-#include "uper.h"
+#include "bit_model.h"
+#include <libasn1/uper.h>
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "capture.h"
 #include "guard_page.h"
-#include "oer.h"
+#include <libasn1/oer.h>
 #include "support.h"
-#include "uper.h"
+#include <libasn1/uper.h>
 
 namespace {
 

@@ -50,7 +50,7 @@ constexpr std::uint32_t kDefaultRoom = 8192;      // destination octets when a v
 // of N octets with max = 8N, so a transfer cannot reach the span's last octet; until they
 // bind 8N + 1, the spans here are one octet longer than the message (that octet holds the
 // sentinel and must stay untouched). 0 checks the exact span.
-constexpr std::size_t kCppSpanSlack = 1;
+constexpr std::size_t kCppSpanSlack = 0;
 
 // ---- the vector files ----------------------------------------------------------------
 

@@ -89,16 +89,11 @@ constexpr const char *to_string(Refusal r) noexcept {
 
 namespace detail {
 
-// Bound in bits of a writer over `octets` octets: 8 x octets, kept within the 16-bit
-// `max` field (65535 bits need 8192 octets, so a larger span is never passed).
+// Bound in bits of a stream over `octets` octets: 8 x octets + 1, so that the last bit
+// accepted (bound - 2) is the span's last bit and the bound buffer is the span itself:
+// every bit of the span can be written or read, and nothing past it is touched. Spans
+// above 8191 octets keep the widest bound, 65535.
 constexpr std::uint32_t bound_bits(std::size_t octets) noexcept {
-    return octets > 0xffffu / 8 ? 0xffffu : static_cast<std::uint32_t>(octets * 8);
-}
-
-// Bound in bits of a reader over `octets` octets: 8 x octets + 1, so that the last bit
-// accepted (bound - 2) is the span's last bit and the bound buffer is the span itself.
-// Spans above 8191 octets keep the widest bound, 65535.
-constexpr std::uint32_t reader_bound_bits(std::size_t octets) noexcept {
     return octets > (0xffffu - 1) / 8 ? 0xffffu : static_cast<std::uint32_t>(octets * 8 + 1);
 }
 
@@ -352,7 +347,7 @@ public:
     explicit Reader(std::span<const std::uint8_t> in) noexcept {
         // The C API takes a non-const buffer for both directions; readers only read it.
         if (!in.empty())
-            uper_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::reader_bound_bits(in.size()));
+            uper_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
         refuse_if_unbound();
     }
 
@@ -682,7 +677,7 @@ public:
     explicit Reader(std::span<const std::uint8_t> in) noexcept {
         // The C API takes a non-const buffer for both directions; readers only read it.
         if (!in.empty())
-            oer_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::reader_bound_bits(in.size()));
+            oer_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
         refuse_if_unbound();
     }
 
