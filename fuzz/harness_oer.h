@@ -40,7 +40,7 @@ struct Stream {
     uint16_t consumed = 0;
     uint8_t error = 0;
 
-    uint64_t bound() const { return (static_cast<uint64_t>(max) + 7) / 8; }
+    uint64_t bound() const { return (static_cast<uint64_t>(max) + 6) / 8; }
     uint64_t room() const { return off < bound() ? bound() - off : 0; }
     uint32_t refuse() {
         error = 1;

@@ -516,7 +516,7 @@ public:
     uint64_t reader_consumed() const { return rcons_; }
     // Smallest bound: every value passes its test, and the bound buffer holds every octet.
     uint64_t min_bound() const {
-        const uint64_t cover = out_.empty() ? 1 : 8 * static_cast<uint64_t>(out_.size()) - 7;
+        const uint64_t cover = out_.empty() ? 1 : 8 * static_cast<uint64_t>(out_.size()) - 6;
         return std::max<uint64_t>({need_, cover, 1});
     }
 

@@ -39,8 +39,8 @@ inline void put_or(uint8_t *b, uint64_t pos, uint64_t value, uint32_t n) {
 
 // The octet-run writer at bit position `pos`: bits inside the cursor octet are ORed,
 // later bits of the run are assigned, and the rest of the octet holding the bit after
-// the run is cleared.
-inline void put_run(uint8_t *b, uint64_t pos, const uint8_t *run, uint32_t nbytes) {
+// the run is cleared when that octet is one of the first `bound_octets`.
+inline void put_run(uint8_t *b, uint64_t pos, const uint8_t *run, uint32_t nbytes, uint64_t bound_octets = ~0ull) {
     const uint64_t first_octet = pos / 8;
     for (uint64_t i = 0; i < 8ull * nbytes; ++i) {
         const bool v = get(run, i);
@@ -52,6 +52,7 @@ inline void put_run(uint8_t *b, uint64_t pos, const uint8_t *run, uint32_t nbyte
     }
     if (nbytes == 0) return;
     const uint64_t after = pos + 8ull * nbytes;
+    if (after / 8 >= bound_octets) return;
     for (uint64_t p = after; p / 8 == after / 8; ++p) set(b, p, false);
 }
 

@@ -322,19 +322,28 @@ TEST(OerPreamble, TraceShowsTheWholeValueAsSigned) {
 // ---- refusals --------------------------------------------------------------------
 
 TEST(OerPreamble, BoundRefusesTheBitmapAndTheLengthStillFollows) {
-    // max 4: the six-bit bitmap is refused, the length determinant is written anyway
-    // (the length writer makes no bound test) at the start of the buffer.
+    // max 4: the six-bit bitmap is refused, the length determinant is written anyway at
+    // the start of the buffer when it fits in the bound buffer (one octet here): 05 does,
+    // 82 01 01 does not and is refused too.
     uint8_t buf[4];
     std::memset(buf, 0xee, sizeof buf);
     ASN1_Stream s;
     oer_init_stream(&s, buf, 4);
     ASN1_Extension e = {};
-    oer_set_ext_length(&e, 257);
+    oer_set_ext_length(&e, 5);
     oer_set_ext_optional(&e, 2, 1, 5);
     oer_put_extension(&s, &e);
     EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(octets(buf, 4), (Bytes{0x82, 0x01, 0x01, 0xee}));
-    EXPECT_EQ(s.consumed, 24);
+    EXPECT_EQ(octets(buf, 4), (Bytes{0x05, 0xee, 0xee, 0xee}));
+    EXPECT_EQ(s.consumed, 8);
+
+    oer_init_stream(&s, buf, 4);
+    std::memset(buf, 0xee, sizeof buf);
+    oer_set_ext_length(&e, 257);
+    oer_put_extension(&s, &e);
+    EXPECT_EQ(s.error, 1);
+    EXPECT_EQ(octets(buf, 4), (Bytes{0xee, 0xee, 0xee, 0xee}));
+    EXPECT_EQ(s.consumed, 0);
 }
 
 TEST(OerPreamble, ReaderGoesOnAfterARefusedBitmap) {

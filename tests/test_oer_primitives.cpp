@@ -234,17 +234,17 @@ TEST(OerLength, ReaderRefusesCount127AtTheLastOctet) {
     EXPECT_EQ(s.ptr, buf.get() + 3);
 }
 
-TEST(OerLength, BoundBufferIsCeilOfMaxOverEight) {
-    // The same three octets 82 01 01: readable with a bound of 17 bits (3 octets), not
-    // with 16 (2 octets), although the block holds 3.
+TEST(OerLength, BoundBufferIsCeilOfMaxMinusOneOverEight) {
+    // The same three octets 82 01 01: readable with a bound of 18 bits (3 octets), not
+    // with 17 (2 octets), although the block holds 3.
     const Bytes wire = {0x82, 0x01, 0x01};
     auto buf = exact(wire);
     ASN1_Stream s;
-    oer_init_stream(&s, buf.get(), 17);
+    oer_init_stream(&s, buf.get(), 18);
     uint32_t len = 0;
     EXPECT_EQ(oer_get_length(&s, &len), 3u);
     EXPECT_EQ(len, 257u);
-    oer_init_stream(&s, buf.get(), 16);
+    oer_init_stream(&s, buf.get(), 17);
     expect_length_refused(s);
 }
 
@@ -453,7 +453,7 @@ TEST(OerData, RoundTripsAndCountsEightBitsPerOctet) {
     uint8_t buf[17];
     std::memset(buf, 0xee, sizeof buf);
     ASN1_Stream enc, dec;
-    oer_init_stream(&enc, buf, 8);  // the data writer makes no bound test
+    oer_init_stream(&enc, buf, 8 * 17);
     oer_put_data(&enc, data, 16);
     EXPECT_EQ(std::memcmp(buf, data, 16), 0);
     EXPECT_EQ(buf[16], 0xee);

@@ -568,7 +568,7 @@ TEST(UperRun, EveryOffsetAndLengthAgainstModel) {
             uper_init_stream(&w, blk.get(), max);
             uper_get_bits_stream(&w, lead);
             uper_put_bytes_stream(&w, run.get(), n);
-            bitmodel::put_run(model.data(), lead, run.get(), n);
+            bitmodel::put_run(model.data(), lead, run.get(), n, (max + 6) / 8);
             ASSERT_EQ(w.error, 0);
             ASSERT_TRUE(same_octets(blk.get(), model)) << "lead " << lead << " n " << n;
             ASSERT_EQ(w.consumed, lead + 8 * n);
@@ -748,7 +748,7 @@ TEST(UperRandom, MatchesBitModel) {
                     Block run(width + 1);
                     run.fill(rng);
                     uper_put_bytes_stream(&s, run.get(), width);
-                    if (fits) bitmodel::put_run(model.data(), pos, run.get(), width);
+                    if (fits) bitmodel::put_run(model.data(), pos, run.get(), width, (max + 6) / 8);
                     break;
                 }
                 case 2: {

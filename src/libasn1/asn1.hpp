@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <type_traits>
 
 #include "asn1common.h"
@@ -150,7 +151,83 @@ public:
     // The octets written so far.
     [[nodiscard]] std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
 
+    // ---- standard X.691 forms
+    // Each forwards to the uper_x691.h function of the same meaning; a span shorter than
+    // the count it is given with is refused (error set, nothing written).
+
+    // Constrained whole number lb..ub (0 bits for a single value).
+    void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept { uper_put_int(&s_, v, lb, ub); }
+    void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept { uper_put_uint(&s_, v, lb, ub); }
+    // Semi-constrained whole number lb..MAX.
+    void put_semi_int(std::int64_t v, std::int64_t lb) noexcept { uper_put_semi_int(&s_, v, lb); }
+    void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept { uper_put_semi_uint(&s_, v, lb); }
+    // Unconstrained whole number.
+    void put_unconstrained_int(std::int64_t v) noexcept { uper_put_unconstrained_int(&s_, v); }
+    // Extensible constraint (lb..ub, ...).
+    void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept { uper_put_int_ext(&s_, v, lb, ub); }
+    // Normally small non-negative whole number.
+    void put_small_number(std::uint64_t v) noexcept { uper_put_small_number(&s_, v); }
+    void put_boolean(bool v) noexcept { uper_put_boolean(&s_, v ? 1u : 0u); }
+    // ENUMERATED by index (root 0..nroot-1, extension items from nroot on).
+    void put_enumerated(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
+        uper_put_enumerated(&s_, index, nroot, ext ? 1u : 0u);
+    }
+    // The next part of a general length; returns the units to write before the next call.
+    std::uint32_t put_length_part(std::uint32_t remaining) noexcept { return uper_put_length_part(&s_, remaining); }
+    // Bit string of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
+    void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
+        if (bits.size() < (static_cast<std::uint64_t>(nbits) + 7) / 8) return refuse();
+        uper_put_bit_string(&s_, bits.data(), nbits, size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    // Octet string under a size constraint.
+    void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
+        uper_put_octet_string(&s_, octets.data(), detail::count32(octets.size()), size.lb, size.ub,
+                              size.ext ? 1u : 0u);
+    }
+    // Known-multiplier character strings and UTF8String.
+    void put_ia5_string(std::string_view s, Size size) noexcept {
+        uper_put_ia5_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    void put_visible_string(std::string_view s, Size size) noexcept {
+        uper_put_visible_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    void put_numeric_string(std::string_view s, Size size) noexcept {
+        uper_put_numeric_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    void put_utf8_string(std::string_view s) noexcept {
+        uper_put_utf8_string(&s_, reinterpret_cast<const std::uint8_t *>(s.data()), detail::count32(s.size()));
+    }
+    // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
+    void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
+                      std::uint32_t noptional) noexcept {
+        if (presence.size() < (static_cast<std::uint64_t>(noptional) + 7) / 8) return refuse();
+        uper_put_preamble(&s_, ext ? 1u : 0u, extended ? 1u : 0u, presence.data(), noptional);
+    }
+    // Extension-addition bitmap of `n` additions.
+    void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
+        if (present.size() < (static_cast<std::uint64_t>(n) + 7) / 8) return refuse();
+        uper_put_extension_bitmap(&s_, present.data(), n);
+    }
+    // SEQUENCE OF / SET OF count; returns the components to write now (see uper_put_count).
+    std::uint32_t put_count(std::uint32_t n, Size size) noexcept {
+        return uper_put_count(&s_, n, size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    // CHOICE index (root 0..nroot-1, extension alternatives from nroot on).
+    void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
+        uper_put_choice_index(&s_, index, nroot, ext ? 1u : 0u);
+    }
+    // Open type holding the complete encoding written by `inner`.
+    void put_open_type(const Writer &inner) noexcept { uper_put_open_type(&s_, inner.native()); }
+    // Open type holding `octets` (a complete encoding).
+    void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
+        uper_put_open_octets(&s_, octets.data(), detail::count32(octets.size()));
+    }
+    // Ends a complete encoding; returns its octets (an empty one becomes 00).
+    std::uint32_t complete() noexcept { return uper_complete_encoding(&s_); }
+
 private:
+    void refuse() noexcept { s_.error = 1; }
+
     static std::span<std::uint8_t> zeroed(std::span<std::uint8_t> out) noexcept {
         if (!out.empty()) std::memset(out.data(), 0, out.size());
         return out;
@@ -200,6 +277,108 @@ public:
     std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
         return uper_get_bitstream(&s_, &bs, max);
     }
+
+    // ---- standard X.691 forms
+    // Each forwards to the uper_x691.h function of the same meaning. Destination spans
+    // give the room: a value longer than the span is refused (error set, nothing copied).
+
+    [[nodiscard]] std::int64_t get_int(std::int64_t lb, std::int64_t ub) noexcept { return uper_get_int(&s_, lb, ub); }
+    [[nodiscard]] std::uint64_t get_uint(std::uint64_t lb, std::uint64_t ub) noexcept {
+        return uper_get_uint(&s_, lb, ub);
+    }
+    [[nodiscard]] std::int64_t get_semi_int(std::int64_t lb) noexcept { return uper_get_semi_int(&s_, lb); }
+    [[nodiscard]] std::uint64_t get_semi_uint(std::uint64_t lb) noexcept { return uper_get_semi_uint(&s_, lb); }
+    [[nodiscard]] std::int64_t get_unconstrained_int() noexcept { return uper_get_unconstrained_int(&s_); }
+    [[nodiscard]] std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
+        return uper_get_int_ext(&s_, lb, ub);
+    }
+    [[nodiscard]] std::uint64_t get_small_number() noexcept { return uper_get_small_number(&s_); }
+    [[nodiscard]] bool get_boolean() noexcept { return uper_get_boolean(&s_) != 0; }
+    [[nodiscard]] std::uint32_t get_enumerated(std::uint32_t nroot, bool ext = false) noexcept {
+        return uper_get_enumerated(&s_, nroot, ext ? 1u : 0u);
+    }
+    // The next part of a general length; `more` is true after a fragment header.
+    [[nodiscard]] std::uint32_t get_length_part(bool &more) noexcept {
+        std::uint32_t m = 0;
+        const std::uint32_t units = uper_get_length_part(&s_, &m);
+        more = m != 0;
+        return units;
+    }
+    // Bit string into `out` (room for 8 x out.size() bits); returns its size in bits.
+    [[nodiscard]] std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
+        const std::uint64_t room = 8 * static_cast<std::uint64_t>(out.size());
+        return uper_get_bit_string(&s_, out.data(), room > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(room),
+                                   size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
+        return uper_get_octet_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                     size.ext ? 1u : 0u);
+    }
+    // Character strings into `out`; return the characters read (no terminating 0).
+    [[nodiscard]] std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
+        return uper_get_ia5_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                   size.ext ? 1u : 0u);
+    }
+    [[nodiscard]] std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
+        return uper_get_visible_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                       size.ext ? 1u : 0u);
+    }
+    [[nodiscard]] std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
+        return uper_get_numeric_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                       size.ext ? 1u : 0u);
+    }
+    [[nodiscard]] std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
+        return uper_get_utf8_string(&s_, out.data(), detail::count32(out.size()));
+    }
+    // SEQUENCE / SET preamble; returns the extension bit.
+    bool get_preamble(bool ext, std::span<std::uint8_t> presence, std::uint32_t noptional) noexcept {
+        if (presence.size() < (static_cast<std::uint64_t>(noptional) + 7) / 8) {
+            s_.error = 1;
+            return false;
+        }
+        return uper_get_preamble(&s_, ext ? 1u : 0u, presence.data(), noptional) != 0;
+    }
+    // Extension-addition bitmap into `present` (room for 8 x present.size() bits); returns
+    // the count of additions the sender knows.
+    [[nodiscard]] std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
+        const std::uint64_t room = 8 * static_cast<std::uint64_t>(present.size());
+        return uper_get_extension_bitmap(&s_, present.data(),
+                                         room > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(room));
+    }
+    // SEQUENCE OF / SET OF count; `more` is true after a fragment header.
+    [[nodiscard]] std::uint32_t get_count(Size size, bool &more) noexcept {
+        std::uint32_t m = 0;
+        const std::uint32_t n = uper_get_count(&s_, size.lb, size.ub, size.ext ? 1u : 0u, &m);
+        more = m != 0;
+        return n;
+    }
+    // A count the caller takes whole: a fragment header (16K components or more) is refused.
+    [[nodiscard]] std::uint32_t get_count(Size size) noexcept {
+        ASN1_Stream t = s_;
+        t.error = 0;
+        std::uint32_t more = 0;
+        const std::uint32_t n = uper_get_count(&t, size.lb, size.ub, size.ext ? 1u : 0u, &more);
+        if (t.error != 0 || more != 0) {
+            s_.error = 1;
+            return 0;
+        }
+        t.error = s_.error;
+        s_ = t;
+        return n;
+    }
+    [[nodiscard]] std::uint32_t get_choice_index(std::uint32_t nroot, bool ext = false) noexcept {
+        return uper_get_choice_index(&s_, nroot, ext ? 1u : 0u);
+    }
+    // A reader over exactly the next open type's octets, in place; this reader moves past
+    // them. When refused, the returned reader starts refused.
+    [[nodiscard]] Reader get_open_type() noexcept {
+        Reader inner;
+        if (uper_get_open_type(&s_, &inner.s_) == 0) inner.s_ = ASN1_Stream{nullptr, nullptr, 0, 0, 1, 0, 0, 0};
+        return inner;
+    }
+
+private:
+    Reader() noexcept = default;
 };
 
 }  // namespace uper
@@ -255,6 +434,80 @@ public:
     // The octets written so far.
     [[nodiscard]] std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
 
+    // ---- standard X.696 forms
+    // Each forwards to the oer_x696.h call of the same meaning. Those writers test the
+    // bound themselves (it lies within the span) and refuse all or nothing; the members
+    // add only the checks of a span against the count it claims.
+
+    // Length determinant of `len`; returns the octets written (0 when refused).
+    std::uint32_t put_length_determinant(std::uint32_t len) noexcept { return oer_put_length_determinant(&s_, len); }
+    // INTEGER (lb..ub): the value in the fixed size the constraint gives.
+    void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept { oer_put_int(&s_, v, lb, ub); }
+    void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept { oer_put_uint(&s_, v, lb, ub); }
+    // INTEGER (lb..MAX): a length and the fewest octets.
+    void put_semi_int(std::int64_t v, std::int64_t lb) noexcept { oer_put_semi_int(&s_, v, lb); }
+    void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept { oer_put_semi_uint(&s_, v, lb); }
+    // INTEGER without constraint.
+    void put_unconstrained_int(std::int64_t v) noexcept { oer_put_unconstrained_int(&s_, v); }
+    // INTEGER (lb..ub, ...): written as unconstrained.
+    void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept { oer_put_int_ext(&s_, v, lb, ub); }
+    void put_boolean(bool v) noexcept { oer_put_boolean(&s_, v ? 1u : 0u); }
+    // ENUMERATED by its numeric value.
+    void put_enumerated(std::int64_t value) noexcept { oer_put_enumerated(&s_, value); }
+    // BIT STRING of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
+    void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
+        if (bits.size() < nbits / 8u + (nbits % 8u != 0 ? 1u : 0u)) {
+            s_.error = 1;
+            return;
+        }
+        oer_put_bit_string(&s_, bits.data(), nbits, size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
+        oer_put_octet_string(&s_, octets.data(), detail::count32(octets.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    void put_ia5_string(std::string_view s, Size size) noexcept {
+        oer_put_ia5_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    void put_visible_string(std::string_view s, Size size) noexcept {
+        oer_put_visible_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    void put_numeric_string(std::string_view s, Size size) noexcept {
+        oer_put_numeric_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    // UTF8String: the octets of `s`, not checked.
+    void put_utf8_string(std::string_view s) noexcept {
+        oer_put_utf8_string(&s_, reinterpret_cast<const std::uint8_t *>(s.data()), detail::count32(s.size()));
+    }
+    // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
+    void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
+                      std::uint32_t noptional) noexcept {
+        if (presence.size() < noptional / 8u + (noptional % 8u != 0 ? 1u : 0u)) {
+            s_.error = 1;
+            return;
+        }
+        oer_put_preamble(&s_, ext ? 1u : 0u, extended ? 1u : 0u, presence.data(), noptional);
+    }
+    // Extension-addition bitmap of `n` bits from `present`.
+    void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
+        if (present.size() < n / 8u + (n % 8u != 0 ? 1u : 0u)) {
+            s_.error = 1;
+            return;
+        }
+        oer_put_extension_bitmap(&s_, present.data(), n);
+    }
+    // Quantity of a SEQUENCE OF / SET OF.
+    void put_count(std::uint32_t n) noexcept { oer_put_count(&s_, n); }
+    // CHOICE tag: class (ASN1_TAG_*) and number.
+    void put_choice_tag(std::uint32_t tag_class, std::uint32_t number) noexcept {
+        oer_put_choice_tag(&s_, tag_class, number);
+    }
+    // Open type holding what `inner` has written.
+    void put_open_type(const Writer &inner) noexcept { oer_put_open_type(&s_, inner.native()); }
+    // Open type holding `octets`.
+    void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
+        oer_put_open_octets(&s_, octets.data(), detail::count32(octets.size()));
+    }
+
 private:
     // True when `octets` more octets fit in the span; otherwise marks the refusal.
     bool fits(std::uint64_t octets) noexcept {
@@ -308,6 +561,81 @@ public:
     std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
         return oer_get_bitstream(&s_, &bs, max);
     }
+
+    // ---- standard X.696 forms
+    // Each forwards to the oer_x696.h call of the same meaning; destination spans give the
+    // room. A refusal sets the error flag, moves nothing and leaves the destination as it was.
+
+    // Reads a length determinant into `len`; returns its octets (0 when refused).
+    std::uint32_t get_length_determinant(std::uint32_t &len) noexcept { return oer_get_length_determinant(&s_, &len); }
+    [[nodiscard]] std::int64_t get_int(std::int64_t lb, std::int64_t ub) noexcept { return oer_get_int(&s_, lb, ub); }
+    [[nodiscard]] std::uint64_t get_uint(std::uint64_t lb, std::uint64_t ub) noexcept {
+        return oer_get_uint(&s_, lb, ub);
+    }
+    [[nodiscard]] std::int64_t get_semi_int(std::int64_t lb) noexcept { return oer_get_semi_int(&s_, lb); }
+    [[nodiscard]] std::uint64_t get_semi_uint(std::uint64_t lb) noexcept { return oer_get_semi_uint(&s_, lb); }
+    [[nodiscard]] std::int64_t get_unconstrained_int() noexcept { return oer_get_unconstrained_int(&s_); }
+    [[nodiscard]] std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
+        return oer_get_int_ext(&s_, lb, ub);
+    }
+    [[nodiscard]] bool get_boolean() noexcept { return oer_get_boolean(&s_) != 0; }
+    [[nodiscard]] std::int64_t get_enumerated() noexcept { return oer_get_enumerated(&s_); }
+    // Reads a bit string into `out` (room for 8 * out.size() bits); returns its size in bits.
+    [[nodiscard]] std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
+        const std::size_t room = out.size() > 0xffffffffu / 8u ? 0xffffffffu : out.size() * 8u;
+        return oer_get_bit_string(&s_, out.data(), static_cast<std::uint32_t>(room), size.lb, size.ub,
+                                  size.ext ? 1u : 0u);
+    }
+    // Reads an octet string into `out`; returns its length.
+    [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
+        return oer_get_octet_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                    size.ext ? 1u : 0u);
+    }
+    // Character strings into `out`; return the characters read (no terminating 0).
+    [[nodiscard]] std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
+        return oer_get_ia5_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    }
+    [[nodiscard]] std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
+        return oer_get_visible_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                      size.ext ? 1u : 0u);
+    }
+    [[nodiscard]] std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
+        return oer_get_numeric_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                      size.ext ? 1u : 0u);
+    }
+    [[nodiscard]] std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
+        return oer_get_utf8_string(&s_, out.data(), detail::count32(out.size()));
+    }
+    // Reads a preamble into `presence`; returns the extension bit.
+    bool get_preamble(bool ext, std::span<std::uint8_t> presence, std::uint32_t noptional) noexcept {
+        if (presence.size() < noptional / 8u + (noptional % 8u != 0 ? 1u : 0u)) {
+            s_.error = 1;
+            return false;
+        }
+        return oer_get_preamble(&s_, ext ? 1u : 0u, presence.data(), noptional) != 0;
+    }
+    // Reads an extension-addition bitmap into `present` (room for 8 * present.size()
+    // bits); returns the number of additions it lists.
+    std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
+        const std::size_t room = present.size() > 0xffffffffu / 8u ? 0xffffffffu : present.size() * 8u;
+        return oer_get_extension_bitmap(&s_, present.data(), static_cast<std::uint32_t>(room));
+    }
+    // Quantity of a SEQUENCE OF / SET OF.
+    [[nodiscard]] std::uint32_t get_count() noexcept { return oer_get_count(&s_); }
+    // CHOICE tag: returns the number, stores the class.
+    [[nodiscard]] std::uint32_t get_choice_tag(std::uint32_t &tag_class) noexcept {
+        return oer_get_choice_tag(&s_, &tag_class);
+    }
+    // A reader over exactly the next open type's octets, in place; this reader moves past
+    // them. On refusal the returned reader starts refused.
+    [[nodiscard]] Reader get_open_type() noexcept {
+        Reader inner{};
+        if (oer_get_open_type(&s_, &inner.s_) == 0 && inner.s_.buf == nullptr) inner.s_.error = 1;
+        return inner;
+    }
+
+private:
+    Reader() noexcept = default;
 };
 
 }  // namespace oer

@@ -94,8 +94,10 @@ inline uint64_t low_mask(uint32_t n) { return n >= 64 ? ~UINT64_C(0) : (UINT64_C
 // Number of significant bits of `v`: the right shifts that bring it to 0.
 inline uint32_t bit_length(uint32_t v) { return static_cast<uint32_t>(std::bit_width(v)); }
 
-// Octets of the bound buffer: the first ceil(max / 8) octets of `buf`.
-inline uint32_t bound_octets(const ASN1_Stream *s) { return (static_cast<uint32_t>(s->max) + 7u) >> 3; }
+// Octets of the bound buffer: those that can hold an accepted bit. A transfer of k bits
+// needs consumed + k < max, so the last accepted bit is bit max - 2 and the bound buffer
+// is the first ceil((max - 1) / 8) octets of `buf` (L octets for max = 8L and 8L + 1).
+inline uint32_t bound_octets(const ASN1_Stream *s) { return (static_cast<uint32_t>(s->max) + 6u) >> 3; }
 
 // Octet offset of the cursor. Computed on addresses, since a skip may have carried the
 // cursor past the buffer, where pointer subtraction would not be defined.

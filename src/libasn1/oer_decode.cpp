@@ -1,8 +1,9 @@
 // OER readers: length determinants, big-endian values and octet runs at the cursor.
 //
 // Whatever the encoding says, no reader looks outside the bound buffer, the first
-// ceil(max / 8) octets of `buf`. A determinant, value or run whose octets would pass its
-// end is refused: error set, nothing consumed, the caller's target untouched, result 0.
+// ceil((max - 1) / 8) octets of `buf` (the octets that can hold an accepted bit). A
+// determinant, value or run whose octets would pass its end is refused: error set,
+// nothing consumed, the caller's target untouched, result 0.
 #include "asn1_internal.h"
 #include "oer.h"
 
@@ -53,7 +54,7 @@ uint64_t oer_get_value(ASN1_Stream *oer, uint32_t size) {
         return p != nullptr && size != 0 ? refuse(oer) : 0;
     const uint32_t n = (size + 7) >> 3;
     const uintptr_t off = cursor_offset(oer);
-    const uint32_t total = (max + 7) >> 3;
+    const uint32_t total = bound_octets(oer);
     uint64_t v;
     if (off + 8 <= total) [[likely]] {
         v = load_be64(p);  // eight octets inside the bound buffer: one load

@@ -10,16 +10,37 @@
  * peer accepts it); readers accept everything BASIC-OER allows (a long-form length with
  * leading zero octets, any nonzero octet as TRUE).
  *
+ * Where CANONICAL-OER (X.696 31) differs from BASIC-OER, and what these operations do:
+ *   - length determinants: BASIC-OER lets a long form carry leading zero octets (and a
+ *     long form for a length below 128 is taken here too); CANONICAL-OER wants the short
+ *     form up to 127 and the fewest length octets. Writers: canonical. Readers: any
+ *     definite form.
+ *   - BOOLEAN TRUE: BASIC-OER any nonzero octet, CANONICAL-OER only FF. Writers: FF.
+ *     Readers: any nonzero octet.
+ *   - DEFAULT components equal to their default: CANONICAL-OER omits them. That is the
+ *     caller's choice of presence bit; the preamble operations carry whatever they get.
+ *   - SET OF: CANONICAL-OER sorts the components by their encodings. The caller orders
+ *     them; oer_put_count writes the quantity only.
+ *   Integers, enumerated values, counts and tags have one form in both (the fewest
+ *   octets); readers refuse any other, as they refuse nonzero padding bits.
+ * So whatever the writers produce is CANONICAL-OER, and it re-reads to the same value;
+ * input that is BASIC-OER only re-encodes shorter (or with FF for TRUE).
+ *
  * Rules common to every operation here:
  *   - All or nothing. A writer given a value, length or count outside its constraint, or
  *     one whose octets do not fit in the bound buffer, sets `error` and writes and moves
  *     nothing. A reader that meets an encoding it cannot accept (a value the constraint
  *     forbids, a malformed length, tag or padding, a run past the bound buffer) sets
  *     `error`, consumes nothing, writes nothing into the caller's destination and
- *     returns 0.
- *   - Nothing touches an octet outside the bound buffer (ceil(`max` / 8) octets).
+ *     returns 0. A refusal on a stream whose `error` is already set is not undone.
+ *   - A transfer of n octets needs `consumed` + 8n < `max`, so nothing touches an octet
+ *     outside the bound buffer, the first ceil((`max` - 1) / 8) octets of `buf` (a
+ *     message of exactly L octets is read to its end with `max` = 8L + 1). A stream whose
+ *     cursor stands inside an octet (after a bit skip) takes no transfer.
  *   - Every operation moves whole octets and adds 8 to `consumed` per octet.
- *   - A null stream returns at once (0 where a result is returned) and sets no flag.
+ *   - A null stream, an unbound one, or a null buffer with a nonzero count returns at
+ *     once (0 where a result is returned) and sets no flag. A null buffer with a count of
+ *     0 is an empty value.
  *
  * Size constraints are passed as (lb, ub, ext) as in uper_x691.h (ub = ASN1_UNBOUNDED for
  * none); OER looks only at whether they fix the size, but the readers also refuse a size
@@ -40,33 +61,40 @@ extern "C" {
  * octets written, 0 when refused. */
 ASN1_API uint32_t oer_put_length_determinant(ASN1_Stream *s, uint32_t length);
 /* Reads any definite form into *length (may be null); returns the octets read. The
- * indefinite 80, and a long form whose value does not fit 32 bits, are refused. */
+ * indefinite 80, and a long form whose value does not fit 32 bits, are refused. Only
+ * the determinant's own octets are looked at: the operations that read what follows it
+ * check that the length stays within the bound buffer. */
 ASN1_API uint32_t oer_get_length_determinant(ASN1_Stream *s, uint32_t *length);
 
 /* ---- INTEGER ---- */
 
 /* Constrained lb..ub: the value itself (not an offset) in 1, 2, 4 or 8 octets, the fewest
- * that hold the range; unsigned when lb >= 0, two's complement otherwise. Refused when
- * lb > ub or value is outside lb..ub; the reader refuses a decoded value outside them. */
+ * that hold the range; unsigned when lb >= 0, two's complement otherwise (X.696 10.2,
+ * 10.3). Every range of 64-bit bounds fits one of these sizes. Refused when lb > ub or
+ * value is outside lb..ub; the reader refuses a decoded value outside them. */
 ASN1_API void oer_put_int(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub);
 ASN1_API int64_t oer_get_int(ASN1_Stream *s, int64_t lb, int64_t ub);
 ASN1_API void oer_put_uint(ASN1_Stream *s, uint64_t value, uint64_t lb, uint64_t ub);
 ASN1_API uint64_t oer_get_uint(ASN1_Stream *s, uint64_t lb, uint64_t ub);
 
 /* Semi-constrained lb..MAX: a length determinant, then the value in the fewest octets,
- * unsigned when lb >= 0, two's complement otherwise. Refused when value < lb. */
+ * unsigned when lb >= 0, two's complement otherwise (X.696 10.4). Refused when
+ * value < lb. The readers refuse a length of 0, a value in more octets than the fewest,
+ * a value that does not fit the result type, and a value below lb. */
 ASN1_API void oer_put_semi_int(ASN1_Stream *s, int64_t value, int64_t lb);
 ASN1_API int64_t oer_get_semi_int(ASN1_Stream *s, int64_t lb);
 ASN1_API void oer_put_semi_uint(ASN1_Stream *s, uint64_t value, uint64_t lb);
 ASN1_API uint64_t oer_get_semi_uint(ASN1_Stream *s, uint64_t lb);
 
 /* Unconstrained: a length determinant, then two's complement in the fewest octets. The
- * reader refuses a length of 0 and a value that does not fit 64 bits. */
+ * reader refuses a length of 0, more octets than the fewest, and a value that does not
+ * fit 64 bits. */
 ASN1_API void oer_put_unconstrained_int(ASN1_Stream *s, int64_t value);
 ASN1_API int64_t oer_get_unconstrained_int(ASN1_Stream *s);
 
-/* Extensible constraint (lb..ub, ...): X.696 ignores it, so this is the unconstrained
- * form; the writer accepts any value. */
+/* Extensible constraint (lb..ub, ...): not OER-visible (X.696 8.2.2), so this is the
+ * unconstrained form; the writer accepts any value and the reader returns any value
+ * (one outside lb..ub is an extension value). lb and ub are not used. */
 ASN1_API void oer_put_int_ext(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub);
 ASN1_API int64_t oer_get_int_ext(ASN1_Stream *s, int64_t lb, int64_t ub);
 
@@ -78,7 +106,9 @@ ASN1_API void oer_put_boolean(ASN1_Stream *s, uint32_t value);
 ASN1_API uint32_t oer_get_boolean(ASN1_Stream *s);
 
 /* ENUMERATED by its numeric value (extensible or not): one octet for 0..127, else
- * 0x80 | N and the value in two's complement in the fewest N octets. */
+ * 0x80 | N and the value in two's complement in the fewest N octets (X.696 11). The
+ * reader refuses 80, a long form of more octets than the fewest or above 8, and a long
+ * form for 0..127. Whether the value is one of the type's is the caller's check. */
 ASN1_API void oer_put_enumerated(ASN1_Stream *s, int64_t value);
 ASN1_API int64_t oer_get_enumerated(ASN1_Stream *s);
 
@@ -100,7 +130,9 @@ ASN1_API uint32_t oer_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t roo
                                      uint32_t ext);
 
 /* Octet string: fixed size (lb == ub, not extensible) without a length, otherwise a
- * length determinant and the octets. */
+ * length determinant and the octets. The writer refuses a length outside a constraint
+ * that is not extensible; the reader takes room for `room` octets and refuses a length
+ * above it, outside such a constraint, or past the bound buffer. Returns the length. */
 ASN1_API void oer_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
                                    uint32_t ext);
 ASN1_API uint32_t oer_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub,
@@ -136,12 +168,13 @@ ASN1_API uint32_t oer_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t 
  * octet. No octet at all when there is no bit. */
 ASN1_API void oer_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence,
                                uint32_t noptional);
-/* Reads it into `presence`; returns the extension bit. Nonzero padding is refused. */
+/* Reads it into `presence` (ceil(noptional / 8) octets, bits after the last cleared);
+ * returns the extension bit (0 when not `ext`). Nonzero padding is refused. */
 ASN1_API uint32_t oer_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional);
 
 /* The extension-addition bitmap, after the root components when the extension bit is 1:
- * a length determinant, the unused-bits octet, one bit per addition from `present`. Each
- * present addition then follows as an open type. */
+ * a length determinant, the unused-bits octet, one bit per addition from `present`
+ * (X.696 16.4). Each present addition then follows as an open type. Refused for n = 0. */
 ASN1_API void oer_put_extension_bitmap(ASN1_Stream *s, const uint8_t *present, uint32_t n);
 /* Reads it into `present` (room for `room` bits); returns the count n (unknown additions
  * are skipped with oer_get_open_type). Refused when n is 0 or exceeds `room`. */
@@ -150,9 +183,11 @@ ASN1_API uint32_t oer_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uin
 /* ---- SEQUENCE OF and SET OF ---- */
 
 /* The quantity field: a length determinant, then the count unsigned in that many octets
- * (the fewest, at least one). Present whatever the size constraint. */
+ * (the fewest, at least one). Present whatever the size constraint (X.696 17). */
 ASN1_API void oer_put_count(ASN1_Stream *s, uint32_t n);
-/* Reads it; a count that does not fit 32 bits is refused. */
+/* Reads it; a count of 0 octets, in more octets than the fewest, or that does not fit 32
+ * bits is refused. The count is not checked against the bound buffer (components may
+ * take no octet); the caller bounds its loop. */
 ASN1_API uint32_t oer_get_count(ASN1_Stream *s);
 
 /* ---- CHOICE ---- */
@@ -165,8 +200,8 @@ ASN1_API uint32_t oer_get_count(ASN1_Stream *s);
 
 /* The tag of the chosen alternative: the class in the top two bits of the first octet,
  * the number in its other six (0..62), or 111111 and the number in base 128 in the fewest
- * octets. With automatic tags alternative i has the context tag [i]. An extension
- * alternative's value follows as an open type. */
+ * octets (X.696 8.7). With automatic tags alternative i has the context tag [i]. An
+ * extension alternative's value follows as an open type. A class above 3 is refused. */
 ASN1_API void oer_put_choice_tag(ASN1_Stream *s, uint32_t tag_class, uint32_t number);
 /* Reads a tag; stores the class in *tag_class (may be null) and returns the number. A long
  * form with a number below 63, a leading 80 octet or a number above 32 bits is refused. */
@@ -175,13 +210,17 @@ ASN1_API uint32_t oer_get_choice_tag(ASN1_Stream *s, uint32_t *tag_class);
 /* ---- open types ---- */
 
 /* Writes the octets written so far into `inner` (a second stream, from its start) as an
- * open type: a length determinant, then the octets. */
+ * open type: a length determinant, then the octets. Refused when `inner` has its error
+ * set (a nested encoding that lost a write). */
 ASN1_API void oer_put_open_type(ASN1_Stream *s, const ASN1_Stream *inner);
 /* The same from `len` octets. */
 ASN1_API void oer_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_t len);
-/* Reads an open type's length and moves the cursor past its octets. When `inner` is not
- * null it is bound as a reading view of exactly those octets, in place: every octet of the
- * content can be read from it and nothing past it. Returns the length in octets. */
+/* Reads an open type's length and moves the cursor past its octets (refused when they
+ * run past the bound buffer). When `inner` is not null it is bound as a reading view of
+ * exactly those octets, in place: buf = ptr = the first content octet, `max` = 8 * length
+ * + 1, `align` 2, the rest 0, so every octet of the content can be read from it and
+ * nothing past it. Returns the length in octets (0 for an empty one too: check `error`);
+ * on refusal `inner` is untouched. */
 ASN1_API uint32_t oer_get_open_type(ASN1_Stream *s, ASN1_Stream *inner);
 
 #ifdef __cplusplus

@@ -9,6 +9,12 @@ namespace asn1_detail {
 // A transfer of `nbits` is accepted only while consumed + nbits stays below max.
 inline bool uper_fits(const ASN1_Stream *s, uint64_t nbits) { return s->consumed + nbits < s->max; }
 
+// The fast paths of the bit primitives touch the nine octets from the cursor octet
+// without looking at the field size. They lie inside the bound buffer (and any field of
+// up to 64 bits passes the bound test) while consumed + 72 < max: then max - 2, the last
+// accepted bit, is at least consumed + 71, which is in the ninth octet or later.
+inline bool uper_nine_octets(uint32_t consumed, uint32_t max) { return consumed + 72 < max; }
+
 // Octets from the cursor octet to the end of the bound buffer (at least 1 on a stream
 // that accepted a transfer, since consumed < max).
 inline uint32_t uper_room(const ASN1_Stream *s) { return bound_octets(s) - (static_cast<uint32_t>(s->consumed) >> 3); }
@@ -17,6 +23,47 @@ inline void uper_advance(ASN1_Stream *s, uint32_t end_bit, uint32_t nbits) {
     s->ptr += end_bit >> 3;
     s->bit = static_cast<uint16_t>(end_bit & 7u);
     s->consumed = static_cast<uint16_t>(s->consumed + nbits);
+}
+
+// Two octets from `p` as a little-endian number (the first octet in the low bits), and
+// the mirror store.
+inline uint64_t load_le16(const uint8_t *p) {
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+    return v;
+}
+
+inline void store_le16(uint8_t *p, uint64_t w) {
+    uint16_t v = static_cast<uint16_t>(w);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The k octets (2..8) from `p` as the top 8k bits of a 64-bit number (the bits below them
+// 0), with no branch on k and no other octet read: four 16-bit loads at offsets 0, 2, 4
+// and 6, each brought back to k - 2 where it would pass the k octets. An octet read twice
+// lands at the same place both times. The octets are gathered little-endian (octet i at
+// bit 8i) and swapped once. The direct operations use it: their field sizes change from
+// call to call, so a branch on the size would often be mispredicted.
+inline uint64_t load_octets_2to8(const uint8_t *p, uint32_t k) {
+    const uint32_t m = k - 2;
+    const uint32_t o1 = m < 2 ? m : 2, o2 = m < 4 ? m : 4;
+    const uint64_t le = load_le16(p) | load_le16(p + o1) << (8 * o1) | load_le16(p + o2) << (8 * o2) |
+                        load_le16(p + m) << (8 * m);
+    return __builtin_bswap64(le);
+}
+
+// Stores the top 8k bits of `w` into the k octets (2..8) from `p`, the mirror of
+// load_octets_2to8: an octet stored twice receives the same value both times.
+inline void store_octets_2to8(uint8_t *p, uint32_t k, uint64_t w) {
+    const uint32_t m = k - 2;
+    const uint32_t o1 = m < 2 ? m : 2, o2 = m < 4 ? m : 4;
+    const uint64_t le = __builtin_bswap64(w);
+    store_le16(p, le);
+    store_le16(p + o1, le >> (8 * o1));
+    store_le16(p + o2, le >> (8 * o2));
+    store_le16(p + m, le >> (8 * m));
 }
 
 // dst[i] = (a[i] << s) | (a[i + 1] >> (8 - s)) for i below `count`, 16 octets at a time,

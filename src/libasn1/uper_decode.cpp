@@ -90,10 +90,10 @@ extern "C" {
 
 uint64_t uper_get_bits_stream(ASN1_Stream *uper, uint32_t nbits) {
     if (uper == nullptr || nbits > 64) return 0;
-    // Fast path: with consumed + 64 below max, the field passes the bound test and the nine
-    // octets from the cursor octet are all inside the bound buffer.
+    // Fast path: the field passes the bound test and the nine octets from the cursor octet
+    // are all inside the bound buffer.
     const uint32_t consumed = uper->consumed;
-    if (consumed + 64 >= uper->max || trace_basic()) [[unlikely]]
+    if (!uper_nine_octets(consumed, uper->max) || trace_basic()) [[unlikely]]
         return get_bits_slow(uper, nbits);
     uint8_t *p = uper->ptr;
     const uint32_t sbit = uper->bit;
@@ -148,22 +148,18 @@ uint64_t uper_get_bits_direct(const uint8_t *pkt, uint32_t bit, uint32_t bits) {
     if (pkt == nullptr || bits == 0) return 0;
     if (trace_basic() || bits > 64) [[unlikely]]
         return get_direct_chunks(pkt, bit, bits);
-    // The packet holds every octet from pkt[0] to the field's last octet. Where eight of
-    // them end with that octet and hold the whole field, one 64-bit load reads it.
-    const uint64_t stop = static_cast<uint64_t>(bit) + bits;  // one past the field's last bit
-    const uint64_t last = (stop - 1) >> 3;
-    if (last >= 7 && last - (bit >> 3) < 8) [[likely]] {
-        const uint64_t w = load_be64(pkt + (last - 7)) >> (8 * last + 8 - stop);
-        return (w << (64 - bits)) >> (64 - bits);
-    }
-    // Near the start of the packet, or a field over nine octets: the field's octets.
+    // Only the field's own octets are read, so that the octets around a field may be on
+    // protected pages.
     const uint8_t *p = pkt + (bit >> 3);
     const uint32_t off = bit & 7u;
-    const uint32_t end = off + bits;
+    const uint32_t end = off + bits;  // 1..71
+    const uint32_t k = (end + 7) >> 3;  // the field's octets, 1..9
     uint64_t w;
-    if (end <= 64)
-        w = load_window(p, (end + 7) >> 3) << off;
-    else
+    if (k - 2 < 7) [[likely]]
+        w = load_octets_2to8(p, k) << off;
+    else if (k == 1)
+        w = static_cast<uint64_t>(p[0]) << (56 + off);
+    else  // nine octets, off >= 1
         w = (load_be64(p) << off) | (static_cast<uint64_t>(p[8]) >> (8 - off));
     return w >> (64 - bits);
 }

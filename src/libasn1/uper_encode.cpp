@@ -79,12 +79,12 @@ extern "C" {
 
 void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
     if (uper == nullptr || nbits > 64) return;
-    // Fast path: with consumed + 64 below max, the field passes the bound test and the nine
-    // octets from the cursor octet are all inside the bound buffer. Every field of the
-    // record is read before the buffer is written: a store through an octet pointer may
-    // alias the record and would force them to be read again.
+    // Fast path: the field passes the bound test and the nine octets from the cursor octet
+    // are all inside the bound buffer. Every field of the record is read before the buffer
+    // is written: a store through an octet pointer may alias the record and would force
+    // them to be read again.
     const uint32_t consumed = uper->consumed;
-    if (consumed + 64 >= uper->max || trace_basic()) [[unlikely]]
+    if (!uper_nine_octets(consumed, uper->max) || trace_basic()) [[unlikely]]
         return put_bits_slow(uper, value, nbits);
     uint8_t *p = uper->ptr;
     const uint32_t sbit = uper->bit;
@@ -112,9 +112,11 @@ void uper_put_bytes_stream(ASN1_Stream *uper, const uint8_t *buf, uint32_t nbyte
     uper->consumed = static_cast<uint16_t>(consumed + 8u * nbytes);
     if (nbytes == 0) return;
     // The cursor octet keeps its bits before the cursor; every later octet the run touches
-    // is assigned, and the octet after the run keeps only the run's last bits.
+    // is assigned, and the octet after the run keeps only the run's last bits. At offset 0
+    // that octet holds no bit of the run: it is cleared only when it lies inside the bound
+    // buffer (past it, no bit can ever be written or read).
     if (sbit == 0) {
-        p[nbytes] = 0;
+        if ((consumed >> 3) + nbytes < bound_octets(uper)) p[nbytes] = 0;
         p[0] |= buf[0];
         std::memcpy(p + 1, buf + 1, nbytes - 1);
         return;
@@ -140,26 +142,18 @@ void uper_put_bits_direct(uint8_t *pkt, uint64_t value, uint32_t bit, uint32_t b
     if (pkt == nullptr || bits == 0) return;
     if (trace_basic() || bits > 64) [[unlikely]]
         return put_direct_chunks(pkt, value, bit, bits);
-    // The packet holds every octet from pkt[0] to the field's last octet. Where eight of
-    // them end with that octet and hold the whole field, they take one 64-bit load and
-    // store; the octets before the field get back what they held.
-    const uint64_t stop = static_cast<uint64_t>(bit) + bits;  // one past the field's last bit
-    const uint64_t last = (stop - 1) >> 3;
-    if (last >= 7 && last - (bit >> 3) < 8) [[likely]] {
-        uint8_t *q = pkt + (last - 7);
-        const uint64_t v = (value << (64 - bits)) >> (64 - bits);
-        store_be64(q, load_be64(q) | (v << (8 * last + 8 - stop)));
-        return;
-    }
-    // Near the start of the packet, or a field over nine octets: the field's octets.
+    // Only the field's own octets are touched, so that fields sharing no octet can be
+    // written at the same time and the octets around a field may be on protected pages.
     uint8_t *p = pkt + (bit >> 3);
     const uint32_t off = bit & 7u;
-    const uint32_t end = off + bits;
+    const uint32_t end = off + bits;  // 1..71
     const uint64_t top = value << (64 - bits);
-    if (end <= 64) {
-        const uint32_t k = (end + 7) >> 3;
-        store_window(p, k, load_window(p, k) | (top >> off));
-    } else {
+    const uint32_t k = (end + 7) >> 3;  // the field's octets, 1..9
+    if (k - 2 < 7) [[likely]] {
+        store_octets_2to8(p, k, load_octets_2to8(p, k) | (top >> off));
+    } else if (k == 1) {
+        p[0] |= static_cast<uint8_t>((top >> off) >> 56);
+    } else {  // nine octets, off >= 1
         store_be64(p, load_be64(p) | (top >> off));
         p[8] |= static_cast<uint8_t>((top << (64 - off)) >> 56);
     }
