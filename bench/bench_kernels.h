@@ -9,13 +9,16 @@
 
 namespace bench {
 
-inline uint64_t load64(const uint8_t *p) {
+// The kernels are meant to disappear into their callers.
+#define BENCH_KERNEL [[gnu::always_inline]] inline
+
+BENCH_KERNEL uint64_t load64(const uint8_t *p) {
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return __builtin_bswap64(v);
 }
 
-inline void store64(uint8_t *p, uint64_t v) {
+BENCH_KERNEL void store64(uint8_t *p, uint64_t v) {
     v = __builtin_bswap64(v);
     std::memcpy(p, &v, sizeof v);
 }
@@ -35,7 +38,7 @@ struct BitWriter {
     explicit BitWriter(uint8_t *out) : p(out) {}
 
     // The low `w` bits of `v` (1..64; `v` holds no bits above them).
-    void put(uint64_t v, uint32_t w) {
+    BENCH_KERNEL void put(uint64_t v, uint32_t w) {
         const uint32_t end = n + w;
         if (end < 64) [[likely]] {
             acc |= v << (64 - end);
@@ -54,13 +57,13 @@ struct BitWriter {
     }
 
     // `len` octets at the current bit offset, 7 per register.
-    void put_octets(const uint8_t *src, uint32_t len) {
+    BENCH_KERNEL void put_octets(const uint8_t *src, uint32_t len) {
         for (; len >= 7; len -= 7, src += 7) put(load64(src) >> 8, 56);
         for (; len > 0; --len, ++src) put(*src, 8);
     }
 
     // Bits written so far.
-    [[nodiscard]] uint64_t bits(const uint8_t *base) const { return 8 * static_cast<uint64_t>(p - base) + n; }
+    [[nodiscard]] BENCH_KERNEL uint64_t bits(const uint8_t *base) const { return 8 * static_cast<uint64_t>(p - base) + n; }
 };
 
 // One unaligned big-endian load per field (a ninth octet only for fields that reach past
@@ -72,7 +75,7 @@ struct BitReader {
     explicit BitReader(const uint8_t *in) : base(in) {}
 
     // `w` bits, 1..64.
-    uint64_t get(uint32_t w) {
+    BENCH_KERNEL uint64_t get(uint32_t w) {
         const uint8_t *q = base + (pos >> 3);
         const uint32_t s = static_cast<uint32_t>(pos & 7);
         uint64_t v = (load64(q) << s) >> (64 - w);
@@ -82,7 +85,7 @@ struct BitReader {
         return v;
     }
 
-    void get_octets(uint8_t *dst, uint32_t len) {
+    BENCH_KERNEL void get_octets(uint8_t *dst, uint32_t len) {
         for (; len >= 7; len -= 7, dst += 7) {
             const uint64_t v = __builtin_bswap64(get(56) << 8);
             std::memcpy(dst, &v, 7);
@@ -99,11 +102,11 @@ struct OctetWriter {
     explicit OctetWriter(uint8_t *out) : p(out) {}
 
     // The low 8 * `octets` bits of `v`, `octets` 1..8.
-    void put(uint64_t v, uint32_t octets) {
+    BENCH_KERNEL void put(uint64_t v, uint32_t octets) {
         store64(p, v << (64 - 8 * octets));
         p += octets;
     }
-    void put_octets(const uint8_t *src, uint32_t len) {
+    BENCH_KERNEL void put_octets(const uint8_t *src, uint32_t len) {
         std::memcpy(p, src, len);
         p += len;
     }
@@ -114,12 +117,12 @@ struct OctetReader {
 
     explicit OctetReader(const uint8_t *in) : p(in) {}
 
-    uint64_t get(uint32_t octets) {
+    BENCH_KERNEL uint64_t get(uint32_t octets) {
         const uint64_t v = load64(p) >> (64 - 8 * octets);
         p += octets;
         return v;
     }
-    void get_octets(uint8_t *dst, uint32_t len) {
+    BENCH_KERNEL void get_octets(uint8_t *dst, uint32_t len) {
         std::memcpy(dst, p, len);
         p += len;
     }

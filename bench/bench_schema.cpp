@@ -30,7 +30,7 @@ using Octets = std::span<const uint8_t>;
 // picks the codec's forms where they differ (ENUMERATED and the SEQUENCE OF count).
 
 template <bool Uper, class W>
-void put(W &w, const Sample &m) {
+[[gnu::always_inline]] inline void put(W &w, const Sample &m) {
     w.put_int(m.a, 0, 255);
     w.put_int(m.b, -1000, 1000);
     w.put_int(m.c, 0, 65535);
@@ -40,8 +40,9 @@ void put(W &w, const Sample &m) {
     w.put_boolean(m.g);
 }
 
+// The readers return false when the message read has another shape than asked for.
 template <bool Uper, class R>
-void get(R &r, Sample &m) {
+[[gnu::always_inline]] inline bool get(R &r, Sample &m) {
     m.a = r.get_int(0, 255);
     m.b = r.get_int(-1000, 1000);
     m.c = r.get_int(0, 65535);
@@ -49,10 +50,11 @@ void get(R &r, Sample &m) {
     m.e = r.get_int(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     m.f = r.get_int(1, 7);
     m.g = r.get_boolean();
+    return true;
 }
 
 template <bool Uper, class W>
-void put(W &w, const Record &m) {
+[[gnu::always_inline]] inline void put(W &w, const Record &m) {
     const uint8_t presence[1] = {
         static_cast<uint8_t>((m.has_seqno ? 0x80u : 0u) | (m.has_level ? 0x40u : 0u) | (m.has_label ? 0x20u : 0u))};
     w.put_preamble(true, false, presence, 3);
@@ -69,7 +71,7 @@ void put(W &w, const Record &m) {
 }
 
 template <bool Uper, class R>
-void get(R &r, Record &m) {
+[[gnu::always_inline]] inline bool get(R &r, Record &m) {
     uint8_t presence[1];
     r.get_preamble(true, presence, 3);
     m.has_seqno = (presence[0] & 0x80u) != 0;
@@ -80,15 +82,16 @@ void get(R &r, Record &m) {
         m.kind = r.get_enumerated(5, false);
     else
         m.kind = static_cast<uint32_t>(r.get_enumerated());
-    r.get_bit_string(m.flags, asn1::size_fixed(16));
+    bool sized = r.get_bit_string(m.flags, asn1::size_fixed(16)) == 16;
     m.payload_len = r.get_octet_string(m.payload, asn1::size(0, 64));
     if (m.has_seqno) m.seqno = static_cast<uint32_t>(r.get_int(0, 65535));
     if (m.has_level) m.level = static_cast<int32_t>(r.get_int(-100, 100));
-    if (m.has_label) r.get_octet_string(m.label, asn1::size_fixed(4));
+    if (m.has_label) sized = sized && r.get_octet_string(m.label, asn1::size_fixed(4)) == 4;
+    return sized;
 }
 
 template <bool Uper, class W>
-void put(W &w, const Batch &m) {
+[[gnu::always_inline]] inline void put(W &w, const Batch &m) {
     if constexpr (Uper)
         w.put_count(kBatch, asn1::size_fixed(kBatch));
     else
@@ -97,14 +100,15 @@ void put(W &w, const Batch &m) {
 }
 
 template <bool Uper, class R>
-void get(R &r, Batch &m) {
+[[gnu::always_inline]] inline bool get(R &r, Batch &m) {
     uint32_t n;
     if constexpr (Uper)
         n = r.get_count(asn1::size_fixed(kBatch));
     else
         n = r.get_count();
-    if (n != kBatch) return;
+    if (n != kBatch) return false;
     for (Sample &s : m.items) get<Uper>(r, s);
+    return true;
 }
 
 // ---- the C API, one call per field --------------------------------------------------------
@@ -208,18 +212,20 @@ private:
 
 // ---- the inline reference: the same octets with no bound, no checks and no calls ----------
 
+#define BENCH_INLINE [[gnu::always_inline]] inline
+
 // Bits of a constrained whole number over a range of `range` + 1 values.
 constexpr uint32_t range_bits(uint64_t range) { return range == 0 ? 0u : 64u - static_cast<uint32_t>(std::countl_zero(range)); }
 
 // Up to 56 bits from the top of `bits`, right-aligned.
-inline uint64_t top_bits(const uint8_t *bits, uint32_t nbits) {
+BENCH_INLINE uint64_t top_bits(const uint8_t *bits, uint32_t nbits) {
     uint64_t v = 0;
     const uint32_t octets = (nbits + 7) / 8;
     for (uint32_t i = 0; i < octets; ++i) v = (v << 8) | bits[i];
     return v >> (8 * octets - nbits);
 }
 
-inline void put_top_bits(uint8_t *bits, uint64_t v, uint32_t nbits) {
+BENCH_INLINE void put_top_bits(uint8_t *bits, uint64_t v, uint32_t nbits) {
     const uint32_t octets = (nbits + 7) / 8;
     v <<= 8 * octets - nbits;
     for (uint32_t i = octets; i-- > 0; v >>= 8) bits[i] = static_cast<uint8_t>(v);
@@ -228,24 +234,24 @@ inline void put_top_bits(uint8_t *bits, uint64_t v, uint32_t nbits) {
 class RefUperWriter {
 public:
     explicit RefUperWriter(uint8_t *buf) : base_(buf), w_(buf) {}
-    void put_int(int64_t v, int64_t lb, int64_t ub) {
+    BENCH_INLINE void put_int(int64_t v, int64_t lb, int64_t ub) {
         w_.put(static_cast<uint64_t>(v) - static_cast<uint64_t>(lb),
                range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb)));
     }
-    void put_boolean(bool v) { w_.put(v ? 1u : 0u, 1); }
-    void put_enumerated(uint32_t index, uint32_t nroot, bool) { w_.put(index, range_bits(nroot - 1)); }
-    void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) { w_.put(top_bits(bits.data(), nbits), nbits); }
-    void put_octet_string(Octets o, asn1::Size z) {
+    BENCH_INLINE void put_boolean(bool v) { w_.put(v ? 1u : 0u, 1); }
+    BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot, bool) { w_.put(index, range_bits(nroot - 1)); }
+    BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) { w_.put(top_bits(bits.data(), nbits), nbits); }
+    BENCH_INLINE void put_octet_string(Octets o, asn1::Size z) {
         const uint32_t len = static_cast<uint32_t>(o.size());
         if (z.lb != z.ub) w_.put(len - z.lb, range_bits(z.ub - z.lb));
         w_.put_octets(o.data(), len);
     }
-    void put_preamble(bool ext, bool extended, Octets presence, uint32_t n) {
+    BENCH_INLINE void put_preamble(bool ext, bool extended, Octets presence, uint32_t n) {
         w_.put((ext && extended ? 1u << n : 0u) | top_bits(presence.data(), n), n + (ext ? 1u : 0u));
     }
-    uint32_t put_count(uint32_t n, asn1::Size) { return n; }
-    uint32_t finish() const { return static_cast<uint32_t>((w_.bits(base_) + 7) / 8); }
-    bool ok() const { return true; }
+    BENCH_INLINE uint32_t put_count(uint32_t n, asn1::Size) { return n; }
+    BENCH_INLINE uint32_t finish() const { return static_cast<uint32_t>((w_.bits(base_) + 7) / 8); }
+    BENCH_INLINE bool ok() const { return true; }
 
 private:
     uint8_t *base_;
@@ -255,28 +261,28 @@ private:
 class RefUperReader {
 public:
     RefUperReader(const uint8_t *buf, uint32_t) : r_(buf) {}
-    int64_t get_int(int64_t lb, int64_t ub) {
+    BENCH_INLINE int64_t get_int(int64_t lb, int64_t ub) {
         return static_cast<int64_t>(static_cast<uint64_t>(lb) +
                                     r_.get(range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb))));
     }
-    bool get_boolean() { return r_.get(1) != 0; }
-    uint32_t get_enumerated(uint32_t nroot, bool) { return static_cast<uint32_t>(r_.get(range_bits(nroot - 1))); }
-    uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
+    BENCH_INLINE bool get_boolean() { return r_.get(1) != 0; }
+    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot, bool) { return static_cast<uint32_t>(r_.get(range_bits(nroot - 1))); }
+    BENCH_INLINE uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
         put_top_bits(out.data(), r_.get(z.lb), z.lb);
         return z.lb;
     }
-    uint32_t get_octet_string(std::span<uint8_t> out, asn1::Size z) {
+    BENCH_INLINE uint32_t get_octet_string(std::span<uint8_t> out, asn1::Size z) {
         const uint32_t len = z.lb == z.ub ? z.lb : z.lb + static_cast<uint32_t>(r_.get(range_bits(z.ub - z.lb)));
         r_.get_octets(out.data(), len);
         return len;
     }
-    bool get_preamble(bool ext, std::span<uint8_t> presence, uint32_t n) {
+    BENCH_INLINE bool get_preamble(bool ext, std::span<uint8_t> presence, uint32_t n) {
         const uint64_t v = r_.get(n + (ext ? 1u : 0u));
         put_top_bits(presence.data(), v & ((1u << n) - 1), n);
         return ext && (v >> n) != 0;
     }
-    uint32_t get_count(asn1::Size z) { return z.lb; }
-    bool ok() const { return true; }
+    BENCH_INLINE uint32_t get_count(asn1::Size z) { return z.lb; }
+    BENCH_INLINE bool ok() const { return true; }
 
 private:
     BitReader r_;
@@ -291,22 +297,22 @@ constexpr uint32_t oer_octets(int64_t lb, int64_t ub) {
 class RefOerWriter {
 public:
     explicit RefOerWriter(uint8_t *buf) : base_(buf), w_(buf) {}
-    void put_int(int64_t v, int64_t lb, int64_t ub) { w_.put(static_cast<uint64_t>(v), oer_octets(lb, ub)); }
-    void put_boolean(bool v) { w_.put(v ? 0xffu : 0u, 1); }
-    void put_enumerated(int64_t v) { w_.put(static_cast<uint64_t>(v), 1); }  // 0..127
-    void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) { w_.put_octets(bits.data(), (nbits + 7) / 8); }
-    void put_octet_string(Octets o, asn1::Size z) {
+    BENCH_INLINE void put_int(int64_t v, int64_t lb, int64_t ub) { w_.put(static_cast<uint64_t>(v), oer_octets(lb, ub)); }
+    BENCH_INLINE void put_boolean(bool v) { w_.put(v ? 0xffu : 0u, 1); }
+    BENCH_INLINE void put_enumerated(int64_t v) { w_.put(static_cast<uint64_t>(v), 1); }  // 0..127
+    BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) { w_.put_octets(bits.data(), (nbits + 7) / 8); }
+    BENCH_INLINE void put_octet_string(Octets o, asn1::Size z) {
         const uint32_t len = static_cast<uint32_t>(o.size());
         if (z.lb != z.ub) w_.put(len, 1);  // below 128
         w_.put_octets(o.data(), len);
     }
-    void put_preamble(bool ext, bool extended, Octets presence, uint32_t n) {
+    BENCH_INLINE void put_preamble(bool ext, bool extended, Octets presence, uint32_t n) {
         const uint32_t head = ext ? (extended ? 0x80u : 0u) | presence[0] >> 1 : presence[0];
         w_.put(head & (0xff00u >> (n + (ext ? 1u : 0u))), 1);
     }
-    void put_count(uint32_t n) { w_.put(0x100u | n, 2); }  // one octet of count, below 256
-    uint32_t finish() const { return static_cast<uint32_t>(w_.p - base_); }
-    bool ok() const { return true; }
+    BENCH_INLINE void put_count(uint32_t n) { w_.put(0x100u | n, 2); }  // one octet of count, below 256
+    BENCH_INLINE uint32_t finish() const { return static_cast<uint32_t>(w_.p - base_); }
+    BENCH_INLINE bool ok() const { return true; }
 
 private:
     uint8_t *base_;
@@ -316,31 +322,31 @@ private:
 class RefOerReader {
 public:
     RefOerReader(const uint8_t *buf, uint32_t) : r_(buf) {}
-    int64_t get_int(int64_t lb, int64_t ub) {
+    BENCH_INLINE int64_t get_int(int64_t lb, int64_t ub) {
         const uint32_t n = oer_octets(lb, ub);
         const uint64_t v = r_.get(n);
         if (lb >= 0) return static_cast<int64_t>(v);
         const uint32_t pad = 64 - 8 * n;  // sign extension
         return static_cast<int64_t>(v << pad) >> pad;
     }
-    bool get_boolean() { return r_.get(1) != 0; }
-    int64_t get_enumerated() { return static_cast<int64_t>(r_.get(1)); }
-    uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
+    BENCH_INLINE bool get_boolean() { return r_.get(1) != 0; }
+    BENCH_INLINE int64_t get_enumerated() { return static_cast<int64_t>(r_.get(1)); }
+    BENCH_INLINE uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
         r_.get_octets(out.data(), (z.lb + 7) / 8);
         return z.lb;
     }
-    uint32_t get_octet_string(std::span<uint8_t> out, asn1::Size z) {
+    BENCH_INLINE uint32_t get_octet_string(std::span<uint8_t> out, asn1::Size z) {
         const uint32_t len = z.lb == z.ub ? z.lb : static_cast<uint32_t>(r_.get(1));
         r_.get_octets(out.data(), len);
         return len;
     }
-    bool get_preamble(bool ext, std::span<uint8_t> presence, uint32_t) {
+    BENCH_INLINE bool get_preamble(bool ext, std::span<uint8_t> presence, uint32_t) {
         const uint32_t head = static_cast<uint32_t>(r_.get(1));
         presence[0] = static_cast<uint8_t>(ext ? head << 1 : head);
         return ext && (head & 0x80u) != 0;
     }
-    uint32_t get_count() { return static_cast<uint32_t>(r_.get(2) & 0xffu); }
-    bool ok() const { return true; }
+    BENCH_INLINE uint32_t get_count() { return static_cast<uint32_t>(r_.get(2) & 0xffu); }
+    BENCH_INLINE bool ok() const { return true; }
 
 private:
     OctetReader r_;
@@ -373,8 +379,7 @@ uint32_t enc_ref(const M &m, uint8_t *buf, uint32_t) {
 template <bool Uper, class R, class M>
 bool dec_with(const uint8_t *buf, uint32_t len, M &m) {
     R r(buf, len);
-    get<Uper>(r, m);
-    return r.ok();
+    return get<Uper>(r, m) && r.ok();
 }
 
 // The C++ layer: the writer binds its span of `room` octets (the UPER writer zeroes it);
@@ -397,8 +402,7 @@ template <bool Uper, class M>
 bool dec_cpp(const uint8_t *buf, uint32_t len, M &m) {
     using Reader = std::conditional_t<Uper, asn1::uper::Reader, asn1::oer::Reader>;
     Reader r(std::span<const uint8_t>(buf, len + 1));
-    get<Uper>(r, m);
-    return r.ok();
+    return get<Uper>(r, m) && r.ok();
 }
 
 #ifdef LIBASN1_BENCH_PEER
