@@ -27,18 +27,22 @@ struct ItemSet {
 };
 
 void lib_put_all(const ItemSet &is, uint8_t *buf) {
+    const uint64_t *const values = is.values.data();
+    const uint8_t *const sizes = is.sizes.data();
     ASN1_Stream s;
     for (size_t k = 0; k < is.segs.size(); ++k) {
         oer_init_stream(&s, buf + k * kSegmentStride, kStreamMax);
         const uint32_t end = is.segs[k].first + is.segs[k].count;
         if (is.sizes[0] != 0)
-            for (uint32_t i = is.segs[k].first; i < end; ++i) oer_put_value(&s, is.values[i], is.sizes[i]);
+            for (uint32_t i = is.segs[k].first; i < end; ++i) oer_put_value(&s, values[i], sizes[i]);
         else
-            for (uint32_t i = is.segs[k].first; i < end; ++i) oer_put_length(&s, static_cast<uint32_t>(is.values[i]));
+            for (uint32_t i = is.segs[k].first; i < end; ++i) oer_put_length(&s, static_cast<uint32_t>(values[i]));
     }
 }
 
 uint64_t lib_get_all(const ItemSet &is, uint8_t *buf, bool check) {
+    const uint64_t *const values = is.values.data();
+    const uint8_t *const sizes = is.sizes.data();
     ASN1_Stream s;
     uint64_t sum = 0;
     for (size_t k = 0; k < is.segs.size(); ++k) {
@@ -46,52 +50,65 @@ uint64_t lib_get_all(const ItemSet &is, uint8_t *buf, bool check) {
         const uint32_t end = is.segs[k].first + is.segs[k].count;
         for (uint32_t i = is.segs[k].first; i < end; ++i) {
             uint64_t v;
-            if (is.sizes[i] != 0) {
-                v = oer_get_value(&s, is.sizes[i]);
+            if (sizes[i] != 0) {
+                v = oer_get_value(&s, sizes[i]);
             } else {
                 uint32_t len = 0;
                 oer_get_length(&s, &len);
                 v = len;
             }
-            if (check && v != is.values[i]) return ~UINT64_C(0);
+            if (check && v != values[i]) return ~UINT64_C(0);
             sum += v;
         }
     }
     return sum;
 }
 
-// The reference kernels: behind a call with the state in memory (Call = true), or inline.
-// Lengths always go through the call.
+// The reference kernels: behind a call with the state in memory (Call = true), or inline
+// with the state in registers (its address never escapes). Lengths always go through the
+// call.
 template <bool Call>
 void ref_put_all(const ItemSet &is, uint8_t *buf) {
+    const uint64_t *const values = is.values.data();
+    const uint8_t *const sizes = is.sizes.data();
     for (size_t k = 0; k < is.segs.size(); ++k) {
-        OctetWriter w(buf + k * kSegmentStride);
-        const uint32_t end = is.segs[k].first + is.segs[k].count;
-        if (is.sizes[0] == 0)
-            for (uint32_t i = is.segs[k].first; i < end; ++i) ref_put_length(&w, static_cast<uint32_t>(is.values[i]));
-        else if constexpr (Call)
-            for (uint32_t i = is.segs[k].first; i < end; ++i) ref_put_value(&w, is.values[i], is.sizes[i]);
-        else
-            for (uint32_t i = is.segs[k].first; i < end; ++i) w.put(is.values[i], is.sizes[i] / 8u);
+        const uint32_t first = is.segs[k].first, end = first + is.segs[k].count;
+        if (sizes[0] == 0 || Call) {
+            OctetWriter w(buf + k * kSegmentStride);
+            for (uint32_t i = first; i < end; ++i) {
+                if (sizes[i] == 0)
+                    ref_put_length(&w, static_cast<uint32_t>(values[i]));
+                else
+                    ref_put_value(&w, values[i], sizes[i]);
+            }
+        } else {
+            OctetWriter w(buf + k * kSegmentStride);
+            for (uint32_t i = first; i < end; ++i) w.put(values[i], sizes[i] / 8u);
+        }
     }
 }
 
 template <bool Call>
 uint64_t ref_get_all(const ItemSet &is, uint8_t *buf, bool check) {
+    const uint64_t *const values = is.values.data();
+    const uint8_t *const sizes = is.sizes.data();
     uint64_t sum = 0;
     for (size_t k = 0; k < is.segs.size(); ++k) {
-        OctetReader r(buf + k * kSegmentStride);
-        const uint32_t end = is.segs[k].first + is.segs[k].count;
-        for (uint32_t i = is.segs[k].first; i < end; ++i) {
-            uint64_t v;
-            if (is.sizes[i] == 0)
-                v = ref_get_length(&r);
-            else if constexpr (Call)
-                v = ref_get_value(&r, is.sizes[i]);
-            else
-                v = r.get(is.sizes[i] / 8u);
-            if (check && v != is.values[i]) return ~UINT64_C(0);
-            sum += v;
+        const uint32_t first = is.segs[k].first, end = first + is.segs[k].count;
+        if (sizes[0] == 0 || Call) {
+            OctetReader r(buf + k * kSegmentStride);
+            for (uint32_t i = first; i < end; ++i) {
+                const uint64_t v = sizes[i] == 0 ? ref_get_length(&r) : ref_get_value(&r, sizes[i]);
+                if (check && v != values[i]) return ~UINT64_C(0);
+                sum += v;
+            }
+        } else {
+            OctetReader r(buf + k * kSegmentStride);
+            for (uint32_t i = first; i < end; ++i) {
+                const uint64_t v = r.get(sizes[i] / 8u);
+                if (check && v != values[i]) return ~UINT64_C(0);
+                sum += v;
+            }
         }
     }
     return sum;

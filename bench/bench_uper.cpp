@@ -29,23 +29,27 @@ struct FieldSet {
 
 // Writes every field with the library, one stream per segment.
 void lib_put_all(const FieldSet &fs, uint8_t *buf) {
+    const uint64_t *const values = fs.values.data();
+    const uint8_t *const widths = fs.widths.data();
     ASN1_Stream s;
     for (size_t k = 0; k < fs.segs.size(); ++k) {
         uper_init_stream(&s, buf + k * kSegmentStride, kStreamMax);
         const uint32_t end = fs.segs[k].first + fs.segs[k].count;
-        for (uint32_t i = fs.segs[k].first; i < end; ++i) uper_put_bits_stream(&s, fs.values[i], fs.widths[i]);
+        for (uint32_t i = fs.segs[k].first; i < end; ++i) uper_put_bits_stream(&s, values[i], widths[i]);
     }
 }
 
 uint64_t lib_get_all(const FieldSet &fs, uint8_t *buf, bool check) {
+    const uint64_t *const values = fs.values.data();
+    const uint8_t *const widths = fs.widths.data();
     ASN1_Stream s;
     uint64_t sum = 0;
     for (size_t k = 0; k < fs.segs.size(); ++k) {
         uper_init_stream(&s, buf + k * kSegmentStride, kStreamMax);
         const uint32_t end = fs.segs[k].first + fs.segs[k].count;
         for (uint32_t i = fs.segs[k].first; i < end; ++i) {
-            const uint64_t v = uper_get_bits_stream(&s, fs.widths[i]);
-            if (check && v != fs.values[i]) return ~UINT64_C(0);
+            const uint64_t v = uper_get_bits_stream(&s, widths[i]);
+            if (check && v != values[i]) return ~UINT64_C(0);
             sum += v;
         }
     }
@@ -56,20 +60,24 @@ uint64_t lib_get_all(const FieldSet &fs, uint8_t *buf, bool check) {
 // with the state in registers.
 template <bool Call>
 void ref_put_all(const FieldSet &fs, uint8_t *buf) {
+    const uint64_t *const values = fs.values.data();
+    const uint8_t *const widths = fs.widths.data();
     for (size_t k = 0; k < fs.segs.size(); ++k) {
         BitWriter w(buf + k * kSegmentStride);
         const uint32_t end = fs.segs[k].first + fs.segs[k].count;
         for (uint32_t i = fs.segs[k].first; i < end; ++i) {
             if constexpr (Call)
-                ref_put_bits(&w, fs.values[i], fs.widths[i]);
+                ref_put_bits(&w, values[i], widths[i]);
             else
-                w.put(fs.values[i], fs.widths[i]);
+                w.put(values[i], widths[i]);
         }
     }
 }
 
 template <bool Call>
 uint64_t ref_get_all(const FieldSet &fs, uint8_t *buf, bool check) {
+    const uint64_t *const values = fs.values.data();
+    const uint8_t *const widths = fs.widths.data();
     uint64_t sum = 0;
     for (size_t k = 0; k < fs.segs.size(); ++k) {
         BitReader r(buf + k * kSegmentStride);
@@ -77,10 +85,10 @@ uint64_t ref_get_all(const FieldSet &fs, uint8_t *buf, bool check) {
         for (uint32_t i = fs.segs[k].first; i < end; ++i) {
             uint64_t v;
             if constexpr (Call)
-                v = ref_get_bits(&r, fs.widths[i]);
+                v = ref_get_bits(&r, widths[i]);
             else
-                v = r.get(fs.widths[i]);
-            if (check && v != fs.values[i]) return ~UINT64_C(0);
+                v = r.get(widths[i]);
+            if (check && v != values[i]) return ~UINT64_C(0);
             sum += v;
         }
     }
@@ -89,36 +97,44 @@ uint64_t ref_get_all(const FieldSet &fs, uint8_t *buf, bool check) {
 
 // Direct access: the same fields laid out back to back in one packet, no segments.
 void lib_put_direct(const FieldSet &fs, uint8_t *pkt) {
+    const uint64_t *const values = fs.values.data();
+    const uint8_t *const widths = fs.widths.data();
     uint32_t bit = 0;
     for (uint32_t i = 0; i < kFields; ++i) {
-        uper_put_bits_direct(pkt, fs.values[i], bit, fs.widths[i]);
-        bit += fs.widths[i];
+        uper_put_bits_direct(pkt, values[i], bit, widths[i]);
+        bit += widths[i];
     }
 }
 
 uint64_t lib_get_direct(const FieldSet &fs, uint8_t *pkt, bool check) {
+    const uint64_t *const values = fs.values.data();
+    const uint8_t *const widths = fs.widths.data();
     uint32_t bit = 0;
     uint64_t sum = 0;
     for (uint32_t i = 0; i < kFields; ++i) {
-        const uint64_t v = uper_get_bits_direct(pkt, bit, fs.widths[i]);
-        if (check && v != fs.values[i]) return ~UINT64_C(0);
+        const uint64_t v = uper_get_bits_direct(pkt, bit, widths[i]);
+        if (check && v != values[i]) return ~UINT64_C(0);
         sum += v;
-        bit += fs.widths[i];
+        bit += widths[i];
     }
     return sum;
 }
 
 void ref_put_flat(const FieldSet &fs, uint8_t *pkt) {
+    const uint64_t *const values = fs.values.data();
+    const uint8_t *const widths = fs.widths.data();
     BitWriter w(pkt);
-    for (uint32_t i = 0; i < kFields; ++i) ref_put_bits(&w, fs.values[i], fs.widths[i]);
+    for (uint32_t i = 0; i < kFields; ++i) ref_put_bits(&w, values[i], widths[i]);
 }
 
 uint64_t ref_get_flat(const FieldSet &fs, uint8_t *pkt, bool check) {
+    const uint64_t *const values = fs.values.data();
+    const uint8_t *const widths = fs.widths.data();
     BitReader r(pkt);
     uint64_t sum = 0;
     for (uint32_t i = 0; i < kFields; ++i) {
-        const uint64_t v = ref_get_bits(&r, fs.widths[i]);
-        if (check && v != fs.values[i]) return ~UINT64_C(0);
+        const uint64_t v = ref_get_bits(&r, widths[i]);
+        if (check && v != values[i]) return ~UINT64_C(0);
         sum += v;
     }
     return sum;
