@@ -379,5 +379,6 @@ void register_benchmarks() {
     register_direct(64);
     // At offset 0 the target is 60% of memcpy's speed: a time ratio of at most 1/0.6.
     register_runs(0, 1.0 / 0.6, 0);
-    register_runs(3, 1.5, kQuotedRunNs);
+    // At other offsets the aim is at least the shift loop's speed.
+    register_runs(3, 1.0, kQuotedRunNs);
 }
