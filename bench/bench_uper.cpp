@@ -259,6 +259,147 @@ void register_direct(uint32_t w) {
     register_pair(Row{tag + ".get", "field"}, get_bench(lib_get_direct), get_bench(ref_get_flat));
 }
 
+// ---- the fields of small messages --------------------------------------------------
+//
+// 4096 messages of 7 fields (8, 11, 16, 12, 32, 3 and 1 bits: 83 bits, 11 octets), each
+// in a stream of its own bound as the guide says: a writer over 12 octets (max 96), a
+// reader over exactly the 11 octets (max 89). Every field lies within the last 8 octets of
+// the bound or close to them.
+
+constexpr uint32_t kSmall = 4096;
+constexpr uint32_t kSmallFields = 7;
+constexpr uint8_t kSmallWidths[kSmallFields] = {8, 11, 16, 12, 32, 3, 1};
+constexpr uint32_t kSmallOctets = 11;
+constexpr uint32_t kSmallStride = 24;  // room for the reference's stores past the message
+
+struct SmallSet {
+    std::vector<uint64_t> values;  // kSmallFields per message
+    std::vector<uint8_t> encoded;  // the library's encodings, kSmallStride apart
+    bool ok = true;
+};
+
+void lib_put_small(const SmallSet &ss, uint8_t *buf) {
+    const uint64_t *const values = ss.values.data();
+    ASN1_Stream s;
+    for (uint32_t m = 0; m < kSmall; ++m) {
+        uper_init_stream(&s, buf + m * kSmallStride, 8 * (kSmallOctets + 1));
+        for (uint32_t f = 0; f < kSmallFields; ++f)
+            uper_put_bits_stream(&s, values[m * kSmallFields + f], kSmallWidths[f]);
+    }
+}
+
+uint64_t lib_get_small(const SmallSet &ss, uint8_t *buf, bool check) {
+    const uint64_t *const values = ss.values.data();
+    ASN1_Stream s;
+    uint64_t sum = 0;
+    for (uint32_t m = 0; m < kSmall; ++m) {
+        uper_init_stream(&s, buf + m * kSmallStride, 8 * kSmallOctets + 1);
+        for (uint32_t f = 0; f < kSmallFields; ++f) {
+            const uint64_t v = uper_get_bits_stream(&s, kSmallWidths[f]);
+            if (check && v != values[m * kSmallFields + f]) return ~UINT64_C(0);
+            sum += v;
+        }
+        if (check && s.error != 0) return ~UINT64_C(0);
+    }
+    return sum;
+}
+
+template <bool Call>
+void ref_put_small(const SmallSet &ss, uint8_t *buf) {
+    const uint64_t *const values = ss.values.data();
+    for (uint32_t m = 0; m < kSmall; ++m) {
+        BitWriter w(buf + m * kSmallStride);
+        for (uint32_t f = 0; f < kSmallFields; ++f) {
+            if constexpr (Call)
+                ref_put_bits(&w, values[m * kSmallFields + f], kSmallWidths[f]);
+            else
+                w.put(values[m * kSmallFields + f], kSmallWidths[f]);
+        }
+    }
+}
+
+template <bool Call>
+uint64_t ref_get_small(const SmallSet &ss, uint8_t *buf, bool check) {
+    const uint64_t *const values = ss.values.data();
+    uint64_t sum = 0;
+    for (uint32_t m = 0; m < kSmall; ++m) {
+        BitReader r(buf + m * kSmallStride);
+        for (uint32_t f = 0; f < kSmallFields; ++f) {
+            uint64_t v;
+            if constexpr (Call)
+                v = ref_get_bits(&r, kSmallWidths[f]);
+            else
+                v = r.get(kSmallWidths[f]);
+            if (check && v != values[m * kSmallFields + f]) return ~UINT64_C(0);
+            sum += v;
+        }
+    }
+    return sum;
+}
+
+const SmallSet &small_set() {
+    static std::unique_ptr<SmallSet> set;
+    if (set) return *set;
+    auto ss = std::make_unique<SmallSet>();
+    Rng rng(0x5e11);
+    ss->values.resize(kSmall * kSmallFields);
+    for (uint32_t i = 0; i < kSmall * kSmallFields; ++i) ss->values[i] = low_bits(rng.next(), kSmallWidths[i % kSmallFields]);
+    const size_t octets = kSmall * kSmallStride + kSlack;
+    ss->encoded.assign(octets, 0);
+    std::vector<uint8_t> ref(octets, 0), inl(octets, 0);
+    lib_put_small(*ss, ss->encoded.data());
+    ref_put_small<true>(*ss, ref.data());
+    ref_put_small<false>(*ss, inl.data());
+    ss->ok = ss->encoded == ref && ss->encoded == inl && lib_get_small(*ss, ss->encoded.data(), true) != ~UINT64_C(0) &&
+             ref_get_small<true>(*ss, ref.data(), true) != ~UINT64_C(0) &&
+             ref_get_small<false>(*ss, ref.data(), true) != ~UINT64_C(0);
+    if (!ss->ok) std::fprintf(stderr, "fields of small messages: library and reference disagree\n");
+    set = std::move(ss);
+    return *set;
+}
+
+// Rows lib/ref (the targets of the bit fields) and lib/inl, per field.
+void register_small() {
+    using Put = void (*)(const SmallSet &, uint8_t *);
+    using Get = uint64_t (*)(const SmallSet &, uint8_t *, bool);
+    const auto put_bench = [](Put put_all) {
+        return [put_all](benchmark::State &st) {
+            const SmallSet &ss = small_set();
+            if (!ss.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> buf(ss.encoded.size(), 0);
+            for (auto _ : st) {
+                put_all(ss, buf.data());
+                benchmark::ClobberMemory();
+            }
+            set_ns_per_unit(st, kSmall * kSmallFields);
+        };
+    };
+    const auto get_bench = [](Get get_all) {
+        return [get_all](benchmark::State &st) {
+            const SmallSet &ss = small_set();
+            if (!ss.ok) return st.SkipWithError("encoding mismatch");
+            std::vector<uint8_t> buf = ss.encoded;
+            for (auto _ : st) benchmark::DoNotOptimize(get_all(ss, buf.data(), false));
+            set_ns_per_unit(st, kSmall * kSmallFields);
+        };
+    };
+    for (int get = 0; get < 2; ++get) {
+        const std::string name = std::string("uper.small_83") + (get ? ".get" : ".put");
+        Row row{name, "field", get ? 1.3 : 1.5};
+        if (get)
+            register_pair(row, get_bench(lib_get_small), get_bench(ref_get_small<true>));
+        else
+            register_pair(row, put_bench(lib_put_small), put_bench(ref_put_small<true>));
+        Row inl{name, "field"};
+        inl.ref = "inl";
+        add_row(inl);
+        if (get)
+            register_variant(name, "inl", get_bench(ref_get_small<false>));
+        else
+            register_variant(name, "inl", put_bench(ref_put_small<false>));
+    }
+}
+
 // ---- octet runs --------------------------------------------------------------------
 
 constexpr uint32_t kRun = 1024;
@@ -376,6 +517,7 @@ void register_benchmarks() {
     register_fields("uper.bits_1_64", 1, 64, 0);
     // One width for every field: the cost of a field without mispredicted branches.
     register_fields("uper.bits_13", 13, 13, 0);
+    register_small();
     register_direct(64);
     // At offset 0 the target is 60% of memcpy's speed: a time ratio of at most 1/0.6.
     register_runs(0, 1.0 / 0.6, 0);
