@@ -21,9 +21,7 @@ void fill(const Sample &m, Sample_t &t) {
     t.g = m.g ? 1 : 0;
 }
 
-void take(const Sample_t &t, Sample &m) {
-    m = Sample{t.a, t.b, t.c, t.d, t.e, t.f, t.g != 0};
-}
+void take(const Sample_t &t, Sample &m) { m = Sample{t.a, t.b, t.c, t.d, t.e, t.f, t.g != 0}; }
 
 size_t encode(asn_TYPE_descriptor_t *td, void *rec, uint8_t *buf, size_t room) {
     const asn_enc_rval_t r = uper_encode_to_buffer(td, rec, buf, room);

@@ -63,7 +63,9 @@ struct BitWriter {
     }
 
     // Bits written so far.
-    [[nodiscard]] BENCH_KERNEL uint64_t bits(const uint8_t *base) const { return 8 * static_cast<uint64_t>(p - base) + n; }
+    [[nodiscard]] BENCH_KERNEL uint64_t bits(const uint8_t *base) const {
+        return 8 * static_cast<uint64_t>(p - base) + n;
+    }
 };
 
 // One unaligned big-endian load per field (a ninth octet only for fields that reach past

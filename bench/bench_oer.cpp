@@ -160,7 +160,7 @@ const ItemSet &items(uint32_t key) {
 // Rows lib/ref (the reference behind a call, the target) and, for values, lib/inl (the
 // inline reference).
 void register_items(uint32_t key) {
-    const std::string tag = key == 0       ? std::string("oer.length_0_1000")
+    const std::string tag = key == 0        ? std::string("oer.length_0_1000")
                             : key == kMixed ? std::string("oer.value_mixed")
                                             : "oer.value_" + std::to_string(key);
     const char *unit = key != 0 ? "value" : "length";

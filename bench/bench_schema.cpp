@@ -2,9 +2,9 @@
 // standard OER, encoded and decoded four ways: through the C API (one call per field),
 // through the C++ layer, with a minimal inline writer and reader of the same octets, and
 // (UPER, when asn1c is installed) through asn1c's generated code.
-#include <libasn1/asn1.hpp>
 #include <libasn1/oer.h>
 #include <libasn1/uper.h>
+#include <libasn1/asn1.hpp>
 
 #include <bit>
 #include <cstdio>
@@ -215,7 +215,9 @@ private:
 #define BENCH_INLINE [[gnu::always_inline]] inline
 
 // Bits of a constrained whole number over a range of `range` + 1 values.
-constexpr uint32_t range_bits(uint64_t range) { return range == 0 ? 0u : 64u - static_cast<uint32_t>(std::countl_zero(range)); }
+constexpr uint32_t range_bits(uint64_t range) {
+    return range == 0 ? 0u : 64u - static_cast<uint32_t>(std::countl_zero(range));
+}
 
 // Up to 56 bits from the top of `bits`, right-aligned.
 BENCH_INLINE uint64_t top_bits(const uint8_t *bits, uint32_t nbits) {
@@ -240,7 +242,9 @@ public:
     }
     BENCH_INLINE void put_boolean(bool v) { w_.put(v ? 1u : 0u, 1); }
     BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot, bool) { w_.put(index, range_bits(nroot - 1)); }
-    BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) { w_.put(top_bits(bits.data(), nbits), nbits); }
+    BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) {
+        w_.put(top_bits(bits.data(), nbits), nbits);
+    }
     BENCH_INLINE void put_octet_string(Octets o, asn1::Size z) {
         const uint32_t len = static_cast<uint32_t>(o.size());
         if (z.lb != z.ub) w_.put(len - z.lb, range_bits(z.ub - z.lb));
@@ -266,7 +270,9 @@ public:
                                     r_.get(range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb))));
     }
     BENCH_INLINE bool get_boolean() { return r_.get(1) != 0; }
-    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot, bool) { return static_cast<uint32_t>(r_.get(range_bits(nroot - 1))); }
+    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot, bool) {
+        return static_cast<uint32_t>(r_.get(range_bits(nroot - 1)));
+    }
     BENCH_INLINE uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
         put_top_bits(out.data(), r_.get(z.lb), z.lb);
         return z.lb;
@@ -297,10 +303,14 @@ constexpr uint32_t oer_octets(int64_t lb, int64_t ub) {
 class RefOerWriter {
 public:
     explicit RefOerWriter(uint8_t *buf) : base_(buf), w_(buf) {}
-    BENCH_INLINE void put_int(int64_t v, int64_t lb, int64_t ub) { w_.put(static_cast<uint64_t>(v), oer_octets(lb, ub)); }
+    BENCH_INLINE void put_int(int64_t v, int64_t lb, int64_t ub) {
+        w_.put(static_cast<uint64_t>(v), oer_octets(lb, ub));
+    }
     BENCH_INLINE void put_boolean(bool v) { w_.put(v ? 0xffu : 0u, 1); }
     BENCH_INLINE void put_enumerated(int64_t v) { w_.put(static_cast<uint64_t>(v), 1); }  // 0..127
-    BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) { w_.put_octets(bits.data(), (nbits + 7) / 8); }
+    BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) {
+        w_.put_octets(bits.data(), (nbits + 7) / 8);
+    }
     BENCH_INLINE void put_octet_string(Octets o, asn1::Size z) {
         const uint32_t len = static_cast<uint32_t>(o.size());
         if (z.lb != z.ub) w_.put(len, 1);  // below 128
@@ -418,9 +428,9 @@ bool dec_peer(const uint8_t *buf, uint32_t len, M &m) {
 
 // ---- messages ----------------------------------------------------------------------------
 
-constexpr uint32_t kSet = 16;       // messages per set, encoded or decoded in turn
-constexpr uint32_t kRoom = 600;     // octets of a work buffer (a Batch takes at most 419)
-constexpr uint32_t kPad = kSlack;   // slack after it for the reference kernels
+constexpr uint32_t kSet = 16;      // messages per set, encoded or decoded in turn
+constexpr uint32_t kRoom = 600;    // octets of a work buffer (a Batch takes at most 419)
+constexpr uint32_t kPad = kSlack;  // slack after it for the reference kernels
 
 Sample make_sample(Rng &rng) {
     Sample s{};

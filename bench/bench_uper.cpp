@@ -343,7 +343,8 @@ const SmallSet &small_set() {
     auto ss = std::make_unique<SmallSet>();
     Rng rng(0x5e11);
     ss->values.resize(kSmall * kSmallFields);
-    for (uint32_t i = 0; i < kSmall * kSmallFields; ++i) ss->values[i] = low_bits(rng.next(), kSmallWidths[i % kSmallFields]);
+    for (uint32_t i = 0; i < kSmall * kSmallFields; ++i)
+        ss->values[i] = low_bits(rng.next(), kSmallWidths[i % kSmallFields]);
     const size_t octets = kSmall * kSmallStride + kSlack;
     ss->encoded.assign(octets, 0);
     std::vector<uint8_t> ref(octets, 0), inl(octets, 0);
