@@ -362,7 +362,141 @@ private:
     OctetReader r_;
 };
 
-// ---- the four paths of one codec ------------------------------------------------------------
+// ---- the library's primitives: the same octets through the compact-form calls ----------
+//
+// One call per field to the bit or octet primitives the standard forms are built on
+// (uper_put_bits_stream, oer_put_value, ...), with the field's width folded in: what the
+// octets cost through the library without the standard-form layer. Buffers as for `c`.
+
+class PrimUperWriter {
+public:
+    PrimUperWriter(uint8_t *buf, uint32_t room) {
+        std::memset(buf, 0, room);
+        uper_init_stream(&s_, buf, 8 * room);
+    }
+    BENCH_INLINE void put_int(int64_t v, int64_t lb, int64_t ub) {
+        uper_put_bits_stream(&s_, static_cast<uint64_t>(v) - static_cast<uint64_t>(lb),
+                             range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb)));
+    }
+    BENCH_INLINE void put_boolean(bool v) { uper_put_bits_stream(&s_, v ? 1u : 0u, 1); }
+    BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot, bool) {
+        uper_put_bits_stream(&s_, index, range_bits(nroot - 1));
+    }
+    BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) {
+        uper_put_bits_stream(&s_, top_bits(bits.data(), nbits), nbits);
+    }
+    BENCH_INLINE void put_octet_string(Octets o, asn1::Size z) {
+        const uint32_t len = static_cast<uint32_t>(o.size());
+        if (z.lb != z.ub) uper_put_bits_stream(&s_, len - z.lb, range_bits(z.ub - z.lb));
+        uper_put_bytes_stream(&s_, o.data(), len);
+    }
+    BENCH_INLINE void put_preamble(bool ext, bool extended, Octets presence, uint32_t n) {
+        uper_put_bits_stream(&s_, (ext && extended ? 1u << n : 0u) | top_bits(presence.data(), n), n + (ext ? 1u : 0u));
+    }
+    BENCH_INLINE uint32_t put_count(uint32_t n, asn1::Size) { return n; }
+    BENCH_INLINE uint32_t finish() const { return (s_.consumed + 7u) / 8u; }
+    BENCH_INLINE bool ok() const { return s_.error == 0; }
+
+private:
+    ASN1_Stream s_;
+};
+
+class PrimUperReader {
+public:
+    PrimUperReader(const uint8_t *buf, uint32_t len) { uper_init_stream(&s_, const_cast<uint8_t *>(buf), 8 * len + 1); }
+    BENCH_INLINE int64_t get_int(int64_t lb, int64_t ub) {
+        return static_cast<int64_t>(
+            static_cast<uint64_t>(lb) +
+            uper_get_bits_stream(&s_, range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb))));
+    }
+    BENCH_INLINE bool get_boolean() { return uper_get_bits_stream(&s_, 1) != 0; }
+    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot, bool) {
+        return static_cast<uint32_t>(uper_get_bits_stream(&s_, range_bits(nroot - 1)));
+    }
+    BENCH_INLINE uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
+        put_top_bits(out.data(), uper_get_bits_stream(&s_, z.lb), z.lb);
+        return z.lb;
+    }
+    BENCH_INLINE uint32_t get_octet_string(std::span<uint8_t> out, asn1::Size z) {
+        const uint32_t len =
+            z.lb == z.ub ? z.lb : z.lb + static_cast<uint32_t>(uper_get_bits_stream(&s_, range_bits(z.ub - z.lb)));
+        if (len > out.size()) return 0;
+        return uper_get_bytes_stream(&s_, out.data(), len);
+    }
+    BENCH_INLINE bool get_preamble(bool ext, std::span<uint8_t> presence, uint32_t n) {
+        const uint64_t v = uper_get_bits_stream(&s_, n + (ext ? 1u : 0u));
+        put_top_bits(presence.data(), v & ((1u << n) - 1), n);
+        return ext && (v >> n) != 0;
+    }
+    BENCH_INLINE uint32_t get_count(asn1::Size z) { return z.lb; }
+    BENCH_INLINE bool ok() const { return s_.error == 0; }
+
+private:
+    ASN1_Stream s_;
+};
+
+class PrimOerWriter {
+public:
+    PrimOerWriter(uint8_t *buf, uint32_t room) { oer_init_stream(&s_, buf, 8 * room); }
+    BENCH_INLINE void put_int(int64_t v, int64_t lb, int64_t ub) {
+        oer_put_value(&s_, static_cast<uint64_t>(v), 8 * oer_octets(lb, ub));
+    }
+    BENCH_INLINE void put_boolean(bool v) { oer_put_value(&s_, v ? 0xffu : 0u, 8); }
+    BENCH_INLINE void put_enumerated(int64_t v) { oer_put_value(&s_, static_cast<uint64_t>(v), 8); }
+    BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) {
+        oer_put_data(&s_, bits.data(), (nbits + 7) / 8);
+    }
+    BENCH_INLINE void put_octet_string(Octets o, asn1::Size z) {
+        const uint32_t len = static_cast<uint32_t>(o.size());
+        if (z.lb != z.ub) oer_put_length(&s_, len);
+        oer_put_data(&s_, o.data(), len);
+    }
+    BENCH_INLINE void put_preamble(bool ext, bool extended, Octets presence, uint32_t n) {
+        const uint32_t head = ext ? (extended ? 0x80u : 0u) | presence[0] >> 1 : presence[0];
+        oer_put_value(&s_, head & (0xff00u >> (n + (ext ? 1u : 0u))), 8);
+    }
+    BENCH_INLINE void put_count(uint32_t n) { oer_put_value(&s_, 0x100u | n, 16); }
+    BENCH_INLINE uint32_t finish() const { return static_cast<uint32_t>(s_.ptr - s_.buf); }
+    BENCH_INLINE bool ok() const { return s_.error == 0; }
+
+private:
+    ASN1_Stream s_;
+};
+
+class PrimOerReader {
+public:
+    PrimOerReader(const uint8_t *buf, uint32_t len) { oer_init_stream(&s_, const_cast<uint8_t *>(buf), 8 * len + 1); }
+    BENCH_INLINE int64_t get_int(int64_t lb, int64_t ub) {
+        const uint32_t n = oer_octets(lb, ub);
+        const uint64_t v = oer_get_value(&s_, 8 * n);
+        if (lb >= 0) return static_cast<int64_t>(v);
+        const uint32_t pad = 64 - 8 * n;  // sign extension
+        return static_cast<int64_t>(v << pad) >> pad;
+    }
+    BENCH_INLINE bool get_boolean() { return oer_get_value(&s_, 8) != 0; }
+    BENCH_INLINE int64_t get_enumerated() { return static_cast<int64_t>(oer_get_value(&s_, 8)); }
+    BENCH_INLINE uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
+        return oer_get_data(&s_, out.data(), (z.lb + 7) / 8) != 0 ? z.lb : 0;
+    }
+    BENCH_INLINE uint32_t get_octet_string(std::span<uint8_t> out, asn1::Size z) {
+        uint32_t len = z.lb;
+        if (z.lb != z.ub) oer_get_length(&s_, &len);
+        if (len > out.size()) return 0;
+        return oer_get_data(&s_, out.data(), len);
+    }
+    BENCH_INLINE bool get_preamble(bool ext, std::span<uint8_t> presence, uint32_t) {
+        const uint32_t head = static_cast<uint32_t>(oer_get_value(&s_, 8));
+        presence[0] = static_cast<uint8_t>(ext ? head << 1 : head);
+        return ext && (head & 0x80u) != 0;
+    }
+    BENCH_INLINE uint32_t get_count() { return static_cast<uint32_t>(oer_get_value(&s_, 16) & 0xffu); }
+    BENCH_INLINE bool ok() const { return s_.error == 0; }
+
+private:
+    ASN1_Stream s_;
+};
+
+// ---- the paths of one codec ------------------------------------------------------------
 
 // Encoders write `m` into `buf` (room octets for the library, slack after them for the
 // reference) and return the octets of the message; decoders read a message of `len` octets
@@ -477,11 +611,12 @@ struct MessageSet {
 
 template <class M>
 struct Paths {
-    Encoder<M> enc[4];  // c, cpp, inl, asn1c (null: no peer)
-    Decoder<M> dec[4];
+    Encoder<M> enc[5];  // c, cpp, inl, asn1c (null: no peer), prim
+    Decoder<M> dec[5];
 };
 
-const char *const kVariant[4] = {"c", "cpp", "inl", "asn1c"};
+constexpr int kVariants = 5;
+const char *const kVariant[kVariants] = {"c", "cpp", "inl", "asn1c", "prim"};
 
 template <class M>
 MessageSet<M> build_set(const char *tag, uint64_t seed, const Paths<M> &paths) {
@@ -494,7 +629,7 @@ MessageSet<M> build_set(const char *tag, uint64_t seed, const Paths<M> &paths) {
         const uint32_t len = paths.enc[0](m, lib.data(), kRoom);
         set.ok = set.ok && len > 0;
         // Every other path writes the same octets; every path reads the message back.
-        for (int k = 1; k < 4 && set.ok; ++k) {
+        for (int k = 1; k < kVariants && set.ok; ++k) {
             if (paths.enc[k] == nullptr) continue;
             std::vector<uint8_t> out(kRoom + kPad, 0xa5);
             if (k == 2) std::fill(out.begin(), out.end(), 0);  // the reference writes on zeroed octets
@@ -506,7 +641,7 @@ MessageSet<M> build_set(const char *tag, uint64_t seed, const Paths<M> &paths) {
         }
         std::vector<uint8_t> enc(lib.begin(), lib.begin() + len);
         enc.resize(len + kPad, 0);
-        for (int k = 0; k < 4 && set.ok; ++k) {
+        for (int k = 0; k < kVariants && set.ok; ++k) {
             if (paths.dec[k] == nullptr) continue;
             M back{};
             if (!paths.dec[k](enc.data(), len, back) || !(back == m)) {
@@ -520,14 +655,15 @@ MessageSet<M> build_set(const char *tag, uint64_t seed, const Paths<M> &paths) {
     return set;
 }
 
-// Rows of one message: C API and C++ layer over the inline reference, and the C API over
-// the peer's generated code (at least 10 times faster: a ratio of at most 0.10).
+// Rows of one message: C API and C++ layer over the inline reference, the C API over the
+// peer's generated code (at least 10 times faster: a ratio of at most 0.10), and the
+// primitives over the inline reference.
 template <class M>
 void register_message(const std::string &tag, uint64_t seed, const Paths<M> &paths) {
     const auto set = std::make_shared<MessageSet<M>>(build_set<M>(tag.c_str(), seed, paths));
     for (int dir = 0; dir < 2; ++dir) {
         const std::string name = tag + (dir ? ".dec" : ".enc");
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < kVariants; ++k) {
             if (paths.enc[k] == nullptr) continue;
             const Encoder<M> enc = paths.enc[k];
             const Decoder<M> dec = paths.dec[k];
@@ -564,13 +700,20 @@ void register_message(const std::string &tag, uint64_t seed, const Paths<M> &pat
             peer.ref = "asn1c";
             add_row(peer);
         }
+        // For information: the same octets through the library's primitives.
+        Row prim{name, "message"};
+        prim.lib = "prim";
+        prim.ref = "inl";
+        add_row(prim);
     }
 }
 
 template <class M>
 Paths<M> uper_paths() {
-    Paths<M> p{{enc_with<true, CUperWriter, M>, enc_cpp_uper<M>, enc_ref<true, RefUperWriter, M>, nullptr},
-               {dec_with<true, CUperReader, M>, dec_cpp<true, M>, dec_with<true, RefUperReader, M>, nullptr}};
+    Paths<M> p{{enc_with<true, CUperWriter, M>, enc_cpp_uper<M>, enc_ref<true, RefUperWriter, M>, nullptr,
+                enc_with<true, PrimUperWriter, M>},
+               {dec_with<true, CUperReader, M>, dec_cpp<true, M>, dec_with<true, RefUperReader, M>, nullptr,
+                dec_with<true, PrimUperReader, M>}};
 #ifdef LIBASN1_BENCH_PEER
     p.enc[3] = enc_peer<M>;
     p.dec[3] = dec_peer<M>;
@@ -580,8 +723,10 @@ Paths<M> uper_paths() {
 
 template <class M>
 Paths<M> oer_paths() {
-    return Paths<M>{{enc_with<false, COerWriter, M>, enc_cpp_oer<M>, enc_ref<false, RefOerWriter, M>, nullptr},
-                    {dec_with<false, COerReader, M>, dec_cpp<false, M>, dec_with<false, RefOerReader, M>, nullptr}};
+    return Paths<M>{{enc_with<false, COerWriter, M>, enc_cpp_oer<M>, enc_ref<false, RefOerWriter, M>, nullptr,
+                     enc_with<false, PrimOerWriter, M>},
+                    {dec_with<false, COerReader, M>, dec_cpp<false, M>, dec_with<false, RefOerReader, M>, nullptr,
+                     dec_with<false, PrimOerReader, M>}};
 }
 
 }  // namespace
