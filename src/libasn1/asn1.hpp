@@ -181,8 +181,7 @@ public:
     }
     // Octet string under a size constraint.
     void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
-        uper_put_octet_string(&s_, octets.data(), detail::count32(octets.size()), size.lb, size.ub,
-                              size.ext ? 1u : 0u);
+        uper_put_octet_string(&s_, octets.data(), detail::count32(octets.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     // Known-multiplier character strings and UTF8String.
     void put_ia5_string(std::string_view s, Size size) noexcept {
@@ -316,8 +315,7 @@ public:
     }
     // Character strings into `out`; return the characters read (no terminating 0).
     [[nodiscard]] std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
-        return uper_get_ia5_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                   size.ext ? 1u : 0u);
+        return uper_get_ia5_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     [[nodiscard]] std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
         return uper_get_visible_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,

@@ -14,6 +14,10 @@
  *     constraint where the encoding can carry one, a malformed length or fragment, a run
  *     past the bound) sets `error`, consumes nothing, writes nothing into the caller's
  *     destination and returns 0.
+ *   - Readers take only the encoding X.691 prescribes for a value: the fewest octets of a
+ *     number, the shortest length form, the root form of a value inside an extensible
+ *     root, fragments of 64K units before a shorter last one. Anything else is refused, so
+ *     what a reader accepts, the matching writer writes again bit for bit.
  *   - Nothing touches an octet outside the bound buffer.
  *   - A null stream returns at once (0 where a result is returned) and sets no flag.
  *
@@ -45,26 +49,28 @@ ASN1_API void uper_put_uint(ASN1_Stream *s, uint64_t value, uint64_t lb, uint64_
 ASN1_API uint64_t uper_get_uint(ASN1_Stream *s, uint64_t lb, uint64_t ub);
 
 /* Semi-constrained whole number lb..MAX: a general length in octets, then value - lb in the
- * fewest octets (at least one). Refused when value < lb. The reader refuses an offset that
- * does not fit the result type. */
+ * fewest octets (at least one). Refused when value < lb. The reader refuses a length of 0
+ * or above 8, a leading 00 octet, and an offset that does not fit the result type. */
 ASN1_API void uper_put_semi_int(ASN1_Stream *s, int64_t value, int64_t lb);
 ASN1_API int64_t uper_get_semi_int(ASN1_Stream *s, int64_t lb);
 ASN1_API void uper_put_semi_uint(ASN1_Stream *s, uint64_t value, uint64_t lb);
 ASN1_API uint64_t uper_get_semi_uint(ASN1_Stream *s, uint64_t lb);
 
 /* Unconstrained whole number (INTEGER, or MIN..ub): a general length in octets, then the
- * value in two's complement in the fewest octets. The reader refuses a length of 0 or a
- * value that does not fit 64 bits. */
+ * value in two's complement in the fewest octets. The reader refuses a length of 0, a
+ * value that does not fit 64 bits, and a first octet that only repeats the sign. */
 ASN1_API void uper_put_unconstrained_int(ASN1_Stream *s, int64_t value);
 ASN1_API int64_t uper_get_unconstrained_int(ASN1_Stream *s);
 
 /* Extensible constraint (lb..ub, ...): bit 0 and the constrained form for a value inside
- * lb..ub; bit 1 and the unconstrained form for any other value. */
+ * lb..ub; bit 1 and the unconstrained form for any other value. The reader refuses a value
+ * inside lb..ub that comes with bit 1. */
 ASN1_API void uper_put_int_ext(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub);
 ASN1_API int64_t uper_get_int_ext(ASN1_Stream *s, int64_t lb, int64_t ub);
 
 /* Normally small non-negative whole number: bit 0 and 6 bits up to 63; bit 1 and the
- * semi-constrained form (lb 0) from 64 on. */
+ * semi-constrained form (lb 0) from 64 on. The reader refuses the long form of a value
+ * below 64. */
 ASN1_API void uper_put_small_number(ASN1_Stream *s, uint64_t value);
 ASN1_API uint64_t uper_get_small_number(ASN1_Stream *s);
 
@@ -79,7 +85,8 @@ ASN1_API uint32_t uper_get_boolean(ASN1_Stream *s);
  * nroot + k stands for the k-th extension item. Not extensible: the index as a constrained
  * number over 0..nroot-1. Extensible: bit 0 and that number, or bit 1 and k as a normally
  * small number. Refused when index >= nroot on a type that is not extensible, or when
- * nroot is 0. The reader returns the same combined index. */
+ * nroot is 0. The reader returns the same combined index; it refuses a root index of
+ * nroot or more and an extension index past 32 bits. */
 ASN1_API void uper_put_enumerated(ASN1_Stream *s, uint32_t index, uint32_t nroot, uint32_t ext);
 ASN1_API uint32_t uper_get_enumerated(ASN1_Stream *s, uint32_t nroot, uint32_t ext);
 
@@ -97,7 +104,9 @@ ASN1_API uint32_t uper_get_enumerated(ASN1_Stream *s, uint32_t nroot, uint32_t e
 ASN1_API uint32_t uper_put_length_part(ASN1_Stream *s, uint32_t remaining);
 /* Reads the next part: returns its units and sets *more (may be null) to 1 after a
  * fragment header (more parts follow), 0 after the final length. A header of 11000000 or
- * 11mmmmmm with m above 4 is refused. */
+ * 11mmmmmm with m above 4 is refused, and so is the two-octet form of a length below 128.
+ * A caller that reads the parts itself also refuses a fragment of less than 64K followed
+ * by another fragment (a writer ends the fragments with the shorter one). */
 ASN1_API uint32_t uper_get_length_part(ASN1_Stream *s, uint32_t *more);
 
 /* ---- BIT STRING, OCTET STRING ---- */
@@ -106,22 +115,27 @@ ASN1_API uint32_t uper_get_length_part(ASN1_Stream *s, uint32_t *more);
  * bits[0], under the size constraint (lb, ub, ext): fixed size (lb == ub < 64K) without a
  * length, a constrained length for ub < 64K, the general form (fragments included) above;
  * an extensible constraint adds its bit first, and a size outside lb..ub takes the general
- * form. Refused when nbits is outside the constraint of a type that is not extensible. */
+ * form. Refused when lb > ub, when nbits is outside the constraint of a type that is not
+ * extensible, and when `bits` is null with nbits above 0. Bit strings of 16K bits and more
+ * fragment and fit a stream up to its 65535 bits. */
 ASN1_API void uper_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
                                   uint32_t ext);
 /* Reads a bit string into `bits` (room for `room` bits: ceil(room / 8) octets); returns
- * its size in bits. The bits after the last one in the last octet are cleared. Refused
- * (nothing copied) when the size exceeds `room` or lies outside a constraint that is not
- * extensible. */
+ * its size in bits. The bits after the last one in the last octet are cleared; no octet
+ * after it is written. Refused (nothing copied) when the size exceeds `room`, lies outside
+ * a constraint that is not extensible, or comes in the general form with the extension
+ * bit while inside lb..ub (or without it while outside); the whole string, every fragment
+ * included, is checked before the first octet is copied. */
 ASN1_API uint32_t uper_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub,
                                       uint32_t ext);
 
 /* Octet string of `len` octets under the size constraint (lb, ub, ext), with the same
  * cases as the bit string (fixed size up to 64K without a length). A stream holds at most
- * 8191 octets, so a string of 16K octets or more is always refused. */
+ * 8191 octets, so a string of 16K octets or more is always refused (never truncated). */
 ASN1_API void uper_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
                                     uint32_t ext);
-/* Reads an octet string into `octets` (room for `room` octets); returns its length. */
+/* Reads an octet string into `octets` (room for `room` octets); returns its length. Refused
+ * as the bit string reader refuses. */
 ASN1_API uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub,
                                         uint32_t ext);
 
@@ -130,8 +144,9 @@ ASN1_API uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_
 /* IA5String (7 bits a character, codes 0..127), VisibleString (7 bits, codes 32..126) and
  * NumericString (4 bits: space 0, '0'..'9' 1..10) of `len` characters, under the size
  * constraint (lb, ub, ext) in characters, with the length cases of the bit string. A
- * character outside the alphabet is refused by the writer and by the reader. The readers
- * take room for `room` characters and return the number read (no terminating 0 added). */
+ * character outside the alphabet is refused by the writer and by the reader (the reader
+ * checks every code before it stores one). The readers take room for `room` characters and
+ * return the number read (no terminating 0 added). A stream cannot hold 16K characters. */
 ASN1_API void uper_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
                                   uint32_t ext);
 ASN1_API uint32_t uper_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
@@ -154,7 +169,8 @@ ASN1_API uint32_t uper_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t
 /* The preamble of a SEQUENCE or SET: when `ext` (the type is extensible), the extension
  * bit (`extended`: nonzero when at least one extension addition is present); then one
  * presence bit per OPTIONAL or DEFAULT root component, `noptional` bits taken from
- * `presence` (first component in the most significant bit of presence[0]). */
+ * `presence` (first component in the most significant bit of presence[0]), any count.
+ * Refused when `extended` is nonzero on a type that is not extensible. */
 ASN1_API void uper_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence,
                                 uint32_t noptional);
 /* Reads it: stores the presence bits in `presence` (ceil(noptional / 8) octets, bits after
@@ -168,7 +184,8 @@ ASN1_API uint32_t uper_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *prese
 ASN1_API void uper_put_extension_bitmap(ASN1_Stream *s, const uint8_t *present, uint32_t n);
 /* Reads the bitmap into `present` (room for `room` bits); returns the count n, which may
  * exceed the additions the caller knows: the open types of those it does not know are
- * skipped with uper_get_open_type. Refused when n exceeds `room` or is 0. */
+ * skipped with uper_get_open_type. Refused when n exceeds `room`, and when the general
+ * form carries 64 or fewer. */
 ASN1_API uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room);
 
 /* ---- SEQUENCE OF and SET OF ---- */
@@ -180,7 +197,10 @@ ASN1_API uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, ui
  * on, where it is the first fragment and the caller continues with uper_put_length_part
  * for the rest (n - result). Returns 0 when refused. */
 ASN1_API uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext);
-/* Reads the count; *more (may be null) as for uper_get_length_part. */
+/* Reads the count; *more (may be null) as for uper_get_length_part. A final count is
+ * checked against the constraint (inside lb..ub without the extension bit, outside it
+ * with the bit); after a fragment header the caller reads the remaining parts with
+ * uper_get_length_part and checks the total. */
 ASN1_API uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more);
 
 /* ---- CHOICE ---- */
@@ -195,18 +215,24 @@ ASN1_API uint32_t uper_get_choice_index(ASN1_Stream *s, uint32_t nroot, uint32_t
 /* ---- open types and complete encodings ---- */
 
 /* Ends a complete encoding: returns its length in octets, ceil(consumed / 8); an empty
- * encoding becomes the single octet 00 (8 zero bits are accounted). */
+ * encoding becomes the single octet 00 (8 zero bits are written and accounted; refused,
+ * returning 0, when they do not fit). `consumed` is not rounded up: the padding bits are
+ * the zeroed buffer's. */
 ASN1_API uint32_t uper_complete_encoding(ASN1_Stream *s);
 
 /* Writes the complete encoding held by `inner` (a second stream, written from its start)
  * as an open type: a general length in octets, then those octets. An empty inner encoding
  * is written as the one octet 00. */
 ASN1_API void uper_put_open_type(ASN1_Stream *s, const ASN1_Stream *inner);
-/* The same from `len` octets that hold a complete encoding. */
+/* The same from `len` octets that hold a complete encoding; `len` 0 stands for the empty
+ * encoding and is written as the one octet 00. */
 ASN1_API void uper_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_t len);
 /* Reads an open type's length and moves the cursor past its octets. When `inner` is not
- * null it is bound as a reading view of exactly those octets, in place: every bit of the
- * content can be read from it and nothing past it. Returns the length in octets. */
+ * null it is bound as a reading view of exactly those octets, in place: buf and ptr at the
+ * octet holding the first content bit, bit and consumed at that bit's offset, max at
+ * bit + 8 len + 1 (every content bit readable, nothing past it), align, error and alloc 0.
+ * Returns the length in octets. A length of 0 (a complete encoding is never empty), a
+ * fragment header, and octets past the bound are refused. */
 ASN1_API uint32_t uper_get_open_type(ASN1_Stream *s, ASN1_Stream *inner);
 
 #ifdef __cplusplus

@@ -4,6 +4,8 @@
 #ifndef LIBASN1_UPER_X691_DETAIL_H
 #define LIBASN1_UPER_X691_DETAIL_H
 
+#include <type_traits>
+
 #include "uper.h"
 #include "uper_bits.h"
 
@@ -14,25 +16,39 @@ constexpr uint32_t k64K = 65536;
 
 // ---- all or nothing ------------------------------------------------------------------
 
-// Readers decode on a copy of the stream record and commit it only when the whole value
-// was accepted. The copy starts without `error`, so a flag the caller already had does
-// not make the read fail; the caller's flag is kept on commit.
-inline ASN1_Stream scratch(const ASN1_Stream *s) {
-    ASN1_Stream t = *s;
-    t.error = 0;
-    return t;
-}
-
-inline void commit(ASN1_Stream *s, ASN1_Stream &t) {
-    t.error = s->error;
-    *s = t;
-}
-
 template <class T = uint32_t>
 inline T refuse(ASN1_Stream *s) {
     s->error = 1;
-    return T{};
+    if constexpr (!std::is_void_v<T>) return T{};
 }
+
+// Readers work on the caller's stream and put it back when they refuse. A Mark keeps the
+// cursor and the caller's `error`, which is cleared while the read runs so that a refusal
+// of any primitive inside shows; accept() gives the flag back, refuse() puts the cursor
+// back where it was and sets the flag. Only the fields that change are saved: copying the
+// whole record around every read would cost more than most reads.
+class Mark {
+public:
+    explicit Mark(ASN1_Stream *s) : ptr_(s->ptr), bit_(s->bit), consumed_(s->consumed), error_(s->error) {
+        s->error = 0;
+    }
+    void rewind(ASN1_Stream *s) const {
+        s->ptr = ptr_;
+        s->bit = bit_;
+        s->consumed = consumed_;
+    }
+    void accept(ASN1_Stream *s) const { s->error = error_; }
+    template <class T = uint32_t>
+    T refuse(ASN1_Stream *s) const {
+        rewind(s);
+        return asn1_detail::refuse<T>(s);
+    }
+
+private:
+    uint8_t *ptr_;
+    uint16_t bit_, consumed_;
+    uint8_t error_;
+};
 
 // Moves the cursor `nbits` on without reading, under the bound test of a transfer.
 inline bool skip_bits(ASN1_Stream *s, uint64_t nbits) {
@@ -135,9 +151,7 @@ inline void put_general(ASN1_Stream *s, uint32_t n, Emit &&emit) {
 // ---- bit runs from and into caller buffers ---------------------------------------------
 
 // The first `n` (0..64) bits of the ceil(n / 8) octets at `p`, right-aligned.
-inline uint64_t load_bits(const uint8_t *p, uint32_t n) {
-    return n == 0 ? 0 : load_window(p, (n + 7) / 8) >> (64 - n);
-}
+inline uint64_t load_bits(const uint8_t *p, uint32_t n) { return n == 0 ? 0 : load_window(p, (n + 7) / 8) >> (64 - n); }
 
 // Writes `n` bits from `p` (first bit in the top bit of p[0]): whole octets through the
 // octet-run primitive, the rest as one bit field.
@@ -248,18 +262,18 @@ inline bool walk_sized(ASN1_Stream *t, uint32_t room, uint32_t lb, uint32_t ub, 
     return outside != inside;
 }
 
-// Reads a size-constrained length and its units: a first walk checks everything on a
-// copy of the stream, the second reads the units into the destination, so a refusal
-// leaves both the stream and the destination as they were. Returns the units.
+// Reads a size-constrained length and its units: a first walk checks everything, the
+// second (from the same place) reads the units into the destination, so a refusal leaves
+// both the stream and the destination as they were. Returns the units.
 template <class Take>
 inline uint32_t get_sized(ASN1_Stream *s, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext, Take &&take) {
     if (lb > ub) return refuse(s);
+    const Mark m(s);
     uint32_t n = 0;
-    ASN1_Stream t = scratch(s);
-    if (!walk_sized(&t, room, lb, ub, ext, false, take, n) || t.error != 0) return refuse(s);
-    t = scratch(s);
-    walk_sized(&t, room, lb, ub, ext, true, take, n);
-    commit(s, t);
+    if (!walk_sized(s, room, lb, ub, ext, false, take, n) || s->error != 0) return m.refuse(s);
+    m.rewind(s);
+    walk_sized(s, room, lb, ub, ext, true, take, n);
+    m.accept(s);
     return n;
 }
 

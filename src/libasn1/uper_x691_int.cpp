@@ -106,17 +106,17 @@ void put_index(ASN1_Stream *s, uint32_t index, uint32_t nroot, uint32_t ext) {
 
 uint32_t get_index(ASN1_Stream *s, uint32_t nroot, uint32_t ext) {
     if (nroot == 0) return refuse(s);
-    ASN1_Stream t = scratch(s);
-    const bool outside = ext != 0 && uper_get_bits_stream(&t, 1) != 0;
+    const Mark m(s);
+    const bool outside = ext != 0 && uper_get_bits_stream(s, 1) != 0;
     uint64_t v;
-    if (t.error != 0) return refuse(s);
+    if (s->error != 0) return m.refuse(s);
     if (outside) {
-        if (!get_small(&t, v) || v > UINT32_MAX - nroot) return refuse(s);
+        if (!get_small(s, v) || v > UINT32_MAX - nroot) return m.refuse(s);
         v += nroot;
-    } else if (!get_offset(&t, nroot - 1u, v)) {
-        return refuse(s);
+    } else if (!get_offset(s, nroot - 1u, v)) {
+        return m.refuse(s);
     }
-    commit(s, t);
+    m.accept(s);
     return static_cast<uint32_t>(v);
 }
 
@@ -137,10 +137,10 @@ void uper_put_uint(ASN1_Stream *s, uint64_t value, uint64_t lb, uint64_t ub) {
 uint64_t uper_get_uint(ASN1_Stream *s, uint64_t lb, uint64_t ub) {
     if (s == nullptr) return 0;
     if (lb > ub) return refuse<uint64_t>(s);
-    ASN1_Stream t = scratch(s);
+    const Mark m(s);
     uint64_t off;
-    if (!get_offset(&t, ub - lb, off)) return refuse<uint64_t>(s);
-    commit(s, t);
+    if (!get_offset(s, ub - lb, off)) return m.refuse<uint64_t>(s);
+    m.accept(s);
     return lb + off;
 }
 
@@ -155,10 +155,10 @@ void uper_put_int(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub) {
 int64_t uper_get_int(ASN1_Stream *s, int64_t lb, int64_t ub) {
     if (s == nullptr) return 0;
     if (lb > ub) return refuse<int64_t>(s);
-    ASN1_Stream t = scratch(s);
+    const Mark m(s);
     uint64_t off;
-    if (!get_offset(&t, static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb), off)) return refuse<int64_t>(s);
-    commit(s, t);
+    if (!get_offset(s, static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb), off)) return m.refuse<int64_t>(s);
+    m.accept(s);
     return static_cast<int64_t>(static_cast<uint64_t>(lb) + off);  // modular (C++20), inside lb..ub
 }
 
@@ -172,10 +172,10 @@ void uper_put_semi_uint(ASN1_Stream *s, uint64_t value, uint64_t lb) {
 
 uint64_t uper_get_semi_uint(ASN1_Stream *s, uint64_t lb) {
     if (s == nullptr) return 0;
-    ASN1_Stream t = scratch(s);
+    const Mark m(s);
     uint64_t off;
-    if (!get_semi(&t, off) || off > UINT64_MAX - lb) return refuse<uint64_t>(s);
-    commit(s, t);
+    if (!get_semi(s, off) || off > UINT64_MAX - lb) return m.refuse<uint64_t>(s);
+    m.accept(s);
     return lb + off;
 }
 
@@ -187,12 +187,12 @@ void uper_put_semi_int(ASN1_Stream *s, int64_t value, int64_t lb) {
 
 int64_t uper_get_semi_int(ASN1_Stream *s, int64_t lb) {
     if (s == nullptr) return 0;
-    ASN1_Stream t = scratch(s);
+    const Mark m(s);
     uint64_t off;
     // INT64_MAX - lb, computed modulo 2^64: exact, since it lies in 0..2^64 - 1.
     const uint64_t most = static_cast<uint64_t>(INT64_MAX) - static_cast<uint64_t>(lb);
-    if (!get_semi(&t, off) || off > most) return refuse<int64_t>(s);
-    commit(s, t);
+    if (!get_semi(s, off) || off > most) return m.refuse<int64_t>(s);
+    m.accept(s);
     return static_cast<int64_t>(static_cast<uint64_t>(lb) + off);
 }
 
@@ -205,10 +205,10 @@ void uper_put_unconstrained_int(ASN1_Stream *s, int64_t value) {
 
 int64_t uper_get_unconstrained_int(ASN1_Stream *s) {
     if (s == nullptr) return 0;
-    ASN1_Stream t = scratch(s);
+    const Mark m(s);
     int64_t v;
-    if (!get_unconstrained(&t, v)) return refuse<int64_t>(s);
-    commit(s, t);
+    if (!get_unconstrained(s, v)) return m.refuse<int64_t>(s);
+    m.accept(s);
     return v;
 }
 
@@ -231,18 +231,18 @@ void uper_put_int_ext(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub) {
 int64_t uper_get_int_ext(ASN1_Stream *s, int64_t lb, int64_t ub) {
     if (s == nullptr) return 0;
     if (lb > ub) return refuse<int64_t>(s);
-    ASN1_Stream t = scratch(s);
-    const uint64_t flag = uper_get_bits_stream(&t, 1);
-    if (t.error != 0) return refuse<int64_t>(s);
+    const Mark m(s);
+    const uint64_t flag = uper_get_bits_stream(s, 1);
+    if (s->error != 0) return m.refuse<int64_t>(s);
     int64_t v;
     if (flag == 0) {
         uint64_t off;
-        if (!get_offset(&t, static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb), off)) return refuse<int64_t>(s);
+        if (!get_offset(s, static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb), off)) return m.refuse<int64_t>(s);
         v = static_cast<int64_t>(static_cast<uint64_t>(lb) + off);
-    } else if (!get_unconstrained(&t, v) || (v >= lb && v <= ub)) {
-        return refuse<int64_t>(s);
+    } else if (!get_unconstrained(s, v) || (v >= lb && v <= ub)) {
+        return m.refuse<int64_t>(s);
     }
-    commit(s, t);
+    m.accept(s);
     return v;
 }
 
@@ -256,10 +256,10 @@ void uper_put_small_number(ASN1_Stream *s, uint64_t value) {
 
 uint64_t uper_get_small_number(ASN1_Stream *s) {
     if (s == nullptr) return 0;
-    ASN1_Stream t = scratch(s);
+    const Mark m(s);
     uint64_t v;
-    if (!get_small(&t, v)) return refuse<uint64_t>(s);
-    commit(s, t);
+    if (!get_small(s, v)) return m.refuse<uint64_t>(s);
+    m.accept(s);
     return v;
 }
 

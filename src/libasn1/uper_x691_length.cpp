@@ -16,11 +16,11 @@ uint32_t uper_put_length_part(ASN1_Stream *s, uint32_t remaining) {
 
 uint32_t uper_get_length_part(ASN1_Stream *s, uint32_t *more) {
     if (s == nullptr) return 0;
-    ASN1_Stream t = scratch(s);
+    const Mark mark(s);
     uint32_t units;
     bool m;
-    if (!get_part_header(&t, units, m)) return refuse(s);
-    commit(s, t);
+    if (!get_part_header(s, units, m)) return mark.refuse(s);
+    mark.accept(s);
     if (more != nullptr) *more = m ? 1u : 0u;
     return units;
 }
@@ -44,21 +44,21 @@ uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, ui
 uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more) {
     if (s == nullptr) return 0;
     if (lb > ub) return refuse(s);
-    ASN1_Stream t = scratch(s);
-    const bool outside = ext != 0 && uper_get_bits_stream(&t, 1) != 0;
-    if (t.error != 0) return refuse(s);
+    const Mark mark(s);
+    const bool outside = ext != 0 && uper_get_bits_stream(s, 1) != 0;
+    if (s->error != 0) return mark.refuse(s);
     const Form form = outside ? Form::general : root_form(lb, ub);
     uint32_t n = lb;
     bool m = false;
     if (form == Form::constrained) {
-        const uint64_t off = uper_get_bits_stream(&t, range_bits(ub - lb));
-        if (t.error != 0 || off > ub - lb) return refuse(s);
+        const uint64_t off = uper_get_bits_stream(s, range_bits(ub - lb));
+        if (s->error != 0 || off > ub - lb) return mark.refuse(s);
         n = lb + static_cast<uint32_t>(off);
     } else if (form == Form::general) {
-        if (!get_part_header(&t, n, m)) return refuse(s);
-        if (m ? (!outside && n > ub) : (outside == (n >= lb && n <= ub))) return refuse(s);
+        if (!get_part_header(s, n, m)) return mark.refuse(s);
+        if (m ? (!outside && n > ub) : (outside == (n >= lb && n <= ub))) return mark.refuse(s);
     }
-    commit(s, t);
+    mark.accept(s);
     if (more != nullptr) *more = m ? 1u : 0u;
     return n;
 }
@@ -95,22 +95,23 @@ void uper_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_t len) {
         return uper_put_bits_stream(s, 0x0100, 16);
     }
     if (octets == nullptr) return refuse<void>(s);
-    put_sized(s, len, 0, ASN1_UNBOUNDED, 0, 8,
-              [octets](ASN1_Stream *t, uint32_t first, uint32_t count) { uper_put_bytes_stream(t, octets + first, count); });
+    put_sized(s, len, 0, ASN1_UNBOUNDED, 0, 8, [octets](ASN1_Stream *t, uint32_t first, uint32_t count) {
+        uper_put_bytes_stream(t, octets + first, count);
+    });
 }
 
 // An open type holds a complete encoding, so it is never empty: a length of 0 is refused.
 // A fragmented one (16K octets or more) cannot lie inside a stream and is refused too.
 uint32_t uper_get_open_type(ASN1_Stream *s, ASN1_Stream *inner) {
     if (s == nullptr) return 0;
-    ASN1_Stream t = scratch(s);
+    const Mark mark(s);
     uint32_t len;
     bool more;
-    if (!get_part_header(&t, len, more) || more || len == 0) return refuse(s);
-    uint8_t *const start = t.ptr;
-    const uint16_t start_bit = t.bit;
-    if (!skip_bits(&t, 8 * static_cast<uint64_t>(len))) return refuse(s);
-    commit(s, t);
+    if (!get_part_header(s, len, more) || more || len == 0) return mark.refuse(s);
+    uint8_t *const start = s->ptr;
+    const uint16_t start_bit = s->bit;
+    if (!skip_bits(s, 8 * static_cast<uint64_t>(len))) return mark.refuse(s);
+    mark.accept(s);
     if (inner != nullptr) {
         // The content is bits start_bit .. start_bit + 8 len - 1 from `start`: the last one
         // is readable below a bound one past it, and nothing after it is.

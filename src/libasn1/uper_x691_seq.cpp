@@ -50,27 +50,26 @@ void uper_put_extension_bitmap(ASN1_Stream *s, const uint8_t *present, uint32_t 
 uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room) {
     if (s == nullptr) return 0;
     if (present == nullptr) room = 0;
-    ASN1_Stream t = scratch(s);
-    const uint64_t flag = uper_get_bits_stream(&t, 1);
-    if (t.error != 0) return refuse(s);
+    const Mark m(s);
+    const uint64_t flag = uper_get_bits_stream(s, 1);
+    if (s->error != 0) return m.refuse(s);
     if (flag == 0) {
-        const uint32_t n = static_cast<uint32_t>(uper_get_bits_stream(&t, 6)) + 1;
-        if (t.error != 0 || n > room || !uper_fits(&t, n)) return refuse(s);
-        get_bit_run(&t, present, n);
-        commit(s, t);
+        const uint32_t n = static_cast<uint32_t>(uper_get_bits_stream(s, 6)) + 1;
+        if (s->error != 0 || n > room || !uper_fits(s, n)) return m.refuse(s);
+        get_bit_run(s, present, n);
+        m.accept(s);
         return n;
     }
     // After the flag comes a general length of bits (fragments included) and the bits:
     // read as a bit string of 65 bits or more, the sizes the short form cannot carry.
-    ASN1_Stream u = t;
-    const uint32_t n = get_sized(&u, room, 65, ASN1_UNBOUNDED, 0,
-                                 [present](ASN1_Stream *v, uint32_t first, uint32_t count, bool read) {
-                                     if (!read) return skip_bits(v, count);
-                                     get_bit_run(v, present + first / 8, count);
-                                     return true;
-                                 });
-    if (u.error != 0) return refuse(s);
-    commit(s, u);
+    const uint32_t n =
+        get_sized(s, room, 65, ASN1_UNBOUNDED, 0, [present](ASN1_Stream *v, uint32_t first, uint32_t count, bool read) {
+            if (!read) return skip_bits(v, count);
+            get_bit_run(v, present + first / 8, count);
+            return true;
+        });
+    if (s->error != 0) return m.refuse(s);
+    m.accept(s);
     return n;
 }
 

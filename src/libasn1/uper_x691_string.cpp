@@ -117,20 +117,13 @@ void put_chars(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uin
     put_sized(s, len, lb, ub, ext, A::bits, CharUnits<A>{chars});
 }
 
-template <class A>
-uint32_t get_chars(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
-    if (s == nullptr) return 0;
-    return get_sized(s, chars != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{chars});
-}
-
 }  // namespace
 
 extern "C" {
 
 // ---- BIT STRING ----
 
-void uper_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
-                         uint32_t ext) {
+void uper_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub, uint32_t ext) {
     if (s == nullptr) return;
     if (bits == nullptr && nbits != 0) return refuse<void>(s);
     put_sized(s, nbits, lb, ub, ext, 1, BitUnits{bits});
@@ -150,8 +143,7 @@ void uper_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, 
     put_sized(s, len, lb, ub, ext, 8, OctetUnits{octets});
 }
 
-uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub,
-                               uint32_t ext) {
+uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
     if (s == nullptr) return 0;
     return get_sized(s, octets != nullptr ? room : 0u, lb, ub, ext, OctetTake{octets});
 }
@@ -163,27 +155,26 @@ void uper_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32
 }
 
 uint32_t uper_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
-    return get_chars<Ia5>(s, chars, room, lb, ub, ext);
+    if (s == nullptr) return 0;
+    return get_sized(s, chars != nullptr ? room : 0u, lb, ub, ext, CharTake<Ia5>{chars});
 }
 
-void uper_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
-                             uint32_t ext) {
+void uper_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
     put_chars<Visible>(s, chars, len, lb, ub, ext);
 }
 
-uint32_t uper_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
-                                 uint32_t ext) {
-    return get_chars<Visible>(s, chars, room, lb, ub, ext);
+uint32_t uper_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
+    if (s == nullptr) return 0;
+    return get_sized(s, chars != nullptr ? room : 0u, lb, ub, ext, CharTake<Visible>{chars});
 }
 
-void uper_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
-                             uint32_t ext) {
+void uper_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
     put_chars<Numeric>(s, chars, len, lb, ub, ext);
 }
 
-uint32_t uper_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
-                                 uint32_t ext) {
-    return get_chars<Numeric>(s, chars, room, lb, ub, ext);
+uint32_t uper_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
+    if (s == nullptr) return 0;
+    return get_sized(s, chars != nullptr ? room : 0u, lb, ub, ext, CharTake<Numeric>{chars});
 }
 
 // ---- UTF8String: a general length in octets, no PER-visible constraint ----

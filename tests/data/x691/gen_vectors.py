@@ -302,6 +302,8 @@ def show(v):
         return "{" + ", ".join(f"{n}={show(x)}" for n, x in v.v.items()) + "}"
     if k == "list":
         parts = []
+        if any(x.kind in ("str", "oct", "bits") for x in v.v):  # X*N would join them
+            return "[" + ", ".join(show(x) for x in v.v) + "]"
         for item, n in runs([show(x) for x in v.v]):
             parts.append(item if n == 1 else f"{item}*{n}")
         return "[" + ", ".join(parts) + "]"
@@ -340,7 +342,8 @@ def canonical(schema, typ, v):
 # ---------------------------------------------------------------- renderings for the peers
 
 def xml_text(s):
-    return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    s = s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    return "".join(f"&#{ord(ch)};" if ord(ch) < 32 or ord(ch) == 127 else ch for ch in s)
 
 
 BUILTIN_XER = {"int": "INTEGER", "octets": "OCTET_STRING", "bits": "BIT_STRING"}
@@ -474,6 +477,16 @@ def build_peers(scratch):
     return ac, er
 
 
+def peer_versions():
+    r = run(["asn1c", "-v"])
+    asn1c = (r.stdout + r.stderr).decode().split("\n")[0].split()[-1]
+    r = run(["erl", "-noshell", "-eval",
+             'application:load(asn1), {ok, V} = application:get_key(asn1, vsn), '
+             'io:format("~s ~s", [erlang:system_info(otp_release), V]), halt().'])
+    otp, asn1 = r.stdout.decode().split()
+    return f"asn1c {asn1c.lstrip('v')} and Erlang/OTP {otp} (asn1 {asn1})"
+
+
 def asn1c_types(ac):
     r = run([os.path.join(ac, "conv"), "-p", "list"])
     return set((r.stdout + r.stderr).decode().split())
@@ -485,7 +498,7 @@ def asn1c_encode(ac, typ, xml, n):
         f.write(xml)
     r = run([os.path.join(ac, "conv"), "-p", typ, "-ixer", "-oper", path])
     if r.returncode:
-        return "ERROR:" + r.stderr.decode().strip().splitlines()[-1] if r.stderr else "ERROR"
+        return "ERROR:" + r.stderr.decode().strip().splitlines()[-1].replace(path, "value.xer") if r.stderr else "ERROR"
     return r.stdout.hex().upper()
 
 
@@ -596,7 +609,7 @@ def main():
                 notes.append(f"asn1c decodes and re-encodes erlang's octets as {back}")
         if E == C and not notes:
             agreed.append(e)
-        elif e["single"] and not E.startswith("ERROR"):
+        elif e["single"] and not e[e["single"][0]].startswith("ERROR"):
             e["notes"] = notes
             singles.append(e)
         else:
@@ -614,10 +627,12 @@ def main():
     def clip(text, n=120):
         return text if len(text) <= n else f"{text[:n]}... ({len(text)} characters)"
 
+    later = []  # decode-only readings that only one peer makes
+
     def record(e, src, f):
         f.write(f"vector {e['id']} {e['type']} src={src}\n")
         f.write(f"value {show(e['canon'])}\n")
-        f.write(f"hex {e['erlang']}\n")
+        f.write(f"hex {e['asn1c'] if src == 'asn1c' else e['erlang']}\n")
         f.write("end\n\n")
         if "other" in e:
             otyp, ov = e["other"]
@@ -626,13 +641,15 @@ def main():
             if osrc == "":
                 print(f"SKIPPED: {e['id']} read as {otyp}: no peer agrees")
                 return
-            f.write(f"vector {e['id']}-as-{otyp} {otyp} src={osrc} decode-only\n")
-            f.write(f"value {show(ov)}\n")
-            f.write(f"hex {e['erlang']}\n")
-            f.write("end\n\n")
+            text = (f"vector {e['id']}-as-{otyp} {otyp} src={osrc} decode-only\n"
+                    f"value {show(ov)}\nhex {e['erlang']}\nend\n\n")
+            if osrc == "asn1c,erlang":
+                f.write(text)
+            else:
+                later.append(text)
 
     header = ("# Standard UPER (X.691 unaligned) vectors made by gen_vectors.py from types.asn and\n"
-              "# values.txt. Format: README.md.\n\n")
+              f"# values.txt with {peer_versions()}. Format: README.md.\n\n")
     with open(os.path.join(HERE, "vectors.vec"), "w") as f:
         f.write(header)
         for e in agreed:
@@ -644,6 +661,10 @@ def main():
         for e in singles:
             f.write(f"# {e['single'][1]}\n")
             record(e, e["single"][0], f)
+        for text in later:
+            f.write("# a later version's octets read by an earlier version, its unknown additions skipped by\n"
+                    "# their length (X.691 19.9); asn1c 0.9.28 fails on them\n")
+            f.write(text)
 
     with open(os.path.join(scratch, "disagreements.txt"), "w") as f:
         for e in singles + [p[0] for p in problems]:
