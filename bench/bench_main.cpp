@@ -1,6 +1,6 @@
 // Entry point of the benchmark programs: runs the registered benchmarks with the usual
-// console output, then prints one table row per workload from the medians (or the single
-// run when there are no repetitions): library ns, reference ns, ratio and target.
+// console output, then prints one table row per comparison from the medians (or the single
+// run when there are no repetitions): ns of the two variants, their ratio and the target.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -32,10 +32,10 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-28s %-10s %10s %10s %8s %8s  %s\n", "workload", "unit", "lib ns", "ref ns", "ratio", "target",
+        std::printf("\n%-34s %-10s %10s %10s %8s %8s  %s\n", "workload", "unit", "lib ns", "ref ns", "ratio", "target",
                     "");
         for (const Row &row : rows()) {
-            const double lib = lookup(row.name + "/lib"), ref = lookup(row.name + "/ref");
+            const double lib = lookup(row.name + "/" + row.lib), ref = lookup(row.name + "/" + row.ref);
             if (lib <= 0 || ref <= 0) continue;  // filtered out or failed
             const double ratio = lib / ref;
             char target[16] = "-";
@@ -44,7 +44,10 @@ public:
                 std::snprintf(target, sizeof target, "<=%.2f", row.max_ratio);
                 verdict = ratio <= row.max_ratio ? "met" : "NOT met";
             }
-            std::printf("%-28s %-10s %10.2f %10.2f %7.2fx %8s  %s", row.name.c_str(), row.unit.c_str(), lib, ref, ratio,
+            // The usual lib/ref pair shows the workload alone; other pairs name their variants.
+            const std::string label =
+                row.lib == "lib" && row.ref == "ref" ? row.name : row.name + " " + row.lib + "/" + row.ref;
+            std::printf("%-34s %-10s %10.2f %10.2f %7.2fx %8s  %s", label.c_str(), row.unit.c_str(), lib, ref, ratio,
                         target, verdict);
             if (row.bytes_per_unit > 0)
                 std::printf("  (lib %.2f GB/s, ref %.2f GB/s)", row.bytes_per_unit / lib, row.bytes_per_unit / ref);
@@ -54,7 +57,7 @@ public:
                 // against it. Target: at least quoted_min_speedup times faster.
                 const double q = lib / row.quoted_ns, limit = 1.0 / row.quoted_min_speedup;
                 std::snprintf(target, sizeof target, "<=%.2f", limit);
-                std::printf("%-28s %-10s %10.2f %10.2f %7.2fx %8s  %s\n", (row.name + " vs quoted").c_str(),
+                std::printf("%-34s %-10s %10.2f %10.2f %7.2fx %8s  %s\n", (row.name + " vs quoted").c_str(),
                             row.unit.c_str(), lib, row.quoted_ns, q, target, q <= limit ? "met" : "NOT met");
             }
         }

@@ -2,6 +2,9 @@
 // preamble, both, octet string of 16, bit string of 24), per codec, encoded and decoded
 // through the library's composite operations, beside the same octets written and read
 // with the reference kernels.
+#include <libasn1/oer.h>
+#include <libasn1/uper.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -32,7 +35,8 @@ struct Shape {
     uint64_t (*ref_dec)(uint8_t *);
 };
 
-size_t octets_of(const RefCursor &c, bool bits) { return bits ? (c.pos + 7) / 8 : c.pos; }
+size_t octets_of(const BitWriter &w, const uint8_t *base) { return static_cast<size_t>((w.bits(base) + 7) / 8); }
+size_t octets_of(const OctetWriter &w, const uint8_t *base) { return static_cast<size_t>(w.p - base); }
 
 // The library's composite operations of one codec, so that each message shape is
 // written once for both; the calls through them stay direct calls.
@@ -125,7 +129,7 @@ uint64_t dec_bits24(uint8_t *b) {
 // ---- UPER ------------------------------------------------------------------------------
 
 // The extension length after a marker of 1: one octet, or two when its top bit is set.
-inline uint32_t ref_ext_length(RefCursor *c) {
+inline uint32_t ref_ext_length(BitReader *c) {
     const uint32_t len = static_cast<uint32_t>(ref_get_bits(c, 8));
     return (len & 0x80u) ? ((len & 0x7fu) << 8) | static_cast<uint32_t>(ref_get_bits(c, 8)) : len;
 }
@@ -133,40 +137,40 @@ inline uint32_t ref_ext_length(RefCursor *c) {
 const Shape kUper[] = {
     {"opt", enc_preamble<UperLib, true, false>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         BitWriter c(b);
          ref_put_bits(&c, 4, 5);
-         return octets_of(c, true);
+         return octets_of(c, b);
      },
      dec_preamble<UperLib, true, false>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         BitReader c(b);
          return fold(ref_get_bits(&c, 5), 0, 0);
      }},
     {"ext", enc_preamble<UperLib, false, true>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         BitWriter c(b);
          ref_put_bits(&c, 1, 1);
          ref_put_bits(&c, 0x8000u | 257u, 16);
-         return octets_of(c, true);
+         return octets_of(c, b);
      },
      dec_preamble<UperLib, false, true>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         BitReader c(b);
          const uint32_t marker = static_cast<uint32_t>(ref_get_bits(&c, 1));
          const uint32_t len = marker != 0 ? ref_ext_length(&c) : 0;
          return fold(0, marker, len);
      }},
     {"opt_ext", enc_preamble<UperLib, true, true>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         BitWriter c(b);
          ref_put_bits(&c, 1, 1);
          ref_put_bits(&c, 4, 5);
          ref_put_bits(&c, 0x8000u | 257u, 16);
-         return octets_of(c, true);
+         return octets_of(c, b);
      },
      dec_preamble<UperLib, true, true>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         BitReader c(b);
          const uint32_t marker = static_cast<uint32_t>(ref_get_bits(&c, 1));
          const uint64_t value = ref_get_bits(&c, 5);
          const uint32_t len = marker != 0 ? ref_ext_length(&c) : 0;
@@ -174,28 +178,28 @@ const Shape kUper[] = {
      }},
     {"octet16", enc_octet16<UperLib>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         BitWriter c(b);
          ref_put_bits(&c, 15, 6);
-         ref_put_run(&c, din, 16);
-         return octets_of(c, true);
+         ref_put_bit_octets(&c, din, 16);
+         return octets_of(c, b);
      },
      dec_octet16<UperLib>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         BitReader c(b);
          uint8_t dout[32];
          const uint32_t n = static_cast<uint32_t>(ref_get_bits(&c, 6)) + 1;
-         ref_get_run(&c, dout, n);
+         ref_get_bit_octets(&c, dout, n);
          return fold_octets(n, dout);
      }},
     {"bits24", enc_bits24<UperLib>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         BitWriter c(b);
          ref_put_bits(&c, UINT64_C(0xa5a500005a5a), 24);
-         return octets_of(c, true);
+         return octets_of(c, b);
      },
      dec_bits24<UperLib>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         BitReader c(b);
          return fold(ref_get_bits(&c, 24), 0, 24);
      }},
 };
@@ -205,53 +209,53 @@ const Shape kUper[] = {
 const Shape kOer[] = {
     {"opt", enc_preamble<OerLib, true, false>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         OctetWriter c(b);
          ref_put_value(&c, 4u << 3, 5);
-         return octets_of(c, false);
+         return octets_of(c, b);
      },
      dec_preamble<OerLib, true, false>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         OctetReader c(b);
          return fold((ref_get_value(&c, 5) >> 3) & 0x1f, 0, 0);
      }},
     {"ext", enc_preamble<OerLib, false, true>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         OctetWriter c(b);
          ref_put_value(&c, 1u << 7, 1);  // the marker, then 7 fill bits
          ref_put_length(&c, 257);
-         return octets_of(c, false);
+         return octets_of(c, b);
      },
      dec_preamble<OerLib, false, true>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         OctetReader c(b);
          const uint64_t v = (ref_get_value(&c, 1) >> 7) & 1;
          const uint32_t len = ref_get_length(&c);
          return fold(v, static_cast<uint32_t>(v), len);
      }},
     {"opt_ext", enc_preamble<OerLib, true, true>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         OctetWriter c(b);
          ref_put_value(&c, (4u | 1u << 5) << 2, 6);  // bitmap with the marker above it, 2 fill bits
          ref_put_length(&c, 257);
-         return octets_of(c, false);
+         return octets_of(c, b);
      },
      dec_preamble<OerLib, true, true>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         OctetReader c(b);
          const uint64_t v = (ref_get_value(&c, 6) >> 2) & 0x3f;
          const uint32_t len = ref_get_length(&c);
          return fold(v, static_cast<uint32_t>(v >> 5) & 1u, len);
      }},
     {"octet16", enc_octet16<OerLib>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         OctetWriter c(b);
          ref_put_length(&c, 16);
          ref_put_data(&c, din, 16);
-         return octets_of(c, false);
+         return octets_of(c, b);
      },
      dec_octet16<OerLib>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         OctetReader c(b);
          uint8_t dout[32];
          const uint32_t n = ref_get_length(&c);
          ref_get_data(&c, dout, n);
@@ -259,13 +263,13 @@ const Shape kOer[] = {
      }},
     {"bits24", enc_bits24<OerLib>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         OctetWriter c(b);
          ref_put_value(&c, UINT64_C(0xa5a500005a5a), 24);
-         return octets_of(c, false);
+         return octets_of(c, b);
      },
      dec_bits24<OerLib>,
      [](uint8_t *b) {
-         RefCursor c{b, 0};
+         OctetReader c(b);
          return fold(ref_get_value(&c, 24), 0, 24);
      }},
 };

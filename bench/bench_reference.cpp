@@ -5,21 +5,6 @@
 
 namespace bench {
 
-namespace {
-
-inline uint64_t load64(const uint8_t *p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return __builtin_bswap64(v);
-}
-
-inline void store64(uint8_t *p, uint64_t v) {
-    v = __builtin_bswap64(v);
-    std::memcpy(p, &v, sizeof v);
-}
-
-}  // namespace
-
 std::vector<Segment> make_segments(const std::vector<uint32_t> &bits) {
     std::vector<Segment> segs;
     uint32_t used = 0;
@@ -34,29 +19,12 @@ std::vector<Segment> make_segments(const std::vector<uint32_t> &bits) {
     return segs;
 }
 
-// The field is ORed into the 8 octets from its first octet on (a ninth octet when it
-// reaches past them).
-void ref_put_bits(RefCursor *c, uint64_t value, uint32_t nbits) {
-    uint8_t *p = c->base + (c->pos >> 3);
-    const uint32_t end = static_cast<uint32_t>(c->pos & 7) + nbits;
-    const uint64_t v = nbits == 64 ? value : value & ((UINT64_C(1) << nbits) - 1);
-    if (end <= 64) {
-        store64(p, load64(p) | (v << (64 - end)));
-    } else {
-        store64(p, load64(p) | (v >> (end - 64)));
-        p[8] |= static_cast<uint8_t>(v << (72 - end));
-    }
-    c->pos += nbits;
-}
-
-uint64_t ref_get_bits(RefCursor *c, uint32_t nbits) {
-    const uint8_t *p = c->base + (c->pos >> 3);
-    const uint32_t s = static_cast<uint32_t>(c->pos & 7);
-    uint64_t v = (load64(p) << s) >> (64 - nbits);
-    if (s + nbits > 64) v |= p[8] >> (72 - s - nbits);
-    c->pos += nbits;
-    return v;
-}
+// The kernels of bench_kernels.h, one real call each, the state loaded from and stored
+// back to the caller's record.
+void ref_put_bits(BitWriter *w, uint64_t value, uint32_t nbits) { w->put(value, nbits); }
+uint64_t ref_get_bits(BitReader *r, uint32_t nbits) { return r->get(nbits); }
+void ref_put_bit_octets(BitWriter *w, const uint8_t *src, uint32_t n) { w->put_octets(src, n); }
+void ref_get_bit_octets(BitReader *r, uint8_t *dst, uint32_t n) { r->get_octets(dst, n); }
 
 void ref_put_run(RefCursor *c, const uint8_t *src, uint32_t n) {
     uint8_t *p = c->base + (c->pos >> 3);
@@ -88,52 +56,36 @@ void ref_get_run(RefCursor *c, uint8_t *dst, uint32_t n) {
     for (; i < n; ++i) dst[i] = static_cast<uint8_t>((p[i] << s) | (p[i + 1] >> rs));
 }
 
-void ref_put_value(RefCursor *c, uint64_t value, uint32_t size) {
-    const uint32_t n = (size + 7) / 8;
-    store64(c->base + c->pos, value << (64 - 8 * n));  // the octets after the value are scratch
-    c->pos += n;
-}
+void ref_put_value(OctetWriter *w, uint64_t value, uint32_t size) { w->put(value, (size + 7) / 8); }
+uint64_t ref_get_value(OctetReader *r, uint32_t size) { return r->get((size + 7) / 8); }
 
-uint64_t ref_get_value(RefCursor *c, uint32_t size) {
-    const uint32_t n = (size + 7) / 8;
-    const uint64_t v = load64(c->base + c->pos) >> (64 - 8 * n);
-    c->pos += n;
-    return v;
-}
-
-void ref_put_length(RefCursor *c, uint32_t len) {
-    uint8_t *p = c->base + c->pos;
+void ref_put_length(OctetWriter *w, uint32_t len) {
+    uint8_t *p = w->p;
     if (len < 128) {
         p[0] = static_cast<uint8_t>(len);
-        c->pos += 1;
+        w->p += 1;
     } else {
         p[0] = 0x82;
         p[1] = static_cast<uint8_t>(len >> 8);
         p[2] = static_cast<uint8_t>(len);
-        c->pos += 3;
+        w->p += 3;
     }
 }
 
-uint32_t ref_get_length(RefCursor *c) {
-    const uint8_t *p = c->base + c->pos;
+uint32_t ref_get_length(OctetReader *r) {
+    const uint8_t *p = r->p;
     if (p[0] < 128) {
-        c->pos += 1;
+        r->p += 1;
         return p[0];
     }
-    uint32_t count = p[0] & 0x7fu, len = 0;
+    const uint32_t count = p[0] & 0x7fu;
+    uint32_t len = 0;
     for (uint32_t i = 1; i <= count; ++i) len = (len << 8) | p[i];
-    c->pos += 1 + count;
+    r->p += 1 + count;
     return len;
 }
 
-void ref_put_data(RefCursor *c, const uint8_t *src, uint32_t n) {
-    std::memcpy(c->base + c->pos, src, n);
-    c->pos += n;
-}
-
-void ref_get_data(RefCursor *c, uint8_t *dst, uint32_t n) {
-    std::memcpy(dst, c->base + c->pos, n);
-    c->pos += n;
-}
+void ref_put_data(OctetWriter *w, const uint8_t *src, uint32_t n) { w->put_octets(src, n); }
+void ref_get_data(OctetReader *r, uint8_t *dst, uint32_t n) { r->get_octets(dst, n); }
 
 }  // namespace bench

@@ -1,5 +1,5 @@
 // bench_support.h - shared pieces of the benchmark programs: deterministic data, the
-// reference kernels the library is compared with, and the per-workload table entries.
+// reference kernels behind real calls, and the rows of the closing table.
 #ifndef LIBASN1_BENCH_SUPPORT_H
 #define LIBASN1_BENCH_SUPPORT_H
 
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "bench_kernels.h"
 
 namespace bench {
 
@@ -52,29 +54,34 @@ std::vector<Segment> make_segments(const std::vector<uint32_t> &bits);
 
 // ---- reference kernels ---------------------------------------------------------------
 //
-// Minimal 64-bit big-endian writers and readers with no bound, no trace and no argument
-// checks. They are defined in their own source file and marked noinline, so every call is
-// a real call, as a call into the library is.
+// The kernels of bench_kernels.h behind real calls: defined in their own source file and
+// marked noinline, with their state in memory, as a call into the library is. They have no
+// bound, no trace and no argument checks.
 
+// Bit fields of 1..64 bits (register writer, one-load reader).
+[[gnu::noinline]] void ref_put_bits(BitWriter *w, uint64_t value, uint32_t nbits);
+[[gnu::noinline]] uint64_t ref_get_bits(BitReader *r, uint32_t nbits);
+// Octets at the bit cursor, 7 per register.
+[[gnu::noinline]] void ref_put_bit_octets(BitWriter *w, const uint8_t *src, uint32_t n);
+[[gnu::noinline]] void ref_get_bit_octets(BitReader *r, uint8_t *dst, uint32_t n);
+
+// Octet runs at a bit cursor (pos counts bits): memcpy on an octet boundary, a 64-bit
+// shift loop elsewhere.
 struct RefCursor {
     uint8_t *base;
-    uint64_t pos;  // bits for the bit kernels, octets for the octet kernels
+    uint64_t pos;
 };
-
-// Bit fields of 1..64 bits, ORed in (the buffer is zero where they go).
-[[gnu::noinline]] void ref_put_bits(RefCursor *c, uint64_t value, uint32_t nbits);
-[[gnu::noinline]] uint64_t ref_get_bits(RefCursor *c, uint32_t nbits);
-// Octet runs at the bit cursor: memcpy on an octet boundary, a 64-bit shift loop elsewhere.
 [[gnu::noinline]] void ref_put_run(RefCursor *c, const uint8_t *src, uint32_t n);
 [[gnu::noinline]] void ref_get_run(RefCursor *c, uint8_t *dst, uint32_t n);
-// Octet kernels (pos counts octets): big-endian values of 1..64 bits, length
+
+// Octet kernels: big-endian values of 1..64 bits (one 8-octet store or load), length
 // determinants (short form below 128, else 0x82 and two octets), raw copies.
-[[gnu::noinline]] void ref_put_value(RefCursor *c, uint64_t value, uint32_t size);
-[[gnu::noinline]] uint64_t ref_get_value(RefCursor *c, uint32_t size);
-[[gnu::noinline]] void ref_put_length(RefCursor *c, uint32_t len);
-[[gnu::noinline]] uint32_t ref_get_length(RefCursor *c);
-[[gnu::noinline]] void ref_put_data(RefCursor *c, const uint8_t *src, uint32_t n);
-[[gnu::noinline]] void ref_get_data(RefCursor *c, uint8_t *dst, uint32_t n);
+[[gnu::noinline]] void ref_put_value(OctetWriter *w, uint64_t value, uint32_t size);
+[[gnu::noinline]] uint64_t ref_get_value(OctetReader *r, uint32_t size);
+[[gnu::noinline]] void ref_put_length(OctetWriter *w, uint32_t len);
+[[gnu::noinline]] uint32_t ref_get_length(OctetReader *r);
+[[gnu::noinline]] void ref_put_data(OctetWriter *w, const uint8_t *src, uint32_t n);
+[[gnu::noinline]] void ref_get_data(OctetReader *r, uint8_t *dst, uint32_t n);
 
 // ---- reporting -------------------------------------------------------------------------
 
@@ -91,7 +98,10 @@ inline void set_run_counters(benchmark::State &state, uint32_t runs, uint32_t ru
     set_ns_per_unit(state, runs);
 }
 
-// One row of the closing table: a workload measured twice, "<name>/lib" and "<name>/ref".
+// One row of the closing table: variant `lib` of a workload over variant `ref`, both
+// registered as benchmarks "<name>/<variant>". The usual pair is "lib" (the library) over
+// "ref" (the reference kernels behind calls); other rows compare e.g. "c" (C API) or
+// "cpp" (C++ layer) with "inl" (inline reference) or "asn1c" (the peer's generated code).
 struct Row {
     std::string name;
     std::string unit;           // what one "ns" counts, e.g. "field", "1 KiB run"
@@ -99,17 +109,25 @@ struct Row {
     double bytes_per_unit = 0;  // nonzero: the table also shows GB/s
     double quoted_ns = 0;       // nonzero: compare with a quoted reference runtime figure
     double quoted_min_speedup = 0;
+    std::string lib = "lib";
+    std::string ref = "ref";
 };
 
-// Declares a table row; call it where the two benchmarks of the row are registered.
+// Declares a table row; its two variants are registered separately.
 void add_row(const Row &row);
 
-// Registers "<name>/lib" and "<name>/ref".
+// Registers the benchmark "<name>/<variant>".
+template <class Fn>
+void register_variant(const std::string &name, const char *variant, Fn fn) {
+    benchmark::RegisterBenchmark((name + "/" + variant).c_str(), fn);
+}
+
+// Declares the row and registers "<name>/<row.lib>" and "<name>/<row.ref>".
 template <class Lib, class Ref>
 void register_pair(const Row &row, Lib lib, Ref ref) {
     add_row(row);
-    benchmark::RegisterBenchmark((row.name + "/lib").c_str(), lib);
-    benchmark::RegisterBenchmark((row.name + "/ref").c_str(), ref);
+    register_variant(row.name, row.lib.c_str(), lib);
+    register_variant(row.name, row.ref.c_str(), ref);
 }
 
 }  // namespace bench

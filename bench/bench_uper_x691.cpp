@@ -31,14 +31,31 @@ struct Ints {
             lb.push_back(l);
             ub.push_back(l + span);
             v.push_back(l + static_cast<int64_t>(rng.next() % static_cast<uint64_t>(span + 1)));
-            width.push_back(w);
-            bits += w;
+            // The field takes the bits of the span (none for a single value).
+            const uint32_t bw =
+                span == 0 ? 0u : 64u - static_cast<uint32_t>(__builtin_clzll(static_cast<uint64_t>(span)));
+            width.push_back(bw);
+            bits += bw;
         }
         if (bits >= kStreamMax) std::fprintf(stderr, "bench_uper_x691: the integers do not fit one stream\n");
         ASN1_Stream s;
         uper_init_stream(&s, encoded.data(), kStreamMax);
         for (uint32_t i = 0; i < kInts; ++i) uper_put_int(&s, v[i], lb[i], ub[i]);
+        // The reference writes the same octets, and both read back the values.
+        std::vector<uint8_t> ref(encoded.size(), 0);
+        BitWriter w(ref.data());
+        for (uint32_t i = 0; i < kInts; ++i)
+            if (width[i] != 0) w.put(static_cast<uint64_t>(v[i] - lb[i]), width[i]);
+        ok = s.error == 0 && ref == encoded;
+        uper_init_stream(&s, encoded.data(), kStreamMax);
+        BitReader r(encoded.data());
+        for (uint32_t i = 0; i < kInts && ok; ++i) {
+            const int64_t back = lb[i] + static_cast<int64_t>(width[i] != 0 ? r.get(width[i]) : 0);
+            ok = uper_get_int(&s, lb[i], ub[i]) == v[i] && back == v[i] && s.error == 0;
+        }
+        if (!ok) std::fprintf(stderr, "x691.int: library and reference disagree\n");
     }
+    bool ok = true;
 };
 
 const Ints &ints() {
@@ -48,6 +65,7 @@ const Ints &ints() {
 
 void int_put_lib(benchmark::State &state) {
     const Ints &x = ints();
+    if (!x.ok) return state.SkipWithError("encoding mismatch");
     std::vector<uint8_t> buf(kSegmentStride + kSlack);
     for (auto _ : state) {
         std::memset(buf.data(), 0, kSegmentStride);
@@ -61,11 +79,13 @@ void int_put_lib(benchmark::State &state) {
 
 void int_put_ref(benchmark::State &state) {
     const Ints &x = ints();
+    if (!x.ok) return state.SkipWithError("encoding mismatch");
     std::vector<uint8_t> buf(kSegmentStride + kSlack);
     for (auto _ : state) {
         std::memset(buf.data(), 0, kSegmentStride);
-        RefCursor c{buf.data(), 0};
-        for (uint32_t i = 0; i < kInts; ++i) ref_put_bits(&c, static_cast<uint64_t>(x.v[i] - x.lb[i]), x.width[i]);
+        BitWriter w(buf.data());
+        for (uint32_t i = 0; i < kInts; ++i)
+            if (x.width[i] != 0) ref_put_bits(&w, static_cast<uint64_t>(x.v[i] - x.lb[i]), x.width[i]);
         benchmark::DoNotOptimize(buf.data());
     }
     set_ns_per_unit(state, kInts);
@@ -73,6 +93,7 @@ void int_put_ref(benchmark::State &state) {
 
 void int_get_lib(benchmark::State &state) {
     const Ints &x = ints();
+    if (!x.ok) return state.SkipWithError("encoding mismatch");
     for (auto _ : state) {
         ASN1_Stream s;
         uper_init_stream(&s, const_cast<uint8_t *>(x.encoded.data()), kStreamMax);
@@ -85,10 +106,12 @@ void int_get_lib(benchmark::State &state) {
 
 void int_get_ref(benchmark::State &state) {
     const Ints &x = ints();
+    if (!x.ok) return state.SkipWithError("encoding mismatch");
     for (auto _ : state) {
-        RefCursor c{const_cast<uint8_t *>(x.encoded.data()), 0};
+        BitReader r(x.encoded.data());
         int64_t sum = 0;
-        for (uint32_t i = 0; i < kInts; ++i) sum += x.lb[i] + static_cast<int64_t>(ref_get_bits(&c, x.width[i]));
+        for (uint32_t i = 0; i < kInts; ++i)
+            sum += x.lb[i] + static_cast<int64_t>(x.width[i] != 0 ? ref_get_bits(&r, x.width[i]) : 0);
         benchmark::DoNotOptimize(sum);
     }
     set_ns_per_unit(state, kInts);
@@ -109,7 +132,20 @@ struct LongBits {
         uper_init_stream(&s, encoded.data(), kStreamMax);
         uper_put_bits_stream(&s, 1, 3);  // start off an octet boundary
         uper_put_bit_string(&s, src.data(), kLongBits, 0, ASN1_UNBOUNDED, 0);
+        // The reference reads the same bits back: a 16K fragment, then a final part of one bit.
+        std::vector<uint8_t> out(src.size(), 0);
+        BitReader r(encoded.data());
+        r.pos = 3;
+        const uint64_t header = r.get(8);
+        RefCursor c{encoded.data(), r.pos};
+        ref_get_run(&c, out.data(), 2048);
+        r.pos = c.pos;
+        const uint64_t final_len = r.get(8);
+        out[2048] = static_cast<uint8_t>(r.get(1) << 7);
+        ok = s.error == 0 && header == 0xc1 && final_len == 1 && out == src;
+        if (!ok) std::fprintf(stderr, "x691.bitstring16385: library and reference disagree\n");
     }
+    bool ok = true;
 };
 
 const LongBits &long_bits() {
@@ -119,6 +155,7 @@ const LongBits &long_bits() {
 
 void bits_get_lib(benchmark::State &state) {
     const LongBits &x = long_bits();
+    if (!x.ok) return state.SkipWithError("encoding mismatch");
     std::vector<uint8_t> out(x.src.size());
     for (auto _ : state) {
         ASN1_Stream s;
@@ -131,13 +168,17 @@ void bits_get_lib(benchmark::State &state) {
 
 void bits_get_ref(benchmark::State &state) {
     const LongBits &x = long_bits();
+    if (!x.ok) return state.SkipWithError("encoding mismatch");
     std::vector<uint8_t> out(x.src.size() + kSlack);
     for (auto _ : state) {
-        RefCursor c{const_cast<uint8_t *>(x.encoded.data()), 3};
-        benchmark::DoNotOptimize(ref_get_bits(&c, 8));
+        BitReader r(x.encoded.data());
+        r.pos = 3;
+        benchmark::DoNotOptimize(ref_get_bits(&r, 8));
+        RefCursor c{const_cast<uint8_t *>(x.encoded.data()), r.pos};
         ref_get_run(&c, out.data(), 2048);
-        benchmark::DoNotOptimize(ref_get_bits(&c, 8));
-        benchmark::DoNotOptimize(ref_get_bits(&c, 1));
+        r.pos = c.pos;
+        benchmark::DoNotOptimize(ref_get_bits(&r, 8));
+        benchmark::DoNotOptimize(ref_get_bits(&r, 1));
     }
     set_run_counters(state, 1, kLongBits / 8);
 }
@@ -155,7 +196,14 @@ struct Text {
         ASN1_Stream s;
         uper_init_stream(&s, encoded.data(), 8 * 256);
         uper_put_ia5_string(&s, chars.data(), kChars, 0, ASN1_UNBOUNDED, 0);
+        BitReader r(encoded.data());
+        uint64_t n = r.get(8);  // a general length: 16 bits from 128 on
+        if ((n & 0x80u) != 0) n = ((n & 0x3fu) << 8) | r.get(8);
+        ok = s.error == 0 && n == kChars;
+        for (uint32_t i = 0; i < kChars && ok; ++i) ok = static_cast<char>(r.get(7)) == chars[i];
+        if (!ok) std::fprintf(stderr, "x691.ia5string: library and reference disagree\n");
     }
+    bool ok = true;
 };
 
 const Text &text() {
@@ -165,6 +213,7 @@ const Text &text() {
 
 void ia5_get_lib(benchmark::State &state) {
     const Text &x = text();
+    if (!x.ok) return state.SkipWithError("encoding mismatch");
     std::vector<char> out(kChars);
     for (auto _ : state) {
         ASN1_Stream s;
@@ -177,11 +226,13 @@ void ia5_get_lib(benchmark::State &state) {
 
 void ia5_get_ref(benchmark::State &state) {
     const Text &x = text();
+    if (!x.ok) return state.SkipWithError("encoding mismatch");
     std::vector<char> out(kChars);
     for (auto _ : state) {
-        RefCursor c{const_cast<uint8_t *>(x.encoded.data()), 0};
-        const auto n = static_cast<uint32_t>(ref_get_bits(&c, 8));
-        for (uint32_t i = 0; i < n && i < kChars; ++i) out[i] = static_cast<char>(ref_get_bits(&c, 7));
+        BitReader r(x.encoded.data());
+        auto n = static_cast<uint32_t>(ref_get_bits(&r, 8));
+        if ((n & 0x80u) != 0) n = ((n & 0x3fu) << 8) | static_cast<uint32_t>(ref_get_bits(&r, 8));
+        for (uint32_t i = 0; i < n && i < kChars; ++i) out[i] = static_cast<char>(ref_get_bits(&r, 7));
         benchmark::DoNotOptimize(out.data());
     }
     set_ns_per_unit(state, kChars);
@@ -293,8 +344,12 @@ void register_benchmarks() {
     register_pair(Row{"x691.bitstring16385.get", "string", 0, kLongBits / 8.0}, bits_get_lib, bits_get_ref);
     register_pair(Row{"x691.ia5string.get", "character"}, ia5_get_lib, ia5_get_ref);
     // The C++ layer forwards inline to the C calls: it should cost nothing over them.
-    register_pair(Row{"x691.telemetry.enc c++/c", "message", 1.10}, telemetry_enc<telemetry_cpp>,
-                  telemetry_enc<telemetry_c>);
-    register_pair(Row{"x691.telemetry.dec c++/c", "message", 1.10}, telemetry_dec<read_telemetry_cpp>,
-                  telemetry_dec<read_telemetry_c>);
+    Row enc{"x691.telemetry.enc", "message", 1.10};
+    enc.lib = "cpp";
+    enc.ref = "c";
+    register_pair(enc, telemetry_enc<telemetry_cpp>, telemetry_enc<telemetry_c>);
+    Row dec{"x691.telemetry.dec", "message", 1.10};
+    dec.lib = "cpp";
+    dec.ref = "c";
+    register_pair(dec, telemetry_dec<read_telemetry_cpp>, telemetry_dec<read_telemetry_c>);
 }

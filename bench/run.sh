@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the benchmarks with -O2 (Release) and prints the table of all three programs:
-# workload, library ns, reference ns, ratio, target.
+# Builds the benchmarks with -O2 (Release) and prints the table of all five programs:
+# workload, library ns, reference ns, ratio, target (see bench/README.md).
 #
 #   bench/run.sh [build-dir] [benchmark options...]
 #
@@ -15,14 +15,14 @@ build=${1:-$src/build-bench}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DLIBASN1_BUILD_BENCH=ON -DLIBASN1_BUILD_TESTS=OFF -DLIBASN1_BUILD_EXAMPLES=OFF >/dev/null
-cmake --build "$build" --target asn1_bench_uper asn1_bench_oer asn1_bench_messages asn1_bench_uper_x691
+cmake --build "$build" --target asn1_bench_uper asn1_bench_oer asn1_bench_messages asn1_bench_schema asn1_bench_uper_x691
 
 pin=
 cpu=${BENCH_CPU-2}
 if [ -n "$cpu" ] && command -v taskset >/dev/null 2>&1; then pin="taskset -c $cpu"; fi
 
 first=1
-for prog in uper oer messages uper_x691; do
+for prog in uper oer messages schema uper_x691; do
     out=$build/bench/$prog.txt
     $pin "$build/bench/asn1_bench_$prog" --benchmark_repetitions="${BENCH_REPS:-7}" \
         --benchmark_min_time="${BENCH_MIN_TIME:-0.2}" \
