@@ -135,7 +135,7 @@ public:
     void put_preamble(bool ext, bool extended, Octets presence, uint32_t n) {
         uper_put_preamble(&s_, ext, extended, presence.data(), n);
     }
-    uint32_t put_count(uint32_t n, asn1::Size z) { return uper_put_count(&s_, n, z.lb, z.ub, z.ext); }
+    uint32_t put_count(uint32_t n, asn1::Size z) { return uper_put_count(&s_, n, z.lb, z.ub, z.ext, nullptr); }
     uint32_t finish() { return uper_complete_encoding(&s_); }
     bool ok() const { return s_.error == 0; }
 

@@ -466,7 +466,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const bool ext_bit = z.ext != 0 && bit_at(in, from) != 0;
             if (!canonical || total > UINT32_MAX || inside == ext_bit) return;
             const auto n = static_cast<uint32_t>(total);
-            uint32_t left = n - uper_put_count(w, n, z.lb, z.ub, z.ext);
+            uint32_t left = n - uper_put_count(w, n, z.lb, z.ub, z.ext, nullptr);
             if (fragmented) {
                 for (;;) {
                     const uint32_t part = uper_put_length_part(w, left);

@@ -103,7 +103,18 @@ struct CW {
         uper_put_preamble(&s, e, x, p.data(), n);
     }
     void put_extension_bitmap(std::span<const uint8_t> p, uint32_t n) { uper_put_extension_bitmap(&s, p.data(), n); }
-    uint32_t put_count(uint32_t n, Size z) { return uper_put_count(&s, n, z.lb, z.ub, ext_of(z)); }
+    uint32_t put_count(uint32_t n, Size z) {
+        uint32_t more = 0;
+        const uint32_t part = uper_put_count(&s, n, z.lb, z.ub, ext_of(z), &more);
+        if (more != 0) s.error = 1;  // as the C++ member: a count taken whole
+        return part;
+    }
+    uint32_t put_count(uint32_t n, Size z, bool &more) {
+        uint32_t m = 0;
+        const uint32_t part = uper_put_count(&s, n, z.lb, z.ub, ext_of(z), &m);
+        more = m != 0;
+        return part;
+    }
     void put_choice_index(uint32_t i, uint32_t n, bool e = false) { uper_put_choice_index(&s, i, n, e); }
     void put_open_type(const CW &in) { uper_put_open_type(&s, &in.s); }
     void put_open_octets(std::span<const uint8_t> b) {
@@ -451,8 +462,8 @@ const std::vector<Row> &worked_examples() {
              o += S(r.get_count(szx(1, 2)));
              o += S(r.get_boolean()); o += S(r.get_boolean()); o += S(r.get_boolean())),
         ROWN("SEQUENCE OF BOOLEAN 16384 x TRUE", "c1" + rep("ff", 2048) + "00", "16384 1 0 0 ",
-             (const uint32_t k = w.put_count(16384, none); for (uint32_t i = 0; i < k; ++i) w.put_boolean(true);
-              w.put_length_part(16384 - k)),
+             (bool frag = false; const uint32_t k = w.put_count(16384, none, frag);
+              for (uint32_t i = 0; i < k; ++i) w.put_boolean(true); if (frag) w.put_length_part(16384 - k)),
              bool more = false;
              const uint32_t k = r.get_count(none, more); bool all = more;
              for (uint32_t i = 0; i < k; ++i) all = r.get_boolean() && all; o += S(k); o += S(all);
@@ -600,7 +611,7 @@ TEST(UperX691, WritersRefuseWithoutWritingOrMoving) {
         {"extension bitmap of 0 additions", 128, [](ASN1_Stream *s) { uper_put_extension_bitmap(s, big.data(), 0); }},
         {"preamble with additions on a type without a marker", 128,
          [](ASN1_Stream *s) { uper_put_preamble(s, 0, 1, big.data(), 3); }},
-        {"SEQUENCE (SIZE (0..3)) OF count 4", 128, [](ASN1_Stream *s) { uper_put_count(s, 4, 0, 3, 0); }},
+        {"SEQUENCE (SIZE (0..3)) OF count 4", 128, [](ASN1_Stream *s) { uper_put_count(s, 4, 0, 3, 0, nullptr); }},
         {"open type of a null stream", 128, [](ASN1_Stream *s) { uper_put_open_type(s, nullptr); }},
         {"open type of itself", 128, [](ASN1_Stream *s) { uper_put_open_type(s, s); }},
         // no room: the whole encoding is tested before its first bit
@@ -621,7 +632,7 @@ TEST(UperX691, WritersRefuseWithoutWritingOrMoving) {
         {"preamble of 70 bits in 72", 72, [](ASN1_Stream *s) { uper_put_preamble(s, 1, 0, big.data(), 70); }},
         {"extension bitmap of 70 in 80", 80, [](ASN1_Stream *s) { uper_put_extension_bitmap(s, big.data(), 70); }},
         {"length part of 200 in 16", 16, [](ASN1_Stream *s) { uper_put_length_part(s, 200); }},
-        {"count of 200 in 16", 16, [](ASN1_Stream *s) { uper_put_count(s, 200, 0, ASN1_UNBOUNDED, 0); }},
+        {"count of 200 in 16", 16, [](ASN1_Stream *s) { uper_put_count(s, 200, 0, ASN1_UNBOUNDED, 0, nullptr); }},
         {"open octets of 2 in 27", 27, [](ASN1_Stream *s) { uper_put_open_octets(s, big.data(), 2); }},
         {"empty open octets in 16", 16, [](ASN1_Stream *s) { uper_put_open_octets(s, nullptr, 0); }},
         {"BOOLEAN in 4", 4, [](ASN1_Stream *s) { uper_put_boolean(s, 1); }},
@@ -928,7 +939,9 @@ TEST(UperX691, LengthPartsAndCounts) {
     // 20000 components of SEQUENCE OF NULL: a fragment of 16K, then the final count.
     uint8_t out[8] = {};
     asn1::uper::Writer w{std::span<uint8_t>(out)};
-    EXPECT_EQ(w.put_count(20000, none), 16384u);
+    bool frag = false;
+    EXPECT_EQ(w.put_count(20000, none, frag), 16384u);
+    EXPECT_TRUE(frag);
     EXPECT_EQ(w.put_length_part(20000 - 16384), 3616u);
     EXPECT_EQ(hex(w.written()), "c18e20");
     asn1::uper::Reader r{std::span<const uint8_t>(out)};
@@ -1241,7 +1254,7 @@ TEST(UperX691, NullStream) {
     EXPECT_EQ(uper_get_octet_string(nullptr, d, 4, 0, 4, 0), 0u);
     EXPECT_EQ(uper_get_open_type(nullptr, nullptr), 0u);
     EXPECT_EQ(uper_complete_encoding(nullptr), 0u);
-    EXPECT_EQ(uper_put_count(nullptr, 1, 0, 4, 0), 0u);
+    EXPECT_EQ(uper_put_count(nullptr, 1, 0, 4, 0, nullptr), 0u);
 }
 
 }  // namespace

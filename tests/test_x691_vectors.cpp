@@ -455,12 +455,6 @@ Names big_names(const char *root, const char *prefix) {
 constexpr uint32_t U = ASN1_UNBOUNDED;
 constexpr uint32_t kRoom = 8192;  // octets: more than any stream holds
 
-// Whether a count of n takes the general form (no upper bound, ub of 64K or more, or
-// outside an extensible root): only then does a part of 16K or more have parts after it.
-bool general_count(uint32_t n, uint32_t lb, uint32_t ub, bool ext) {
-    return ub == U || ub >= 65536 || (ext && (n < lb || n > ub));
-}
-
 // ---------------------------------------------------------------- C codecs
 
 namespace c {
@@ -506,13 +500,13 @@ Val utf8_string(ASN1_Stream *s) {
 template <class Put>
 void list(ASN1_Stream *s, const Val &v, uint32_t lb, uint32_t ub, uint32_t ext, Put put) {
     const uint32_t n = static_cast<uint32_t>(v.items.size());
-    const bool general = general_count(n, lb, ub, ext != 0);
     uint32_t done = 0;
-    uint32_t part = uper_put_count(s, n, lb, ub, ext);
+    uint32_t more = 0;
+    uint32_t part = uper_put_count(s, n, lb, ub, ext, &more);
     for (;;) {
         for (uint32_t k = 0; k < part; ++k) put(v.items[done + k]);
         done += part;
-        if (!general || part < 16384 || s->error) break;
+        if (!more || part < 16384 || s->error) break;
         part = uper_put_length_part(s, n - done);
     }
 }
@@ -1317,13 +1311,13 @@ Val utf8_string(R &r) {
 template <class Put>
 void list(W &w, const Val &v, asn1::Size sz, Put put) {
     const uint32_t n = static_cast<uint32_t>(v.items.size());
-    const bool general = general_count(n, sz.lb, sz.ub, sz.ext);
     uint32_t done = 0;
-    uint32_t part = w.put_count(n, sz);
+    bool more = false;
+    uint32_t part = w.put_count(n, sz, more);
     for (;;) {
         for (uint32_t k = 0; k < part; ++k) put(v.items[done + k]);
         done += part;
-        if (!general || part < 16384 || !w.ok()) break;
+        if (!more || part < 16384 || !w.ok()) break;
         part = w.put_length_part(n - done);
     }
 }

@@ -313,9 +313,26 @@ public:
         if (present.size() < (static_cast<std::uint64_t>(n) + 7) / 8) return refuse();
         uper_put_extension_bitmap(&s_, present.data(), n);
     }
-    // SEQUENCE OF / SET OF count; returns the components to write now (see uper_put_count).
+    // SEQUENCE OF / SET OF count; returns the components to write now, and `more` is true
+    // after a fragment header: the rest follows through put_length_part (see uper_put_count).
+    std::uint32_t put_count(std::uint32_t n, Size size, bool &more) noexcept {
+        std::uint32_t m = 0;
+        const std::uint32_t part = uper_put_count(&s_, n, size.lb, size.ub, size.ext ? 1u : 0u, &m);
+        more = m != 0;
+        return part;
+    }
+    // A count written whole: one that needs fragments (16K components or more in the
+    // general form) is refused, as get_count(Size) refuses one.
     std::uint32_t put_count(std::uint32_t n, Size size) noexcept {
-        return uper_put_count(&s_, n, size.lb, size.ub, size.ext ? 1u : 0u);
+        ASN1_Stream t = s_;
+        std::uint32_t more = 0;
+        const std::uint32_t part = uper_put_count(&t, n, size.lb, size.ub, size.ext ? 1u : 0u, &more);
+        if (more != 0) {
+            s_.error = 1;
+            return 0;
+        }
+        s_ = t;
+        return part;
     }
     // CHOICE index (root 0..nroot-1, extension alternatives from nroot on).
     void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {

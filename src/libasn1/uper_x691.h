@@ -194,9 +194,12 @@ ASN1_API uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, ui
  * size below 64K, a constrained number for ub < 64K, the general form otherwise; an
  * extensible constraint adds its bit, and a count outside lb..ub takes the general form.
  * Returns the number of components to write now: `n`, except in the general form from 16K
- * on, where it is the first fragment and the caller continues with uper_put_length_part
- * for the rest (n - result). Returns 0 when refused. */
-ASN1_API uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext);
+ * on, where it is the first fragment. *more (may be null) is set to 1 after a fragment
+ * header: then the caller writes those components and continues with
+ * uper_put_length_part for the rest (n - result), as long as each part returned was a
+ * fragment (16K or more). Returns 0 when refused. */
+ASN1_API uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext,
+                                 uint32_t *more);
 /* Reads the count; *more (may be null) as for uper_get_length_part. A final count is
  * checked against the constraint (inside lb..ub without the extension bit, outside it
  * with the bit); after a fragment header the caller reads the remaining parts with

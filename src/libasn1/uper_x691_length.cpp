@@ -27,13 +27,15 @@ uint32_t uper_get_length_part(ASN1_Stream *s, uint32_t *more) {
 
 // ---- counts of SEQUENCE OF and SET OF ----
 
-uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext) {
+uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more) {
     if (s == nullptr) return 0;
     LengthPlan plan;
     if (!plan.make(n, lb, ub, ext)) return refuse(s);
     const uint64_t bits = (ext != 0 ? 1u : 0u) + (plan.form == Form::general ? part_header_bits(n) : plan.width);
     if (!uper_fits(s, bits)) return refuse(s);
     if (ext != 0) uper_put_bits_stream(s, plan.outside ? 1u : 0u, 1);
+    const bool fragment = plan.form == Form::general && n >= k16K;
+    if (more != nullptr) *more = fragment ? 1u : 0u;
     if (plan.form == Form::general) return put_part_header(s, n);
     if (plan.form == Form::constrained) uper_put_bits_stream(s, n - lb, plan.width);
     return n;
