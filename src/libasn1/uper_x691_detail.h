@@ -56,7 +56,12 @@ inline bool skip_bits(ASN1_Stream *s, uint64_t nbits) {
         s->error = 1;
         return false;
     }
-    uper_advance(s, s->bit + static_cast<uint32_t>(nbits), static_cast<uint32_t>(nbits));
+    // A run of any length (the bound test above keeps it inside the bound buffer), so the
+    // cursor moves here rather than through the 64-bit transfer helper.
+    const uint32_t end = s->bit + static_cast<uint32_t>(nbits);
+    s->ptr += end >> 3;
+    s->bit = static_cast<uint16_t>(end & 7u);
+    s->consumed = static_cast<uint16_t>(s->consumed + nbits);
     return true;
 }
 
