@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "guard_page.h"
 #include <libasn1/oer.h>
-#include "support.h"
-#include "bit_model.h"
 #include <libasn1/uper.h>
+#include "bit_model.h"
+#include "guard_page.h"
+#include "support.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include <libasn1/oer.h>
+#include <libasn1/uper.h>
 #include "capture.h"
 #include "guard_page.h"
-#include <libasn1/oer.h>
 #include "support.h"
-#include <libasn1/uper.h>
 
 namespace {
 

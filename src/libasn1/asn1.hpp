@@ -363,8 +363,7 @@ class Reader : public detail::StreamBase {
 public:
     explicit Reader(std::span<const std::uint8_t> in) noexcept {
         // The C API takes a non-const buffer for both directions; readers only read it.
-        if (!in.empty())
-            uper_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+        if (!in.empty()) uper_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
         refuse_if_unbound();
     }
 
@@ -693,8 +692,7 @@ class Reader : public detail::StreamBase {
 public:
     explicit Reader(std::span<const std::uint8_t> in) noexcept {
         // The C API takes a non-const buffer for both directions; readers only read it.
-        if (!in.empty())
-            oer_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+        if (!in.empty()) oer_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
         refuse_if_unbound();
     }
 

@@ -198,8 +198,7 @@ ASN1_API uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, ui
  * header: then the caller writes those components and continues with
  * uper_put_length_part for the rest (n - result), as long as each part returned was a
  * fragment (16K or more). Returns 0 when refused. */
-ASN1_API uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext,
-                                 uint32_t *more);
+ASN1_API uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more);
 /* Reads the count; *more (may be null) as for uper_get_length_part. A final count is
  * checked against the constraint (inside lb..ub without the extension bit, outside it
  * with the bit); after a fragment header the caller reads the remaining parts with
