@@ -28,6 +28,23 @@ int main(void) {
         fprintf(stderr, "oer round trip failed\n");
         return 1;
     }
+
+    /* The standard forms from C: INTEGER (-40..85) in both codecs. */
+    memset(buf, 0, sizeof buf);
+    uper_init_stream(&enc, buf, 8 * sizeof buf + 1);
+    uper_put_int(&enc, -3, -40, 85);
+    uper_init_stream(&dec, buf, 8 * uper_complete_encoding(&enc) + 1);
+    if (uper_get_int(&dec, -40, 85) != -3 || enc.error || dec.error || buf[0] != 0x4a) {
+        fprintf(stderr, "standard uper round trip failed\n");
+        return 1;
+    }
+    oer_init_stream(&enc, buf, 8 * sizeof buf + 1);
+    oer_put_int(&enc, -3, -40, 85);
+    oer_init_stream(&dec, buf, 8 * (uint32_t)(enc.ptr - enc.buf) + 1);
+    if (oer_get_int(&dec, -40, 85) != -3 || enc.error || dec.error || buf[0] != 0xfd) {
+        fprintf(stderr, "standard oer round trip failed\n");
+        return 1;
+    }
     asn1_set_debug(0);
     return 0;
 }
