@@ -243,6 +243,40 @@ TYPED_TEST(CppLayerBoth, OctetStringTargetMustHoldMax) {
     EXPECT_EQ(small, (std::array<uint8_t, 7>{}));
 }
 
+// The reason a standard-form writer records for its first refusal: the value outside the
+// constraint it was given, the span too short, or a count the span cannot back.
+TYPED_TEST(CppLayerBoth, StandardWritersNameTheirRefusal) {
+    struct Case {
+        const char *what;
+        size_t span;
+        void (*write)(typename TypeParam::Writer &);
+        asn1::Refusal reason;
+    };
+    const Case cases[] = {
+        {"value above ub", 8, [](auto &w) { w.put_int(8, 0, 7); }, asn1::Refusal::constraint},
+        {"value below lb", 8, [](auto &w) { w.put_semi_int(-1, 0); }, asn1::Refusal::constraint},
+        {"size outside", 8, [](auto &w) { w.put_octet_string(std::span(kText).first(3), asn1::size(4, 8)); },
+         asn1::Refusal::constraint},
+        {"character outside", 8, [](auto &w) { w.put_visible_string("a\x7f", asn1::size(1, 4)); },
+         asn1::Refusal::constraint},
+        {"no room", 1, [](auto &w) { w.put_int(70000, 0, 100000); }, asn1::Refusal::out_of_room},
+        {"string past the span", 2, [](auto &w) { w.put_octet_string(kText, asn1::unbounded); },
+         asn1::Refusal::out_of_room},
+        {"bits span shorter than its count", 8,
+         [](auto &w) { w.put_bit_string(std::span(kText).first(1), 9, asn1::size_fixed(9)); }, asn1::Refusal::argument},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> buf(c.span);
+        typename TypeParam::Writer w{buf};
+        c.write(w);
+        EXPECT_FALSE(w.ok()) << c.what;
+        EXPECT_EQ(w.reason(), c.reason) << c.what << ": " << asn1::to_string(w.reason());
+        EXPECT_EQ(w.bits(), 0u) << c.what;
+        w.put_int(9, 0, 7);  // a later refusal keeps the first reason
+        EXPECT_EQ(w.reason(), c.reason) << c.what;
+    }
+}
+
 // Readers only read: a message in read-only storage is decoded whole (a write there
 // would fault), by both codecs, and a reader copy is a bookmark.
 TEST(CppLayer, ReadersReadConstStorage) {

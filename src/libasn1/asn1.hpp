@@ -158,6 +158,24 @@ protected:
     };
     Settle settle(Refusal likely) noexcept { return Settle(*this, likely); }
 
+    // The likely reason of a standard-form writer's refusal: `constraint` when the value
+    // breaks the constraint the caller gave, `out_of_room` otherwise.
+    static constexpr Refusal unless(bool within_constraint) noexcept {
+        return within_constraint ? Refusal::out_of_room : Refusal::constraint;
+    }
+    // Whether a size of `n` units meets a size constraint.
+    static constexpr bool in_size(std::uint64_t n, Size z) noexcept { return z.ext || (n >= z.lb && n <= z.ub); }
+    // Whether every character of `s` is in the alphabet `in`.
+    template <class In>
+    static constexpr bool all_of(std::string_view s, In in) noexcept {
+        for (const char c : s)
+            if (!in(static_cast<unsigned char>(c))) return false;
+        return true;
+    }
+    static constexpr bool ia5(unsigned char c) noexcept { return c < 128; }
+    static constexpr bool visible(unsigned char c) noexcept { return c >= 32 && c <= 126; }
+    static constexpr bool numeric(unsigned char c) noexcept { return c == ' ' || (c >= '0' && c <= '9'); }
+
     // Refuses on the layer's own account: error set, `r` recorded if it is the first.
     void refuse(Refusal r) noexcept {
         if (s_.error == 0) reason_ = r;
@@ -262,61 +280,98 @@ public:
     // the count it is given with is refused (error set, nothing written).
 
     // Constrained whole number lb..ub (0 bits for a single value).
-    void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept { uper_put_int(&s_, v, lb, ub); }
-    void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept { uper_put_uint(&s_, v, lb, ub); }
+    void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
+        auto g = settle(unless(lb <= v && v <= ub));
+        uper_put_int(&s_, v, lb, ub);
+    }
+    void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept {
+        auto g = settle(unless(lb <= v && v <= ub));
+        uper_put_uint(&s_, v, lb, ub);
+    }
     // Semi-constrained whole number lb..MAX.
-    void put_semi_int(std::int64_t v, std::int64_t lb) noexcept { uper_put_semi_int(&s_, v, lb); }
-    void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept { uper_put_semi_uint(&s_, v, lb); }
+    void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
+        auto g = settle(unless(v >= lb));
+        uper_put_semi_int(&s_, v, lb);
+    }
+    void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
+        auto g = settle(unless(v >= lb));
+        uper_put_semi_uint(&s_, v, lb);
+    }
     // Unconstrained whole number.
-    void put_unconstrained_int(std::int64_t v) noexcept { uper_put_unconstrained_int(&s_, v); }
+    void put_unconstrained_int(std::int64_t v) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        uper_put_unconstrained_int(&s_, v);
+    }
     // Extensible constraint (lb..ub, ...).
-    void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept { uper_put_int_ext(&s_, v, lb, ub); }
+    void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        uper_put_int_ext(&s_, v, lb, ub);
+    }
     // Normally small non-negative whole number.
-    void put_small_number(std::uint64_t v) noexcept { uper_put_small_number(&s_, v); }
-    void put_boolean(bool v) noexcept { uper_put_boolean(&s_, v ? 1u : 0u); }
+    void put_small_number(std::uint64_t v) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        uper_put_small_number(&s_, v);
+    }
+    void put_boolean(bool v) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        uper_put_boolean(&s_, v ? 1u : 0u);
+    }
     // ENUMERATED by index (root 0..nroot-1, extension items from nroot on).
     void put_enumerated(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
+        auto g = settle(unless(nroot != 0 && (index < nroot || ext)));
         uper_put_enumerated(&s_, index, nroot, ext ? 1u : 0u);
     }
     // The next part of a general length; returns the units to write before the next call.
-    std::uint32_t put_length_part(std::uint32_t remaining) noexcept { return uper_put_length_part(&s_, remaining); }
+    std::uint32_t put_length_part(std::uint32_t remaining) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        return uper_put_length_part(&s_, remaining);
+    }
     // Bit string of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
     void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
-        if (bits.size() < (static_cast<std::uint64_t>(nbits) + 7) / 8) return refuse();
+        if (bits.size() < (static_cast<std::uint64_t>(nbits) + 7) / 8) return refuse(Refusal::argument);
+        auto g = settle(unless(in_size(nbits, size)));
         uper_put_bit_string(&s_, bits.data(), nbits, size.lb, size.ub, size.ext ? 1u : 0u);
     }
     // Octet string under a size constraint.
     void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
+        auto g = settle(unless(in_size(octets.size(), size)));
         uper_put_octet_string(&s_, octets.data(), detail::count32(octets.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     // Known-multiplier character strings and UTF8String.
     void put_ia5_string(std::string_view s, Size size) noexcept {
+        auto g = settle(unless(in_size(s.size(), size) && all_of(s, ia5)));
         uper_put_ia5_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     void put_visible_string(std::string_view s, Size size) noexcept {
+        auto g = settle(unless(in_size(s.size(), size) && all_of(s, visible)));
         uper_put_visible_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     void put_numeric_string(std::string_view s, Size size) noexcept {
+        auto g = settle(unless(in_size(s.size(), size) && all_of(s, numeric)));
         uper_put_numeric_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     void put_utf8_string(std::string_view s) noexcept {
+        auto g = settle(Refusal::out_of_room);
         uper_put_utf8_string(&s_, reinterpret_cast<const std::uint8_t *>(s.data()), detail::count32(s.size()));
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
     void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
                       std::uint32_t noptional) noexcept {
-        if (presence.size() < (static_cast<std::uint64_t>(noptional) + 7) / 8) return refuse();
+        if (presence.size() < (static_cast<std::uint64_t>(noptional) + 7) / 8) return refuse(Refusal::argument);
+        auto g = settle(extended && !ext ? Refusal::argument : Refusal::out_of_room);
         uper_put_preamble(&s_, ext ? 1u : 0u, extended ? 1u : 0u, presence.data(), noptional);
     }
     // Extension-addition bitmap of `n` additions.
     void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
-        if (present.size() < (static_cast<std::uint64_t>(n) + 7) / 8) return refuse();
+        if (present.size() < (static_cast<std::uint64_t>(n) + 7) / 8) return refuse(Refusal::argument);
+        auto g = settle(n == 0 ? Refusal::argument : Refusal::out_of_room);
         uper_put_extension_bitmap(&s_, present.data(), n);
     }
     // SEQUENCE OF / SET OF count; returns the components to write now, and `more` is true
     // after a fragment header: the rest follows through put_length_part (see uper_put_count).
     std::uint32_t put_count(std::uint32_t n, Size size, bool &more) noexcept {
         std::uint32_t m = 0;
+        auto g = settle(unless(in_size(n, size)));
         const std::uint32_t part = uper_put_count(&s_, n, size.lb, size.ub, size.ext ? 1u : 0u, &m);
         more = m != 0;
         return part;
@@ -326,8 +381,10 @@ public:
     std::uint32_t put_count(std::uint32_t n, Size size) noexcept {
         ASN1_Stream t = s_;
         std::uint32_t more = 0;
+        auto g = settle(unless(in_size(n, size)));
         const std::uint32_t part = uper_put_count(&t, n, size.lb, size.ub, size.ext ? 1u : 0u, &more);
         if (more != 0) {
+            g.fix(Refusal::argument);
             s_.error = 1;
             return 0;
         }
@@ -336,20 +393,23 @@ public:
     }
     // CHOICE index (root 0..nroot-1, extension alternatives from nroot on).
     void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
+        auto g = settle(unless(nroot != 0 && (index < nroot || ext)));
         uper_put_choice_index(&s_, index, nroot, ext ? 1u : 0u);
     }
     // Open type holding the complete encoding written by `inner`.
-    void put_open_type(const Writer &inner) noexcept { uper_put_open_type(&s_, inner.native()); }
+    void put_open_type(const Writer &inner) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        uper_put_open_type(&s_, inner.native());
+    }
     // Open type holding `octets` (a complete encoding).
     void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
+        auto g = settle(Refusal::out_of_room);
         uper_put_open_octets(&s_, octets.data(), detail::count32(octets.size()));
     }
     // Ends a complete encoding; returns its octets (an empty one becomes 00).
     std::uint32_t complete() noexcept { return uper_complete_encoding(&s_); }
 
 private:
-    void refuse() noexcept { s_.error = 1; }
-
     static std::span<std::uint8_t> zeroed(std::span<std::uint8_t> out) noexcept {
         if (!out.empty()) std::memset(out.data(), 0, out.size());
         return out;
@@ -606,71 +666,105 @@ public:
     // add only the checks of a span against the count it claims.
 
     // Length determinant of `len`; returns the octets written (0 when refused).
-    std::uint32_t put_length_determinant(std::uint32_t len) noexcept { return oer_put_length_determinant(&s_, len); }
+    std::uint32_t put_length_determinant(std::uint32_t len) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        return oer_put_length_determinant(&s_, len);
+    }
     // INTEGER (lb..ub): the value in the fixed size the constraint gives.
-    void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept { oer_put_int(&s_, v, lb, ub); }
-    void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept { oer_put_uint(&s_, v, lb, ub); }
+    void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
+        auto g = settle(unless(lb <= v && v <= ub));
+        oer_put_int(&s_, v, lb, ub);
+    }
+    void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept {
+        auto g = settle(unless(lb <= v && v <= ub));
+        oer_put_uint(&s_, v, lb, ub);
+    }
     // INTEGER (lb..MAX): a length and the fewest octets.
-    void put_semi_int(std::int64_t v, std::int64_t lb) noexcept { oer_put_semi_int(&s_, v, lb); }
-    void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept { oer_put_semi_uint(&s_, v, lb); }
+    void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
+        auto g = settle(unless(v >= lb));
+        oer_put_semi_int(&s_, v, lb);
+    }
+    void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
+        auto g = settle(unless(v >= lb));
+        oer_put_semi_uint(&s_, v, lb);
+    }
     // INTEGER without constraint.
-    void put_unconstrained_int(std::int64_t v) noexcept { oer_put_unconstrained_int(&s_, v); }
+    void put_unconstrained_int(std::int64_t v) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        oer_put_unconstrained_int(&s_, v);
+    }
     // INTEGER (lb..ub, ...): written as unconstrained.
-    void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept { oer_put_int_ext(&s_, v, lb, ub); }
-    void put_boolean(bool v) noexcept { oer_put_boolean(&s_, v ? 1u : 0u); }
+    void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        oer_put_int_ext(&s_, v, lb, ub);
+    }
+    void put_boolean(bool v) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        oer_put_boolean(&s_, v ? 1u : 0u);
+    }
     // ENUMERATED by its numeric value.
-    void put_enumerated(std::int64_t value) noexcept { oer_put_enumerated(&s_, value); }
+    void put_enumerated(std::int64_t value) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        oer_put_enumerated(&s_, value);
+    }
     // BIT STRING of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
     void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
-        if (bits.size() < nbits / 8u + (nbits % 8u != 0 ? 1u : 0u)) {
-            s_.error = 1;
-            return;
-        }
+        if (bits.size() < nbits / 8u + (nbits % 8u != 0 ? 1u : 0u)) return refuse(Refusal::argument);
+        auto g = settle(unless(in_size(nbits, size)));
         oer_put_bit_string(&s_, bits.data(), nbits, size.lb, size.ub, size.ext ? 1u : 0u);
     }
     void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
+        auto g = settle(unless(in_size(octets.size(), size)));
         oer_put_octet_string(&s_, octets.data(), detail::count32(octets.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     void put_ia5_string(std::string_view s, Size size) noexcept {
+        auto g = settle(unless(in_size(s.size(), size) && all_of(s, ia5)));
         oer_put_ia5_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     void put_visible_string(std::string_view s, Size size) noexcept {
+        auto g = settle(unless(in_size(s.size(), size) && all_of(s, visible)));
         oer_put_visible_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     void put_numeric_string(std::string_view s, Size size) noexcept {
+        auto g = settle(unless(in_size(s.size(), size) && all_of(s, numeric)));
         oer_put_numeric_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
     }
     // UTF8String: the octets of `s`, not checked.
     void put_utf8_string(std::string_view s) noexcept {
+        auto g = settle(Refusal::out_of_room);
         oer_put_utf8_string(&s_, reinterpret_cast<const std::uint8_t *>(s.data()), detail::count32(s.size()));
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
     void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
                       std::uint32_t noptional) noexcept {
-        if (presence.size() < noptional / 8u + (noptional % 8u != 0 ? 1u : 0u)) {
-            s_.error = 1;
-            return;
-        }
+        if (presence.size() < noptional / 8u + (noptional % 8u != 0 ? 1u : 0u)) return refuse(Refusal::argument);
+        auto g = settle(extended && !ext ? Refusal::argument : Refusal::out_of_room);
         oer_put_preamble(&s_, ext ? 1u : 0u, extended ? 1u : 0u, presence.data(), noptional);
     }
     // Extension-addition bitmap of `n` bits from `present`.
     void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
-        if (present.size() < n / 8u + (n % 8u != 0 ? 1u : 0u)) {
-            s_.error = 1;
-            return;
-        }
+        if (present.size() < n / 8u + (n % 8u != 0 ? 1u : 0u)) return refuse(Refusal::argument);
+        auto g = settle(n == 0 ? Refusal::argument : Refusal::out_of_room);
         oer_put_extension_bitmap(&s_, present.data(), n);
     }
     // Quantity of a SEQUENCE OF / SET OF.
-    void put_count(std::uint32_t n) noexcept { oer_put_count(&s_, n); }
+    void put_count(std::uint32_t n) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        oer_put_count(&s_, n);
+    }
     // CHOICE tag: class (ASN1_TAG_*) and number.
     void put_choice_tag(std::uint32_t tag_class, std::uint32_t number) noexcept {
+        auto g = settle(tag_class > ASN1_TAG_PRIVATE ? Refusal::argument : Refusal::out_of_room);
         oer_put_choice_tag(&s_, tag_class, number);
     }
     // Open type holding what `inner` has written.
-    void put_open_type(const Writer &inner) noexcept { oer_put_open_type(&s_, inner.native()); }
+    void put_open_type(const Writer &inner) noexcept {
+        auto g = settle(Refusal::out_of_room);
+        oer_put_open_type(&s_, inner.native());
+    }
     // Open type holding `octets`.
     void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
+        auto g = settle(Refusal::out_of_room);
         oer_put_open_octets(&s_, octets.data(), detail::count32(octets.size()));
     }
 
