@@ -56,7 +56,7 @@ inline void store_le16(uint8_t *p, uint64_t w) {
 // lands at the same place both times. The octets are gathered little-endian (octet i at
 // bit 8i) and swapped once. The direct operations use it: their field sizes change from
 // call to call, so a branch on the size would often be mispredicted.
-inline uint64_t load_octets_2to8(const uint8_t *p, uint32_t k) {
+[[gnu::always_inline]] inline uint64_t load_octets_2to8(const uint8_t *p, uint32_t k) {
     const uint32_t m = k - 2;
     const uint32_t o1 = m < 2 ? m : 2, o2 = m < 4 ? m : 4;
     const uint64_t le =
@@ -66,7 +66,7 @@ inline uint64_t load_octets_2to8(const uint8_t *p, uint32_t k) {
 
 // Stores the top 8k bits of `w` into the k octets (2..8) from `p`, the mirror of
 // load_octets_2to8: an octet stored twice receives the same value both times.
-inline void store_octets_2to8(uint8_t *p, uint32_t k, uint64_t w) {
+[[gnu::always_inline]] inline void store_octets_2to8(uint8_t *p, uint32_t k, uint64_t w) {
     const uint32_t m = k - 2;
     const uint32_t o1 = m < 2 ? m : 2, o2 = m < 4 ? m : 4;
     const uint64_t le = __builtin_bswap64(w);

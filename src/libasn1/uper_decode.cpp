@@ -24,7 +24,8 @@ constexpr uint8_t masks[9] = {0x00, 0x01, 0x03, 0x07, 0x0f, 0x1f, 0x3f, 0x7f, 0x
 // load, without a branch; otherwise only the octets that hold field bits are read, with at
 // most two loads (a nine-octet field has all nine octets inside the bound, so it never
 // takes that path).
-inline uint64_t read_field(const uint8_t *p, uint32_t sbit, uint32_t nbits, uint32_t room) {
+// Always inlined: the compiler would otherwise make it a call on the fast path.
+[[gnu::always_inline]] inline uint64_t read_field(const uint8_t *p, uint32_t sbit, uint32_t nbits, uint32_t room) {
     uint64_t w;
     if (room >= 9) [[likely]] {
         w = (load_be64(p) << sbit) | (static_cast<uint64_t>(p[8]) >> (8 - sbit));

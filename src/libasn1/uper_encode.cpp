@@ -21,7 +21,8 @@ namespace {
 // is one load and one store, plus one octet for a field that reaches a ninth octet (its
 // ninth octet holds field bits, so it is inside the bound); near the end of the bound only
 // the octets that hold field bits are touched, with at most two loads and two stores.
-inline void or_field(uint8_t *p, uint64_t value, uint32_t sbit, uint32_t nbits, uint32_t room) {
+// Always inlined: the compiler would otherwise make it a call on the fast path.
+[[gnu::always_inline]] inline void or_field(uint8_t *p, uint64_t value, uint32_t sbit, uint32_t nbits, uint32_t room) {
     const uint32_t end = sbit + nbits;
     const uint64_t top = value << (64 - nbits);  // the field at the top, higher bits of value dropped
     const uint64_t hi = top >> sbit;             // the field under p[0]'s top bit
