@@ -10,14 +10,20 @@
 // laid out as the OER reads return it: enumerations by number, CHOICE alternatives by
 // their context tag, SEQUENCE OF by quantity then items, DEFAULT components equal to the
 // default left out (neither codec writes them), and the two lists compared item by item.
+//
+// tests/data/x696/interop.vec does the same for values of tests/data/interop/types.asn,
+// named interop.NAME after the vector NAME of tests/data/interop/uper.vec: Outer is read
+// with the composition of examples/interop_types.c, Flags and BitSizes by the readers here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <span>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +32,7 @@
 #include <libasn1/uper.h>
 #include <libasn1/asn1.hpp>
 
+#include "interop_types.h"
 #include "x691_vectors.h"
 #include "x696_vectors.h"
 
@@ -164,6 +171,84 @@ std::string shown(const std::string &s) {
     return out;
 }
 
+// ---- the values of tests/data/interop/types.asn ---------------------------------------------
+
+std::string bits_of(std::uint64_t v, unsigned n) {
+    std::string t;
+    for (unsigned i = 0; i < n; ++i) t += (v >> (n - 1 - i)) & 1 ? '1' : '0';
+    return t;
+}
+
+void lay_out_inner(const Inner &v, std::vector<std::string> &out) {
+    out.push_back(std::string("bool ") + (v.flag != 0 ? "1" : "0"));
+    out.push_back("int " + std::to_string(v.level));
+    if (v.has_tag != 0) out.push_back("octets " + std::string(reinterpret_cast<const char *>(v.tag), v.tag_len));
+    if (v.has_mask != 0) out.push_back("bits " + bits_of(v.mask, 12));
+}
+
+// Outer, read with outer_uper_get.
+std::vector<std::string> uper_outer(ASN1_Stream *s) {
+    Outer v{};
+    std::vector<std::string> out;
+    if (outer_uper_get(s, &v) != 0) return out;
+    out.push_back("int " + std::to_string(v.id));
+    lay_out_inner(v.first, out);
+    if (v.has_second != 0) lay_out_inner(v.second, out);
+    out.push_back("int " + std::to_string(v.plain.x));
+    if (v.plain.has_y != 0) out.push_back(std::string("bool ") + (v.plain.y != 0 ? "1" : "0"));
+    out.push_back("enum " + std::to_string(v.color));
+    out.push_back(std::string("bool ") + (v.tail != 0 ? "1" : "0"));
+    return out;
+}
+
+// Flags: twenty OPTIONAL BOOLEANs and an extension marker (the vectors carry no addition).
+std::vector<std::string> uper_flags(ASN1_Stream *s) {
+    std::uint8_t present[3] = {};
+    std::vector<std::string> out;
+    if (uper_get_preamble(s, 1, present, 20) != 0) out.push_back("<extended>");
+    for (unsigned i = 0; i < 20; ++i)
+        if ((present[i / 8] >> (7 - i % 8)) & 1)
+            out.push_back(std::string("bool ") + (uper_get_boolean(s) ? "1" : "0"));
+    return out;
+}
+
+// BitSizes: fixed-size BIT STRINGs between opt5 and opt64 (OPTIONAL), extensible.
+std::vector<std::string> uper_bitsizes(ASN1_Stream *s) {
+    static const std::uint32_t sizes[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 47, 48, 56, 63, 64};
+    std::uint8_t present[1] = {};
+    std::vector<std::string> out;
+    if (uper_get_preamble(s, 1, present, 2) != 0) out.push_back("<extended>");
+    auto bits = [&](std::uint32_t n) {
+        std::uint8_t b[8] = {};
+        const std::uint32_t got = uper_get_bit_string(s, b, 64, n, n, 0);
+        out.push_back("bits " + Val::bits(b, got).text);
+    };
+    if ((present[0] & 0x80u) != 0) bits(5);
+    for (const std::uint32_t n : sizes) bits(n);
+    if ((present[0] & 0x40u) != 0) bits(64);
+    return out;
+}
+
+// The `hex` of each vector of tests/data/interop/uper.vec, by id.
+const std::map<std::string, std::vector<std::uint8_t>> &interop_uper() {
+    static const auto table = [] {
+        std::map<std::string, std::vector<std::uint8_t>> t;
+        std::ifstream in(std::string(LIBASN1_TEST_DATA_DIR) + "/interop/uper.vec");
+        std::string line, id;
+        while (std::getline(in, line)) {
+            std::istringstream ls(line);
+            std::string key, arg;
+            ls >> key >> arg;
+            if (key == "vector") id = arg;
+            if (key != "hex") continue;
+            for (std::size_t k = 0; k + 1 < arg.size(); k += 2)
+                t[id].push_back(static_cast<std::uint8_t>(std::stoi(arg.substr(k, 2), nullptr, 16)));
+        }
+        return t;
+    }();
+    return table;
+}
+
 // ---- the pairs ----------------------------------------------------------------------------
 
 struct Pair {
@@ -224,6 +309,14 @@ std::vector<std::string> oer_decode(const x696v::Vector &o, x696v::Layer layer, 
     return as_values(values);
 }
 
+// The values read from the OER octets, then those of the UPER value, item by item.
+void expect_same(const std::vector<std::string> &got, const std::vector<std::string> &want) {
+    const std::size_t n = std::min(want.size(), got.size());
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_EQ(shown(got[i]), shown(want[i])) << "value " << i << " (OER, then UPER)";
+    EXPECT_EQ(got.size(), want.size()) << "values read: OER " << got.size() << ", UPER " << want.size();
+}
+
 // ---- the tests ------------------------------------------------------------------------------
 
 TEST(CrossCodecValues, EveryOerVectorNamesAUperVector) {
@@ -251,6 +344,37 @@ TEST_P(CrossCodecLayer, UperAndOerDecodeToTheSameValue) {
         EXPECT_EQ(got.size(), want.size())
             << "values read: OER " << got.size() << ", UPER " << want.size() << " (" << x691v::show(u) << ")";
     }
+}
+
+// interop.TYPE-N names the vector TYPE-N of tests/data/interop/uper.vec. The UPER octets are
+// read in C (the composition of Outer is C), the OER octets through both layers.
+TEST_P(CrossCodecLayer, InteropValuesDecodeToTheSameValue) {
+    using Read = std::vector<std::string> (*)(ASN1_Stream *);
+    const std::map<std::string, Read> readers{
+        {"Outer", uper_outer}, {"Flags", uper_flags}, {"BitSizes", uper_bitsizes}};
+    unsigned seen = 0;
+    for (const x696v::Vector &o : x696v::library().vectors) {
+        if (o.id.rfind("interop.", 0) != 0) continue;
+        ++seen;
+        SCOPED_TRACE(o.id);
+        const std::string id = o.id.substr(8);
+        const auto octets = interop_uper().find(id);
+        const auto reader = readers.find(id.substr(0, id.rfind('-')));
+        ASSERT_NE(octets, interop_uper().end()) << "no UPER vector " << id;
+        ASSERT_NE(reader, readers.end()) << "no UPER reader for " << id;
+        const std::size_t len = octets->second.size();
+        auto buf = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(len, 1));
+        std::copy(octets->second.begin(), octets->second.end(), buf.get());
+        ASN1_Stream s;
+        uper_init_stream(&s, buf.get(), static_cast<std::uint32_t>(8 * len + 1));
+        const std::vector<std::string> want = reader->second(&s);
+        EXPECT_EQ(s.error, 0) << "the UPER decoding was refused";
+        bool oer_ok = false;
+        const std::vector<std::string> got = oer_decode(o, GetParam(), oer_ok);
+        EXPECT_TRUE(oer_ok) << "the OER decoding was refused or did not end at the message's end";
+        expect_same(got, want);
+    }
+    EXPECT_GT(seen, 0u) << "no interop.* vector in tests/data/x696";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, CrossCodecLayer, ::testing::Values(x696v::Layer::C, x696v::Layer::Cpp),

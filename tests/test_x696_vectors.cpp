@@ -38,6 +38,14 @@ namespace {
 
 using namespace x696v;
 
+// Counts the leaves (ops that make one call each; `open` is one, then its body) so that
+// the refused one of a vector is the last leaf.
+std::size_t leaves(const std::vector<Op> &ops) {
+    std::size_t n = 0;
+    for (const Op &op : ops) n += op.repeat * (1 + leaves(op.body));
+    return n;
+}
+
 // Writes the vector's ops into a stream whose bound buffer is the first `room` octets of
 // a buffer of room + 8 octets; `out` receives the whole buffer. `pad_empty`: a C++ span
 // of one octet for room 0, since an empty span starts refused (the octet must stay as

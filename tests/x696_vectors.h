@@ -358,14 +358,6 @@ std::uint32_t octets_left(const ASN1_Stream &s) {
     return s.max > s.consumed ? (static_cast<std::uint32_t>(s.max) - s.consumed - 1u) / 8u : 0u;
 }
 
-// Counts the leaves (ops that make one call each; `open` is one, then its body) so that
-// the refused one of a vector is the last leaf.
-std::size_t leaves(const std::vector<Op> &ops) {
-    std::size_t n = 0;
-    for (const Op &op : ops) n += op.repeat * (1 + leaves(op.body));
-    return n;
-}
-
 // Where a run through a vector's ops stands, and which leaf must be refused.
 struct Walk {
     std::size_t leaf = 0;                                  // leaves done so far
