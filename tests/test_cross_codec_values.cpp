@@ -280,13 +280,20 @@ std::vector<Pair> pairs() {
 
 // ---- the two decodings ----------------------------------------------------------------------
 
+// A heap block of exactly the message's octets, so that the address sanitizer sees any
+// access past them (one octet for an empty message).
+std::unique_ptr<std::uint8_t[]> exact_copy(const std::vector<std::uint8_t> &octets) {
+    auto buf = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(octets.size(), 1));
+    std::copy(octets.begin(), octets.end(), buf.get());
+    return buf;
+}
+
 // The UPER octets of `u`, read from exactly their L octets; `ok`: no refusal.
 Val uper_decode(const x691v::Vector &u, x696v::Layer layer, bool &ok) {
     const x691v::Codec *k = x691v::codec_for(u);
     if (k == nullptr) return Val::null();
     const std::size_t len = u.octets.size();
-    auto buf = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(len, 1));
-    std::copy(u.octets.begin(), u.octets.end(), buf.get());
+    const auto buf = exact_copy(u.octets);
     if (layer == x696v::Layer::C) {
         ASN1_Stream s;
         uper_init_stream(&s, buf.get(), static_cast<std::uint32_t>(8 * len + 1));
@@ -338,11 +345,8 @@ TEST_P(CrossCodecLayer, UperAndOerDecodeToTheSameValue) {
         const std::vector<std::string> got = oer_decode(*p.oer, GetParam(), oer_ok);
         EXPECT_TRUE(uper_ok) << "the UPER decoding was refused";
         EXPECT_TRUE(oer_ok) << "the OER decoding was refused or did not end at the message's end";
-        const std::size_t n = std::min(want.size(), got.size());
-        for (std::size_t i = 0; i < n; ++i)
-            EXPECT_EQ(shown(got[i]), shown(want[i])) << "value " << i << " (OER, then UPER)";
-        EXPECT_EQ(got.size(), want.size())
-            << "values read: OER " << got.size() << ", UPER " << want.size() << " (" << x691v::show(u) << ")";
+        SCOPED_TRACE("the UPER value: " + x691v::show(u));
+        expect_same(got, want);
     }
 }
 
@@ -363,8 +367,7 @@ TEST_P(CrossCodecLayer, InteropValuesDecodeToTheSameValue) {
         ASSERT_NE(octets, interop_uper().end()) << "no UPER vector " << id;
         ASSERT_NE(reader, readers.end()) << "no UPER reader for " << id;
         const std::size_t len = octets->second.size();
-        auto buf = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(len, 1));
-        std::copy(octets->second.begin(), octets->second.end(), buf.get());
+        const auto buf = exact_copy(octets->second);
         ASN1_Stream s;
         uper_init_stream(&s, buf.get(), static_cast<std::uint32_t>(8 * len + 1));
         const std::vector<std::string> want = reader->second(&s);
