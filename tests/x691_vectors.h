@@ -1,0 +1,2105 @@
+// x691_vectors.h - the standard UPER vectors of tests/data/x691/ for the tests: the value
+// tree (Val) and its notation, the vector files, and one C and one C++ codec per schema type.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <libasn1/uper.h>
+#include <libasn1/asn1.hpp>
+
+namespace x691v {
+namespace {
+
+// ---------------------------------------------------------------- values
+
+// One abstract value of the vector notation (README.md). Records keep their components
+// in schema order, so decoded and expected values compare with ==.
+struct Val {
+    enum Kind { Int, Bool, Null, Id, Str, Oct, Bits, Rec, List, Choice } kind = Null;
+    bool neg = false;  // Int: sign
+    uint64_t mag = 0;  // Int: magnitude; Bool: 0 or 1
+    // Id: the name; Str: characters (code points 0..255); Oct: octets; Bits: '0' and '1';
+    // Choice: the alternative.
+    std::string text;
+    std::vector<std::pair<std::string, Val>> fields;  // Rec
+    std::vector<Val> items;                           // List; Choice: the one value
+
+    bool operator==(const Val &) const = default;
+
+    static Val i64(int64_t v) {
+        Val r;
+        r.kind = Int;
+        r.neg = v < 0;
+        r.mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+        return r;
+    }
+    static Val u64(uint64_t v) {
+        Val r;
+        r.kind = Int;
+        r.mag = v;
+        return r;
+    }
+    static Val boolean(bool v) {
+        Val r;
+        r.kind = Bool;
+        r.mag = v ? 1 : 0;
+        return r;
+    }
+    static Val null() { return Val{}; }
+    static Val of(Kind k, std::string t) {
+        Val r;
+        r.kind = k;
+        r.text = std::move(t);
+        return r;
+    }
+    static Val octets(const uint8_t *p, uint32_t n) {
+        return of(Oct, std::string(reinterpret_cast<const char *>(p), n));
+    }
+    static Val bits(const uint8_t *p, uint32_t n) {
+        std::string t(n, '0');
+        for (uint32_t i = 0; i < n; ++i)
+            if ((p[i / 8] >> (7 - i % 8)) & 1) t[i] = '1';
+        return of(Bits, t);
+    }
+    static Val record() {
+        Val r;
+        r.kind = Rec;
+        return r;
+    }
+    static Val list() {
+        Val r;
+        r.kind = List;
+        return r;
+    }
+    static Val choice(std::string alt, Val v) {
+        Val r = of(Choice, std::move(alt));
+        r.items.push_back(std::move(v));
+        return r;
+    }
+
+    Val &add(const char *name, Val v) {
+        fields.emplace_back(name, std::move(v));
+        return *this;
+    }
+    bool has(const char *name) const {
+        return std::any_of(fields.begin(), fields.end(), [&](const auto &f) { return f.first == name; });
+    }
+    const Val &operator[](const char *name) const {
+        for (const auto &f : fields)
+            if (f.first == name) return f.second;
+        static const Val missing = of(Id, "<missing>");
+        ADD_FAILURE() << "no component " << name;
+        return missing;
+    }
+    int64_t i() const { return neg ? static_cast<int64_t>(0 - mag) : static_cast<int64_t>(mag); }
+    uint64_t u() const { return mag; }
+    bool b() const { return mag != 0; }
+    const uint8_t *data() const { return reinterpret_cast<const uint8_t *>(text.data()); }
+    uint32_t size() const { return static_cast<uint32_t>(text.size()); }
+};
+
+// The packed form of a Bits value: first bit in the top bit of the first octet.
+std::vector<uint8_t> packed(const Val &v) {
+    std::vector<uint8_t> out((v.text.size() + 7) / 8 + 1, 0);
+    for (size_t i = 0; i < v.text.size(); ++i)
+        if (v.text[i] == '1') out[i / 8] = static_cast<uint8_t>(out[i / 8] | (0x80u >> (i % 8)));
+    return out;
+}
+
+// UTF8String components hold code points below 256 in the notation.
+std::string utf8(const std::string &latin1) {
+    std::string out;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+std::string latin1(const uint8_t *p, uint32_t n) {
+    std::string out;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (p[i] >= 0xc0 && p[i] < 0xc4 && i + 1 < n) {
+            out += static_cast<char>(((p[i] & 0x03) << 6) | (p[i + 1] & 0x3f));
+            ++i;
+        } else {
+            out += static_cast<char>(p[i]);
+        }
+    }
+    return out;
+}
+
+// The notation of README.md: integers, true/false/null, identifiers, "chars", 'hex'H,
+// 'bits'B, {name=value, ...}, [value, ...], alt:value, and value*N for repetition.
+class Parser {
+public:
+    explicit Parser(std::string_view s) : s_(s) {}
+
+    Val parse() {
+        Val v = value();
+        ws();
+        if (i_ != s_.size()) fail("trailing text");
+        return v;
+    }
+
+private:
+    // A value; *N joins N copies of a string, octets, bits or list.
+    Val value() {
+        Val v = atom();
+        uint64_t n = 1;
+        if (!repeat(n)) return v;
+        if (v.kind == Val::List) {
+            std::vector<Val> t;
+            for (uint64_t k = 0; k < n; ++k) t.insert(t.end(), v.items.begin(), v.items.end());
+            v.items = t;
+        } else if (v.kind == Val::Str || v.kind == Val::Oct || v.kind == Val::Bits) {
+            v.text = joined(v.text, n);
+        } else {
+            fail("repetition outside a list");
+        }
+        return v;
+    }
+    // A list item; item*N stands for N items (strings, octets and bits join as above).
+    void item(std::vector<Val> &out) {
+        Val v = atom();
+        uint64_t n = 1;
+        if (repeat(n) && (v.kind == Val::Str || v.kind == Val::Oct || v.kind == Val::Bits)) {
+            v.text = joined(v.text, n);
+            n = 1;
+        }
+        out.insert(out.end(), n, v);
+    }
+    bool repeat(uint64_t &n) {
+        ws();
+        if (i_ >= s_.size() || s_[i_] != '*') return false;
+        ++i_;
+        ws();
+        n = number();
+        return true;
+    }
+    static std::string joined(const std::string &piece, uint64_t n) {
+        std::string t;
+        t.reserve(piece.size() * n);
+        for (uint64_t k = 0; k < n; ++k) t += piece;
+        return t;
+    }
+
+    Val atom() {
+        ws();
+        if (i_ >= s_.size()) fail("value expected");
+        const char c = s_[i_];
+        if (c == '{') {
+            ++i_;
+            Val r = Val::record();
+            while (ws(), peek() != '}') {
+                const std::string name = word();
+                ws();
+                expect('=');
+                r.fields.emplace_back(name, value());
+                ws();
+                if (peek() == ',') ++i_;
+            }
+            ++i_;
+            return r;
+        }
+        if (c == '[') {
+            ++i_;
+            Val r = Val::list();
+            while (ws(), peek() != ']') {
+                item(r.items);
+                ws();
+                if (peek() == ',') ++i_;
+            }
+            ++i_;
+            return r;
+        }
+        if (c == '"') {
+            ++i_;
+            std::string t;
+            while (peek() != '"') {
+                if (s_[i_] == '\\') {
+                    if (s_[i_ + 1] == 'x') {
+                        t += static_cast<char>(std::stoi(std::string(s_.substr(i_ + 2, 2)), nullptr, 16));
+                        i_ += 4;
+                    } else {
+                        t += s_[i_ + 1];
+                        i_ += 2;
+                    }
+                } else {
+                    t += s_[i_++];
+                }
+            }
+            ++i_;
+            return Val::of(Val::Str, t);
+        }
+        if (c == '\'') {
+            const size_t end = s_.find('\'', i_ + 1);
+            if (end == std::string_view::npos || end + 1 >= s_.size()) fail("unterminated quote");
+            const std::string_view body = s_.substr(i_ + 1, end - i_ - 1);
+            const char suffix = s_[end + 1];
+            i_ = end + 2;
+            if (suffix == 'B') return Val::of(Val::Bits, std::string(body));
+            std::string t;
+            for (size_t k = 0; k + 1 < body.size(); k += 2)
+                t += static_cast<char>(std::stoi(std::string(body.substr(k, 2)), nullptr, 16));
+            return Val::of(Val::Oct, t);
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            const bool neg = c == '-';
+            if (neg) ++i_;
+            const uint64_t m = number();
+            Val v = Val::u64(m);
+            v.neg = neg && m != 0;
+            return v;
+        }
+        const std::string w = word();
+        ws();
+        if (i_ < s_.size() && s_[i_] == ':') {
+            ++i_;
+            return Val::choice(w, value());
+        }
+        if (w == "true" || w == "false") return Val::boolean(w == "true");
+        if (w == "null") return Val::null();
+        return Val::of(Val::Id, w);
+    }
+
+    uint64_t number() {
+        uint64_t m = 0;
+        const size_t start = i_;
+        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') m = m * 10 + static_cast<uint64_t>(s_[i_++] - '0');
+        if (i_ == start) fail("number expected");
+        return m;
+    }
+    std::string word() {
+        const size_t start = i_;
+        while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_' || s_[i_] == '-'))
+            ++i_;
+        if (i_ == start) fail("name expected");
+        return std::string(s_.substr(start, i_ - start));
+    }
+    char peek() const {
+        if (i_ >= s_.size()) throw std::runtime_error("value: unexpected end");
+        return s_[i_];
+    }
+    void expect(char c) {
+        if (peek() != c) fail(std::string("expected ") + c);
+        ++i_;
+    }
+    void ws() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
+    }
+    [[noreturn]] void fail(const std::string &what) const {
+        throw std::runtime_error("value: " + what + " at " + std::to_string(i_));
+    }
+
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
+// A value as text, shortened, for failure messages.
+std::string show(const Val &v) {
+    std::ostringstream o;
+    switch (v.kind) {
+        case Val::Int:
+            o << (v.neg ? "-" : "") << v.mag;
+            break;
+        case Val::Bool:
+            o << (v.b() ? "true" : "false");
+            break;
+        case Val::Null:
+            o << "null";
+            break;
+        case Val::Id:
+            o << v.text;
+            break;
+        case Val::Str:
+            o << '"' << v.text.substr(0, 40) << (v.text.size() > 40 ? "...\"" : "\"") << "(" << v.size() << ")";
+            break;
+        case Val::Oct:
+            o << "'";
+            for (size_t i = 0; i < std::min<size_t>(v.text.size(), 16); ++i) {
+                static const char digits[] = "0123456789ABCDEF";
+                o << digits[static_cast<uint8_t>(v.text[i]) >> 4] << digits[static_cast<uint8_t>(v.text[i]) & 15];
+            }
+            o << (v.text.size() > 16 ? "..." : "") << "'H(" << v.size() << ")";
+            break;
+        case Val::Bits:
+            o << "'" << v.text.substr(0, 40) << (v.text.size() > 40 ? "..." : "") << "'B(" << v.size() << ")";
+            break;
+        case Val::Rec:
+            o << "{";
+            for (const auto &f : v.fields)
+                o << f.first << "=" << show(f.second) << (&f == &v.fields.back() ? "" : ", ");
+            o << "}";
+            break;
+        case Val::List:
+            o << "[" << v.items.size() << " items";
+            if (!v.items.empty()) o << ": " << show(v.items.front()) << ", ...";
+            o << "]";
+            break;
+        case Val::Choice:
+            o << v.text << ":" << show(v.items.at(0));
+            break;
+    }
+    return o.str();
+}
+
+// ---------------------------------------------------------------- vector files
+
+struct Vector {
+    std::string id, type, src;
+    bool decode_only = false;
+    Val value;
+    std::vector<uint8_t> octets;
+};
+
+std::vector<Vector> load(const std::string &name) {
+    std::ifstream in(std::string(LIBASN1_TEST_DATA_DIR) + "/x691/" + name);
+    if (!in) throw std::runtime_error("cannot open " + name);
+    std::vector<Vector> out;
+    std::string line;
+    Vector cur;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ls(line);
+        std::string key;
+        ls >> key;
+        const std::string rest = line.size() > key.size() + 1 ? line.substr(key.size() + 1) : "";
+        if (key == "vector") {
+            cur = Vector{};
+            std::string flag;
+            ls >> cur.id >> cur.type >> cur.src;
+            while (ls >> flag) cur.decode_only = cur.decode_only || flag == "decode-only";
+        } else if (key == "value") {
+            try {
+                cur.value = Parser(rest).parse();
+            } catch (const std::exception &e) {
+                throw std::runtime_error(name + ": " + cur.id + ": " + e.what());
+            }
+        } else if (key == "hex") {
+            for (size_t k = 0; k + 1 < rest.size(); k += 2)
+                cur.octets.push_back(static_cast<uint8_t>(std::stoi(rest.substr(k, 2), nullptr, 16)));
+        } else if (key == "end") {
+            out.push_back(cur);
+        }
+    }
+    return out;
+}
+
+const std::vector<Vector> &vectors() {
+    static const std::vector<Vector> all = [] {
+        std::vector<Vector> v = load("vectors.vec");
+        std::vector<Vector> single = load("single.vec");
+        v.insert(v.end(), single.begin(), single.end());
+        return v;
+    }();
+    return all;
+}
+
+// ---------------------------------------------------------------- shared helpers
+
+// Presence bits and extension bitmaps: bit i in the top bit first.
+struct Flags {
+    std::array<uint8_t, 16> b{};
+    void set(unsigned i, bool on) {
+        if (on) b[i / 8] = static_cast<uint8_t>(b[i / 8] | (0x80u >> (i % 8)));
+    }
+    bool operator[](unsigned i) const { return (b[i / 8] >> (7 - i % 8)) & 1; }
+};
+
+// ENUMERATED items in index order (root sorted by value, then the extension items).
+using Names = std::vector<std::string>;
+uint32_t index_of(const Names &names, const Val &v) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == v.text) return static_cast<uint32_t>(i);
+    ADD_FAILURE() << "no enumeration item " << v.text;
+    return 0;
+}
+Val item(const Names &names, uint32_t index) {
+    return Val::of(Val::Id, index < names.size() ? names[index] : "<index " + std::to_string(index) + ">");
+}
+
+const Names kColour{"red", "green", "blue"};
+const Names kSparse{"b", "c", "a"};  // a(5), b(1), c(3) by value
+const Names kEnumExt{"a", "b", "c", "d"};
+const Names kEnumNeg{"minus", "zero", "plus"};
+const Names kEnumMixed{"a", "c", "b", "d"};  // root a(0), c(10); then b(5), d(20)
+// EnumBig and ChBig: one root item, then 70 extension items prefix0..prefix69.
+Names big_names(const char *root, const char *prefix) {
+    Names names{root};
+    for (int i = 0; i < 70; ++i) names.push_back(prefix + std::to_string(i));
+    return names;
+}
+
+constexpr uint32_t U = ASN1_UNBOUNDED;
+constexpr uint32_t kRoom = 8192;  // octets: more than any stream holds
+
+// ---------------------------------------------------------------- C codecs
+
+namespace c {
+
+struct Out {  // a second stream for an open type
+    std::vector<uint8_t> buf = std::vector<uint8_t>(kRoom, 0);
+    ASN1_Stream s{};
+    Out() { uper_init_stream(&s, buf.data(), 0xffff); }
+};
+
+void bit_string(ASN1_Stream *s, const Val &v, uint32_t lb, uint32_t ub, uint32_t ext) {
+    const std::vector<uint8_t> p = packed(v);
+    uper_put_bit_string(s, p.data(), v.size(), lb, ub, ext);
+}
+Val bit_string(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext) {
+    std::vector<uint8_t> p(kRoom);
+    const uint32_t n = uper_get_bit_string(s, p.data(), kRoom * 8, lb, ub, ext);
+    return Val::bits(p.data(), n);
+}
+Val octet_string(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext) {
+    std::vector<uint8_t> p(kRoom);
+    const uint32_t n = uper_get_octet_string(s, p.data(), kRoom, lb, ub, ext);
+    return Val::octets(p.data(), n);
+}
+using PutChars = void (*)(ASN1_Stream *, const char *, uint32_t, uint32_t, uint32_t, uint32_t);
+using GetChars = uint32_t (*)(ASN1_Stream *, char *, uint32_t, uint32_t, uint32_t, uint32_t);
+Val chars(GetChars get, ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext) {
+    std::vector<char> p(20000);
+    const uint32_t n = get(s, p.data(), static_cast<uint32_t>(p.size()), lb, ub, ext);
+    return Val::of(Val::Str, std::string(p.data(), n));
+}
+void utf8_string(ASN1_Stream *s, const Val &v) {
+    const std::string t = utf8(v.text);
+    uper_put_utf8_string(s, reinterpret_cast<const uint8_t *>(t.data()), static_cast<uint32_t>(t.size()));
+}
+Val utf8_string(ASN1_Stream *s) {
+    std::vector<uint8_t> p(kRoom);
+    const uint32_t n = uper_get_utf8_string(s, p.data(), kRoom);
+    return Val::of(Val::Str, latin1(p.data(), n));
+}
+
+// SEQUENCE OF: the count, then the components, fragment by fragment.
+template <class Put>
+void list(ASN1_Stream *s, const Val &v, uint32_t lb, uint32_t ub, uint32_t ext, Put put) {
+    const uint32_t n = static_cast<uint32_t>(v.items.size());
+    uint32_t done = 0;
+    uint32_t more = 0;
+    uint32_t part = uper_put_count(s, n, lb, ub, ext, &more);
+    for (;;) {
+        for (uint32_t k = 0; k < part; ++k) put(v.items[done + k]);
+        done += part;
+        if (!more || part < 16384 || s->error) break;
+        part = uper_put_length_part(s, n - done);
+    }
+}
+template <class Get>
+Val list(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, Get get) {
+    Val r = Val::list();
+    uint32_t more = 0;
+    uint32_t part = uper_get_count(s, lb, ub, ext, &more);
+    for (;;) {
+        for (uint32_t k = 0; k < part && !s->error; ++k) r.items.push_back(get());
+        if (!more || s->error) break;
+        part = uper_get_length_part(s, &more);
+    }
+    return r;
+}
+
+void Ints(ASN1_Stream *s, const Val &v) {
+    uper_put_int(s, v["u1"].i(), 0, 1);
+    uper_put_int(s, v["u8"].i(), 0, 255);
+    uper_put_int(s, v["s8"].i(), -128, 127);
+    uper_put_int(s, v["r3"].i(), -1, 1);
+    uper_put_int(s, v["off"].i(), 1000, 1255);
+    uper_put_int(s, v["one"].i(), 5, 5);
+    uper_put_int(s, v["neg"].i(), -7, -7);
+    uper_put_int(s, v["u16"].i(), 0, 65535);
+    uper_put_int(s, v["u17"].i(), 0, 65536);
+    uper_put_int(s, v["u32"].i(), 0, 4294967295);
+    uper_put_int(s, v["s32"].i(), INT32_MIN, INT32_MAX);
+    uper_put_int(s, v["r40"].i(), 0, 1099511627775);
+    uper_put_int(s, v["s40"].i(), -549755813888, 549755813887);
+    uper_put_int(s, v["u62"].i(), 0, 4611686018427387903);
+}
+Val Ints(ASN1_Stream *s) {
+    Val r = Val::record();
+    r.add("u1", Val::i64(uper_get_int(s, 0, 1)));
+    r.add("u8", Val::i64(uper_get_int(s, 0, 255)));
+    r.add("s8", Val::i64(uper_get_int(s, -128, 127)));
+    r.add("r3", Val::i64(uper_get_int(s, -1, 1)));
+    r.add("off", Val::i64(uper_get_int(s, 1000, 1255)));
+    r.add("one", Val::i64(uper_get_int(s, 5, 5)));
+    r.add("neg", Val::i64(uper_get_int(s, -7, -7)));
+    r.add("u16", Val::i64(uper_get_int(s, 0, 65535)));
+    r.add("u17", Val::i64(uper_get_int(s, 0, 65536)));
+    r.add("u32", Val::i64(uper_get_int(s, 0, 4294967295)));
+    r.add("s32", Val::i64(uper_get_int(s, INT32_MIN, INT32_MAX)));
+    r.add("r40", Val::i64(uper_get_int(s, 0, 1099511627775)));
+    r.add("s40", Val::i64(uper_get_int(s, -549755813888, 549755813887)));
+    r.add("u62", Val::i64(uper_get_int(s, 0, 4611686018427387903)));
+    return r;
+}
+
+// A whole number as the top-level type, in each of its forms.
+template <int64_t LB, int64_t UB>
+void Int(ASN1_Stream *s, const Val &v) {
+    uper_put_int(s, v.i(), LB, UB);
+}
+template <int64_t LB, int64_t UB>
+Val Int(ASN1_Stream *s) {
+    return Val::i64(uper_get_int(s, LB, UB));
+}
+template <uint64_t LB, uint64_t UB>
+void UInt(ASN1_Stream *s, const Val &v) {
+    uper_put_uint(s, v.u(), LB, UB);
+}
+template <uint64_t LB, uint64_t UB>
+Val UInt(ASN1_Stream *s) {
+    return Val::u64(uper_get_uint(s, LB, UB));
+}
+template <int64_t LB>
+void Semi(ASN1_Stream *s, const Val &v) {
+    uper_put_semi_int(s, v.i(), LB);
+}
+template <int64_t LB>
+Val Semi(ASN1_Stream *s) {
+    return Val::i64(uper_get_semi_int(s, LB));
+}
+template <uint64_t LB>
+void SemiU(ASN1_Stream *s, const Val &v) {
+    uper_put_semi_uint(s, v.u(), LB);
+}
+template <uint64_t LB>
+Val SemiU(ASN1_Stream *s) {
+    return Val::u64(uper_get_semi_uint(s, LB));
+}
+void Unc(ASN1_Stream *s, const Val &v) { uper_put_unconstrained_int(s, v.i()); }
+Val Unc(ASN1_Stream *s) { return Val::i64(uper_get_unconstrained_int(s)); }
+
+void IntExt(ASN1_Stream *s, const Val &v) {
+    uper_put_int_ext(s, v["small"].i(), 0, 7);
+    uper_put_int_ext(s, v["wide"].i(), -100, 100);
+}
+Val IntExt(ASN1_Stream *s) {
+    Val r = Val::record();
+    r.add("small", Val::i64(uper_get_int_ext(s, 0, 7)));
+    r.add("wide", Val::i64(uper_get_int_ext(s, -100, 100)));
+    return r;
+}
+
+void Basics(ASN1_Stream *s, const Val &v) {
+    uper_put_boolean(s, v["flag"].b());
+    // nothing: NULL takes no bits
+    uper_put_enumerated(s, index_of(kColour, v["colour"]), 3, 0);
+    uper_put_enumerated(s, index_of(kSparse, v["sparse"]), 3, 0);
+    uper_put_enumerated(s, 0, 1, 0);
+    uper_put_enumerated(s, index_of(kEnumExt, v["ext"]), 2, 1);
+    uper_put_boolean(s, v["last"].b());
+}
+Val Basics(ASN1_Stream *s) {
+    Val r = Val::record();
+    r.add("flag", Val::boolean(uper_get_boolean(s)));
+    r.add("nothing", Val::null());
+    r.add("colour", item(kColour, uper_get_enumerated(s, 3, 0)));
+    r.add("sparse", item(kSparse, uper_get_enumerated(s, 3, 0)));
+    r.add("single", item({"only"}, uper_get_enumerated(s, 1, 0)));
+    r.add("ext", item(kEnumExt, uper_get_enumerated(s, 2, 1)));
+    r.add("last", Val::boolean(uper_get_boolean(s)));
+    return r;
+}
+void EnumNeg(ASN1_Stream *s, const Val &v) { uper_put_enumerated(s, index_of(kEnumNeg, v), 3, 0); }
+Val EnumNeg(ASN1_Stream *s) { return item(kEnumNeg, uper_get_enumerated(s, 3, 0)); }
+void EnumMixed(ASN1_Stream *s, const Val &v) { uper_put_enumerated(s, index_of(kEnumMixed, v), 2, 1); }
+Val EnumMixed(ASN1_Stream *s) { return item(kEnumMixed, uper_get_enumerated(s, 2, 1)); }
+void EnumBig(ASN1_Stream *s, const Val &v) { uper_put_enumerated(s, index_of(big_names("r0", "e"), v), 1, 1); }
+Val EnumBig(ASN1_Stream *s) { return item(big_names("r0", "e"), uper_get_enumerated(s, 1, 1)); }
+void Nothing(ASN1_Stream *, const Val &) {}
+Val Nothing(ASN1_Stream *) { return Val::null(); }
+void Empty(ASN1_Stream *, const Val &) {}
+Val Empty(ASN1_Stream *) { return Val::record(); }
+
+void Bits(ASN1_Stream *s, const Val &v) {
+    bit_string(s, v["z0"], 0, 0, 0);
+    bit_string(s, v["f1"], 1, 1, 0);
+    bit_string(s, v["f4"], 4, 4, 0);
+    bit_string(s, v["f16"], 16, 16, 0);
+    bit_string(s, v["f17"], 17, 17, 0);
+    bit_string(s, v["f64"], 64, 64, 0);
+    bit_string(s, v["f100"], 100, 100, 0);
+    bit_string(s, v["r7"], 0, 7, 0);
+    bit_string(s, v["r200"], 3, 200, 0);
+    bit_string(s, v["x4"], 4, 4, 1);
+    bit_string(s, v["x8"], 0, 8, 1);
+    bit_string(s, v["u"], 0, U, 0);
+}
+Val Bits(ASN1_Stream *s) {
+    Val r = Val::record();
+    r.add("z0", bit_string(s, 0, 0, 0));
+    r.add("f1", bit_string(s, 1, 1, 0));
+    r.add("f4", bit_string(s, 4, 4, 0));
+    r.add("f16", bit_string(s, 16, 16, 0));
+    r.add("f17", bit_string(s, 17, 17, 0));
+    r.add("f64", bit_string(s, 64, 64, 0));
+    r.add("f100", bit_string(s, 100, 100, 0));
+    r.add("r7", bit_string(s, 0, 7, 0));
+    r.add("r200", bit_string(s, 3, 200, 0));
+    r.add("x4", bit_string(s, 4, 4, 1));
+    r.add("x8", bit_string(s, 0, 8, 1));
+    r.add("u", bit_string(s, 0, U, 0));
+    return r;
+}
+template <uint32_t LB, uint32_t UB, bool EXT>
+void BitString(ASN1_Stream *s, const Val &v) {
+    bit_string(s, v, LB, UB, EXT ? 1 : 0);
+}
+template <uint32_t LB, uint32_t UB, bool EXT>
+Val BitString(ASN1_Stream *s) {
+    return bit_string(s, LB, UB, EXT ? 1 : 0);
+}
+
+void Octets(ASN1_Stream *s, const Val &v) {
+    const auto put = [&](const char *f, uint32_t lb, uint32_t ub, uint32_t ext) {
+        uper_put_octet_string(s, v[f].data(), v[f].size(), lb, ub, ext);
+    };
+    put("z0", 0, 0, 0);
+    put("f1", 1, 1, 0);
+    put("f2", 2, 2, 0);
+    put("f3", 3, 3, 0);
+    put("f40", 40, 40, 0);
+    put("r7", 0, 7, 0);
+    put("r4", 1, 4, 0);
+    put("r256", 0, 256, 0);
+    put("x2", 2, 2, 1);
+    put("x3", 0, 3, 1);
+    put("u", 0, U, 0);
+}
+Val Octets(ASN1_Stream *s) {
+    Val r = Val::record();
+    r.add("z0", octet_string(s, 0, 0, 0));
+    r.add("f1", octet_string(s, 1, 1, 0));
+    r.add("f2", octet_string(s, 2, 2, 0));
+    r.add("f3", octet_string(s, 3, 3, 0));
+    r.add("f40", octet_string(s, 40, 40, 0));
+    r.add("r7", octet_string(s, 0, 7, 0));
+    r.add("r4", octet_string(s, 1, 4, 0));
+    r.add("r256", octet_string(s, 0, 256, 0));
+    r.add("x2", octet_string(s, 2, 2, 1));
+    r.add("x3", octet_string(s, 0, 3, 1));
+    r.add("u", octet_string(s, 0, U, 0));
+    return r;
+}
+template <uint32_t LB, uint32_t UB>
+void OctetString(ASN1_Stream *s, const Val &v) {
+    uper_put_octet_string(s, v.data(), v.size(), LB, UB, 0);
+}
+template <uint32_t LB, uint32_t UB>
+Val OctetString(ASN1_Stream *s) {
+    return octet_string(s, LB, UB, 0);
+}
+
+void Strings(ASN1_Stream *s, const Val &v) {
+    const auto put = [&](PutChars f, const char *n, uint32_t lb, uint32_t ub, uint32_t ext) {
+        f(s, v[n].text.data(), v[n].size(), lb, ub, ext);
+    };
+    put(uper_put_ia5_string, "ia5", 0, U, 0);
+    put(uper_put_ia5_string, "ia5f", 3, 3, 0);
+    put(uper_put_ia5_string, "ia5r", 1, 8, 0);
+    put(uper_put_ia5_string, "ia5x", 1, 4, 1);
+    put(uper_put_visible_string, "vis", 0, U, 0);
+    put(uper_put_visible_string, "visf", 2, 2, 0);
+    put(uper_put_visible_string, "visr", 0, 20, 0);
+    put(uper_put_visible_string, "visx", 1, 4, 1);
+    put(uper_put_numeric_string, "num", 0, U, 0);
+    put(uper_put_numeric_string, "numf", 4, 4, 0);
+    put(uper_put_numeric_string, "numr", 1, 16, 0);
+    put(uper_put_numeric_string, "numx", 0, 2, 1);
+    utf8_string(s, v["utf"]);
+    utf8_string(s, v["utfs"]);
+}
+Val Strings(ASN1_Stream *s) {
+    Val r = Val::record();
+    r.add("ia5", chars(uper_get_ia5_string, s, 0, U, 0));
+    r.add("ia5f", chars(uper_get_ia5_string, s, 3, 3, 0));
+    r.add("ia5r", chars(uper_get_ia5_string, s, 1, 8, 0));
+    r.add("ia5x", chars(uper_get_ia5_string, s, 1, 4, 1));
+    r.add("vis", chars(uper_get_visible_string, s, 0, U, 0));
+    r.add("visf", chars(uper_get_visible_string, s, 2, 2, 0));
+    r.add("visr", chars(uper_get_visible_string, s, 0, 20, 0));
+    r.add("visx", chars(uper_get_visible_string, s, 1, 4, 1));
+    r.add("num", chars(uper_get_numeric_string, s, 0, U, 0));
+    r.add("numf", chars(uper_get_numeric_string, s, 4, 4, 0));
+    r.add("numr", chars(uper_get_numeric_string, s, 1, 16, 0));
+    r.add("numx", chars(uper_get_numeric_string, s, 0, 2, 1));
+    r.add("utf", utf8_string(s));
+    r.add("utfs", utf8_string(s));
+    return r;
+}
+
+void StringsOutside(ASN1_Stream *s, const Val &v) {
+    Flags p;
+    p.set(0, v.has("ia5x"));
+    p.set(1, v.has("visx"));
+    p.set(2, v.has("numx"));
+    p.set(3, v.has("utfs"));
+    uper_put_preamble(s, 0, 0, p.b.data(), 4);
+    if (p[0]) uper_put_ia5_string(s, v["ia5x"].text.data(), v["ia5x"].size(), 1, 4, 1);
+    if (p[1]) uper_put_visible_string(s, v["visx"].text.data(), v["visx"].size(), 1, 4, 1);
+    if (p[2]) uper_put_numeric_string(s, v["numx"].text.data(), v["numx"].size(), 0, 2, 1);
+    if (p[3]) utf8_string(s, v["utfs"]);
+}
+Val StringsOutside(ASN1_Stream *s) {
+    Flags p;
+    uper_get_preamble(s, 0, p.b.data(), 4);
+    Val r = Val::record();
+    if (p[0]) r.add("ia5x", chars(uper_get_ia5_string, s, 1, 4, 1));
+    if (p[1]) r.add("visx", chars(uper_get_visible_string, s, 1, 4, 1));
+    if (p[2]) r.add("numx", chars(uper_get_numeric_string, s, 0, 2, 1));
+    if (p[3]) r.add("utfs", utf8_string(s));
+    return r;
+}
+
+void BigStrings(ASN1_Stream *s, const Val &v) {
+    Flags p;
+    p.set(0, v.has("ia5"));
+    p.set(1, v.has("vis"));
+    p.set(2, v.has("num"));
+    p.set(3, v.has("utf"));
+    uper_put_preamble(s, 0, 0, p.b.data(), 4);
+    if (p[0]) uper_put_ia5_string(s, v["ia5"].text.data(), v["ia5"].size(), 0, U, 0);
+    if (p[1]) uper_put_visible_string(s, v["vis"].text.data(), v["vis"].size(), 1000, 1000, 0);
+    if (p[2]) uper_put_numeric_string(s, v["num"].text.data(), v["num"].size(), 0, U, 0);
+    if (p[3]) utf8_string(s, v["utf"]);
+}
+Val BigStrings(ASN1_Stream *s) {
+    Flags p;
+    uper_get_preamble(s, 0, p.b.data(), 4);
+    Val r = Val::record();
+    if (p[0]) r.add("ia5", chars(uper_get_ia5_string, s, 0, U, 0));
+    if (p[1]) r.add("vis", chars(uper_get_visible_string, s, 1000, 1000, 0));
+    if (p[2]) r.add("num", chars(uper_get_numeric_string, s, 0, U, 0));
+    if (p[3]) r.add("utf", utf8_string(s));
+    return r;
+}
+
+void Sub(ASN1_Stream *s, const Val &v) {
+    Flags p;
+    p.set(0, v.has("y"));
+    uper_put_preamble(s, 0, 0, p.b.data(), 1);
+    uper_put_int(s, v["x"].i(), 0, 15);
+    if (p[0]) uper_put_octet_string(s, v["y"].data(), v["y"].size(), 0, 3, 0);
+}
+Val Sub(ASN1_Stream *s) {
+    Flags p;
+    uper_get_preamble(s, 0, p.b.data(), 1);
+    Val r = Val::record();
+    r.add("x", Val::i64(uper_get_int(s, 0, 15)));
+    if (p[0]) r.add("y", octet_string(s, 0, 3, 0));
+    return r;
+}
+
+void Opt(ASN1_Stream *s, const Val &v) {
+    Flags p;  // b, c, d, e, f; a DEFAULT component equal to its default is left out
+    p.set(0, v.has("b"));
+    p.set(1, !v["c"].b());
+    p.set(2, v["d"].text != "green");
+    p.set(3, v.has("e"));
+    p.set(4, v.has("f"));
+    uper_put_preamble(s, 0, 0, p.b.data(), 5);
+    uper_put_boolean(s, v["a"].b());
+    if (p[0]) uper_put_int(s, v["b"].i(), 0, 3);
+    if (p[1]) uper_put_boolean(s, v["c"].b());
+    if (p[2]) uper_put_enumerated(s, index_of(kColour, v["d"]), 3, 0);
+    if (p[3]) uper_put_ia5_string(s, v["e"].text.data(), v["e"].size(), 0, U, 0);
+    if (p[4]) Sub(s, v["f"]);
+}
+Val Opt(ASN1_Stream *s) {
+    Flags p;
+    uper_get_preamble(s, 0, p.b.data(), 5);
+    Val r = Val::record();
+    r.add("a", Val::boolean(uper_get_boolean(s)));
+    if (p[0]) r.add("b", Val::i64(uper_get_int(s, 0, 3)));
+    r.add("c", Val::boolean(p[1] ? uper_get_boolean(s) != 0 : true));
+    r.add("d", p[2] ? item(kColour, uper_get_enumerated(s, 3, 0)) : Val::of(Val::Id, "green"));
+    if (p[3]) r.add("e", chars(uper_get_ia5_string, s, 0, U, 0));
+    if (p[4]) r.add("f", Sub(s));
+    return r;
+}
+
+void Many(ASN1_Stream *s, const Val &v) {
+    Flags p;
+    for (unsigned i = 0; i < 70; ++i) p.set(i, v.has(("o" + std::to_string(i + 1)).c_str()));
+    uper_put_preamble(s, 0, 0, p.b.data(), 70);
+    for (unsigned i = 0; i < 70; ++i)
+        if (p[i]) uper_put_boolean(s, v[("o" + std::to_string(i + 1)).c_str()].b());
+    uper_put_int(s, v["last"].i(), 0, 7);
+}
+Val Many(ASN1_Stream *s) {
+    Flags p;
+    uper_get_preamble(s, 0, p.b.data(), 70);
+    Val r = Val::record();
+    for (unsigned i = 0; i < 70; ++i)
+        if (p[i]) r.add(("o" + std::to_string(i + 1)).c_str(), Val::boolean(uper_get_boolean(s)));
+    r.add("last", Val::i64(uper_get_int(s, 0, 7)));
+    return r;
+}
+
+// One extension addition as an open type, written by `put` into a second stream.
+template <class Put>
+void addition(ASN1_Stream *s, Put put) {
+    Out inner;
+    put(&inner.s);
+    uper_put_open_type(s, &inner.s);
+}
+
+void SetT(ASN1_Stream *s, const Val &v) {
+    const bool extended = v.has("w");
+    Flags p;
+    p.set(0, v.has("z"));
+    uper_put_preamble(s, 1, extended, p.b.data(), 1);
+    uper_put_boolean(s, v["x"].b());
+    uper_put_int(s, v["y"].i(), 0, 7);
+    if (p[0]) uper_put_ia5_string(s, v["z"].text.data(), v["z"].size(), 0, U, 0);
+    if (extended) {
+        Flags e;
+        e.set(0, true);
+        uper_put_extension_bitmap(s, e.b.data(), 1);
+        addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v["w"].b()); });
+    }
+}
+Val SetT(ASN1_Stream *s) {
+    Flags p;
+    const uint32_t extended = uper_get_preamble(s, 1, p.b.data(), 1);
+    Val r = Val::record();
+    r.add("x", Val::boolean(uper_get_boolean(s)));
+    r.add("y", Val::i64(uper_get_int(s, 0, 7)));
+    if (p[0]) r.add("z", chars(uper_get_ia5_string, s, 0, U, 0));
+    if (extended) {
+        Flags e;
+        const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
+        for (uint32_t i = 0; i < n && !s->error; ++i) {
+            if (!e[i]) continue;
+            ASN1_Stream in;
+            if (uper_get_open_type(s, &in) == 0) break;
+            if (i == 0) r.add("w", Val::boolean(uper_get_boolean(&in)));
+        }
+    }
+    return r;
+}
+
+// ExtV1 and ExtV2 share their root and first two additions; `known` additions are read,
+// the others skipped by their length.
+void ExtV(ASN1_Stream *s, const Val &v, unsigned known) {
+    static const char *const names[] = {"c", "d", "e", "f", "g"};
+    Flags e;
+    bool extended = false;
+    for (unsigned i = 0; i < known; ++i) {
+        e.set(i, v.has(names[i]));
+        extended = extended || v.has(names[i]);
+    }
+    Flags p;
+    p.set(0, v.has("b"));
+    uper_put_preamble(s, 1, extended, p.b.data(), 1);
+    uper_put_int(s, v["a"].i(), 0, 255);
+    if (p[0]) uper_put_boolean(s, v["b"].b());
+    if (!extended) return;
+    uper_put_extension_bitmap(s, e.b.data(), known);
+    if (e[0]) addition(s, [&](ASN1_Stream *in) { uper_put_int(in, v["c"].i(), 0, 7); });
+    if (e[1]) addition(s, [&](ASN1_Stream *in) { uper_put_octet_string(in, v["d"].data(), v["d"].size(), 0, U, 0); });
+    if (e[2])
+        addition(s, [&](ASN1_Stream *in) { uper_put_ia5_string(in, v["e"].text.data(), v["e"].size(), 0, U, 0); });
+    if (e[3]) addition(s, [&](ASN1_Stream *in) { Sub(in, v["f"]); });
+    if (e[4]) addition(s, [&](ASN1_Stream *) {});  // NULL: an empty encoding, carried as 00
+}
+Val ExtV(ASN1_Stream *s, unsigned known) {
+    Flags p;
+    const uint32_t extended = uper_get_preamble(s, 1, p.b.data(), 1);
+    Val r = Val::record();
+    r.add("a", Val::i64(uper_get_int(s, 0, 255)));
+    if (p[0]) r.add("b", Val::boolean(uper_get_boolean(s)));
+    if (!extended) return r;
+    Flags e;
+    const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
+    for (uint32_t i = 0; i < n && !s->error; ++i) {
+        if (!e[i]) continue;
+        ASN1_Stream in;
+        if (uper_get_open_type(s, &in) == 0) break;
+        if (i >= known) continue;  // an addition of a later version: skipped
+        switch (i) {
+            case 0:
+                r.add("c", Val::i64(uper_get_int(&in, 0, 7)));
+                break;
+            case 1:
+                r.add("d", octet_string(&in, 0, U, 0));
+                break;
+            case 2:
+                r.add("e", chars(uper_get_ia5_string, &in, 0, U, 0));
+                break;
+            case 3:
+                r.add("f", Sub(&in));
+                break;
+            default:
+                r.add("g", Val::null());
+                break;
+        }
+        if (in.error) s->error = 1;  // a malformed addition spoils the message
+    }
+    return r;
+}
+void ExtV1(ASN1_Stream *s, const Val &v) { ExtV(s, v, 2); }
+Val ExtV1(ASN1_Stream *s) { return ExtV(s, 2); }
+void ExtV2(ASN1_Stream *s, const Val &v) { ExtV(s, v, 5); }
+Val ExtV2(ASN1_Stream *s) { return ExtV(s, 5); }
+
+void ExtOnly(ASN1_Stream *s, const Val &v) {
+    const bool extended = v.has("a");
+    uper_put_preamble(s, 1, extended, nullptr, 0);
+    if (!extended) return;
+    Flags e;
+    e.set(0, true);
+    uper_put_extension_bitmap(s, e.b.data(), 1);
+    addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v["a"].b()); });
+}
+Val ExtOnly(ASN1_Stream *s) {
+    Val r = Val::record();
+    if (!uper_get_preamble(s, 1, nullptr, 0)) return r;
+    Flags e;
+    const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
+    for (uint32_t i = 0; i < n && !s->error; ++i) {
+        if (!e[i]) continue;
+        ASN1_Stream in;
+        if (uper_get_open_type(s, &in) == 0) break;
+        if (i == 0) r.add("a", Val::boolean(uper_get_boolean(&in)));
+    }
+    return r;
+}
+
+// Root components a and b (b follows the additions in the type), addition x.
+void ExtAfter(ASN1_Stream *s, const Val &v) {
+    const bool extended = v.has("x");
+    Flags p;
+    p.set(0, v.has("a"));
+    p.set(1, v.has("b"));
+    uper_put_preamble(s, 1, extended, p.b.data(), 2);
+    if (p[0]) uper_put_boolean(s, v["a"].b());
+    if (p[1]) uper_put_boolean(s, v["b"].b());
+    if (!extended) return;
+    Flags e;
+    e.set(0, true);
+    uper_put_extension_bitmap(s, e.b.data(), 1);
+    addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v["x"].b()); });
+}
+Val ExtAfter(ASN1_Stream *s) {
+    Flags p;
+    const uint32_t extended = uper_get_preamble(s, 1, p.b.data(), 2);
+    bool a = false, b = false;
+    if (p[0]) a = uper_get_boolean(s);
+    if (p[1]) b = uper_get_boolean(s);
+    Val r = Val::record();
+    if (p[0]) r.add("a", Val::boolean(a));
+    if (extended) {
+        Flags e;
+        const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
+        for (uint32_t i = 0; i < n && !s->error; ++i) {
+            if (!e[i]) continue;
+            ASN1_Stream in;
+            if (uper_get_open_type(s, &in) == 0) break;
+            if (i == 0) r.add("x", Val::boolean(uper_get_boolean(&in)));
+        }
+    }
+    if (p[1]) r.add("b", Val::boolean(b));
+    return r;
+}
+
+// a, then N additions x1..xN: 64 (the last bitmap length of the short form), 65 and 66.
+template <unsigned N>
+void ExtMany(ASN1_Stream *s, const Val &v) {
+    Flags e;
+    bool extended = false;
+    for (unsigned i = 0; i < N; ++i) {
+        const bool on = v.has(("x" + std::to_string(i + 1)).c_str());
+        e.set(i, on);
+        extended = extended || on;
+    }
+    uper_put_preamble(s, 1, extended, nullptr, 0);
+    uper_put_boolean(s, v["a"].b());
+    if (!extended) return;
+    uper_put_extension_bitmap(s, e.b.data(), N);
+    for (unsigned i = 0; i < N; ++i)
+        if (e[i])
+            addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v[("x" + std::to_string(i + 1)).c_str()].b()); });
+}
+template <unsigned N>
+Val ExtMany(ASN1_Stream *s) {
+    const uint32_t extended = uper_get_preamble(s, 1, nullptr, 0);
+    Val r = Val::record();
+    r.add("a", Val::boolean(uper_get_boolean(s)));
+    if (!extended) return r;
+    Flags e;
+    const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
+    for (uint32_t i = 0; i < n && !s->error; ++i) {
+        if (!e[i]) continue;
+        ASN1_Stream in;
+        if (uper_get_open_type(s, &in) == 0) break;
+        if (i < N) r.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(uper_get_boolean(&in)));
+    }
+    return r;
+}
+
+// The group [[ b, c OPTIONAL ]] is one addition: a SEQUENCE { b, c OPTIONAL } in its open type.
+void ExtGroup(ASN1_Stream *s, const Val &v) {
+    Flags e;
+    e.set(0, v.has("b"));
+    e.set(1, v.has("d"));
+    const bool extended = e[0] || e[1];
+    uper_put_preamble(s, 1, extended, nullptr, 0);
+    uper_put_boolean(s, v["a"].b());
+    if (!extended) return;
+    uper_put_extension_bitmap(s, e.b.data(), 2);
+    if (e[0])
+        addition(s, [&](ASN1_Stream *in) {
+            Flags p;
+            p.set(0, v.has("c"));
+            uper_put_preamble(in, 0, 0, p.b.data(), 1);
+            uper_put_boolean(in, v["b"].b());
+            if (p[0]) uper_put_int(in, v["c"].i(), 0, 7);
+        });
+    if (e[1]) addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v["d"].b()); });
+}
+Val ExtGroup(ASN1_Stream *s) {
+    const uint32_t extended = uper_get_preamble(s, 1, nullptr, 0);
+    Val r = Val::record();
+    r.add("a", Val::boolean(uper_get_boolean(s)));
+    if (!extended) return r;
+    Flags e;
+    const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
+    for (uint32_t i = 0; i < n && !s->error; ++i) {
+        if (!e[i]) continue;
+        ASN1_Stream in;
+        if (uper_get_open_type(s, &in) == 0) break;
+        if (i == 0) {
+            Flags p;
+            uper_get_preamble(&in, 0, p.b.data(), 1);
+            r.add("b", Val::boolean(uper_get_boolean(&in)));
+            if (p[0]) r.add("c", Val::i64(uper_get_int(&in, 0, 7)));
+        } else if (i == 1) {
+            r.add("d", Val::boolean(uper_get_boolean(&in)));
+        }
+    }
+    return r;
+}
+
+void Lists(ASN1_Stream *s, const Val &v) {
+    list(s, v["fixed"], 2, 2, 0, [&](const Val &x) { uper_put_boolean(s, x.b()); });
+    list(s, v["ranged"], 0, 3, 0, [&](const Val &x) { uper_put_int(s, x.i(), 0, 7); });
+    list(s, v["ext"], 1, 2, 1, [&](const Val &x) { uper_put_boolean(s, x.b()); });
+    list(s, v["unc"], 0, U, 0, [&](const Val &x) { uper_put_int(s, x.i(), 0, 255); });
+    list(s, v["subs"], 0, 4, 0, [&](const Val &x) { Sub(s, x); });
+}
+Val Lists(ASN1_Stream *s) {
+    Val r = Val::record();
+    r.add("fixed", list(s, 2, 2, 0, [&] { return Val::boolean(uper_get_boolean(s)); }));
+    r.add("ranged", list(s, 0, 3, 0, [&] { return Val::i64(uper_get_int(s, 0, 7)); }));
+    r.add("ext", list(s, 1, 2, 1, [&] { return Val::boolean(uper_get_boolean(s)); }));
+    r.add("unc", list(s, 0, U, 0, [&] { return Val::i64(uper_get_int(s, 0, 255)); }));
+    r.add("subs", list(s, 0, 4, 0, [&] { return Sub(s); }));
+    return r;
+}
+void IntSet(ASN1_Stream *s, const Val &v) {
+    list(s, v, 1, 8, 0, [&](const Val &x) { uper_put_int(s, x.i(), 0, 65535); });
+}
+Val IntSet(ASN1_Stream *s) {
+    return list(s, 1, 8, 0, [&] { return Val::i64(uper_get_int(s, 0, 65535)); });
+}
+template <uint32_t LB, uint32_t UB, bool EXT>
+void BoolList(ASN1_Stream *s, const Val &v) {
+    list(s, v, LB, UB, EXT ? 1 : 0, [&](const Val &x) { uper_put_boolean(s, x.b()); });
+}
+template <uint32_t LB, uint32_t UB, bool EXT>
+Val BoolList(ASN1_Stream *s) {
+    return list(s, LB, UB, EXT ? 1 : 0, [&] { return Val::boolean(uper_get_boolean(s)); });
+}
+
+void Ch(ASN1_Stream *s, const Val &v) {
+    const Names alts{"a", "b", "c", "d"};
+    const uint32_t k = index_of(alts, Val::of(Val::Id, v.text));
+    uper_put_choice_index(s, k, 4, 0);
+    const Val &x = v.items.at(0);
+    if (k == 0) uper_put_boolean(s, x.b());
+    if (k == 1) uper_put_int(s, x.i(), 0, 3);
+    if (k == 3) Sub(s, x);
+}
+Val Ch(ASN1_Stream *s) {
+    switch (uper_get_choice_index(s, 4, 0)) {
+        case 0:
+            return Val::choice("a", Val::boolean(uper_get_boolean(s)));
+        case 1:
+            return Val::choice("b", Val::i64(uper_get_int(s, 0, 3)));
+        case 2:
+            return Val::choice("c", Val::null());
+        default:
+            return Val::choice("d", Sub(s));
+    }
+}
+void ChOne(ASN1_Stream *s, const Val &v) {
+    uper_put_choice_index(s, 0, 1, 0);
+    uper_put_boolean(s, v.items.at(0).b());
+}
+Val ChOne(ASN1_Stream *s) {
+    EXPECT_EQ(uper_get_choice_index(s, 1, 0), 0u);
+    return Val::choice("only", Val::boolean(uper_get_boolean(s)));
+}
+// Root a, b; extension alternatives c, d, e, each in an open type.
+void ChExt(ASN1_Stream *s, const Val &v) {
+    const Names alts{"a", "b", "c", "d", "e"};
+    const uint32_t k = index_of(alts, Val::of(Val::Id, v.text));
+    const Val &x = v.items.at(0);
+    uper_put_choice_index(s, k, 2, 1);
+    if (k < 2) uper_put_boolean(s, x.b());
+    if (k == 2) {  // from octets encoded beforehand
+        uint8_t pre[1] = {0};
+        ASN1_Stream in;
+        uper_init_stream(&in, pre, 8 * sizeof pre + 1);
+        uper_put_int(&in, x.i(), 0, 255);
+        uper_put_open_octets(s, pre, uper_complete_encoding(&in));
+    }
+    if (k == 3) addition(s, [&](ASN1_Stream *in) { Sub(in, x); });
+    if (k == 4) addition(s, [&](ASN1_Stream *) {});
+}
+Val ChExt(ASN1_Stream *s) {
+    const uint32_t k = uper_get_choice_index(s, 2, 1);
+    if (k < 2) return Val::choice(k == 0 ? "a" : "b", Val::boolean(uper_get_boolean(s)));
+    ASN1_Stream in;
+    if (uper_get_open_type(s, &in) == 0) return Val::null();
+    if (k == 2) return Val::choice("c", Val::i64(uper_get_int(&in, 0, 255)));
+    if (k == 3) return Val::choice("d", Sub(&in));
+    return Val::choice("e", Val::null());
+}
+void ChBig(ASN1_Stream *s, const Val &v) {
+    const uint32_t k = index_of(big_names("r", "x"), Val::of(Val::Id, v.text));
+    uper_put_choice_index(s, k, 1, 1);
+    if (k == 0)
+        uper_put_boolean(s, v.items.at(0).b());
+    else
+        addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v.items.at(0).b()); });
+}
+Val ChBig(ASN1_Stream *s) {
+    const uint32_t k = uper_get_choice_index(s, 1, 1);
+    if (k == 0) return Val::choice("r", Val::boolean(uper_get_boolean(s)));
+    ASN1_Stream in;
+    if (uper_get_open_type(s, &in) == 0) return Val::null();
+    return Val::choice(item(big_names("r", "x"), k).text, Val::boolean(uper_get_boolean(&in)));
+}
+
+void Telemetry(ASN1_Stream *s, const Val &v) {
+    const bool extended = v.has("battery");
+    Flags p;
+    p.set(0, v.has("fuel"));
+    p.set(1, v.has("odometer"));
+    p.set(2, v.has("note"));
+    uper_put_preamble(s, 1, extended, p.b.data(), 3);
+    uper_put_int(s, v["vehicle"].i(), 0, 65535);
+    uper_put_int(s, v["speed"].i(), 0, 250);
+    uper_put_int(s, v["heading"].i(), 0, 359);
+    uper_put_int(s, v["temperature"].i(), -40, 85);
+    if (p[0]) uper_put_int(s, v["fuel"].i(), 0, 100);
+    if (p[1]) uper_put_int(s, v["odometer"].i(), 0, 16777215);
+    bit_string(s, v["flags"], 8, 8, 0);
+    if (p[2]) uper_put_octet_string(s, v["note"].data(), v["note"].size(), 1, 32, 0);
+    if (!extended) return;
+    Flags e;
+    e.set(0, true);
+    uper_put_extension_bitmap(s, e.b.data(), 1);
+    addition(s, [&](ASN1_Stream *in) { uper_put_int(in, v["battery"].i(), 0, 1000); });
+}
+Val Telemetry(ASN1_Stream *s) {
+    Flags p;
+    const uint32_t extended = uper_get_preamble(s, 1, p.b.data(), 3);
+    Val r = Val::record();
+    r.add("vehicle", Val::i64(uper_get_int(s, 0, 65535)));
+    r.add("speed", Val::i64(uper_get_int(s, 0, 250)));
+    r.add("heading", Val::i64(uper_get_int(s, 0, 359)));
+    r.add("temperature", Val::i64(uper_get_int(s, -40, 85)));
+    if (p[0]) r.add("fuel", Val::i64(uper_get_int(s, 0, 100)));
+    if (p[1]) r.add("odometer", Val::i64(uper_get_int(s, 0, 16777215)));
+    r.add("flags", bit_string(s, 8, 8, 0));
+    if (p[2]) r.add("note", octet_string(s, 1, 32, 0));
+    if (extended) {
+        Flags e;
+        const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
+        for (uint32_t i = 0; i < n && !s->error; ++i) {
+            if (!e[i]) continue;
+            ASN1_Stream in;
+            if (uper_get_open_type(s, &in) == 0) break;
+            if (i == 0) r.add("battery", Val::i64(uper_get_int(&in, 0, 1000)));
+        }
+    }
+    return r;
+}
+
+}  // namespace c
+
+// ---------------------------------------------------------------- C++ codecs
+
+namespace cpp {
+
+using asn1::size;
+using asn1::size_ext;
+using asn1::size_fixed;
+using asn1::unbounded;
+using W = asn1::uper::Writer;
+using R = asn1::uper::Reader;
+
+struct Out {  // a second writer for an open type
+    std::vector<uint8_t> buf = std::vector<uint8_t>(kRoom);
+    W w{buf};
+};
+
+void bit_string(W &w, const Val &v, asn1::Size sz) {
+    const std::vector<uint8_t> p = packed(v);
+    w.put_bit_string(p, v.size(), sz);
+}
+Val bit_string(R &r, asn1::Size sz) {
+    std::vector<uint8_t> p(kRoom);
+    const uint32_t n = r.get_bit_string(p, sz);
+    return Val::bits(p.data(), n);
+}
+std::span<const uint8_t> octets(const Val &v) { return {v.data(), v.size()}; }
+Val octet_string(R &r, asn1::Size sz) {
+    std::vector<uint8_t> p(kRoom);
+    const uint32_t n = r.get_octet_string(p, sz);
+    return Val::octets(p.data(), n);
+}
+template <class Get>
+Val chars(Get get) {
+    std::vector<char> p(20000);
+    const uint32_t n = get(std::span<char>(p));
+    return Val::of(Val::Str, std::string(p.data(), n));
+}
+Val ia5(R &r, asn1::Size sz) {
+    return chars([&](std::span<char> out) { return r.get_ia5_string(out, sz); });
+}
+Val visible(R &r, asn1::Size sz) {
+    return chars([&](std::span<char> out) { return r.get_visible_string(out, sz); });
+}
+Val numeric(R &r, asn1::Size sz) {
+    return chars([&](std::span<char> out) { return r.get_numeric_string(out, sz); });
+}
+void utf8_string(W &w, const Val &v) { w.put_utf8_string(utf8(v.text)); }
+Val utf8_string(R &r) {
+    std::vector<uint8_t> p(kRoom);
+    const uint32_t n = r.get_utf8_string(p);
+    return Val::of(Val::Str, latin1(p.data(), n));
+}
+template <class Put>
+void list(W &w, const Val &v, asn1::Size sz, Put put) {
+    const uint32_t n = static_cast<uint32_t>(v.items.size());
+    uint32_t done = 0;
+    bool more = false;
+    uint32_t part = w.put_count(n, sz, more);
+    for (;;) {
+        for (uint32_t k = 0; k < part; ++k) put(v.items[done + k]);
+        done += part;
+        if (!more || part < 16384 || !w.ok()) break;
+        part = w.put_length_part(n - done);
+    }
+}
+template <class Get>
+Val list(R &r, asn1::Size sz, Get get) {
+    Val out = Val::list();
+    bool more = false;
+    uint32_t part = r.get_count(sz, more);
+    for (;;) {
+        for (uint32_t k = 0; k < part && r.ok(); ++k) out.items.push_back(get());
+        if (!more || !r.ok()) break;
+        part = r.get_length_part(more);
+    }
+    return out;
+}
+template <class Put>
+void addition(W &w, Put put) {
+    Out inner;
+    put(inner.w);
+    w.put_open_type(inner.w);
+}
+
+void Ints(W &w, const Val &v) {
+    w.put_int(v["u1"].i(), 0, 1);
+    w.put_int(v["u8"].i(), 0, 255);
+    w.put_int(v["s8"].i(), -128, 127);
+    w.put_int(v["r3"].i(), -1, 1);
+    w.put_int(v["off"].i(), 1000, 1255);
+    w.put_int(v["one"].i(), 5, 5);
+    w.put_int(v["neg"].i(), -7, -7);
+    w.put_int(v["u16"].i(), 0, 65535);
+    w.put_int(v["u17"].i(), 0, 65536);
+    w.put_int(v["u32"].i(), 0, 4294967295);
+    w.put_int(v["s32"].i(), INT32_MIN, INT32_MAX);
+    w.put_int(v["r40"].i(), 0, 1099511627775);
+    w.put_int(v["s40"].i(), -549755813888, 549755813887);
+    w.put_int(v["u62"].i(), 0, 4611686018427387903);
+}
+Val Ints(R &r) {
+    Val o = Val::record();
+    o.add("u1", Val::i64(r.get_int(0, 1)));
+    o.add("u8", Val::i64(r.get_int(0, 255)));
+    o.add("s8", Val::i64(r.get_int(-128, 127)));
+    o.add("r3", Val::i64(r.get_int(-1, 1)));
+    o.add("off", Val::i64(r.get_int(1000, 1255)));
+    o.add("one", Val::i64(r.get_int(5, 5)));
+    o.add("neg", Val::i64(r.get_int(-7, -7)));
+    o.add("u16", Val::i64(r.get_int(0, 65535)));
+    o.add("u17", Val::i64(r.get_int(0, 65536)));
+    o.add("u32", Val::i64(r.get_int(0, 4294967295)));
+    o.add("s32", Val::i64(r.get_int(INT32_MIN, INT32_MAX)));
+    o.add("r40", Val::i64(r.get_int(0, 1099511627775)));
+    o.add("s40", Val::i64(r.get_int(-549755813888, 549755813887)));
+    o.add("u62", Val::i64(r.get_int(0, 4611686018427387903)));
+    return o;
+}
+template <int64_t LB, int64_t UB>
+void Int(W &w, const Val &v) {
+    w.put_int(v.i(), LB, UB);
+}
+template <int64_t LB, int64_t UB>
+Val Int(R &r) {
+    return Val::i64(r.get_int(LB, UB));
+}
+template <uint64_t LB, uint64_t UB>
+void UInt(W &w, const Val &v) {
+    w.put_uint(v.u(), LB, UB);
+}
+template <uint64_t LB, uint64_t UB>
+Val UInt(R &r) {
+    return Val::u64(r.get_uint(LB, UB));
+}
+template <int64_t LB>
+void Semi(W &w, const Val &v) {
+    w.put_semi_int(v.i(), LB);
+}
+template <int64_t LB>
+Val Semi(R &r) {
+    return Val::i64(r.get_semi_int(LB));
+}
+template <uint64_t LB>
+void SemiU(W &w, const Val &v) {
+    w.put_semi_uint(v.u(), LB);
+}
+template <uint64_t LB>
+Val SemiU(R &r) {
+    return Val::u64(r.get_semi_uint(LB));
+}
+void Unc(W &w, const Val &v) { w.put_unconstrained_int(v.i()); }
+Val Unc(R &r) { return Val::i64(r.get_unconstrained_int()); }
+void IntExt(W &w, const Val &v) {
+    w.put_int_ext(v["small"].i(), 0, 7);
+    w.put_int_ext(v["wide"].i(), -100, 100);
+}
+Val IntExt(R &r) {
+    Val o = Val::record();
+    o.add("small", Val::i64(r.get_int_ext(0, 7)));
+    o.add("wide", Val::i64(r.get_int_ext(-100, 100)));
+    return o;
+}
+void Basics(W &w, const Val &v) {
+    w.put_boolean(v["flag"].b());
+    w.put_enumerated(index_of(kColour, v["colour"]), 3);
+    w.put_enumerated(index_of(kSparse, v["sparse"]), 3);
+    w.put_enumerated(0, 1);
+    w.put_enumerated(index_of(kEnumExt, v["ext"]), 2, true);
+    w.put_boolean(v["last"].b());
+}
+Val Basics(R &r) {
+    Val o = Val::record();
+    o.add("flag", Val::boolean(r.get_boolean()));
+    o.add("nothing", Val::null());
+    o.add("colour", item(kColour, r.get_enumerated(3)));
+    o.add("sparse", item(kSparse, r.get_enumerated(3)));
+    o.add("single", item({"only"}, r.get_enumerated(1)));
+    o.add("ext", item(kEnumExt, r.get_enumerated(2, true)));
+    o.add("last", Val::boolean(r.get_boolean()));
+    return o;
+}
+void EnumNeg(W &w, const Val &v) { w.put_enumerated(index_of(kEnumNeg, v), 3); }
+Val EnumNeg(R &r) { return item(kEnumNeg, r.get_enumerated(3)); }
+void EnumMixed(W &w, const Val &v) { w.put_enumerated(index_of(kEnumMixed, v), 2, true); }
+Val EnumMixed(R &r) { return item(kEnumMixed, r.get_enumerated(2, true)); }
+void EnumBig(W &w, const Val &v) { w.put_enumerated(index_of(big_names("r0", "e"), v), 1, true); }
+Val EnumBig(R &r) { return item(big_names("r0", "e"), r.get_enumerated(1, true)); }
+void Nothing(W &, const Val &) {}
+Val Nothing(R &) { return Val::null(); }
+void Empty(W &, const Val &) {}
+Val Empty(R &) { return Val::record(); }
+
+void Bits(W &w, const Val &v) {
+    bit_string(w, v["z0"], size_fixed(0));
+    bit_string(w, v["f1"], size_fixed(1));
+    bit_string(w, v["f4"], size_fixed(4));
+    bit_string(w, v["f16"], size_fixed(16));
+    bit_string(w, v["f17"], size_fixed(17));
+    bit_string(w, v["f64"], size_fixed(64));
+    bit_string(w, v["f100"], size_fixed(100));
+    bit_string(w, v["r7"], size(0, 7));
+    bit_string(w, v["r200"], size(3, 200));
+    bit_string(w, v["x4"], size_ext(4, 4));
+    bit_string(w, v["x8"], size_ext(0, 8));
+    bit_string(w, v["u"], unbounded);
+}
+Val Bits(R &r) {
+    Val o = Val::record();
+    o.add("z0", bit_string(r, size_fixed(0)));
+    o.add("f1", bit_string(r, size_fixed(1)));
+    o.add("f4", bit_string(r, size_fixed(4)));
+    o.add("f16", bit_string(r, size_fixed(16)));
+    o.add("f17", bit_string(r, size_fixed(17)));
+    o.add("f64", bit_string(r, size_fixed(64)));
+    o.add("f100", bit_string(r, size_fixed(100)));
+    o.add("r7", bit_string(r, size(0, 7)));
+    o.add("r200", bit_string(r, size(3, 200)));
+    o.add("x4", bit_string(r, size_ext(4, 4)));
+    o.add("x8", bit_string(r, size_ext(0, 8)));
+    o.add("u", bit_string(r, unbounded));
+    return o;
+}
+template <uint32_t LB, uint32_t UB, bool EXT>
+void BitString(W &w, const Val &v) {
+    bit_string(w, v, asn1::Size{LB, UB, EXT});
+}
+template <uint32_t LB, uint32_t UB, bool EXT>
+Val BitString(R &r) {
+    return bit_string(r, asn1::Size{LB, UB, EXT});
+}
+void Octets(W &w, const Val &v) {
+    w.put_octet_string(octets(v["z0"]), size_fixed(0));
+    w.put_octet_string(octets(v["f1"]), size_fixed(1));
+    w.put_octet_string(octets(v["f2"]), size_fixed(2));
+    w.put_octet_string(octets(v["f3"]), size_fixed(3));
+    w.put_octet_string(octets(v["f40"]), size_fixed(40));
+    w.put_octet_string(octets(v["r7"]), size(0, 7));
+    w.put_octet_string(octets(v["r4"]), size(1, 4));
+    w.put_octet_string(octets(v["r256"]), size(0, 256));
+    w.put_octet_string(octets(v["x2"]), size_ext(2, 2));
+    w.put_octet_string(octets(v["x3"]), size_ext(0, 3));
+    w.put_octet_string(octets(v["u"]), unbounded);
+}
+Val Octets(R &r) {
+    Val o = Val::record();
+    o.add("z0", octet_string(r, size_fixed(0)));
+    o.add("f1", octet_string(r, size_fixed(1)));
+    o.add("f2", octet_string(r, size_fixed(2)));
+    o.add("f3", octet_string(r, size_fixed(3)));
+    o.add("f40", octet_string(r, size_fixed(40)));
+    o.add("r7", octet_string(r, size(0, 7)));
+    o.add("r4", octet_string(r, size(1, 4)));
+    o.add("r256", octet_string(r, size(0, 256)));
+    o.add("x2", octet_string(r, size_ext(2, 2)));
+    o.add("x3", octet_string(r, size_ext(0, 3)));
+    o.add("u", octet_string(r, unbounded));
+    return o;
+}
+template <uint32_t LB, uint32_t UB>
+void OctetString(W &w, const Val &v) {
+    w.put_octet_string(octets(v), asn1::Size{LB, UB, false});
+}
+template <uint32_t LB, uint32_t UB>
+Val OctetString(R &r) {
+    return octet_string(r, asn1::Size{LB, UB, false});
+}
+void Strings(W &w, const Val &v) {
+    w.put_ia5_string(v["ia5"].text, unbounded);
+    w.put_ia5_string(v["ia5f"].text, size_fixed(3));
+    w.put_ia5_string(v["ia5r"].text, size(1, 8));
+    w.put_ia5_string(v["ia5x"].text, size_ext(1, 4));
+    w.put_visible_string(v["vis"].text, unbounded);
+    w.put_visible_string(v["visf"].text, size_fixed(2));
+    w.put_visible_string(v["visr"].text, size(0, 20));
+    w.put_visible_string(v["visx"].text, size_ext(1, 4));
+    w.put_numeric_string(v["num"].text, unbounded);
+    w.put_numeric_string(v["numf"].text, size_fixed(4));
+    w.put_numeric_string(v["numr"].text, size(1, 16));
+    w.put_numeric_string(v["numx"].text, size_ext(0, 2));
+    utf8_string(w, v["utf"]);
+    utf8_string(w, v["utfs"]);
+}
+Val Strings(R &r) {
+    Val o = Val::record();
+    o.add("ia5", ia5(r, unbounded));
+    o.add("ia5f", ia5(r, size_fixed(3)));
+    o.add("ia5r", ia5(r, size(1, 8)));
+    o.add("ia5x", ia5(r, size_ext(1, 4)));
+    o.add("vis", visible(r, unbounded));
+    o.add("visf", visible(r, size_fixed(2)));
+    o.add("visr", visible(r, size(0, 20)));
+    o.add("visx", visible(r, size_ext(1, 4)));
+    o.add("num", numeric(r, unbounded));
+    o.add("numf", numeric(r, size_fixed(4)));
+    o.add("numr", numeric(r, size(1, 16)));
+    o.add("numx", numeric(r, size_ext(0, 2)));
+    o.add("utf", utf8_string(r));
+    o.add("utfs", utf8_string(r));
+    return o;
+}
+void StringsOutside(W &w, const Val &v) {
+    Flags p;
+    p.set(0, v.has("ia5x"));
+    p.set(1, v.has("visx"));
+    p.set(2, v.has("numx"));
+    p.set(3, v.has("utfs"));
+    w.put_preamble(false, false, p.b, 4);
+    if (p[0]) w.put_ia5_string(v["ia5x"].text, size_ext(1, 4));
+    if (p[1]) w.put_visible_string(v["visx"].text, size_ext(1, 4));
+    if (p[2]) w.put_numeric_string(v["numx"].text, size_ext(0, 2));
+    if (p[3]) utf8_string(w, v["utfs"]);
+}
+Val StringsOutside(R &r) {
+    Flags p;
+    (void)r.get_preamble(false, p.b, 4);
+    Val o = Val::record();
+    if (p[0]) o.add("ia5x", ia5(r, size_ext(1, 4)));
+    if (p[1]) o.add("visx", visible(r, size_ext(1, 4)));
+    if (p[2]) o.add("numx", numeric(r, size_ext(0, 2)));
+    if (p[3]) o.add("utfs", utf8_string(r));
+    return o;
+}
+void BigStrings(W &w, const Val &v) {
+    Flags p;
+    p.set(0, v.has("ia5"));
+    p.set(1, v.has("vis"));
+    p.set(2, v.has("num"));
+    p.set(3, v.has("utf"));
+    w.put_preamble(false, false, p.b, 4);
+    if (p[0]) w.put_ia5_string(v["ia5"].text, unbounded);
+    if (p[1]) w.put_visible_string(v["vis"].text, size_fixed(1000));
+    if (p[2]) w.put_numeric_string(v["num"].text, unbounded);
+    if (p[3]) utf8_string(w, v["utf"]);
+}
+Val BigStrings(R &r) {
+    Flags p;
+    (void)r.get_preamble(false, p.b, 4);
+    Val o = Val::record();
+    if (p[0]) o.add("ia5", ia5(r, unbounded));
+    if (p[1]) o.add("vis", visible(r, size_fixed(1000)));
+    if (p[2]) o.add("num", numeric(r, unbounded));
+    if (p[3]) o.add("utf", utf8_string(r));
+    return o;
+}
+void Sub(W &w, const Val &v) {
+    Flags p;
+    p.set(0, v.has("y"));
+    w.put_preamble(false, false, p.b, 1);
+    w.put_int(v["x"].i(), 0, 15);
+    if (p[0]) w.put_octet_string(octets(v["y"]), size(0, 3));
+}
+Val Sub(R &r) {
+    Flags p;
+    (void)r.get_preamble(false, p.b, 1);
+    Val o = Val::record();
+    o.add("x", Val::i64(r.get_int(0, 15)));
+    if (p[0]) o.add("y", octet_string(r, size(0, 3)));
+    return o;
+}
+void Opt(W &w, const Val &v) {
+    Flags p;
+    p.set(0, v.has("b"));
+    p.set(1, !v["c"].b());
+    p.set(2, v["d"].text != "green");
+    p.set(3, v.has("e"));
+    p.set(4, v.has("f"));
+    w.put_preamble(false, false, p.b, 5);
+    w.put_boolean(v["a"].b());
+    if (p[0]) w.put_int(v["b"].i(), 0, 3);
+    if (p[1]) w.put_boolean(v["c"].b());
+    if (p[2]) w.put_enumerated(index_of(kColour, v["d"]), 3);
+    if (p[3]) w.put_ia5_string(v["e"].text, unbounded);
+    if (p[4]) Sub(w, v["f"]);
+}
+Val Opt(R &r) {
+    Flags p;
+    (void)r.get_preamble(false, p.b, 5);
+    Val o = Val::record();
+    o.add("a", Val::boolean(r.get_boolean()));
+    if (p[0]) o.add("b", Val::i64(r.get_int(0, 3)));
+    o.add("c", Val::boolean(p[1] ? r.get_boolean() : true));
+    o.add("d", p[2] ? item(kColour, r.get_enumerated(3)) : Val::of(Val::Id, "green"));
+    if (p[3]) o.add("e", ia5(r, unbounded));
+    if (p[4]) o.add("f", Sub(r));
+    return o;
+}
+void Many(W &w, const Val &v) {
+    Flags p;
+    for (unsigned i = 0; i < 70; ++i) p.set(i, v.has(("o" + std::to_string(i + 1)).c_str()));
+    w.put_preamble(false, false, p.b, 70);
+    for (unsigned i = 0; i < 70; ++i)
+        if (p[i]) w.put_boolean(v[("o" + std::to_string(i + 1)).c_str()].b());
+    w.put_int(v["last"].i(), 0, 7);
+}
+Val Many(R &r) {
+    Flags p;
+    (void)r.get_preamble(false, p.b, 70);
+    Val o = Val::record();
+    for (unsigned i = 0; i < 70; ++i)
+        if (p[i]) o.add(("o" + std::to_string(i + 1)).c_str(), Val::boolean(r.get_boolean()));
+    o.add("last", Val::i64(r.get_int(0, 7)));
+    return o;
+}
+void SetT(W &w, const Val &v) {
+    const bool extended = v.has("w");
+    Flags p;
+    p.set(0, v.has("z"));
+    w.put_preamble(true, extended, p.b, 1);
+    w.put_boolean(v["x"].b());
+    w.put_int(v["y"].i(), 0, 7);
+    if (p[0]) w.put_ia5_string(v["z"].text, unbounded);
+    if (!extended) return;
+    Flags e;
+    e.set(0, true);
+    w.put_extension_bitmap(e.b, 1);
+    addition(w, [&](W &in) { in.put_boolean(v["w"].b()); });
+}
+Val SetT(R &r) {
+    Flags p;
+    const bool extended = r.get_preamble(true, p.b, 1);
+    Val o = Val::record();
+    o.add("x", Val::boolean(r.get_boolean()));
+    o.add("y", Val::i64(r.get_int(0, 7)));
+    if (p[0]) o.add("z", ia5(r, unbounded));
+    if (!extended) return o;
+    Flags e;
+    const uint32_t n = r.get_extension_bitmap(e.b);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        if (!e[i]) continue;
+        R in = r.get_open_type();
+        if (i == 0) o.add("w", Val::boolean(in.get_boolean()));
+    }
+    return o;
+}
+void ExtV(W &w, const Val &v, unsigned known) {
+    static const char *const names[] = {"c", "d", "e", "f", "g"};
+    Flags e;
+    bool extended = false;
+    for (unsigned i = 0; i < known; ++i) {
+        e.set(i, v.has(names[i]));
+        extended = extended || v.has(names[i]);
+    }
+    Flags p;
+    p.set(0, v.has("b"));
+    w.put_preamble(true, extended, p.b, 1);
+    w.put_int(v["a"].i(), 0, 255);
+    if (p[0]) w.put_boolean(v["b"].b());
+    if (!extended) return;
+    w.put_extension_bitmap(e.b, known);
+    if (e[0]) addition(w, [&](W &in) { in.put_int(v["c"].i(), 0, 7); });
+    if (e[1]) addition(w, [&](W &in) { in.put_octet_string(octets(v["d"]), unbounded); });
+    if (e[2]) addition(w, [&](W &in) { in.put_ia5_string(v["e"].text, unbounded); });
+    if (e[3]) addition(w, [&](W &in) { Sub(in, v["f"]); });
+    if (e[4]) addition(w, [&](W &) {});
+}
+Val ExtV(R &r, unsigned known) {
+    Flags p;
+    const bool extended = r.get_preamble(true, p.b, 1);
+    Val o = Val::record();
+    o.add("a", Val::i64(r.get_int(0, 255)));
+    if (p[0]) o.add("b", Val::boolean(r.get_boolean()));
+    if (!extended) return o;
+    Flags e;
+    const uint32_t n = r.get_extension_bitmap(e.b);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        if (!e[i]) continue;
+        R in = r.get_open_type();
+        if (i >= known) continue;
+        switch (i) {
+            case 0:
+                o.add("c", Val::i64(in.get_int(0, 7)));
+                break;
+            case 1:
+                o.add("d", octet_string(in, unbounded));
+                break;
+            case 2:
+                o.add("e", ia5(in, unbounded));
+                break;
+            case 3:
+                o.add("f", Sub(in));
+                break;
+            default:
+                o.add("g", Val::null());
+                break;
+        }
+    }
+    return o;
+}
+void ExtV1(W &w, const Val &v) { ExtV(w, v, 2); }
+Val ExtV1(R &r) { return ExtV(r, 2); }
+void ExtV2(W &w, const Val &v) { ExtV(w, v, 5); }
+Val ExtV2(R &r) { return ExtV(r, 5); }
+void ExtOnly(W &w, const Val &v) {
+    const bool extended = v.has("a");
+    w.put_preamble(true, extended, {}, 0);
+    if (!extended) return;
+    Flags e;
+    e.set(0, true);
+    w.put_extension_bitmap(e.b, 1);
+    addition(w, [&](W &in) { in.put_boolean(v["a"].b()); });
+}
+Val ExtOnly(R &r) {
+    Val o = Val::record();
+    if (!r.get_preamble(true, {}, 0)) return o;
+    Flags e;
+    const uint32_t n = r.get_extension_bitmap(e.b);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        if (!e[i]) continue;
+        R in = r.get_open_type();
+        if (i == 0) o.add("a", Val::boolean(in.get_boolean()));
+    }
+    return o;
+}
+void ExtAfter(W &w, const Val &v) {
+    const bool extended = v.has("x");
+    Flags p;
+    p.set(0, v.has("a"));
+    p.set(1, v.has("b"));
+    w.put_preamble(true, extended, p.b, 2);
+    if (p[0]) w.put_boolean(v["a"].b());
+    if (p[1]) w.put_boolean(v["b"].b());
+    if (!extended) return;
+    Flags e;
+    e.set(0, true);
+    w.put_extension_bitmap(e.b, 1);
+    addition(w, [&](W &in) { in.put_boolean(v["x"].b()); });
+}
+Val ExtAfter(R &r) {
+    Flags p;
+    const bool extended = r.get_preamble(true, p.b, 2);
+    const bool a = p[0] ? r.get_boolean() : false;
+    const bool b = p[1] ? r.get_boolean() : false;
+    Val o = Val::record();
+    if (p[0]) o.add("a", Val::boolean(a));
+    if (extended) {
+        Flags e;
+        const uint32_t n = r.get_extension_bitmap(e.b);
+        for (uint32_t i = 0; i < n && r.ok(); ++i) {
+            if (!e[i]) continue;
+            R in = r.get_open_type();
+            if (i == 0) o.add("x", Val::boolean(in.get_boolean()));
+        }
+    }
+    if (p[1]) o.add("b", Val::boolean(b));
+    return o;
+}
+template <unsigned N>
+void ExtMany(W &w, const Val &v) {
+    Flags e;
+    bool extended = false;
+    for (unsigned i = 0; i < N; ++i) {
+        const bool on = v.has(("x" + std::to_string(i + 1)).c_str());
+        e.set(i, on);
+        extended = extended || on;
+    }
+    w.put_preamble(true, extended, {}, 0);
+    w.put_boolean(v["a"].b());
+    if (!extended) return;
+    w.put_extension_bitmap(e.b, N);
+    for (unsigned i = 0; i < N; ++i)
+        if (e[i]) addition(w, [&](W &in) { in.put_boolean(v[("x" + std::to_string(i + 1)).c_str()].b()); });
+}
+template <unsigned N>
+Val ExtMany(R &r) {
+    const bool extended = r.get_preamble(true, {}, 0);
+    Val o = Val::record();
+    o.add("a", Val::boolean(r.get_boolean()));
+    if (!extended) return o;
+    Flags e;
+    const uint32_t n = r.get_extension_bitmap(e.b);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        if (!e[i]) continue;
+        R in = r.get_open_type();
+        if (i < N) o.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(in.get_boolean()));
+    }
+    return o;
+}
+void ExtGroup(W &w, const Val &v) {
+    Flags e;
+    e.set(0, v.has("b"));
+    e.set(1, v.has("d"));
+    const bool extended = e[0] || e[1];
+    w.put_preamble(true, extended, {}, 0);
+    w.put_boolean(v["a"].b());
+    if (!extended) return;
+    w.put_extension_bitmap(e.b, 2);
+    if (e[0])
+        addition(w, [&](W &in) {
+            Flags p;
+            p.set(0, v.has("c"));
+            in.put_preamble(false, false, p.b, 1);
+            in.put_boolean(v["b"].b());
+            if (p[0]) in.put_int(v["c"].i(), 0, 7);
+        });
+    if (e[1]) addition(w, [&](W &in) { in.put_boolean(v["d"].b()); });
+}
+Val ExtGroup(R &r) {
+    const bool extended = r.get_preamble(true, {}, 0);
+    Val o = Val::record();
+    o.add("a", Val::boolean(r.get_boolean()));
+    if (!extended) return o;
+    Flags e;
+    const uint32_t n = r.get_extension_bitmap(e.b);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        if (!e[i]) continue;
+        R in = r.get_open_type();
+        if (i == 0) {
+            Flags p;
+            (void)in.get_preamble(false, p.b, 1);
+            o.add("b", Val::boolean(in.get_boolean()));
+            if (p[0]) o.add("c", Val::i64(in.get_int(0, 7)));
+        } else if (i == 1) {
+            o.add("d", Val::boolean(in.get_boolean()));
+        }
+    }
+    return o;
+}
+void Lists(W &w, const Val &v) {
+    list(w, v["fixed"], size_fixed(2), [&](const Val &x) { w.put_boolean(x.b()); });
+    list(w, v["ranged"], size(0, 3), [&](const Val &x) { w.put_int(x.i(), 0, 7); });
+    list(w, v["ext"], size_ext(1, 2), [&](const Val &x) { w.put_boolean(x.b()); });
+    list(w, v["unc"], unbounded, [&](const Val &x) { w.put_int(x.i(), 0, 255); });
+    list(w, v["subs"], size(0, 4), [&](const Val &x) { Sub(w, x); });
+}
+Val Lists(R &r) {
+    Val o = Val::record();
+    o.add("fixed", list(r, size_fixed(2), [&] { return Val::boolean(r.get_boolean()); }));
+    Val ranged = Val::list();  // a count that cannot fragment, read whole
+    for (uint32_t n = r.get_count(size(0, 3)), k = 0; k < n && r.ok(); ++k)
+        ranged.items.push_back(Val::i64(r.get_int(0, 7)));
+    o.add("ranged", ranged);
+    o.add("ext", list(r, size_ext(1, 2), [&] { return Val::boolean(r.get_boolean()); }));
+    o.add("unc", list(r, unbounded, [&] { return Val::i64(r.get_int(0, 255)); }));
+    o.add("subs", list(r, size(0, 4), [&] { return Sub(r); }));
+    return o;
+}
+void IntSet(W &w, const Val &v) {
+    list(w, v, size(1, 8), [&](const Val &x) { w.put_int(x.i(), 0, 65535); });
+}
+Val IntSet(R &r) {
+    return list(r, size(1, 8), [&] { return Val::i64(r.get_int(0, 65535)); });
+}
+template <uint32_t LB, uint32_t UB, bool EXT>
+void BoolList(W &w, const Val &v) {
+    list(w, v, asn1::Size{LB, UB, EXT}, [&](const Val &x) { w.put_boolean(x.b()); });
+}
+template <uint32_t LB, uint32_t UB, bool EXT>
+Val BoolList(R &r) {
+    return list(r, asn1::Size{LB, UB, EXT}, [&] { return Val::boolean(r.get_boolean()); });
+}
+void Ch(W &w, const Val &v) {
+    const uint32_t k = index_of({"a", "b", "c", "d"}, Val::of(Val::Id, v.text));
+    w.put_choice_index(k, 4);
+    const Val &x = v.items.at(0);
+    if (k == 0) w.put_boolean(x.b());
+    if (k == 1) w.put_int(x.i(), 0, 3);
+    if (k == 3) Sub(w, x);
+}
+Val Ch(R &r) {
+    switch (r.get_choice_index(4)) {
+        case 0:
+            return Val::choice("a", Val::boolean(r.get_boolean()));
+        case 1:
+            return Val::choice("b", Val::i64(r.get_int(0, 3)));
+        case 2:
+            return Val::choice("c", Val::null());
+        default:
+            return Val::choice("d", Sub(r));
+    }
+}
+void ChOne(W &w, const Val &v) {
+    w.put_choice_index(0, 1);
+    w.put_boolean(v.items.at(0).b());
+}
+Val ChOne(R &r) {
+    EXPECT_EQ(r.get_choice_index(1), 0u);
+    return Val::choice("only", Val::boolean(r.get_boolean()));
+}
+void ChExt(W &w, const Val &v) {
+    const uint32_t k = index_of({"a", "b", "c", "d", "e"}, Val::of(Val::Id, v.text));
+    const Val &x = v.items.at(0);
+    w.put_choice_index(k, 2, true);
+    if (k < 2) w.put_boolean(x.b());
+    if (k == 2) {  // from octets encoded beforehand
+        std::array<uint8_t, 2> pre{};
+        W in(pre);
+        in.put_int(x.i(), 0, 255);
+        w.put_open_octets(std::span<const uint8_t>(pre.data(), in.complete()));
+    }
+    if (k == 3) addition(w, [&](W &in) { Sub(in, x); });
+    if (k == 4) addition(w, [&](W &) {});
+}
+Val ChExt(R &r) {
+    const uint32_t k = r.get_choice_index(2, true);
+    if (k < 2) return Val::choice(k == 0 ? "a" : "b", Val::boolean(r.get_boolean()));
+    R in = r.get_open_type();
+    if (k == 2) return Val::choice("c", Val::i64(in.get_int(0, 255)));
+    if (k == 3) return Val::choice("d", Sub(in));
+    return Val::choice("e", Val::null());
+}
+void ChBig(W &w, const Val &v) {
+    const uint32_t k = index_of(big_names("r", "x"), Val::of(Val::Id, v.text));
+    w.put_choice_index(k, 1, true);
+    if (k == 0)
+        w.put_boolean(v.items.at(0).b());
+    else
+        addition(w, [&](W &in) { in.put_boolean(v.items.at(0).b()); });
+}
+Val ChBig(R &r) {
+    const uint32_t k = r.get_choice_index(1, true);
+    if (k == 0) return Val::choice("r", Val::boolean(r.get_boolean()));
+    R in = r.get_open_type();
+    return Val::choice(item(big_names("r", "x"), k).text, Val::boolean(in.get_boolean()));
+}
+void Telemetry(W &w, const Val &v) {
+    const bool extended = v.has("battery");
+    Flags p;
+    p.set(0, v.has("fuel"));
+    p.set(1, v.has("odometer"));
+    p.set(2, v.has("note"));
+    w.put_preamble(true, extended, p.b, 3);
+    w.put_int(v["vehicle"].i(), 0, 65535);
+    w.put_int(v["speed"].i(), 0, 250);
+    w.put_int(v["heading"].i(), 0, 359);
+    w.put_int(v["temperature"].i(), -40, 85);
+    if (p[0]) w.put_int(v["fuel"].i(), 0, 100);
+    if (p[1]) w.put_int(v["odometer"].i(), 0, 16777215);
+    bit_string(w, v["flags"], size_fixed(8));
+    if (p[2]) w.put_octet_string(octets(v["note"]), size(1, 32));
+    if (!extended) return;
+    Flags e;
+    e.set(0, true);
+    w.put_extension_bitmap(e.b, 1);
+    addition(w, [&](W &in) { in.put_int(v["battery"].i(), 0, 1000); });
+}
+Val Telemetry(R &r) {
+    Flags p;
+    const bool extended = r.get_preamble(true, p.b, 3);
+    Val o = Val::record();
+    o.add("vehicle", Val::i64(r.get_int(0, 65535)));
+    o.add("speed", Val::i64(r.get_int(0, 250)));
+    o.add("heading", Val::i64(r.get_int(0, 359)));
+    o.add("temperature", Val::i64(r.get_int(-40, 85)));
+    if (p[0]) o.add("fuel", Val::i64(r.get_int(0, 100)));
+    if (p[1]) o.add("odometer", Val::i64(r.get_int(0, 16777215)));
+    o.add("flags", bit_string(r, size_fixed(8)));
+    if (p[2]) o.add("note", octet_string(r, size(1, 32)));
+    if (extended) {
+        Flags e;
+        const uint32_t n = r.get_extension_bitmap(e.b);
+        for (uint32_t i = 0; i < n && r.ok(); ++i) {
+            if (!e[i]) continue;
+            R in = r.get_open_type();
+            if (i == 0) o.add("battery", Val::i64(in.get_int(0, 1000)));
+        }
+    }
+    return o;
+}
+
+}  // namespace cpp
+
+// ---------------------------------------------------------------- the type table
+
+struct Codec {
+    void (*c_put)(ASN1_Stream *, const Val &);
+    Val (*c_get)(ASN1_Stream *);
+    void (*cpp_put)(asn1::uper::Writer &, const Val &);
+    Val (*cpp_get)(asn1::uper::Reader &);
+};
+
+#define CODEC(name) \
+  Codec { c::name, c::name, cpp::name, cpp::name }
+#define CODEC_T(...) \
+  Codec { c::__VA_ARGS__, c::__VA_ARGS__, cpp::__VA_ARGS__, cpp::__VA_ARGS__ }
+
+const std::map<std::string, Codec> &codecs() {
+    constexpr uint64_t kU64Max = UINT64_MAX;
+    constexpr uint64_t kHigh = uint64_t{1} << 63;
+    static const std::map<std::string, Codec> table{
+        {"Ints", CODEC(Ints)},
+        {"Int63m", CODEC_T(Int<1, INT64_MAX>)},
+        {"Int63", CODEC_T(Int<0, INT64_MAX>)},
+        {"Int64", CODEC_T(Int<INT64_MIN, INT64_MAX>)},
+        {"UInt64", CODEC_T(UInt<0, kU64Max>)},
+        {"UIntHigh", CODEC_T(UInt<kHigh, kU64Max>)},
+        {"Semi", CODEC_T(Semi<0>)},
+        {"SemiNeg", CODEC_T(Semi<-5>)},
+        {"SemiHigh", CODEC_T(Semi<1000>)},
+        {"SemiWide", CODEC_T(SemiU<0>)},
+        {"SemiTop", CODEC_T(SemiU<kHigh>)},
+        {"Unc", CODEC(Unc)},
+        {"UncMax", CODEC(Unc)},  // MIN..5 is not a lower bound: unconstrained
+        {"IntExt", CODEC(IntExt)},
+        {"Basics", CODEC(Basics)},
+        {"EnumNeg", CODEC(EnumNeg)},
+        {"EnumMixed", CODEC(EnumMixed)},
+        {"EnumBig", CODEC(EnumBig)},
+        {"Nothing", CODEC(Nothing)},
+        {"Empty", CODEC(Empty)},
+        {"Bits", CODEC(Bits)},
+        {"BitsBig", CODEC_T(BitString<0, U, false>)},
+        {"BitsBounded", CODEC_T(BitString<0, 65535, false>)},
+        {"BitsGeneral", CODEC_T(BitString<0, 65536, false>)},
+        {"BitsFixedBig", CODEC_T(BitString<20000, 20000, false>)},
+        {"BitsExtBig", CODEC_T(BitString<1, 8, true>)},
+        {"Octets", CODEC(Octets)},
+        {"OctetsBig", CODEC_T(OctetString<0, U>)},
+        {"OctetsBounded", CODEC_T(OctetString<100, 8000>)},
+        {"OctetsGeneral", CODEC_T(OctetString<0, 70000>)},
+        {"OctetsFixedBig", CODEC_T(OctetString<5000, 5000>)},
+        {"Strings", CODEC(Strings)},
+        {"StringsOutside", CODEC(StringsOutside)},
+        {"BigStrings", CODEC(BigStrings)},
+        {"Opt", CODEC(Opt)},
+        {"Many", CODEC(Many)},
+        {"SetT", CODEC(SetT)},
+        {"ExtV1", CODEC(ExtV1)},
+        {"ExtV2", CODEC(ExtV2)},
+        {"ExtOnly", CODEC(ExtOnly)},
+        {"ExtAfter", CODEC(ExtAfter)},
+        {"ExtMany", CODEC_T(ExtMany<66>)},
+        {"Ext64", CODEC_T(ExtMany<64>)},
+        {"Ext65", CODEC_T(ExtMany<65>)},
+        {"ExtGroup", CODEC(ExtGroup)},
+        {"Lists", CODEC(Lists)},
+        {"IntSet", CODEC(IntSet)},
+        {"BoolList", CODEC_T(BoolList<0, U, false>)},
+        {"BoolListBounded", CODEC_T(BoolList<0, 65535, false>)},
+        {"BoolListFixed", CODEC_T(BoolList<20000, 20000, false>)},
+        {"BoolListExt", CODEC_T(BoolList<0, 4, true>)},
+        {"Ch", CODEC(Ch)},
+        {"ChOne", CODEC(ChOne)},
+        {"ChExt", CODEC(ChExt)},
+        {"ChBig", CODEC(ChBig)},
+        {"Telemetry", CODEC(Telemetry)},
+    };
+    return table;
+}
+
+const Codec *codec_for(const Vector &v) {
+    const auto it = codecs().find(v.type);
+    if (it == codecs().end()) {
+        ADD_FAILURE() << v.id << ": no codec for type " << v.type;
+        return nullptr;
+    }
+    return &it->second;
+}
+
+}  // namespace
+}  // namespace x691v
