@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -426,6 +427,9 @@ struct Flags {
         if (on) b[i / 8] = static_cast<uint8_t>(b[i / 8] | (0x80u >> (i % 8)));
     }
     bool operator[](unsigned i) const { return (b[i / 8] >> (7 - i % 8)) & 1; }
+    bool any() const {
+        return std::any_of(b.begin(), b.end(), [](uint8_t o) { return o != 0; });
+    }
 };
 
 // ENUMERATED items in index order (root sorted by value, then the extension items).
@@ -553,40 +557,104 @@ void addition(W &w, Put put) {
     w.put_open_type(inner.w);
 }
 
+// The presence bits of the components `names` of `v`, in order.
+Flags presence(const Val &v, std::initializer_list<const char *> names) {
+    Flags p;
+    unsigned i = 0;
+    for (const char *name : names) p.set(i++, v.has(name));
+    return p;
+}
+// The extension bitmap of `n` additions, then each one present in its open type: `put(i,
+// in)` writes addition i into a second writer.
+template <class W, class Put>
+void put_additions(W &w, const Flags &e, unsigned n, Put put) {
+    w.put_extension_bitmap(e.b, n);
+    for (unsigned i = 0; i < n; ++i)
+        if (e[i]) addition(w, [&](W &in) { put(i, in); });
+}
+// The extension bitmap, then `get(i, in)` for each addition present, `in` a reader over
+// its open type; an addition `get` does not read is skipped by its length. A malformed
+// addition spoils the message.
+template <class R, class Get>
+void get_additions(R &r, Get get) {
+    Flags e;
+    const uint32_t n = r.get_extension_bitmap(e.b);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        if (!e[i]) continue;
+        R in = r.get_open_type();
+        get(i, in);
+        if (!in.ok()) r.native()->error = 1;
+    }
+}
+
+// Components of one kind, by name and constraint: the same table writes and reads them.
+struct IntField {
+    const char *name;
+    int64_t lb, ub;
+};
+struct SizeField {
+    const char *name;
+    asn1::Size size;
+};
+enum class Chars { ia5, visible, numeric, utf8 };
+struct CharsField {
+    Chars kind;
+    const char *name;
+    asn1::Size size;  // not used for utf8
+};
+
+template <class W>
+void put_chars(W &w, const CharsField &f, const Val &v) {
+    switch (f.kind) {
+        case Chars::ia5:
+            return w.put_ia5_string(v.text, f.size);
+        case Chars::visible:
+            return w.put_visible_string(v.text, f.size);
+        case Chars::numeric:
+            return w.put_numeric_string(v.text, f.size);
+        case Chars::utf8:
+            return utf8_string(w, v);
+    }
+}
+template <class R>
+Val get_chars(R &r, const CharsField &f) {
+    switch (f.kind) {
+        case Chars::ia5:
+            return ia5(r, f.size);
+        case Chars::visible:
+            return visible(r, f.size);
+        case Chars::numeric:
+            return numeric(r, f.size);
+        case Chars::utf8:
+            break;
+    }
+    return utf8_string(r);
+}
+
+const IntField kInts[] = {
+    {"u1", 0, 1},
+    {"u8", 0, 255},
+    {"s8", -128, 127},
+    {"r3", -1, 1},
+    {"off", 1000, 1255},
+    {"one", 5, 5},
+    {"neg", -7, -7},
+    {"u16", 0, 65535},
+    {"u17", 0, 65536},
+    {"u32", 0, 4294967295},
+    {"s32", INT32_MIN, INT32_MAX},
+    {"r40", 0, 1099511627775},
+    {"s40", -549755813888, 549755813887},
+    {"u62", 0, 4611686018427387903},
+};
 template <class W>
 void Ints(W &w, const Val &v) {
-    w.put_int(v["u1"].i(), 0, 1);
-    w.put_int(v["u8"].i(), 0, 255);
-    w.put_int(v["s8"].i(), -128, 127);
-    w.put_int(v["r3"].i(), -1, 1);
-    w.put_int(v["off"].i(), 1000, 1255);
-    w.put_int(v["one"].i(), 5, 5);
-    w.put_int(v["neg"].i(), -7, -7);
-    w.put_int(v["u16"].i(), 0, 65535);
-    w.put_int(v["u17"].i(), 0, 65536);
-    w.put_int(v["u32"].i(), 0, 4294967295);
-    w.put_int(v["s32"].i(), INT32_MIN, INT32_MAX);
-    w.put_int(v["r40"].i(), 0, 1099511627775);
-    w.put_int(v["s40"].i(), -549755813888, 549755813887);
-    w.put_int(v["u62"].i(), 0, 4611686018427387903);
+    for (const IntField &f : kInts) w.put_int(v[f.name].i(), f.lb, f.ub);
 }
 template <class R>
 Val Ints(R &r) {
     Val o = Val::record();
-    o.add("u1", Val::i64(r.get_int(0, 1)));
-    o.add("u8", Val::i64(r.get_int(0, 255)));
-    o.add("s8", Val::i64(r.get_int(-128, 127)));
-    o.add("r3", Val::i64(r.get_int(-1, 1)));
-    o.add("off", Val::i64(r.get_int(1000, 1255)));
-    o.add("one", Val::i64(r.get_int(5, 5)));
-    o.add("neg", Val::i64(r.get_int(-7, -7)));
-    o.add("u16", Val::i64(r.get_int(0, 65535)));
-    o.add("u17", Val::i64(r.get_int(0, 65536)));
-    o.add("u32", Val::i64(r.get_int(0, 4294967295)));
-    o.add("s32", Val::i64(r.get_int(INT32_MIN, INT32_MAX)));
-    o.add("r40", Val::i64(r.get_int(0, 1099511627775)));
-    o.add("s40", Val::i64(r.get_int(-549755813888, 549755813887)));
-    o.add("u62", Val::i64(r.get_int(0, 4611686018427387903)));
+    for (const IntField &f : kInts) o.add(f.name, Val::i64(r.get_int(f.lb, f.ub)));
     return o;
 }
 // A whole number as the top-level type, in each of its forms.
@@ -701,36 +769,19 @@ Val Empty(R &) {
     return Val::record();
 }
 
+const SizeField kBits[] = {
+    {"z0", size_fixed(0)},   {"f1", size_fixed(1)},   {"f4", size_fixed(4)},     {"f16", size_fixed(16)},
+    {"f17", size_fixed(17)}, {"f64", size_fixed(64)}, {"f100", size_fixed(100)}, {"r7", size(0, 7)},
+    {"r200", size(3, 200)},  {"x4", size_ext(4, 4)},  {"x8", size_ext(0, 8)},    {"u", unbounded},
+};
 template <class W>
 void Bits(W &w, const Val &v) {
-    bit_string(w, v["z0"], size_fixed(0));
-    bit_string(w, v["f1"], size_fixed(1));
-    bit_string(w, v["f4"], size_fixed(4));
-    bit_string(w, v["f16"], size_fixed(16));
-    bit_string(w, v["f17"], size_fixed(17));
-    bit_string(w, v["f64"], size_fixed(64));
-    bit_string(w, v["f100"], size_fixed(100));
-    bit_string(w, v["r7"], size(0, 7));
-    bit_string(w, v["r200"], size(3, 200));
-    bit_string(w, v["x4"], size_ext(4, 4));
-    bit_string(w, v["x8"], size_ext(0, 8));
-    bit_string(w, v["u"], unbounded);
+    for (const SizeField &f : kBits) bit_string(w, v[f.name], f.size);
 }
 template <class R>
 Val Bits(R &r) {
     Val o = Val::record();
-    o.add("z0", bit_string(r, size_fixed(0)));
-    o.add("f1", bit_string(r, size_fixed(1)));
-    o.add("f4", bit_string(r, size_fixed(4)));
-    o.add("f16", bit_string(r, size_fixed(16)));
-    o.add("f17", bit_string(r, size_fixed(17)));
-    o.add("f64", bit_string(r, size_fixed(64)));
-    o.add("f100", bit_string(r, size_fixed(100)));
-    o.add("r7", bit_string(r, size(0, 7)));
-    o.add("r200", bit_string(r, size(3, 200)));
-    o.add("x4", bit_string(r, size_ext(4, 4)));
-    o.add("x8", bit_string(r, size_ext(0, 8)));
-    o.add("u", bit_string(r, unbounded));
+    for (const SizeField &f : kBits) o.add(f.name, bit_string(r, f.size));
     return o;
 }
 template <uint32_t LB, uint32_t UB, bool EXT, class W>
@@ -741,34 +792,19 @@ template <uint32_t LB, uint32_t UB, bool EXT, class R>
 Val BitString(R &r) {
     return bit_string(r, asn1::Size{LB, UB, EXT});
 }
+const SizeField kOctets[] = {
+    {"z0", size_fixed(0)},   {"f1", size_fixed(1)},  {"f2", size_fixed(2)}, {"f3", size_fixed(3)},
+    {"f40", size_fixed(40)}, {"r7", size(0, 7)},     {"r4", size(1, 4)},    {"r256", size(0, 256)},
+    {"x2", size_ext(2, 2)},  {"x3", size_ext(0, 3)}, {"u", unbounded},
+};
 template <class W>
 void Octets(W &w, const Val &v) {
-    w.put_octet_string(octets(v["z0"]), size_fixed(0));
-    w.put_octet_string(octets(v["f1"]), size_fixed(1));
-    w.put_octet_string(octets(v["f2"]), size_fixed(2));
-    w.put_octet_string(octets(v["f3"]), size_fixed(3));
-    w.put_octet_string(octets(v["f40"]), size_fixed(40));
-    w.put_octet_string(octets(v["r7"]), size(0, 7));
-    w.put_octet_string(octets(v["r4"]), size(1, 4));
-    w.put_octet_string(octets(v["r256"]), size(0, 256));
-    w.put_octet_string(octets(v["x2"]), size_ext(2, 2));
-    w.put_octet_string(octets(v["x3"]), size_ext(0, 3));
-    w.put_octet_string(octets(v["u"]), unbounded);
+    for (const SizeField &f : kOctets) w.put_octet_string(octets(v[f.name]), f.size);
 }
 template <class R>
 Val Octets(R &r) {
     Val o = Val::record();
-    o.add("z0", octet_string(r, size_fixed(0)));
-    o.add("f1", octet_string(r, size_fixed(1)));
-    o.add("f2", octet_string(r, size_fixed(2)));
-    o.add("f3", octet_string(r, size_fixed(3)));
-    o.add("f40", octet_string(r, size_fixed(40)));
-    o.add("r7", octet_string(r, size(0, 7)));
-    o.add("r4", octet_string(r, size(1, 4)));
-    o.add("r256", octet_string(r, size(0, 256)));
-    o.add("x2", octet_string(r, size_ext(2, 2)));
-    o.add("x3", octet_string(r, size_ext(0, 3)));
-    o.add("u", octet_string(r, unbounded));
+    for (const SizeField &f : kOctets) o.add(f.name, octet_string(r, f.size));
     return o;
 }
 template <uint32_t LB, uint32_t UB, class W>
@@ -779,94 +815,61 @@ template <uint32_t LB, uint32_t UB, class R>
 Val OctetString(R &r) {
     return octet_string(r, asn1::Size{LB, UB, false});
 }
+const CharsField kStrings[] = {
+    {Chars::ia5, "ia5", unbounded},        {Chars::ia5, "ia5f", size_fixed(3)},
+    {Chars::ia5, "ia5r", size(1, 8)},      {Chars::ia5, "ia5x", size_ext(1, 4)},
+    {Chars::visible, "vis", unbounded},    {Chars::visible, "visf", size_fixed(2)},
+    {Chars::visible, "visr", size(0, 20)}, {Chars::visible, "visx", size_ext(1, 4)},
+    {Chars::numeric, "num", unbounded},    {Chars::numeric, "numf", size_fixed(4)},
+    {Chars::numeric, "numr", size(1, 16)}, {Chars::numeric, "numx", size_ext(0, 2)},
+    {Chars::utf8, "utf", unbounded},       {Chars::utf8, "utfs", unbounded},
+};
 template <class W>
 void Strings(W &w, const Val &v) {
-    w.put_ia5_string(v["ia5"].text, unbounded);
-    w.put_ia5_string(v["ia5f"].text, size_fixed(3));
-    w.put_ia5_string(v["ia5r"].text, size(1, 8));
-    w.put_ia5_string(v["ia5x"].text, size_ext(1, 4));
-    w.put_visible_string(v["vis"].text, unbounded);
-    w.put_visible_string(v["visf"].text, size_fixed(2));
-    w.put_visible_string(v["visr"].text, size(0, 20));
-    w.put_visible_string(v["visx"].text, size_ext(1, 4));
-    w.put_numeric_string(v["num"].text, unbounded);
-    w.put_numeric_string(v["numf"].text, size_fixed(4));
-    w.put_numeric_string(v["numr"].text, size(1, 16));
-    w.put_numeric_string(v["numx"].text, size_ext(0, 2));
-    utf8_string(w, v["utf"]);
-    utf8_string(w, v["utfs"]);
+    for (const CharsField &f : kStrings) put_chars(w, f, v[f.name]);
 }
 template <class R>
 Val Strings(R &r) {
     Val o = Val::record();
-    o.add("ia5", ia5(r, unbounded));
-    o.add("ia5f", ia5(r, size_fixed(3)));
-    o.add("ia5r", ia5(r, size(1, 8)));
-    o.add("ia5x", ia5(r, size_ext(1, 4)));
-    o.add("vis", visible(r, unbounded));
-    o.add("visf", visible(r, size_fixed(2)));
-    o.add("visr", visible(r, size(0, 20)));
-    o.add("visx", visible(r, size_ext(1, 4)));
-    o.add("num", numeric(r, unbounded));
-    o.add("numf", numeric(r, size_fixed(4)));
-    o.add("numr", numeric(r, size(1, 16)));
-    o.add("numx", numeric(r, size_ext(0, 2)));
-    o.add("utf", utf8_string(r));
-    o.add("utfs", utf8_string(r));
+    for (const CharsField &f : kStrings) o.add(f.name, get_chars(r, f));
     return o;
 }
-template <class W>
-void StringsOutside(W &w, const Val &v) {
+// Four OPTIONAL strings, three of them of an extensible size.
+const CharsField kStringsOutside[] = {
+    {Chars::ia5, "ia5x", size_ext(1, 4)},
+    {Chars::visible, "visx", size_ext(1, 4)},
+    {Chars::numeric, "numx", size_ext(0, 2)},
+    {Chars::utf8, "utfs", unbounded},
+};
+// Strings long enough to fragment, each OPTIONAL.
+const CharsField kBigStrings[] = {
+    {Chars::ia5, "ia5", unbounded},
+    {Chars::visible, "vis", size_fixed(1000)},
+    {Chars::numeric, "num", unbounded},
+    {Chars::utf8, "utf", unbounded},
+};
+// A SEQUENCE of the OPTIONAL strings `fields` (no more than 8).
+template <const auto &fields, class W>
+void OptionalStrings(W &w, const Val &v) {
     Flags p;
-    p.set(0, v.has("ia5x"));
-    p.set(1, v.has("visx"));
-    p.set(2, v.has("numx"));
-    p.set(3, v.has("utfs"));
-    w.put_preamble(false, false, p.b, 4);
-    if (p[0]) w.put_ia5_string(v["ia5x"].text, size_ext(1, 4));
-    if (p[1]) w.put_visible_string(v["visx"].text, size_ext(1, 4));
-    if (p[2]) w.put_numeric_string(v["numx"].text, size_ext(0, 2));
-    if (p[3]) utf8_string(w, v["utfs"]);
+    for (unsigned i = 0; i < std::size(fields); ++i) p.set(i, v.has(fields[i].name));
+    w.put_preamble(false, false, p.b, static_cast<uint32_t>(std::size(fields)));
+    for (unsigned i = 0; i < std::size(fields); ++i)
+        if (p[i]) put_chars(w, fields[i], v[fields[i].name]);
 }
-template <class R>
-Val StringsOutside(R &r) {
+template <const auto &fields, class R>
+Val OptionalStrings(R &r) {
     Flags p;
-    (void)r.get_preamble(false, p.b, 4);
+    (void)r.get_preamble(false, p.b, static_cast<uint32_t>(std::size(fields)));
     Val o = Val::record();
-    if (p[0]) o.add("ia5x", ia5(r, size_ext(1, 4)));
-    if (p[1]) o.add("visx", visible(r, size_ext(1, 4)));
-    if (p[2]) o.add("numx", numeric(r, size_ext(0, 2)));
-    if (p[3]) o.add("utfs", utf8_string(r));
+    for (unsigned i = 0; i < std::size(fields); ++i)
+        if (p[i]) o.add(fields[i].name, get_chars(r, fields[i]));
     return o;
 }
-template <class W>
-void BigStrings(W &w, const Val &v) {
-    Flags p;
-    p.set(0, v.has("ia5"));
-    p.set(1, v.has("vis"));
-    p.set(2, v.has("num"));
-    p.set(3, v.has("utf"));
-    w.put_preamble(false, false, p.b, 4);
-    if (p[0]) w.put_ia5_string(v["ia5"].text, unbounded);
-    if (p[1]) w.put_visible_string(v["vis"].text, size_fixed(1000));
-    if (p[2]) w.put_numeric_string(v["num"].text, unbounded);
-    if (p[3]) utf8_string(w, v["utf"]);
-}
-template <class R>
-Val BigStrings(R &r) {
-    Flags p;
-    (void)r.get_preamble(false, p.b, 4);
-    Val o = Val::record();
-    if (p[0]) o.add("ia5", ia5(r, unbounded));
-    if (p[1]) o.add("vis", visible(r, size_fixed(1000)));
-    if (p[2]) o.add("num", numeric(r, unbounded));
-    if (p[3]) o.add("utf", utf8_string(r));
-    return o;
-}
+
 template <class W>
 void Sub(W &w, const Val &v) {
-    Flags p;
-    p.set(0, v.has("y"));
+    const Flags p = presence(v, {"y"});
     w.put_preamble(false, false, p.b, 1);
     w.put_int(v["x"].i(), 0, 15);
     if (p[0]) w.put_octet_string(octets(v["y"]), size(0, 3));
@@ -930,18 +933,13 @@ Val Many(R &r) {
 }
 template <class W>
 void SetT(W &w, const Val &v) {
-    const bool extended = v.has("w");
-    Flags p;
-    p.set(0, v.has("z"));
-    w.put_preamble(true, extended, p.b, 1);
+    const Flags e = presence(v, {"w"});
+    const Flags p = presence(v, {"z"});
+    w.put_preamble(true, e[0], p.b, 1);
     w.put_boolean(v["x"].b());
     w.put_int(v["y"].i(), 0, 7);
     if (p[0]) w.put_ia5_string(v["z"].text, unbounded);
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    w.put_extension_bitmap(e.b, 1);
-    addition(w, [&](W &in) { in.put_boolean(v["w"].b()); });
+    if (e[0]) put_additions(w, e, 1, [&](unsigned, W &in) { in.put_boolean(v["w"].b()); });
 }
 template <class R>
 Val SetT(R &r) {
@@ -951,54 +949,43 @@ Val SetT(R &r) {
     o.add("x", Val::boolean(r.get_boolean()));
     o.add("y", Val::i64(r.get_int(0, 7)));
     if (p[0]) o.add("z", ia5(r, unbounded));
-    if (!extended) return o;
-    Flags e;
-    const uint32_t n = r.get_extension_bitmap(e.b);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        if (!e[i]) continue;
-        R in = r.get_open_type();
-        if (i == 0) o.add("w", Val::boolean(in.get_boolean()));
-    }
+    if (extended)
+        get_additions(r, [&](uint32_t i, R &in) {
+            if (i == 0) o.add("w", Val::boolean(in.get_boolean()));
+        });
     return o;
 }
-// ExtV1 and ExtV2 share their root and first two additions; `known` additions are read,
-// the others skipped by their length.
-template <class W>
-void ExtV(W &w, const Val &v, unsigned known) {
+// ExtV1 (Known 2) and ExtV2 (Known 5) share their root and first two additions; Known
+// additions are read, the others skipped by their length.
+template <unsigned Known, class W>
+void ExtV(W &w, const Val &v) {
     static const char *const names[] = {"c", "d", "e", "f", "g"};
     Flags e;
-    bool extended = false;
-    for (unsigned i = 0; i < known; ++i) {
-        e.set(i, v.has(names[i]));
-        extended = extended || v.has(names[i]);
-    }
-    Flags p;
-    p.set(0, v.has("b"));
+    for (unsigned i = 0; i < Known; ++i) e.set(i, v.has(names[i]));
+    const bool extended = e.any();
+    const Flags p = presence(v, {"b"});
     w.put_preamble(true, extended, p.b, 1);
     w.put_int(v["a"].i(), 0, 255);
     if (p[0]) w.put_boolean(v["b"].b());
     if (!extended) return;
-    w.put_extension_bitmap(e.b, known);
-    if (e[0]) addition(w, [&](W &in) { in.put_int(v["c"].i(), 0, 7); });
-    if (e[1]) addition(w, [&](W &in) { in.put_octet_string(octets(v["d"]), unbounded); });
-    if (e[2]) addition(w, [&](W &in) { in.put_ia5_string(v["e"].text, unbounded); });
-    if (e[3]) addition(w, [&](W &in) { Sub(in, v["f"]); });
-    if (e[4]) addition(w, [&](W &) {});  // NULL: an empty encoding, carried as 00
+    put_additions(w, e, Known, [&](unsigned i, W &in) {
+        if (i == 0) in.put_int(v["c"].i(), 0, 7);
+        if (i == 1) in.put_octet_string(octets(v["d"]), unbounded);
+        if (i == 2) in.put_ia5_string(v["e"].text, unbounded);
+        if (i == 3) Sub(in, v["f"]);
+        // g, NULL: an empty encoding, carried as 00
+    });
 }
-template <class R>
-Val ExtV(R &r, unsigned known) {
+template <unsigned Known, class R>
+Val ExtV(R &r) {
     Flags p;
     const bool extended = r.get_preamble(true, p.b, 1);
     Val o = Val::record();
     o.add("a", Val::i64(r.get_int(0, 255)));
     if (p[0]) o.add("b", Val::boolean(r.get_boolean()));
     if (!extended) return o;
-    Flags e;
-    const uint32_t n = r.get_extension_bitmap(e.b);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        if (!e[i]) continue;
-        R in = r.get_open_type();
-        if (i >= known) continue;  // an addition of a later version: skipped
+    get_additions(r, [&](uint32_t i, R &in) {
+        if (i >= Known) return;  // an addition of a later version: skipped
         switch (i) {
             case 0:
                 o.add("c", Val::i64(in.get_int(0, 7)));
@@ -1016,64 +1003,33 @@ Val ExtV(R &r, unsigned known) {
                 o.add("g", Val::null());
                 break;
         }
-        if (!in.ok()) r.native()->error = 1;  // a malformed addition spoils the message
-    }
+    });
     return o;
 }
 template <class W>
-void ExtV1(W &w, const Val &v) {
-    ExtV(w, v, 2);
-}
-template <class R>
-Val ExtV1(R &r) {
-    return ExtV(r, 2);
-}
-template <class W>
-void ExtV2(W &w, const Val &v) {
-    ExtV(w, v, 5);
-}
-template <class R>
-Val ExtV2(R &r) {
-    return ExtV(r, 5);
-}
-template <class W>
 void ExtOnly(W &w, const Val &v) {
-    const bool extended = v.has("a");
-    w.put_preamble(true, extended, {}, 0);
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    w.put_extension_bitmap(e.b, 1);
-    addition(w, [&](W &in) { in.put_boolean(v["a"].b()); });
+    const Flags e = presence(v, {"a"});
+    w.put_preamble(true, e[0], {}, 0);
+    if (e[0]) put_additions(w, e, 1, [&](unsigned, W &in) { in.put_boolean(v["a"].b()); });
 }
 template <class R>
 Val ExtOnly(R &r) {
     Val o = Val::record();
-    if (!r.get_preamble(true, {}, 0)) return o;
-    Flags e;
-    const uint32_t n = r.get_extension_bitmap(e.b);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        if (!e[i]) continue;
-        R in = r.get_open_type();
-        if (i == 0) o.add("a", Val::boolean(in.get_boolean()));
-    }
+    if (r.get_preamble(true, {}, 0))
+        get_additions(r, [&](uint32_t i, R &in) {
+            if (i == 0) o.add("a", Val::boolean(in.get_boolean()));
+        });
     return o;
 }
 // Root components a and b (b follows the additions in the type), addition x.
 template <class W>
 void ExtAfter(W &w, const Val &v) {
-    const bool extended = v.has("x");
-    Flags p;
-    p.set(0, v.has("a"));
-    p.set(1, v.has("b"));
-    w.put_preamble(true, extended, p.b, 2);
+    const Flags e = presence(v, {"x"});
+    const Flags p = presence(v, {"a", "b"});
+    w.put_preamble(true, e[0], p.b, 2);
     if (p[0]) w.put_boolean(v["a"].b());
     if (p[1]) w.put_boolean(v["b"].b());
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    w.put_extension_bitmap(e.b, 1);
-    addition(w, [&](W &in) { in.put_boolean(v["x"].b()); });
+    if (e[0]) put_additions(w, e, 1, [&](unsigned, W &in) { in.put_boolean(v["x"].b()); });
 }
 template <class R>
 Val ExtAfter(R &r) {
@@ -1083,70 +1039,48 @@ Val ExtAfter(R &r) {
     const bool b = p[1] ? r.get_boolean() : false;
     Val o = Val::record();
     if (p[0]) o.add("a", Val::boolean(a));
-    if (extended) {
-        Flags e;
-        const uint32_t n = r.get_extension_bitmap(e.b);
-        for (uint32_t i = 0; i < n && r.ok(); ++i) {
-            if (!e[i]) continue;
-            R in = r.get_open_type();
+    if (extended)
+        get_additions(r, [&](uint32_t i, R &in) {
             if (i == 0) o.add("x", Val::boolean(in.get_boolean()));
-        }
-    }
+        });
     if (p[1]) o.add("b", Val::boolean(b));
     return o;
 }
 // a, then N additions x1..xN: 64 (the last bitmap length of the short form), 65 and 66.
+std::string x_name(unsigned i) { return "x" + std::to_string(i + 1); }
 template <unsigned N, class W>
 void ExtMany(W &w, const Val &v) {
     Flags e;
-    bool extended = false;
-    for (unsigned i = 0; i < N; ++i) {
-        const bool on = v.has(("x" + std::to_string(i + 1)).c_str());
-        e.set(i, on);
-        extended = extended || on;
-    }
-    w.put_preamble(true, extended, {}, 0);
+    for (unsigned i = 0; i < N; ++i) e.set(i, v.has(x_name(i).c_str()));
+    w.put_preamble(true, e.any(), {}, 0);
     w.put_boolean(v["a"].b());
-    if (!extended) return;
-    w.put_extension_bitmap(e.b, N);
-    for (unsigned i = 0; i < N; ++i)
-        if (e[i]) addition(w, [&](W &in) { in.put_boolean(v[("x" + std::to_string(i + 1)).c_str()].b()); });
+    if (e.any()) put_additions(w, e, N, [&](unsigned i, W &in) { in.put_boolean(v[x_name(i).c_str()].b()); });
 }
 template <unsigned N, class R>
 Val ExtMany(R &r) {
     const bool extended = r.get_preamble(true, {}, 0);
     Val o = Val::record();
     o.add("a", Val::boolean(r.get_boolean()));
-    if (!extended) return o;
-    Flags e;
-    const uint32_t n = r.get_extension_bitmap(e.b);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        if (!e[i]) continue;
-        R in = r.get_open_type();
-        if (i < N) o.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(in.get_boolean()));
-    }
+    if (extended)
+        get_additions(r, [&](uint32_t i, R &in) {
+            if (i < N) o.add(x_name(i).c_str(), Val::boolean(in.get_boolean()));
+        });
     return o;
 }
 // The group [[ b, c OPTIONAL ]] is one addition: a SEQUENCE { b, c OPTIONAL } in its open type.
 template <class W>
 void ExtGroup(W &w, const Val &v) {
-    Flags e;
-    e.set(0, v.has("b"));
-    e.set(1, v.has("d"));
-    const bool extended = e[0] || e[1];
-    w.put_preamble(true, extended, {}, 0);
+    const Flags e = presence(v, {"b", "d"});
+    w.put_preamble(true, e.any(), {}, 0);
     w.put_boolean(v["a"].b());
-    if (!extended) return;
-    w.put_extension_bitmap(e.b, 2);
-    if (e[0])
-        addition(w, [&](W &in) {
-            Flags p;
-            p.set(0, v.has("c"));
-            in.put_preamble(false, false, p.b, 1);
-            in.put_boolean(v["b"].b());
-            if (p[0]) in.put_int(v["c"].i(), 0, 7);
-        });
-    if (e[1]) addition(w, [&](W &in) { in.put_boolean(v["d"].b()); });
+    if (!e.any()) return;
+    put_additions(w, e, 2, [&](unsigned i, W &in) {
+        if (i == 1) return in.put_boolean(v["d"].b());
+        const Flags p = presence(v, {"c"});
+        in.put_preamble(false, false, p.b, 1);
+        in.put_boolean(v["b"].b());
+        if (p[0]) in.put_int(v["c"].i(), 0, 7);
+    });
 }
 template <class R>
 Val ExtGroup(R &r) {
@@ -1154,11 +1088,7 @@ Val ExtGroup(R &r) {
     Val o = Val::record();
     o.add("a", Val::boolean(r.get_boolean()));
     if (!extended) return o;
-    Flags e;
-    const uint32_t n = r.get_extension_bitmap(e.b);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        if (!e[i]) continue;
-        R in = r.get_open_type();
+    get_additions(r, [&](uint32_t i, R &in) {
         if (i == 0) {
             Flags p;
             (void)in.get_preamble(false, p.b, 1);
@@ -1167,7 +1097,7 @@ Val ExtGroup(R &r) {
         } else if (i == 1) {
             o.add("d", Val::boolean(in.get_boolean()));
         }
-    }
+    });
     return o;
 }
 template <class W>
@@ -1282,12 +1212,9 @@ Val ChBig(R &r) {
 }
 template <class W>
 void Telemetry(W &w, const Val &v) {
-    const bool extended = v.has("battery");
-    Flags p;
-    p.set(0, v.has("fuel"));
-    p.set(1, v.has("odometer"));
-    p.set(2, v.has("note"));
-    w.put_preamble(true, extended, p.b, 3);
+    const Flags e = presence(v, {"battery"});
+    const Flags p = presence(v, {"fuel", "odometer", "note"});
+    w.put_preamble(true, e[0], p.b, 3);
     w.put_int(v["vehicle"].i(), 0, 65535);
     w.put_int(v["speed"].i(), 0, 250);
     w.put_int(v["heading"].i(), 0, 359);
@@ -1296,11 +1223,7 @@ void Telemetry(W &w, const Val &v) {
     if (p[1]) w.put_int(v["odometer"].i(), 0, 16777215);
     bit_string(w, v["flags"], size_fixed(8));
     if (p[2]) w.put_octet_string(octets(v["note"]), size(1, 32));
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    w.put_extension_bitmap(e.b, 1);
-    addition(w, [&](W &in) { in.put_int(v["battery"].i(), 0, 1000); });
+    if (e[0]) put_additions(w, e, 1, [&](unsigned, W &in) { in.put_int(v["battery"].i(), 0, 1000); });
 }
 template <class R>
 Val Telemetry(R &r) {
@@ -1315,15 +1238,10 @@ Val Telemetry(R &r) {
     if (p[1]) o.add("odometer", Val::i64(r.get_int(0, 16777215)));
     o.add("flags", bit_string(r, size_fixed(8)));
     if (p[2]) o.add("note", octet_string(r, size(1, 32)));
-    if (extended) {
-        Flags e;
-        const uint32_t n = r.get_extension_bitmap(e.b);
-        for (uint32_t i = 0; i < n && r.ok(); ++i) {
-            if (!e[i]) continue;
-            R in = r.get_open_type();
+    if (extended)
+        get_additions(r, [&](uint32_t i, R &in) {
             if (i == 0) o.add("battery", Val::i64(in.get_int(0, 1000)));
-        }
-    }
+        });
     return o;
 }
 
@@ -1378,13 +1296,13 @@ const std::map<std::string, Codec> &codecs() {
         {"OctetsGeneral", CODEC(OctetString<0, 70000>)},
         {"OctetsFixedBig", CODEC(OctetString<5000, 5000>)},
         {"Strings", CODEC(Strings)},
-        {"StringsOutside", CODEC(StringsOutside)},
-        {"BigStrings", CODEC(BigStrings)},
+        {"StringsOutside", CODEC(OptionalStrings<codec::kStringsOutside>)},
+        {"BigStrings", CODEC(OptionalStrings<codec::kBigStrings>)},
         {"Opt", CODEC(Opt)},
         {"Many", CODEC(Many)},
         {"SetT", CODEC(SetT)},
-        {"ExtV1", CODEC(ExtV1)},
-        {"ExtV2", CODEC(ExtV2)},
+        {"ExtV1", CODEC(ExtV<2>)},
+        {"ExtV2", CODEC(ExtV<5>)},
         {"ExtOnly", CODEC(ExtOnly)},
         {"ExtAfter", CODEC(ExtAfter)},
         {"ExtMany", CODEC(ExtMany<66>)},
