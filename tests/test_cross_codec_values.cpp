@@ -297,8 +297,9 @@ Val uper_decode(const x691v::Vector &u, x696v::Layer layer, bool &ok) {
     if (layer == x696v::Layer::C) {
         ASN1_Stream s;
         uper_init_stream(&s, buf.get(), static_cast<std::uint32_t>(8 * len + 1));
-        Val got = k->c_get(&s);
-        ok = s.error == 0;
+        uperc::Reader r(s);
+        Val got = k->c_get(r);
+        ok = r.s.error == 0;
         return got;
     }
     asn1::uper::Reader r(std::span<const std::uint8_t>(buf.get(), len));

@@ -4,8 +4,9 @@
 // Every vector is encoded with the C calls and through asn1::uper::Writer on a zeroed
 // buffer and compared octet for octet; its octets are decoded with the C calls and
 // through asn1::uper::Reader and compared value for value; and every vector cut short
-// by its last octet is refused. Each schema type has one C codec and one C++ codec, the
-// field-by-field composition a user writes; the values travel as a small tree (Val).
+// by its last octet is refused. Each schema type has one codec, the field-by-field
+// composition a user writes, run through the C calls (uper_c_layer.h) and the C++ members;
+// the values travel as a small tree (Val).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,9 +69,10 @@ TEST(X691Vectors, CEncodesEveryValueToThePeerOctets) {
         std::vector<uint8_t> buf(kRoom, 0);
         ASN1_Stream s;
         uper_init_stream(&s, buf.data(), 0xffff);
-        k->c_put(&s, v.value);
-        const uint32_t n = uper_complete_encoding(&s);
-        expect_octets(v, buf.data(), buf.size(), n, s.error == 0);
+        uperc::Writer w(s);
+        k->c_put(w, v.value);
+        const uint32_t n = w.complete();
+        expect_octets(v, buf.data(), buf.size(), n, w.ok());
     }
 }
 
@@ -84,10 +86,11 @@ TEST(X691Vectors, CDecodesEveryPeerEncoding) {
         in.push_back(0xff);
         ASN1_Stream s;
         uper_init_stream(&s, in.data(), static_cast<uint32_t>(in.size()) * 8 + 1);
-        const Val got = k->c_get(&s);
-        EXPECT_EQ(s.error, 0) << v.id;
+        uperc::Reader r(s);
+        const Val got = k->c_get(r);
+        EXPECT_EQ(r.s.error, 0) << v.id;
         EXPECT_TRUE(got == v.value) << v.id << ": got " << show(got) << "\n want " << show(v.value);
-        expect_end(v, s.consumed);
+        expect_end(v, r.s.consumed);
     }
 }
 
@@ -136,9 +139,10 @@ TEST(X691Vectors, DecodersRefuseEveryEncodingCutShort) {
                 std::memcpy(in.get(), v.octets.data(), cut + 1);
                 ASN1_Stream s;
                 uper_init_stream(&s, in.get(), static_cast<uint32_t>(cut) * 8 + 1);
-                (void)k->c_get(&s);
-                EXPECT_EQ(s.error, 1) << v.id << " cut to " << cut << " octets (C)";
-                EXPECT_LE(s.consumed, cut * 8) << v.id << " (C)";
+                uperc::Reader r(s);
+                (void)k->c_get(r);
+                EXPECT_EQ(r.s.error, 1) << v.id << " cut to " << cut << " octets (C)";
+                EXPECT_LE(r.s.consumed, cut * 8) << v.id << " (C)";
             }
             {
                 auto in = std::make_unique<uint8_t[]>(cut > 0 ? cut : 1);
@@ -174,18 +178,22 @@ TEST(X691Vectors, ForgedEncodingsAreRefusedOrReadConsistently) {
             {
                 ASN1_Stream s;
                 uper_init_stream(&s, forged.data(), max);
-                const Val got = k->c_get(&s);
-                if (s.error == 0 && !unnamed(got)) {
+                uperc::Reader in(s);
+                const Val got = k->c_get(in);
+                if (in.s.error == 0 && !unnamed(got)) {
                     std::vector<uint8_t> buf(kRoom, 0);
-                    ASN1_Stream w;
-                    uper_init_stream(&w, buf.data(), 0xffff);
-                    k->c_put(&w, got);
-                    const uint32_t n = uper_complete_encoding(&w);
-                    ASSERT_EQ(w.error, 0) << v.id << " bit " << bit << ": decoded " << show(got) << ", not written (C)";
-                    ASN1_Stream r;
-                    uper_init_stream(&r, buf.data(), n * 8 + 1);
-                    const Val again = k->c_get(&r);
-                    EXPECT_TRUE(r.error == 0 && again == got)
+                    ASN1_Stream ws;
+                    uper_init_stream(&ws, buf.data(), 0xffff);
+                    uperc::Writer w(ws);
+                    k->c_put(w, got);
+                    const uint32_t n = w.complete();
+                    ASSERT_EQ(w.s.error, 0)
+                        << v.id << " bit " << bit << ": decoded " << show(got) << ", not written (C)";
+                    ASN1_Stream rs;
+                    uper_init_stream(&rs, buf.data(), n * 8 + 1);
+                    uperc::Reader r(rs);
+                    const Val again = k->c_get(r);
+                    EXPECT_TRUE(r.s.error == 0 && again == got)
                         << v.id << " bit " << bit << ": " << show(got) << " came back as " << show(again) << " (C)";
                 }
             }

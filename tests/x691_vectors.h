@@ -1,5 +1,6 @@
 // x691_vectors.h - the standard UPER vectors of tests/data/x691/ for the tests: the value
-// tree (Val) and its notation, the vector files, and one C and one C++ codec per schema type.
+// tree (Val) and its notation, the vector files, and one codec per schema type, run through
+// the C calls (uper_c_layer.h) and the C++ layer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -21,6 +23,8 @@
 
 #include <libasn1/uper.h>
 #include <libasn1/asn1.hpp>
+
+#include "uper_c_layer.h"
 
 namespace x691v {
 namespace {
@@ -423,6 +427,9 @@ struct Flags {
         if (on) b[i / 8] = static_cast<uint8_t>(b[i / 8] | (0x80u >> (i % 8)));
     }
     bool operator[](unsigned i) const { return (b[i / 8] >> (7 - i % 8)) & 1; }
+    bool any() const {
+        return std::any_of(b.begin(), b.end(), [](uint8_t o) { return o != 0; });
+    }
 };
 
 // ENUMERATED items in index order (root sorted by value, then the extension items).
@@ -452,833 +459,37 @@ Names big_names(const char *root, const char *prefix) {
 constexpr uint32_t U = ASN1_UNBOUNDED;
 constexpr uint32_t kRoom = 8192;  // octets: more than any stream holds
 
-// ---------------------------------------------------------------- C codecs
+// ---------------------------------------------------------------- the codecs
 
-namespace c {
-
-struct Out {  // a second stream for an open type
-    std::vector<uint8_t> buf = std::vector<uint8_t>(kRoom, 0);
-    ASN1_Stream s{};
-    Out() { uper_init_stream(&s, buf.data(), 0xffff); }
-};
-
-void bit_string(ASN1_Stream *s, const Val &v, uint32_t lb, uint32_t ub, uint32_t ext) {
-    const std::vector<uint8_t> p = packed(v);
-    uper_put_bit_string(s, p.data(), v.size(), lb, ub, ext);
-}
-Val bit_string(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext) {
-    std::vector<uint8_t> p(kRoom);
-    const uint32_t n = uper_get_bit_string(s, p.data(), kRoom * 8, lb, ub, ext);
-    return Val::bits(p.data(), n);
-}
-Val octet_string(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext) {
-    std::vector<uint8_t> p(kRoom);
-    const uint32_t n = uper_get_octet_string(s, p.data(), kRoom, lb, ub, ext);
-    return Val::octets(p.data(), n);
-}
-using PutChars = void (*)(ASN1_Stream *, const char *, uint32_t, uint32_t, uint32_t, uint32_t);
-using GetChars = uint32_t (*)(ASN1_Stream *, char *, uint32_t, uint32_t, uint32_t, uint32_t);
-Val chars(GetChars get, ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext) {
-    std::vector<char> p(20000);
-    const uint32_t n = get(s, p.data(), static_cast<uint32_t>(p.size()), lb, ub, ext);
-    return Val::of(Val::Str, std::string(p.data(), n));
-}
-void utf8_string(ASN1_Stream *s, const Val &v) {
-    const std::string t = utf8(v.text);
-    uper_put_utf8_string(s, reinterpret_cast<const uint8_t *>(t.data()), static_cast<uint32_t>(t.size()));
-}
-Val utf8_string(ASN1_Stream *s) {
-    std::vector<uint8_t> p(kRoom);
-    const uint32_t n = uper_get_utf8_string(s, p.data(), kRoom);
-    return Val::of(Val::Str, latin1(p.data(), n));
-}
-
-// SEQUENCE OF: the count, then the components, fragment by fragment.
-template <class Put>
-void list(ASN1_Stream *s, const Val &v, uint32_t lb, uint32_t ub, uint32_t ext, Put put) {
-    const uint32_t n = static_cast<uint32_t>(v.items.size());
-    uint32_t done = 0;
-    uint32_t more = 0;
-    uint32_t part = uper_put_count(s, n, lb, ub, ext, &more);
-    for (;;) {
-        for (uint32_t k = 0; k < part; ++k) put(v.items[done + k]);
-        done += part;
-        if (!more || part < 16384 || s->error) break;
-        part = uper_put_length_part(s, n - done);
-    }
-}
-template <class Get>
-Val list(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, Get get) {
-    Val r = Val::list();
-    uint32_t more = 0;
-    uint32_t part = uper_get_count(s, lb, ub, ext, &more);
-    for (;;) {
-        for (uint32_t k = 0; k < part && !s->error; ++k) r.items.push_back(get());
-        if (!more || s->error) break;
-        part = uper_get_length_part(s, &more);
-    }
-    return r;
-}
-
-void Ints(ASN1_Stream *s, const Val &v) {
-    uper_put_int(s, v["u1"].i(), 0, 1);
-    uper_put_int(s, v["u8"].i(), 0, 255);
-    uper_put_int(s, v["s8"].i(), -128, 127);
-    uper_put_int(s, v["r3"].i(), -1, 1);
-    uper_put_int(s, v["off"].i(), 1000, 1255);
-    uper_put_int(s, v["one"].i(), 5, 5);
-    uper_put_int(s, v["neg"].i(), -7, -7);
-    uper_put_int(s, v["u16"].i(), 0, 65535);
-    uper_put_int(s, v["u17"].i(), 0, 65536);
-    uper_put_int(s, v["u32"].i(), 0, 4294967295);
-    uper_put_int(s, v["s32"].i(), INT32_MIN, INT32_MAX);
-    uper_put_int(s, v["r40"].i(), 0, 1099511627775);
-    uper_put_int(s, v["s40"].i(), -549755813888, 549755813887);
-    uper_put_int(s, v["u62"].i(), 0, 4611686018427387903);
-}
-Val Ints(ASN1_Stream *s) {
-    Val r = Val::record();
-    r.add("u1", Val::i64(uper_get_int(s, 0, 1)));
-    r.add("u8", Val::i64(uper_get_int(s, 0, 255)));
-    r.add("s8", Val::i64(uper_get_int(s, -128, 127)));
-    r.add("r3", Val::i64(uper_get_int(s, -1, 1)));
-    r.add("off", Val::i64(uper_get_int(s, 1000, 1255)));
-    r.add("one", Val::i64(uper_get_int(s, 5, 5)));
-    r.add("neg", Val::i64(uper_get_int(s, -7, -7)));
-    r.add("u16", Val::i64(uper_get_int(s, 0, 65535)));
-    r.add("u17", Val::i64(uper_get_int(s, 0, 65536)));
-    r.add("u32", Val::i64(uper_get_int(s, 0, 4294967295)));
-    r.add("s32", Val::i64(uper_get_int(s, INT32_MIN, INT32_MAX)));
-    r.add("r40", Val::i64(uper_get_int(s, 0, 1099511627775)));
-    r.add("s40", Val::i64(uper_get_int(s, -549755813888, 549755813887)));
-    r.add("u62", Val::i64(uper_get_int(s, 0, 4611686018427387903)));
-    return r;
-}
-
-// A whole number as the top-level type, in each of its forms.
-template <int64_t LB, int64_t UB>
-void Int(ASN1_Stream *s, const Val &v) {
-    uper_put_int(s, v.i(), LB, UB);
-}
-template <int64_t LB, int64_t UB>
-Val Int(ASN1_Stream *s) {
-    return Val::i64(uper_get_int(s, LB, UB));
-}
-template <uint64_t LB, uint64_t UB>
-void UInt(ASN1_Stream *s, const Val &v) {
-    uper_put_uint(s, v.u(), LB, UB);
-}
-template <uint64_t LB, uint64_t UB>
-Val UInt(ASN1_Stream *s) {
-    return Val::u64(uper_get_uint(s, LB, UB));
-}
-template <int64_t LB>
-void Semi(ASN1_Stream *s, const Val &v) {
-    uper_put_semi_int(s, v.i(), LB);
-}
-template <int64_t LB>
-Val Semi(ASN1_Stream *s) {
-    return Val::i64(uper_get_semi_int(s, LB));
-}
-template <uint64_t LB>
-void SemiU(ASN1_Stream *s, const Val &v) {
-    uper_put_semi_uint(s, v.u(), LB);
-}
-template <uint64_t LB>
-Val SemiU(ASN1_Stream *s) {
-    return Val::u64(uper_get_semi_uint(s, LB));
-}
-void Unc(ASN1_Stream *s, const Val &v) { uper_put_unconstrained_int(s, v.i()); }
-Val Unc(ASN1_Stream *s) { return Val::i64(uper_get_unconstrained_int(s)); }
-
-void IntExt(ASN1_Stream *s, const Val &v) {
-    uper_put_int_ext(s, v["small"].i(), 0, 7);
-    uper_put_int_ext(s, v["wide"].i(), -100, 100);
-}
-Val IntExt(ASN1_Stream *s) {
-    Val r = Val::record();
-    r.add("small", Val::i64(uper_get_int_ext(s, 0, 7)));
-    r.add("wide", Val::i64(uper_get_int_ext(s, -100, 100)));
-    return r;
-}
-
-void Basics(ASN1_Stream *s, const Val &v) {
-    uper_put_boolean(s, v["flag"].b());
-    // nothing: NULL takes no bits
-    uper_put_enumerated(s, index_of(kColour, v["colour"]), 3, 0);
-    uper_put_enumerated(s, index_of(kSparse, v["sparse"]), 3, 0);
-    uper_put_enumerated(s, 0, 1, 0);
-    uper_put_enumerated(s, index_of(kEnumExt, v["ext"]), 2, 1);
-    uper_put_boolean(s, v["last"].b());
-}
-Val Basics(ASN1_Stream *s) {
-    Val r = Val::record();
-    r.add("flag", Val::boolean(uper_get_boolean(s)));
-    r.add("nothing", Val::null());
-    r.add("colour", item(kColour, uper_get_enumerated(s, 3, 0)));
-    r.add("sparse", item(kSparse, uper_get_enumerated(s, 3, 0)));
-    r.add("single", item({"only"}, uper_get_enumerated(s, 1, 0)));
-    r.add("ext", item(kEnumExt, uper_get_enumerated(s, 2, 1)));
-    r.add("last", Val::boolean(uper_get_boolean(s)));
-    return r;
-}
-void EnumNeg(ASN1_Stream *s, const Val &v) { uper_put_enumerated(s, index_of(kEnumNeg, v), 3, 0); }
-Val EnumNeg(ASN1_Stream *s) { return item(kEnumNeg, uper_get_enumerated(s, 3, 0)); }
-void EnumMixed(ASN1_Stream *s, const Val &v) { uper_put_enumerated(s, index_of(kEnumMixed, v), 2, 1); }
-Val EnumMixed(ASN1_Stream *s) { return item(kEnumMixed, uper_get_enumerated(s, 2, 1)); }
-void EnumBig(ASN1_Stream *s, const Val &v) { uper_put_enumerated(s, index_of(big_names("r0", "e"), v), 1, 1); }
-Val EnumBig(ASN1_Stream *s) { return item(big_names("r0", "e"), uper_get_enumerated(s, 1, 1)); }
-void Nothing(ASN1_Stream *, const Val &) {}
-Val Nothing(ASN1_Stream *) { return Val::null(); }
-void Empty(ASN1_Stream *, const Val &) {}
-Val Empty(ASN1_Stream *) { return Val::record(); }
-
-void Bits(ASN1_Stream *s, const Val &v) {
-    bit_string(s, v["z0"], 0, 0, 0);
-    bit_string(s, v["f1"], 1, 1, 0);
-    bit_string(s, v["f4"], 4, 4, 0);
-    bit_string(s, v["f16"], 16, 16, 0);
-    bit_string(s, v["f17"], 17, 17, 0);
-    bit_string(s, v["f64"], 64, 64, 0);
-    bit_string(s, v["f100"], 100, 100, 0);
-    bit_string(s, v["r7"], 0, 7, 0);
-    bit_string(s, v["r200"], 3, 200, 0);
-    bit_string(s, v["x4"], 4, 4, 1);
-    bit_string(s, v["x8"], 0, 8, 1);
-    bit_string(s, v["u"], 0, U, 0);
-}
-Val Bits(ASN1_Stream *s) {
-    Val r = Val::record();
-    r.add("z0", bit_string(s, 0, 0, 0));
-    r.add("f1", bit_string(s, 1, 1, 0));
-    r.add("f4", bit_string(s, 4, 4, 0));
-    r.add("f16", bit_string(s, 16, 16, 0));
-    r.add("f17", bit_string(s, 17, 17, 0));
-    r.add("f64", bit_string(s, 64, 64, 0));
-    r.add("f100", bit_string(s, 100, 100, 0));
-    r.add("r7", bit_string(s, 0, 7, 0));
-    r.add("r200", bit_string(s, 3, 200, 0));
-    r.add("x4", bit_string(s, 4, 4, 1));
-    r.add("x8", bit_string(s, 0, 8, 1));
-    r.add("u", bit_string(s, 0, U, 0));
-    return r;
-}
-template <uint32_t LB, uint32_t UB, bool EXT>
-void BitString(ASN1_Stream *s, const Val &v) {
-    bit_string(s, v, LB, UB, EXT ? 1 : 0);
-}
-template <uint32_t LB, uint32_t UB, bool EXT>
-Val BitString(ASN1_Stream *s) {
-    return bit_string(s, LB, UB, EXT ? 1 : 0);
-}
-
-void Octets(ASN1_Stream *s, const Val &v) {
-    const auto put = [&](const char *f, uint32_t lb, uint32_t ub, uint32_t ext) {
-        uper_put_octet_string(s, v[f].data(), v[f].size(), lb, ub, ext);
-    };
-    put("z0", 0, 0, 0);
-    put("f1", 1, 1, 0);
-    put("f2", 2, 2, 0);
-    put("f3", 3, 3, 0);
-    put("f40", 40, 40, 0);
-    put("r7", 0, 7, 0);
-    put("r4", 1, 4, 0);
-    put("r256", 0, 256, 0);
-    put("x2", 2, 2, 1);
-    put("x3", 0, 3, 1);
-    put("u", 0, U, 0);
-}
-Val Octets(ASN1_Stream *s) {
-    Val r = Val::record();
-    r.add("z0", octet_string(s, 0, 0, 0));
-    r.add("f1", octet_string(s, 1, 1, 0));
-    r.add("f2", octet_string(s, 2, 2, 0));
-    r.add("f3", octet_string(s, 3, 3, 0));
-    r.add("f40", octet_string(s, 40, 40, 0));
-    r.add("r7", octet_string(s, 0, 7, 0));
-    r.add("r4", octet_string(s, 1, 4, 0));
-    r.add("r256", octet_string(s, 0, 256, 0));
-    r.add("x2", octet_string(s, 2, 2, 1));
-    r.add("x3", octet_string(s, 0, 3, 1));
-    r.add("u", octet_string(s, 0, U, 0));
-    return r;
-}
-template <uint32_t LB, uint32_t UB>
-void OctetString(ASN1_Stream *s, const Val &v) {
-    uper_put_octet_string(s, v.data(), v.size(), LB, UB, 0);
-}
-template <uint32_t LB, uint32_t UB>
-Val OctetString(ASN1_Stream *s) {
-    return octet_string(s, LB, UB, 0);
-}
-
-void Strings(ASN1_Stream *s, const Val &v) {
-    const auto put = [&](PutChars f, const char *n, uint32_t lb, uint32_t ub, uint32_t ext) {
-        f(s, v[n].text.data(), v[n].size(), lb, ub, ext);
-    };
-    put(uper_put_ia5_string, "ia5", 0, U, 0);
-    put(uper_put_ia5_string, "ia5f", 3, 3, 0);
-    put(uper_put_ia5_string, "ia5r", 1, 8, 0);
-    put(uper_put_ia5_string, "ia5x", 1, 4, 1);
-    put(uper_put_visible_string, "vis", 0, U, 0);
-    put(uper_put_visible_string, "visf", 2, 2, 0);
-    put(uper_put_visible_string, "visr", 0, 20, 0);
-    put(uper_put_visible_string, "visx", 1, 4, 1);
-    put(uper_put_numeric_string, "num", 0, U, 0);
-    put(uper_put_numeric_string, "numf", 4, 4, 0);
-    put(uper_put_numeric_string, "numr", 1, 16, 0);
-    put(uper_put_numeric_string, "numx", 0, 2, 1);
-    utf8_string(s, v["utf"]);
-    utf8_string(s, v["utfs"]);
-}
-Val Strings(ASN1_Stream *s) {
-    Val r = Val::record();
-    r.add("ia5", chars(uper_get_ia5_string, s, 0, U, 0));
-    r.add("ia5f", chars(uper_get_ia5_string, s, 3, 3, 0));
-    r.add("ia5r", chars(uper_get_ia5_string, s, 1, 8, 0));
-    r.add("ia5x", chars(uper_get_ia5_string, s, 1, 4, 1));
-    r.add("vis", chars(uper_get_visible_string, s, 0, U, 0));
-    r.add("visf", chars(uper_get_visible_string, s, 2, 2, 0));
-    r.add("visr", chars(uper_get_visible_string, s, 0, 20, 0));
-    r.add("visx", chars(uper_get_visible_string, s, 1, 4, 1));
-    r.add("num", chars(uper_get_numeric_string, s, 0, U, 0));
-    r.add("numf", chars(uper_get_numeric_string, s, 4, 4, 0));
-    r.add("numr", chars(uper_get_numeric_string, s, 1, 16, 0));
-    r.add("numx", chars(uper_get_numeric_string, s, 0, 2, 1));
-    r.add("utf", utf8_string(s));
-    r.add("utfs", utf8_string(s));
-    return r;
-}
-
-void StringsOutside(ASN1_Stream *s, const Val &v) {
-    Flags p;
-    p.set(0, v.has("ia5x"));
-    p.set(1, v.has("visx"));
-    p.set(2, v.has("numx"));
-    p.set(3, v.has("utfs"));
-    uper_put_preamble(s, 0, 0, p.b.data(), 4);
-    if (p[0]) uper_put_ia5_string(s, v["ia5x"].text.data(), v["ia5x"].size(), 1, 4, 1);
-    if (p[1]) uper_put_visible_string(s, v["visx"].text.data(), v["visx"].size(), 1, 4, 1);
-    if (p[2]) uper_put_numeric_string(s, v["numx"].text.data(), v["numx"].size(), 0, 2, 1);
-    if (p[3]) utf8_string(s, v["utfs"]);
-}
-Val StringsOutside(ASN1_Stream *s) {
-    Flags p;
-    uper_get_preamble(s, 0, p.b.data(), 4);
-    Val r = Val::record();
-    if (p[0]) r.add("ia5x", chars(uper_get_ia5_string, s, 1, 4, 1));
-    if (p[1]) r.add("visx", chars(uper_get_visible_string, s, 1, 4, 1));
-    if (p[2]) r.add("numx", chars(uper_get_numeric_string, s, 0, 2, 1));
-    if (p[3]) r.add("utfs", utf8_string(s));
-    return r;
-}
-
-void BigStrings(ASN1_Stream *s, const Val &v) {
-    Flags p;
-    p.set(0, v.has("ia5"));
-    p.set(1, v.has("vis"));
-    p.set(2, v.has("num"));
-    p.set(3, v.has("utf"));
-    uper_put_preamble(s, 0, 0, p.b.data(), 4);
-    if (p[0]) uper_put_ia5_string(s, v["ia5"].text.data(), v["ia5"].size(), 0, U, 0);
-    if (p[1]) uper_put_visible_string(s, v["vis"].text.data(), v["vis"].size(), 1000, 1000, 0);
-    if (p[2]) uper_put_numeric_string(s, v["num"].text.data(), v["num"].size(), 0, U, 0);
-    if (p[3]) utf8_string(s, v["utf"]);
-}
-Val BigStrings(ASN1_Stream *s) {
-    Flags p;
-    uper_get_preamble(s, 0, p.b.data(), 4);
-    Val r = Val::record();
-    if (p[0]) r.add("ia5", chars(uper_get_ia5_string, s, 0, U, 0));
-    if (p[1]) r.add("vis", chars(uper_get_visible_string, s, 1000, 1000, 0));
-    if (p[2]) r.add("num", chars(uper_get_numeric_string, s, 0, U, 0));
-    if (p[3]) r.add("utf", utf8_string(s));
-    return r;
-}
-
-void Sub(ASN1_Stream *s, const Val &v) {
-    Flags p;
-    p.set(0, v.has("y"));
-    uper_put_preamble(s, 0, 0, p.b.data(), 1);
-    uper_put_int(s, v["x"].i(), 0, 15);
-    if (p[0]) uper_put_octet_string(s, v["y"].data(), v["y"].size(), 0, 3, 0);
-}
-Val Sub(ASN1_Stream *s) {
-    Flags p;
-    uper_get_preamble(s, 0, p.b.data(), 1);
-    Val r = Val::record();
-    r.add("x", Val::i64(uper_get_int(s, 0, 15)));
-    if (p[0]) r.add("y", octet_string(s, 0, 3, 0));
-    return r;
-}
-
-void Opt(ASN1_Stream *s, const Val &v) {
-    Flags p;  // b, c, d, e, f; a DEFAULT component equal to its default is left out
-    p.set(0, v.has("b"));
-    p.set(1, !v["c"].b());
-    p.set(2, v["d"].text != "green");
-    p.set(3, v.has("e"));
-    p.set(4, v.has("f"));
-    uper_put_preamble(s, 0, 0, p.b.data(), 5);
-    uper_put_boolean(s, v["a"].b());
-    if (p[0]) uper_put_int(s, v["b"].i(), 0, 3);
-    if (p[1]) uper_put_boolean(s, v["c"].b());
-    if (p[2]) uper_put_enumerated(s, index_of(kColour, v["d"]), 3, 0);
-    if (p[3]) uper_put_ia5_string(s, v["e"].text.data(), v["e"].size(), 0, U, 0);
-    if (p[4]) Sub(s, v["f"]);
-}
-Val Opt(ASN1_Stream *s) {
-    Flags p;
-    uper_get_preamble(s, 0, p.b.data(), 5);
-    Val r = Val::record();
-    r.add("a", Val::boolean(uper_get_boolean(s)));
-    if (p[0]) r.add("b", Val::i64(uper_get_int(s, 0, 3)));
-    r.add("c", Val::boolean(p[1] ? uper_get_boolean(s) != 0 : true));
-    r.add("d", p[2] ? item(kColour, uper_get_enumerated(s, 3, 0)) : Val::of(Val::Id, "green"));
-    if (p[3]) r.add("e", chars(uper_get_ia5_string, s, 0, U, 0));
-    if (p[4]) r.add("f", Sub(s));
-    return r;
-}
-
-void Many(ASN1_Stream *s, const Val &v) {
-    Flags p;
-    for (unsigned i = 0; i < 70; ++i) p.set(i, v.has(("o" + std::to_string(i + 1)).c_str()));
-    uper_put_preamble(s, 0, 0, p.b.data(), 70);
-    for (unsigned i = 0; i < 70; ++i)
-        if (p[i]) uper_put_boolean(s, v[("o" + std::to_string(i + 1)).c_str()].b());
-    uper_put_int(s, v["last"].i(), 0, 7);
-}
-Val Many(ASN1_Stream *s) {
-    Flags p;
-    uper_get_preamble(s, 0, p.b.data(), 70);
-    Val r = Val::record();
-    for (unsigned i = 0; i < 70; ++i)
-        if (p[i]) r.add(("o" + std::to_string(i + 1)).c_str(), Val::boolean(uper_get_boolean(s)));
-    r.add("last", Val::i64(uper_get_int(s, 0, 7)));
-    return r;
-}
-
-// One extension addition as an open type, written by `put` into a second stream.
-template <class Put>
-void addition(ASN1_Stream *s, Put put) {
-    Out inner;
-    put(&inner.s);
-    uper_put_open_type(s, &inner.s);
-}
-
-void SetT(ASN1_Stream *s, const Val &v) {
-    const bool extended = v.has("w");
-    Flags p;
-    p.set(0, v.has("z"));
-    uper_put_preamble(s, 1, extended, p.b.data(), 1);
-    uper_put_boolean(s, v["x"].b());
-    uper_put_int(s, v["y"].i(), 0, 7);
-    if (p[0]) uper_put_ia5_string(s, v["z"].text.data(), v["z"].size(), 0, U, 0);
-    if (extended) {
-        Flags e;
-        e.set(0, true);
-        uper_put_extension_bitmap(s, e.b.data(), 1);
-        addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v["w"].b()); });
-    }
-}
-Val SetT(ASN1_Stream *s) {
-    Flags p;
-    const uint32_t extended = uper_get_preamble(s, 1, p.b.data(), 1);
-    Val r = Val::record();
-    r.add("x", Val::boolean(uper_get_boolean(s)));
-    r.add("y", Val::i64(uper_get_int(s, 0, 7)));
-    if (p[0]) r.add("z", chars(uper_get_ia5_string, s, 0, U, 0));
-    if (extended) {
-        Flags e;
-        const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
-        for (uint32_t i = 0; i < n && !s->error; ++i) {
-            if (!e[i]) continue;
-            ASN1_Stream in;
-            if (uper_get_open_type(s, &in) == 0) break;
-            if (i == 0) r.add("w", Val::boolean(uper_get_boolean(&in)));
-        }
-    }
-    return r;
-}
-
-// ExtV1 and ExtV2 share their root and first two additions; `known` additions are read,
-// the others skipped by their length.
-void ExtV(ASN1_Stream *s, const Val &v, unsigned known) {
-    static const char *const names[] = {"c", "d", "e", "f", "g"};
-    Flags e;
-    bool extended = false;
-    for (unsigned i = 0; i < known; ++i) {
-        e.set(i, v.has(names[i]));
-        extended = extended || v.has(names[i]);
-    }
-    Flags p;
-    p.set(0, v.has("b"));
-    uper_put_preamble(s, 1, extended, p.b.data(), 1);
-    uper_put_int(s, v["a"].i(), 0, 255);
-    if (p[0]) uper_put_boolean(s, v["b"].b());
-    if (!extended) return;
-    uper_put_extension_bitmap(s, e.b.data(), known);
-    if (e[0]) addition(s, [&](ASN1_Stream *in) { uper_put_int(in, v["c"].i(), 0, 7); });
-    if (e[1]) addition(s, [&](ASN1_Stream *in) { uper_put_octet_string(in, v["d"].data(), v["d"].size(), 0, U, 0); });
-    if (e[2])
-        addition(s, [&](ASN1_Stream *in) { uper_put_ia5_string(in, v["e"].text.data(), v["e"].size(), 0, U, 0); });
-    if (e[3]) addition(s, [&](ASN1_Stream *in) { Sub(in, v["f"]); });
-    if (e[4]) addition(s, [&](ASN1_Stream *) {});  // NULL: an empty encoding, carried as 00
-}
-Val ExtV(ASN1_Stream *s, unsigned known) {
-    Flags p;
-    const uint32_t extended = uper_get_preamble(s, 1, p.b.data(), 1);
-    Val r = Val::record();
-    r.add("a", Val::i64(uper_get_int(s, 0, 255)));
-    if (p[0]) r.add("b", Val::boolean(uper_get_boolean(s)));
-    if (!extended) return r;
-    Flags e;
-    const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
-    for (uint32_t i = 0; i < n && !s->error; ++i) {
-        if (!e[i]) continue;
-        ASN1_Stream in;
-        if (uper_get_open_type(s, &in) == 0) break;
-        if (i >= known) continue;  // an addition of a later version: skipped
-        switch (i) {
-            case 0:
-                r.add("c", Val::i64(uper_get_int(&in, 0, 7)));
-                break;
-            case 1:
-                r.add("d", octet_string(&in, 0, U, 0));
-                break;
-            case 2:
-                r.add("e", chars(uper_get_ia5_string, &in, 0, U, 0));
-                break;
-            case 3:
-                r.add("f", Sub(&in));
-                break;
-            default:
-                r.add("g", Val::null());
-                break;
-        }
-        if (in.error) s->error = 1;  // a malformed addition spoils the message
-    }
-    return r;
-}
-void ExtV1(ASN1_Stream *s, const Val &v) { ExtV(s, v, 2); }
-Val ExtV1(ASN1_Stream *s) { return ExtV(s, 2); }
-void ExtV2(ASN1_Stream *s, const Val &v) { ExtV(s, v, 5); }
-Val ExtV2(ASN1_Stream *s) { return ExtV(s, 5); }
-
-void ExtOnly(ASN1_Stream *s, const Val &v) {
-    const bool extended = v.has("a");
-    uper_put_preamble(s, 1, extended, nullptr, 0);
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    uper_put_extension_bitmap(s, e.b.data(), 1);
-    addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v["a"].b()); });
-}
-Val ExtOnly(ASN1_Stream *s) {
-    Val r = Val::record();
-    if (!uper_get_preamble(s, 1, nullptr, 0)) return r;
-    Flags e;
-    const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
-    for (uint32_t i = 0; i < n && !s->error; ++i) {
-        if (!e[i]) continue;
-        ASN1_Stream in;
-        if (uper_get_open_type(s, &in) == 0) break;
-        if (i == 0) r.add("a", Val::boolean(uper_get_boolean(&in)));
-    }
-    return r;
-}
-
-// Root components a and b (b follows the additions in the type), addition x.
-void ExtAfter(ASN1_Stream *s, const Val &v) {
-    const bool extended = v.has("x");
-    Flags p;
-    p.set(0, v.has("a"));
-    p.set(1, v.has("b"));
-    uper_put_preamble(s, 1, extended, p.b.data(), 2);
-    if (p[0]) uper_put_boolean(s, v["a"].b());
-    if (p[1]) uper_put_boolean(s, v["b"].b());
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    uper_put_extension_bitmap(s, e.b.data(), 1);
-    addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v["x"].b()); });
-}
-Val ExtAfter(ASN1_Stream *s) {
-    Flags p;
-    const uint32_t extended = uper_get_preamble(s, 1, p.b.data(), 2);
-    bool a = false, b = false;
-    if (p[0]) a = uper_get_boolean(s);
-    if (p[1]) b = uper_get_boolean(s);
-    Val r = Val::record();
-    if (p[0]) r.add("a", Val::boolean(a));
-    if (extended) {
-        Flags e;
-        const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
-        for (uint32_t i = 0; i < n && !s->error; ++i) {
-            if (!e[i]) continue;
-            ASN1_Stream in;
-            if (uper_get_open_type(s, &in) == 0) break;
-            if (i == 0) r.add("x", Val::boolean(uper_get_boolean(&in)));
-        }
-    }
-    if (p[1]) r.add("b", Val::boolean(b));
-    return r;
-}
-
-// a, then N additions x1..xN: 64 (the last bitmap length of the short form), 65 and 66.
-template <unsigned N>
-void ExtMany(ASN1_Stream *s, const Val &v) {
-    Flags e;
-    bool extended = false;
-    for (unsigned i = 0; i < N; ++i) {
-        const bool on = v.has(("x" + std::to_string(i + 1)).c_str());
-        e.set(i, on);
-        extended = extended || on;
-    }
-    uper_put_preamble(s, 1, extended, nullptr, 0);
-    uper_put_boolean(s, v["a"].b());
-    if (!extended) return;
-    uper_put_extension_bitmap(s, e.b.data(), N);
-    for (unsigned i = 0; i < N; ++i)
-        if (e[i])
-            addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v[("x" + std::to_string(i + 1)).c_str()].b()); });
-}
-template <unsigned N>
-Val ExtMany(ASN1_Stream *s) {
-    const uint32_t extended = uper_get_preamble(s, 1, nullptr, 0);
-    Val r = Val::record();
-    r.add("a", Val::boolean(uper_get_boolean(s)));
-    if (!extended) return r;
-    Flags e;
-    const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
-    for (uint32_t i = 0; i < n && !s->error; ++i) {
-        if (!e[i]) continue;
-        ASN1_Stream in;
-        if (uper_get_open_type(s, &in) == 0) break;
-        if (i < N) r.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(uper_get_boolean(&in)));
-    }
-    return r;
-}
-
-// The group [[ b, c OPTIONAL ]] is one addition: a SEQUENCE { b, c OPTIONAL } in its open type.
-void ExtGroup(ASN1_Stream *s, const Val &v) {
-    Flags e;
-    e.set(0, v.has("b"));
-    e.set(1, v.has("d"));
-    const bool extended = e[0] || e[1];
-    uper_put_preamble(s, 1, extended, nullptr, 0);
-    uper_put_boolean(s, v["a"].b());
-    if (!extended) return;
-    uper_put_extension_bitmap(s, e.b.data(), 2);
-    if (e[0])
-        addition(s, [&](ASN1_Stream *in) {
-            Flags p;
-            p.set(0, v.has("c"));
-            uper_put_preamble(in, 0, 0, p.b.data(), 1);
-            uper_put_boolean(in, v["b"].b());
-            if (p[0]) uper_put_int(in, v["c"].i(), 0, 7);
-        });
-    if (e[1]) addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v["d"].b()); });
-}
-Val ExtGroup(ASN1_Stream *s) {
-    const uint32_t extended = uper_get_preamble(s, 1, nullptr, 0);
-    Val r = Val::record();
-    r.add("a", Val::boolean(uper_get_boolean(s)));
-    if (!extended) return r;
-    Flags e;
-    const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
-    for (uint32_t i = 0; i < n && !s->error; ++i) {
-        if (!e[i]) continue;
-        ASN1_Stream in;
-        if (uper_get_open_type(s, &in) == 0) break;
-        if (i == 0) {
-            Flags p;
-            uper_get_preamble(&in, 0, p.b.data(), 1);
-            r.add("b", Val::boolean(uper_get_boolean(&in)));
-            if (p[0]) r.add("c", Val::i64(uper_get_int(&in, 0, 7)));
-        } else if (i == 1) {
-            r.add("d", Val::boolean(uper_get_boolean(&in)));
-        }
-    }
-    return r;
-}
-
-void Lists(ASN1_Stream *s, const Val &v) {
-    list(s, v["fixed"], 2, 2, 0, [&](const Val &x) { uper_put_boolean(s, x.b()); });
-    list(s, v["ranged"], 0, 3, 0, [&](const Val &x) { uper_put_int(s, x.i(), 0, 7); });
-    list(s, v["ext"], 1, 2, 1, [&](const Val &x) { uper_put_boolean(s, x.b()); });
-    list(s, v["unc"], 0, U, 0, [&](const Val &x) { uper_put_int(s, x.i(), 0, 255); });
-    list(s, v["subs"], 0, 4, 0, [&](const Val &x) { Sub(s, x); });
-}
-Val Lists(ASN1_Stream *s) {
-    Val r = Val::record();
-    r.add("fixed", list(s, 2, 2, 0, [&] { return Val::boolean(uper_get_boolean(s)); }));
-    r.add("ranged", list(s, 0, 3, 0, [&] { return Val::i64(uper_get_int(s, 0, 7)); }));
-    r.add("ext", list(s, 1, 2, 1, [&] { return Val::boolean(uper_get_boolean(s)); }));
-    r.add("unc", list(s, 0, U, 0, [&] { return Val::i64(uper_get_int(s, 0, 255)); }));
-    r.add("subs", list(s, 0, 4, 0, [&] { return Sub(s); }));
-    return r;
-}
-void IntSet(ASN1_Stream *s, const Val &v) {
-    list(s, v, 1, 8, 0, [&](const Val &x) { uper_put_int(s, x.i(), 0, 65535); });
-}
-Val IntSet(ASN1_Stream *s) {
-    return list(s, 1, 8, 0, [&] { return Val::i64(uper_get_int(s, 0, 65535)); });
-}
-template <uint32_t LB, uint32_t UB, bool EXT>
-void BoolList(ASN1_Stream *s, const Val &v) {
-    list(s, v, LB, UB, EXT ? 1 : 0, [&](const Val &x) { uper_put_boolean(s, x.b()); });
-}
-template <uint32_t LB, uint32_t UB, bool EXT>
-Val BoolList(ASN1_Stream *s) {
-    return list(s, LB, UB, EXT ? 1 : 0, [&] { return Val::boolean(uper_get_boolean(s)); });
-}
-
-void Ch(ASN1_Stream *s, const Val &v) {
-    const Names alts{"a", "b", "c", "d"};
-    const uint32_t k = index_of(alts, Val::of(Val::Id, v.text));
-    uper_put_choice_index(s, k, 4, 0);
-    const Val &x = v.items.at(0);
-    if (k == 0) uper_put_boolean(s, x.b());
-    if (k == 1) uper_put_int(s, x.i(), 0, 3);
-    if (k == 3) Sub(s, x);
-}
-Val Ch(ASN1_Stream *s) {
-    switch (uper_get_choice_index(s, 4, 0)) {
-        case 0:
-            return Val::choice("a", Val::boolean(uper_get_boolean(s)));
-        case 1:
-            return Val::choice("b", Val::i64(uper_get_int(s, 0, 3)));
-        case 2:
-            return Val::choice("c", Val::null());
-        default:
-            return Val::choice("d", Sub(s));
-    }
-}
-void ChOne(ASN1_Stream *s, const Val &v) {
-    uper_put_choice_index(s, 0, 1, 0);
-    uper_put_boolean(s, v.items.at(0).b());
-}
-Val ChOne(ASN1_Stream *s) {
-    EXPECT_EQ(uper_get_choice_index(s, 1, 0), 0u);
-    return Val::choice("only", Val::boolean(uper_get_boolean(s)));
-}
-// Root a, b; extension alternatives c, d, e, each in an open type.
-void ChExt(ASN1_Stream *s, const Val &v) {
-    const Names alts{"a", "b", "c", "d", "e"};
-    const uint32_t k = index_of(alts, Val::of(Val::Id, v.text));
-    const Val &x = v.items.at(0);
-    uper_put_choice_index(s, k, 2, 1);
-    if (k < 2) uper_put_boolean(s, x.b());
-    if (k == 2) {  // from octets encoded beforehand
-        uint8_t pre[1] = {0};
-        ASN1_Stream in;
-        uper_init_stream(&in, pre, 8 * sizeof pre + 1);
-        uper_put_int(&in, x.i(), 0, 255);
-        uper_put_open_octets(s, pre, uper_complete_encoding(&in));
-    }
-    if (k == 3) addition(s, [&](ASN1_Stream *in) { Sub(in, x); });
-    if (k == 4) addition(s, [&](ASN1_Stream *) {});
-}
-Val ChExt(ASN1_Stream *s) {
-    const uint32_t k = uper_get_choice_index(s, 2, 1);
-    if (k < 2) return Val::choice(k == 0 ? "a" : "b", Val::boolean(uper_get_boolean(s)));
-    ASN1_Stream in;
-    if (uper_get_open_type(s, &in) == 0) return Val::null();
-    if (k == 2) return Val::choice("c", Val::i64(uper_get_int(&in, 0, 255)));
-    if (k == 3) return Val::choice("d", Sub(&in));
-    return Val::choice("e", Val::null());
-}
-void ChBig(ASN1_Stream *s, const Val &v) {
-    const uint32_t k = index_of(big_names("r", "x"), Val::of(Val::Id, v.text));
-    uper_put_choice_index(s, k, 1, 1);
-    if (k == 0)
-        uper_put_boolean(s, v.items.at(0).b());
-    else
-        addition(s, [&](ASN1_Stream *in) { uper_put_boolean(in, v.items.at(0).b()); });
-}
-Val ChBig(ASN1_Stream *s) {
-    const uint32_t k = uper_get_choice_index(s, 1, 1);
-    if (k == 0) return Val::choice("r", Val::boolean(uper_get_boolean(s)));
-    ASN1_Stream in;
-    if (uper_get_open_type(s, &in) == 0) return Val::null();
-    return Val::choice(item(big_names("r", "x"), k).text, Val::boolean(uper_get_boolean(&in)));
-}
-
-void Telemetry(ASN1_Stream *s, const Val &v) {
-    const bool extended = v.has("battery");
-    Flags p;
-    p.set(0, v.has("fuel"));
-    p.set(1, v.has("odometer"));
-    p.set(2, v.has("note"));
-    uper_put_preamble(s, 1, extended, p.b.data(), 3);
-    uper_put_int(s, v["vehicle"].i(), 0, 65535);
-    uper_put_int(s, v["speed"].i(), 0, 250);
-    uper_put_int(s, v["heading"].i(), 0, 359);
-    uper_put_int(s, v["temperature"].i(), -40, 85);
-    if (p[0]) uper_put_int(s, v["fuel"].i(), 0, 100);
-    if (p[1]) uper_put_int(s, v["odometer"].i(), 0, 16777215);
-    bit_string(s, v["flags"], 8, 8, 0);
-    if (p[2]) uper_put_octet_string(s, v["note"].data(), v["note"].size(), 1, 32, 0);
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    uper_put_extension_bitmap(s, e.b.data(), 1);
-    addition(s, [&](ASN1_Stream *in) { uper_put_int(in, v["battery"].i(), 0, 1000); });
-}
-Val Telemetry(ASN1_Stream *s) {
-    Flags p;
-    const uint32_t extended = uper_get_preamble(s, 1, p.b.data(), 3);
-    Val r = Val::record();
-    r.add("vehicle", Val::i64(uper_get_int(s, 0, 65535)));
-    r.add("speed", Val::i64(uper_get_int(s, 0, 250)));
-    r.add("heading", Val::i64(uper_get_int(s, 0, 359)));
-    r.add("temperature", Val::i64(uper_get_int(s, -40, 85)));
-    if (p[0]) r.add("fuel", Val::i64(uper_get_int(s, 0, 100)));
-    if (p[1]) r.add("odometer", Val::i64(uper_get_int(s, 0, 16777215)));
-    r.add("flags", bit_string(s, 8, 8, 0));
-    if (p[2]) r.add("note", octet_string(s, 1, 32, 0));
-    if (extended) {
-        Flags e;
-        const uint32_t n = uper_get_extension_bitmap(s, e.b.data(), 128);
-        for (uint32_t i = 0; i < n && !s->error; ++i) {
-            if (!e[i]) continue;
-            ASN1_Stream in;
-            if (uper_get_open_type(s, &in) == 0) break;
-            if (i == 0) r.add("battery", Val::i64(uper_get_int(&in, 0, 1000)));
-        }
-    }
-    return r;
-}
-
-}  // namespace c
-
-// ---------------------------------------------------------------- C++ codecs
-
-namespace cpp {
+// One codec per schema type, the field-by-field composition a user writes, over the member
+// names of asn1::uper::Writer and Reader: W and R are those classes, or uperc::Writer and
+// Reader for the same composition through the C calls.
+namespace codec {
 
 using asn1::size;
 using asn1::size_ext;
 using asn1::size_fixed;
 using asn1::unbounded;
-using W = asn1::uper::Writer;
-using R = asn1::uper::Reader;
 
+template <class W>
 struct Out {  // a second writer for an open type
     std::vector<uint8_t> buf = std::vector<uint8_t>(kRoom);
-    W w{buf};
+    W w{std::span<uint8_t>(buf)};
 };
 
+template <class W>
 void bit_string(W &w, const Val &v, asn1::Size sz) {
     const std::vector<uint8_t> p = packed(v);
     w.put_bit_string(p, v.size(), sz);
 }
+template <class R>
 Val bit_string(R &r, asn1::Size sz) {
     std::vector<uint8_t> p(kRoom);
     const uint32_t n = r.get_bit_string(p, sz);
     return Val::bits(p.data(), n);
 }
 std::span<const uint8_t> octets(const Val &v) { return {v.data(), v.size()}; }
+template <class R>
 Val octet_string(R &r, asn1::Size sz) {
     std::vector<uint8_t> p(kRoom);
     const uint32_t n = r.get_octet_string(p, sz);
@@ -1290,22 +501,30 @@ Val chars(Get get) {
     const uint32_t n = get(std::span<char>(p));
     return Val::of(Val::Str, std::string(p.data(), n));
 }
+template <class R>
 Val ia5(R &r, asn1::Size sz) {
     return chars([&](std::span<char> out) { return r.get_ia5_string(out, sz); });
 }
+template <class R>
 Val visible(R &r, asn1::Size sz) {
     return chars([&](std::span<char> out) { return r.get_visible_string(out, sz); });
 }
+template <class R>
 Val numeric(R &r, asn1::Size sz) {
     return chars([&](std::span<char> out) { return r.get_numeric_string(out, sz); });
 }
-void utf8_string(W &w, const Val &v) { w.put_utf8_string(utf8(v.text)); }
+template <class W>
+void utf8_string(W &w, const Val &v) {
+    w.put_utf8_string(utf8(v.text));
+}
+template <class R>
 Val utf8_string(R &r) {
     std::vector<uint8_t> p(kRoom);
     const uint32_t n = r.get_utf8_string(p);
     return Val::of(Val::Str, latin1(p.data(), n));
 }
-template <class Put>
+// SEQUENCE OF: the count, then the components, fragment by fragment.
+template <class W, class Put>
 void list(W &w, const Val &v, asn1::Size sz, Put put) {
     const uint32_t n = static_cast<uint32_t>(v.items.size());
     uint32_t done = 0;
@@ -1318,7 +537,7 @@ void list(W &w, const Val &v, asn1::Size sz, Put put) {
         part = w.put_length_part(n - done);
     }
 }
-template <class Get>
+template <class R, class Get>
 Val list(R &r, asn1::Size sz, Get get) {
     Val out = Val::list();
     bool more = false;
@@ -1330,99 +549,178 @@ Val list(R &r, asn1::Size sz, Get get) {
     }
     return out;
 }
-template <class Put>
+// One extension addition as an open type, written by `put` into a second writer.
+template <class W, class Put>
 void addition(W &w, Put put) {
-    Out inner;
+    Out<W> inner;
     put(inner.w);
     w.put_open_type(inner.w);
 }
 
-void Ints(W &w, const Val &v) {
-    w.put_int(v["u1"].i(), 0, 1);
-    w.put_int(v["u8"].i(), 0, 255);
-    w.put_int(v["s8"].i(), -128, 127);
-    w.put_int(v["r3"].i(), -1, 1);
-    w.put_int(v["off"].i(), 1000, 1255);
-    w.put_int(v["one"].i(), 5, 5);
-    w.put_int(v["neg"].i(), -7, -7);
-    w.put_int(v["u16"].i(), 0, 65535);
-    w.put_int(v["u17"].i(), 0, 65536);
-    w.put_int(v["u32"].i(), 0, 4294967295);
-    w.put_int(v["s32"].i(), INT32_MIN, INT32_MAX);
-    w.put_int(v["r40"].i(), 0, 1099511627775);
-    w.put_int(v["s40"].i(), -549755813888, 549755813887);
-    w.put_int(v["u62"].i(), 0, 4611686018427387903);
+// The presence bits of the components `names` of `v`, in order.
+Flags presence(const Val &v, std::initializer_list<const char *> names) {
+    Flags p;
+    unsigned i = 0;
+    for (const char *name : names) p.set(i++, v.has(name));
+    return p;
 }
+// The extension bitmap of `n` additions, then each one present in its open type: `put(i,
+// in)` writes addition i into a second writer.
+template <class W, class Put>
+void put_additions(W &w, const Flags &e, unsigned n, Put put) {
+    w.put_extension_bitmap(e.b, n);
+    for (unsigned i = 0; i < n; ++i)
+        if (e[i]) addition(w, [&](W &in) { put(i, in); });
+}
+// The extension bitmap, then `get(i, in)` for each addition present, `in` a reader over
+// its open type; an addition `get` does not read is skipped by its length. A malformed
+// addition spoils the message.
+template <class R, class Get>
+void get_additions(R &r, Get get) {
+    Flags e;
+    const uint32_t n = r.get_extension_bitmap(e.b);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+        if (!e[i]) continue;
+        R in = r.get_open_type();
+        get(i, in);
+        if (!in.ok()) r.native()->error = 1;
+    }
+}
+
+// Components of one kind, by name and constraint: the same table writes and reads them.
+struct IntField {
+    const char *name;
+    int64_t lb, ub;
+};
+struct SizeField {
+    const char *name;
+    asn1::Size size;
+};
+enum class Chars { ia5, visible, numeric, utf8 };
+struct CharsField {
+    Chars kind;
+    const char *name;
+    asn1::Size size;  // not used for utf8
+};
+
+template <class W>
+void put_chars(W &w, const CharsField &f, const Val &v) {
+    switch (f.kind) {
+        case Chars::ia5:
+            return w.put_ia5_string(v.text, f.size);
+        case Chars::visible:
+            return w.put_visible_string(v.text, f.size);
+        case Chars::numeric:
+            return w.put_numeric_string(v.text, f.size);
+        case Chars::utf8:
+            return utf8_string(w, v);
+    }
+}
+template <class R>
+Val get_chars(R &r, const CharsField &f) {
+    switch (f.kind) {
+        case Chars::ia5:
+            return ia5(r, f.size);
+        case Chars::visible:
+            return visible(r, f.size);
+        case Chars::numeric:
+            return numeric(r, f.size);
+        case Chars::utf8:
+            break;
+    }
+    return utf8_string(r);
+}
+
+const IntField kInts[] = {
+    {"u1", 0, 1},
+    {"u8", 0, 255},
+    {"s8", -128, 127},
+    {"r3", -1, 1},
+    {"off", 1000, 1255},
+    {"one", 5, 5},
+    {"neg", -7, -7},
+    {"u16", 0, 65535},
+    {"u17", 0, 65536},
+    {"u32", 0, 4294967295},
+    {"s32", INT32_MIN, INT32_MAX},
+    {"r40", 0, 1099511627775},
+    {"s40", -549755813888, 549755813887},
+    {"u62", 0, 4611686018427387903},
+};
+template <class W>
+void Ints(W &w, const Val &v) {
+    for (const IntField &f : kInts) w.put_int(v[f.name].i(), f.lb, f.ub);
+}
+template <class R>
 Val Ints(R &r) {
     Val o = Val::record();
-    o.add("u1", Val::i64(r.get_int(0, 1)));
-    o.add("u8", Val::i64(r.get_int(0, 255)));
-    o.add("s8", Val::i64(r.get_int(-128, 127)));
-    o.add("r3", Val::i64(r.get_int(-1, 1)));
-    o.add("off", Val::i64(r.get_int(1000, 1255)));
-    o.add("one", Val::i64(r.get_int(5, 5)));
-    o.add("neg", Val::i64(r.get_int(-7, -7)));
-    o.add("u16", Val::i64(r.get_int(0, 65535)));
-    o.add("u17", Val::i64(r.get_int(0, 65536)));
-    o.add("u32", Val::i64(r.get_int(0, 4294967295)));
-    o.add("s32", Val::i64(r.get_int(INT32_MIN, INT32_MAX)));
-    o.add("r40", Val::i64(r.get_int(0, 1099511627775)));
-    o.add("s40", Val::i64(r.get_int(-549755813888, 549755813887)));
-    o.add("u62", Val::i64(r.get_int(0, 4611686018427387903)));
+    for (const IntField &f : kInts) o.add(f.name, Val::i64(r.get_int(f.lb, f.ub)));
     return o;
 }
-template <int64_t LB, int64_t UB>
+// A whole number as the top-level type, in each of its forms.
+template <int64_t LB, int64_t UB, class W>
 void Int(W &w, const Val &v) {
     w.put_int(v.i(), LB, UB);
 }
-template <int64_t LB, int64_t UB>
+template <int64_t LB, int64_t UB, class R>
 Val Int(R &r) {
     return Val::i64(r.get_int(LB, UB));
 }
-template <uint64_t LB, uint64_t UB>
+template <uint64_t LB, uint64_t UB, class W>
 void UInt(W &w, const Val &v) {
     w.put_uint(v.u(), LB, UB);
 }
-template <uint64_t LB, uint64_t UB>
+template <uint64_t LB, uint64_t UB, class R>
 Val UInt(R &r) {
     return Val::u64(r.get_uint(LB, UB));
 }
-template <int64_t LB>
+template <int64_t LB, class W>
 void Semi(W &w, const Val &v) {
     w.put_semi_int(v.i(), LB);
 }
-template <int64_t LB>
+template <int64_t LB, class R>
 Val Semi(R &r) {
     return Val::i64(r.get_semi_int(LB));
 }
-template <uint64_t LB>
+template <uint64_t LB, class W>
 void SemiU(W &w, const Val &v) {
     w.put_semi_uint(v.u(), LB);
 }
-template <uint64_t LB>
+template <uint64_t LB, class R>
 Val SemiU(R &r) {
     return Val::u64(r.get_semi_uint(LB));
 }
-void Unc(W &w, const Val &v) { w.put_unconstrained_int(v.i()); }
-Val Unc(R &r) { return Val::i64(r.get_unconstrained_int()); }
+template <class W>
+void Unc(W &w, const Val &v) {
+    w.put_unconstrained_int(v.i());
+}
+template <class R>
+Val Unc(R &r) {
+    return Val::i64(r.get_unconstrained_int());
+}
+template <class W>
 void IntExt(W &w, const Val &v) {
     w.put_int_ext(v["small"].i(), 0, 7);
     w.put_int_ext(v["wide"].i(), -100, 100);
 }
+template <class R>
 Val IntExt(R &r) {
     Val o = Val::record();
     o.add("small", Val::i64(r.get_int_ext(0, 7)));
     o.add("wide", Val::i64(r.get_int_ext(-100, 100)));
     return o;
 }
+template <class W>
 void Basics(W &w, const Val &v) {
     w.put_boolean(v["flag"].b());
+    // nothing: NULL takes no bits
     w.put_enumerated(index_of(kColour, v["colour"]), 3);
     w.put_enumerated(index_of(kSparse, v["sparse"]), 3);
     w.put_enumerated(0, 1);
     w.put_enumerated(index_of(kEnumExt, v["ext"]), 2, true);
     w.put_boolean(v["last"].b());
 }
+template <class R>
 Val Basics(R &r) {
     Val o = Val::record();
     o.add("flag", Val::boolean(r.get_boolean()));
@@ -1434,176 +732,149 @@ Val Basics(R &r) {
     o.add("last", Val::boolean(r.get_boolean()));
     return o;
 }
-void EnumNeg(W &w, const Val &v) { w.put_enumerated(index_of(kEnumNeg, v), 3); }
-Val EnumNeg(R &r) { return item(kEnumNeg, r.get_enumerated(3)); }
-void EnumMixed(W &w, const Val &v) { w.put_enumerated(index_of(kEnumMixed, v), 2, true); }
-Val EnumMixed(R &r) { return item(kEnumMixed, r.get_enumerated(2, true)); }
-void EnumBig(W &w, const Val &v) { w.put_enumerated(index_of(big_names("r0", "e"), v), 1, true); }
-Val EnumBig(R &r) { return item(big_names("r0", "e"), r.get_enumerated(1, true)); }
-void Nothing(W &, const Val &) {}
-Val Nothing(R &) { return Val::null(); }
-void Empty(W &, const Val &) {}
-Val Empty(R &) { return Val::record(); }
-
-void Bits(W &w, const Val &v) {
-    bit_string(w, v["z0"], size_fixed(0));
-    bit_string(w, v["f1"], size_fixed(1));
-    bit_string(w, v["f4"], size_fixed(4));
-    bit_string(w, v["f16"], size_fixed(16));
-    bit_string(w, v["f17"], size_fixed(17));
-    bit_string(w, v["f64"], size_fixed(64));
-    bit_string(w, v["f100"], size_fixed(100));
-    bit_string(w, v["r7"], size(0, 7));
-    bit_string(w, v["r200"], size(3, 200));
-    bit_string(w, v["x4"], size_ext(4, 4));
-    bit_string(w, v["x8"], size_ext(0, 8));
-    bit_string(w, v["u"], unbounded);
+template <class W>
+void EnumNeg(W &w, const Val &v) {
+    w.put_enumerated(index_of(kEnumNeg, v), 3);
 }
+template <class R>
+Val EnumNeg(R &r) {
+    return item(kEnumNeg, r.get_enumerated(3));
+}
+template <class W>
+void EnumMixed(W &w, const Val &v) {
+    w.put_enumerated(index_of(kEnumMixed, v), 2, true);
+}
+template <class R>
+Val EnumMixed(R &r) {
+    return item(kEnumMixed, r.get_enumerated(2, true));
+}
+template <class W>
+void EnumBig(W &w, const Val &v) {
+    w.put_enumerated(index_of(big_names("r0", "e"), v), 1, true);
+}
+template <class R>
+Val EnumBig(R &r) {
+    return item(big_names("r0", "e"), r.get_enumerated(1, true));
+}
+template <class W>
+void Nothing(W &, const Val &) {}
+template <class R>
+Val Nothing(R &) {
+    return Val::null();
+}
+template <class W>
+void Empty(W &, const Val &) {}
+template <class R>
+Val Empty(R &) {
+    return Val::record();
+}
+
+const SizeField kBits[] = {
+    {"z0", size_fixed(0)},   {"f1", size_fixed(1)},   {"f4", size_fixed(4)},     {"f16", size_fixed(16)},
+    {"f17", size_fixed(17)}, {"f64", size_fixed(64)}, {"f100", size_fixed(100)}, {"r7", size(0, 7)},
+    {"r200", size(3, 200)},  {"x4", size_ext(4, 4)},  {"x8", size_ext(0, 8)},    {"u", unbounded},
+};
+template <class W>
+void Bits(W &w, const Val &v) {
+    for (const SizeField &f : kBits) bit_string(w, v[f.name], f.size);
+}
+template <class R>
 Val Bits(R &r) {
     Val o = Val::record();
-    o.add("z0", bit_string(r, size_fixed(0)));
-    o.add("f1", bit_string(r, size_fixed(1)));
-    o.add("f4", bit_string(r, size_fixed(4)));
-    o.add("f16", bit_string(r, size_fixed(16)));
-    o.add("f17", bit_string(r, size_fixed(17)));
-    o.add("f64", bit_string(r, size_fixed(64)));
-    o.add("f100", bit_string(r, size_fixed(100)));
-    o.add("r7", bit_string(r, size(0, 7)));
-    o.add("r200", bit_string(r, size(3, 200)));
-    o.add("x4", bit_string(r, size_ext(4, 4)));
-    o.add("x8", bit_string(r, size_ext(0, 8)));
-    o.add("u", bit_string(r, unbounded));
+    for (const SizeField &f : kBits) o.add(f.name, bit_string(r, f.size));
     return o;
 }
-template <uint32_t LB, uint32_t UB, bool EXT>
+template <uint32_t LB, uint32_t UB, bool EXT, class W>
 void BitString(W &w, const Val &v) {
     bit_string(w, v, asn1::Size{LB, UB, EXT});
 }
-template <uint32_t LB, uint32_t UB, bool EXT>
+template <uint32_t LB, uint32_t UB, bool EXT, class R>
 Val BitString(R &r) {
     return bit_string(r, asn1::Size{LB, UB, EXT});
 }
+const SizeField kOctets[] = {
+    {"z0", size_fixed(0)},   {"f1", size_fixed(1)},  {"f2", size_fixed(2)}, {"f3", size_fixed(3)},
+    {"f40", size_fixed(40)}, {"r7", size(0, 7)},     {"r4", size(1, 4)},    {"r256", size(0, 256)},
+    {"x2", size_ext(2, 2)},  {"x3", size_ext(0, 3)}, {"u", unbounded},
+};
+template <class W>
 void Octets(W &w, const Val &v) {
-    w.put_octet_string(octets(v["z0"]), size_fixed(0));
-    w.put_octet_string(octets(v["f1"]), size_fixed(1));
-    w.put_octet_string(octets(v["f2"]), size_fixed(2));
-    w.put_octet_string(octets(v["f3"]), size_fixed(3));
-    w.put_octet_string(octets(v["f40"]), size_fixed(40));
-    w.put_octet_string(octets(v["r7"]), size(0, 7));
-    w.put_octet_string(octets(v["r4"]), size(1, 4));
-    w.put_octet_string(octets(v["r256"]), size(0, 256));
-    w.put_octet_string(octets(v["x2"]), size_ext(2, 2));
-    w.put_octet_string(octets(v["x3"]), size_ext(0, 3));
-    w.put_octet_string(octets(v["u"]), unbounded);
+    for (const SizeField &f : kOctets) w.put_octet_string(octets(v[f.name]), f.size);
 }
+template <class R>
 Val Octets(R &r) {
     Val o = Val::record();
-    o.add("z0", octet_string(r, size_fixed(0)));
-    o.add("f1", octet_string(r, size_fixed(1)));
-    o.add("f2", octet_string(r, size_fixed(2)));
-    o.add("f3", octet_string(r, size_fixed(3)));
-    o.add("f40", octet_string(r, size_fixed(40)));
-    o.add("r7", octet_string(r, size(0, 7)));
-    o.add("r4", octet_string(r, size(1, 4)));
-    o.add("r256", octet_string(r, size(0, 256)));
-    o.add("x2", octet_string(r, size_ext(2, 2)));
-    o.add("x3", octet_string(r, size_ext(0, 3)));
-    o.add("u", octet_string(r, unbounded));
+    for (const SizeField &f : kOctets) o.add(f.name, octet_string(r, f.size));
     return o;
 }
-template <uint32_t LB, uint32_t UB>
+template <uint32_t LB, uint32_t UB, class W>
 void OctetString(W &w, const Val &v) {
     w.put_octet_string(octets(v), asn1::Size{LB, UB, false});
 }
-template <uint32_t LB, uint32_t UB>
+template <uint32_t LB, uint32_t UB, class R>
 Val OctetString(R &r) {
     return octet_string(r, asn1::Size{LB, UB, false});
 }
+const CharsField kStrings[] = {
+    {Chars::ia5, "ia5", unbounded},        {Chars::ia5, "ia5f", size_fixed(3)},
+    {Chars::ia5, "ia5r", size(1, 8)},      {Chars::ia5, "ia5x", size_ext(1, 4)},
+    {Chars::visible, "vis", unbounded},    {Chars::visible, "visf", size_fixed(2)},
+    {Chars::visible, "visr", size(0, 20)}, {Chars::visible, "visx", size_ext(1, 4)},
+    {Chars::numeric, "num", unbounded},    {Chars::numeric, "numf", size_fixed(4)},
+    {Chars::numeric, "numr", size(1, 16)}, {Chars::numeric, "numx", size_ext(0, 2)},
+    {Chars::utf8, "utf", unbounded},       {Chars::utf8, "utfs", unbounded},
+};
+template <class W>
 void Strings(W &w, const Val &v) {
-    w.put_ia5_string(v["ia5"].text, unbounded);
-    w.put_ia5_string(v["ia5f"].text, size_fixed(3));
-    w.put_ia5_string(v["ia5r"].text, size(1, 8));
-    w.put_ia5_string(v["ia5x"].text, size_ext(1, 4));
-    w.put_visible_string(v["vis"].text, unbounded);
-    w.put_visible_string(v["visf"].text, size_fixed(2));
-    w.put_visible_string(v["visr"].text, size(0, 20));
-    w.put_visible_string(v["visx"].text, size_ext(1, 4));
-    w.put_numeric_string(v["num"].text, unbounded);
-    w.put_numeric_string(v["numf"].text, size_fixed(4));
-    w.put_numeric_string(v["numr"].text, size(1, 16));
-    w.put_numeric_string(v["numx"].text, size_ext(0, 2));
-    utf8_string(w, v["utf"]);
-    utf8_string(w, v["utfs"]);
+    for (const CharsField &f : kStrings) put_chars(w, f, v[f.name]);
 }
+template <class R>
 Val Strings(R &r) {
     Val o = Val::record();
-    o.add("ia5", ia5(r, unbounded));
-    o.add("ia5f", ia5(r, size_fixed(3)));
-    o.add("ia5r", ia5(r, size(1, 8)));
-    o.add("ia5x", ia5(r, size_ext(1, 4)));
-    o.add("vis", visible(r, unbounded));
-    o.add("visf", visible(r, size_fixed(2)));
-    o.add("visr", visible(r, size(0, 20)));
-    o.add("visx", visible(r, size_ext(1, 4)));
-    o.add("num", numeric(r, unbounded));
-    o.add("numf", numeric(r, size_fixed(4)));
-    o.add("numr", numeric(r, size(1, 16)));
-    o.add("numx", numeric(r, size_ext(0, 2)));
-    o.add("utf", utf8_string(r));
-    o.add("utfs", utf8_string(r));
+    for (const CharsField &f : kStrings) o.add(f.name, get_chars(r, f));
     return o;
 }
-void StringsOutside(W &w, const Val &v) {
+// Four OPTIONAL strings, three of them of an extensible size.
+const CharsField kStringsOutside[] = {
+    {Chars::ia5, "ia5x", size_ext(1, 4)},
+    {Chars::visible, "visx", size_ext(1, 4)},
+    {Chars::numeric, "numx", size_ext(0, 2)},
+    {Chars::utf8, "utfs", unbounded},
+};
+// Strings long enough to fragment, each OPTIONAL.
+const CharsField kBigStrings[] = {
+    {Chars::ia5, "ia5", unbounded},
+    {Chars::visible, "vis", size_fixed(1000)},
+    {Chars::numeric, "num", unbounded},
+    {Chars::utf8, "utf", unbounded},
+};
+// A SEQUENCE of the OPTIONAL strings `fields` (no more than 8).
+template <const auto &fields, class W>
+void OptionalStrings(W &w, const Val &v) {
     Flags p;
-    p.set(0, v.has("ia5x"));
-    p.set(1, v.has("visx"));
-    p.set(2, v.has("numx"));
-    p.set(3, v.has("utfs"));
-    w.put_preamble(false, false, p.b, 4);
-    if (p[0]) w.put_ia5_string(v["ia5x"].text, size_ext(1, 4));
-    if (p[1]) w.put_visible_string(v["visx"].text, size_ext(1, 4));
-    if (p[2]) w.put_numeric_string(v["numx"].text, size_ext(0, 2));
-    if (p[3]) utf8_string(w, v["utfs"]);
+    for (unsigned i = 0; i < std::size(fields); ++i) p.set(i, v.has(fields[i].name));
+    w.put_preamble(false, false, p.b, static_cast<uint32_t>(std::size(fields)));
+    for (unsigned i = 0; i < std::size(fields); ++i)
+        if (p[i]) put_chars(w, fields[i], v[fields[i].name]);
 }
-Val StringsOutside(R &r) {
+template <const auto &fields, class R>
+Val OptionalStrings(R &r) {
     Flags p;
-    (void)r.get_preamble(false, p.b, 4);
+    (void)r.get_preamble(false, p.b, static_cast<uint32_t>(std::size(fields)));
     Val o = Val::record();
-    if (p[0]) o.add("ia5x", ia5(r, size_ext(1, 4)));
-    if (p[1]) o.add("visx", visible(r, size_ext(1, 4)));
-    if (p[2]) o.add("numx", numeric(r, size_ext(0, 2)));
-    if (p[3]) o.add("utfs", utf8_string(r));
+    for (unsigned i = 0; i < std::size(fields); ++i)
+        if (p[i]) o.add(fields[i].name, get_chars(r, fields[i]));
     return o;
 }
-void BigStrings(W &w, const Val &v) {
-    Flags p;
-    p.set(0, v.has("ia5"));
-    p.set(1, v.has("vis"));
-    p.set(2, v.has("num"));
-    p.set(3, v.has("utf"));
-    w.put_preamble(false, false, p.b, 4);
-    if (p[0]) w.put_ia5_string(v["ia5"].text, unbounded);
-    if (p[1]) w.put_visible_string(v["vis"].text, size_fixed(1000));
-    if (p[2]) w.put_numeric_string(v["num"].text, unbounded);
-    if (p[3]) utf8_string(w, v["utf"]);
-}
-Val BigStrings(R &r) {
-    Flags p;
-    (void)r.get_preamble(false, p.b, 4);
-    Val o = Val::record();
-    if (p[0]) o.add("ia5", ia5(r, unbounded));
-    if (p[1]) o.add("vis", visible(r, size_fixed(1000)));
-    if (p[2]) o.add("num", numeric(r, unbounded));
-    if (p[3]) o.add("utf", utf8_string(r));
-    return o;
-}
+
+template <class W>
 void Sub(W &w, const Val &v) {
-    Flags p;
-    p.set(0, v.has("y"));
+    const Flags p = presence(v, {"y"});
     w.put_preamble(false, false, p.b, 1);
     w.put_int(v["x"].i(), 0, 15);
     if (p[0]) w.put_octet_string(octets(v["y"]), size(0, 3));
 }
+template <class R>
 Val Sub(R &r) {
     Flags p;
     (void)r.get_preamble(false, p.b, 1);
@@ -1612,8 +883,9 @@ Val Sub(R &r) {
     if (p[0]) o.add("y", octet_string(r, size(0, 3)));
     return o;
 }
+template <class W>
 void Opt(W &w, const Val &v) {
-    Flags p;
+    Flags p;  // b, c, d, e, f; a DEFAULT component equal to its default is left out
     p.set(0, v.has("b"));
     p.set(1, !v["c"].b());
     p.set(2, v["d"].text != "green");
@@ -1627,6 +899,7 @@ void Opt(W &w, const Val &v) {
     if (p[3]) w.put_ia5_string(v["e"].text, unbounded);
     if (p[4]) Sub(w, v["f"]);
 }
+template <class R>
 Val Opt(R &r) {
     Flags p;
     (void)r.get_preamble(false, p.b, 5);
@@ -1639,6 +912,7 @@ Val Opt(R &r) {
     if (p[4]) o.add("f", Sub(r));
     return o;
 }
+template <class W>
 void Many(W &w, const Val &v) {
     Flags p;
     for (unsigned i = 0; i < 70; ++i) p.set(i, v.has(("o" + std::to_string(i + 1)).c_str()));
@@ -1647,6 +921,7 @@ void Many(W &w, const Val &v) {
         if (p[i]) w.put_boolean(v[("o" + std::to_string(i + 1)).c_str()].b());
     w.put_int(v["last"].i(), 0, 7);
 }
+template <class R>
 Val Many(R &r) {
     Flags p;
     (void)r.get_preamble(false, p.b, 70);
@@ -1656,20 +931,17 @@ Val Many(R &r) {
     o.add("last", Val::i64(r.get_int(0, 7)));
     return o;
 }
+template <class W>
 void SetT(W &w, const Val &v) {
-    const bool extended = v.has("w");
-    Flags p;
-    p.set(0, v.has("z"));
-    w.put_preamble(true, extended, p.b, 1);
+    const Flags e = presence(v, {"w"});
+    const Flags p = presence(v, {"z"});
+    w.put_preamble(true, e[0], p.b, 1);
     w.put_boolean(v["x"].b());
     w.put_int(v["y"].i(), 0, 7);
     if (p[0]) w.put_ia5_string(v["z"].text, unbounded);
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    w.put_extension_bitmap(e.b, 1);
-    addition(w, [&](W &in) { in.put_boolean(v["w"].b()); });
+    if (e[0]) put_additions(w, e, 1, [&](unsigned, W &in) { in.put_boolean(v["w"].b()); });
 }
+template <class R>
 Val SetT(R &r) {
     Flags p;
     const bool extended = r.get_preamble(true, p.b, 1);
@@ -1677,50 +949,43 @@ Val SetT(R &r) {
     o.add("x", Val::boolean(r.get_boolean()));
     o.add("y", Val::i64(r.get_int(0, 7)));
     if (p[0]) o.add("z", ia5(r, unbounded));
-    if (!extended) return o;
-    Flags e;
-    const uint32_t n = r.get_extension_bitmap(e.b);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        if (!e[i]) continue;
-        R in = r.get_open_type();
-        if (i == 0) o.add("w", Val::boolean(in.get_boolean()));
-    }
+    if (extended)
+        get_additions(r, [&](uint32_t i, R &in) {
+            if (i == 0) o.add("w", Val::boolean(in.get_boolean()));
+        });
     return o;
 }
-void ExtV(W &w, const Val &v, unsigned known) {
+// ExtV1 (Known 2) and ExtV2 (Known 5) share their root and first two additions; Known
+// additions are read, the others skipped by their length.
+template <unsigned Known, class W>
+void ExtV(W &w, const Val &v) {
     static const char *const names[] = {"c", "d", "e", "f", "g"};
     Flags e;
-    bool extended = false;
-    for (unsigned i = 0; i < known; ++i) {
-        e.set(i, v.has(names[i]));
-        extended = extended || v.has(names[i]);
-    }
-    Flags p;
-    p.set(0, v.has("b"));
+    for (unsigned i = 0; i < Known; ++i) e.set(i, v.has(names[i]));
+    const bool extended = e.any();
+    const Flags p = presence(v, {"b"});
     w.put_preamble(true, extended, p.b, 1);
     w.put_int(v["a"].i(), 0, 255);
     if (p[0]) w.put_boolean(v["b"].b());
     if (!extended) return;
-    w.put_extension_bitmap(e.b, known);
-    if (e[0]) addition(w, [&](W &in) { in.put_int(v["c"].i(), 0, 7); });
-    if (e[1]) addition(w, [&](W &in) { in.put_octet_string(octets(v["d"]), unbounded); });
-    if (e[2]) addition(w, [&](W &in) { in.put_ia5_string(v["e"].text, unbounded); });
-    if (e[3]) addition(w, [&](W &in) { Sub(in, v["f"]); });
-    if (e[4]) addition(w, [&](W &) {});
+    put_additions(w, e, Known, [&](unsigned i, W &in) {
+        if (i == 0) in.put_int(v["c"].i(), 0, 7);
+        if (i == 1) in.put_octet_string(octets(v["d"]), unbounded);
+        if (i == 2) in.put_ia5_string(v["e"].text, unbounded);
+        if (i == 3) Sub(in, v["f"]);
+        // g, NULL: an empty encoding, carried as 00
+    });
 }
-Val ExtV(R &r, unsigned known) {
+template <unsigned Known, class R>
+Val ExtV(R &r) {
     Flags p;
     const bool extended = r.get_preamble(true, p.b, 1);
     Val o = Val::record();
     o.add("a", Val::i64(r.get_int(0, 255)));
     if (p[0]) o.add("b", Val::boolean(r.get_boolean()));
     if (!extended) return o;
-    Flags e;
-    const uint32_t n = r.get_extension_bitmap(e.b);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        if (!e[i]) continue;
-        R in = r.get_open_type();
-        if (i >= known) continue;
+    get_additions(r, [&](uint32_t i, R &in) {
+        if (i >= Known) return;  // an addition of a later version: skipped
         switch (i) {
             case 0:
                 o.add("c", Val::i64(in.get_int(0, 7)));
@@ -1738,48 +1003,35 @@ Val ExtV(R &r, unsigned known) {
                 o.add("g", Val::null());
                 break;
         }
-    }
+    });
     return o;
 }
-void ExtV1(W &w, const Val &v) { ExtV(w, v, 2); }
-Val ExtV1(R &r) { return ExtV(r, 2); }
-void ExtV2(W &w, const Val &v) { ExtV(w, v, 5); }
-Val ExtV2(R &r) { return ExtV(r, 5); }
+template <class W>
 void ExtOnly(W &w, const Val &v) {
-    const bool extended = v.has("a");
-    w.put_preamble(true, extended, {}, 0);
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    w.put_extension_bitmap(e.b, 1);
-    addition(w, [&](W &in) { in.put_boolean(v["a"].b()); });
+    const Flags e = presence(v, {"a"});
+    w.put_preamble(true, e[0], {}, 0);
+    if (e[0]) put_additions(w, e, 1, [&](unsigned, W &in) { in.put_boolean(v["a"].b()); });
 }
+template <class R>
 Val ExtOnly(R &r) {
     Val o = Val::record();
-    if (!r.get_preamble(true, {}, 0)) return o;
-    Flags e;
-    const uint32_t n = r.get_extension_bitmap(e.b);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        if (!e[i]) continue;
-        R in = r.get_open_type();
-        if (i == 0) o.add("a", Val::boolean(in.get_boolean()));
-    }
+    if (r.get_preamble(true, {}, 0))
+        get_additions(r, [&](uint32_t i, R &in) {
+            if (i == 0) o.add("a", Val::boolean(in.get_boolean()));
+        });
     return o;
 }
+// Root components a and b (b follows the additions in the type), addition x.
+template <class W>
 void ExtAfter(W &w, const Val &v) {
-    const bool extended = v.has("x");
-    Flags p;
-    p.set(0, v.has("a"));
-    p.set(1, v.has("b"));
-    w.put_preamble(true, extended, p.b, 2);
+    const Flags e = presence(v, {"x"});
+    const Flags p = presence(v, {"a", "b"});
+    w.put_preamble(true, e[0], p.b, 2);
     if (p[0]) w.put_boolean(v["a"].b());
     if (p[1]) w.put_boolean(v["b"].b());
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    w.put_extension_bitmap(e.b, 1);
-    addition(w, [&](W &in) { in.put_boolean(v["x"].b()); });
+    if (e[0]) put_additions(w, e, 1, [&](unsigned, W &in) { in.put_boolean(v["x"].b()); });
 }
+template <class R>
 Val ExtAfter(R &r) {
     Flags p;
     const bool extended = r.get_preamble(true, p.b, 2);
@@ -1787,78 +1039,56 @@ Val ExtAfter(R &r) {
     const bool b = p[1] ? r.get_boolean() : false;
     Val o = Val::record();
     if (p[0]) o.add("a", Val::boolean(a));
-    if (extended) {
-        Flags e;
-        const uint32_t n = r.get_extension_bitmap(e.b);
-        for (uint32_t i = 0; i < n && r.ok(); ++i) {
-            if (!e[i]) continue;
-            R in = r.get_open_type();
+    if (extended)
+        get_additions(r, [&](uint32_t i, R &in) {
             if (i == 0) o.add("x", Val::boolean(in.get_boolean()));
-        }
-    }
+        });
     if (p[1]) o.add("b", Val::boolean(b));
     return o;
 }
-template <unsigned N>
+// a, then N additions x1..xN: 64 (the last bitmap length of the short form), 65 and 66.
+std::string x_name(unsigned i) { return "x" + std::to_string(i + 1); }
+template <unsigned N, class W>
 void ExtMany(W &w, const Val &v) {
     Flags e;
-    bool extended = false;
-    for (unsigned i = 0; i < N; ++i) {
-        const bool on = v.has(("x" + std::to_string(i + 1)).c_str());
-        e.set(i, on);
-        extended = extended || on;
-    }
-    w.put_preamble(true, extended, {}, 0);
+    for (unsigned i = 0; i < N; ++i) e.set(i, v.has(x_name(i).c_str()));
+    w.put_preamble(true, e.any(), {}, 0);
     w.put_boolean(v["a"].b());
-    if (!extended) return;
-    w.put_extension_bitmap(e.b, N);
-    for (unsigned i = 0; i < N; ++i)
-        if (e[i]) addition(w, [&](W &in) { in.put_boolean(v[("x" + std::to_string(i + 1)).c_str()].b()); });
+    if (e.any()) put_additions(w, e, N, [&](unsigned i, W &in) { in.put_boolean(v[x_name(i).c_str()].b()); });
 }
-template <unsigned N>
+template <unsigned N, class R>
 Val ExtMany(R &r) {
     const bool extended = r.get_preamble(true, {}, 0);
     Val o = Val::record();
     o.add("a", Val::boolean(r.get_boolean()));
-    if (!extended) return o;
-    Flags e;
-    const uint32_t n = r.get_extension_bitmap(e.b);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        if (!e[i]) continue;
-        R in = r.get_open_type();
-        if (i < N) o.add(("x" + std::to_string(i + 1)).c_str(), Val::boolean(in.get_boolean()));
-    }
+    if (extended)
+        get_additions(r, [&](uint32_t i, R &in) {
+            if (i < N) o.add(x_name(i).c_str(), Val::boolean(in.get_boolean()));
+        });
     return o;
 }
+// The group [[ b, c OPTIONAL ]] is one addition: a SEQUENCE { b, c OPTIONAL } in its open type.
+template <class W>
 void ExtGroup(W &w, const Val &v) {
-    Flags e;
-    e.set(0, v.has("b"));
-    e.set(1, v.has("d"));
-    const bool extended = e[0] || e[1];
-    w.put_preamble(true, extended, {}, 0);
+    const Flags e = presence(v, {"b", "d"});
+    w.put_preamble(true, e.any(), {}, 0);
     w.put_boolean(v["a"].b());
-    if (!extended) return;
-    w.put_extension_bitmap(e.b, 2);
-    if (e[0])
-        addition(w, [&](W &in) {
-            Flags p;
-            p.set(0, v.has("c"));
-            in.put_preamble(false, false, p.b, 1);
-            in.put_boolean(v["b"].b());
-            if (p[0]) in.put_int(v["c"].i(), 0, 7);
-        });
-    if (e[1]) addition(w, [&](W &in) { in.put_boolean(v["d"].b()); });
+    if (!e.any()) return;
+    put_additions(w, e, 2, [&](unsigned i, W &in) {
+        if (i == 1) return in.put_boolean(v["d"].b());
+        const Flags p = presence(v, {"c"});
+        in.put_preamble(false, false, p.b, 1);
+        in.put_boolean(v["b"].b());
+        if (p[0]) in.put_int(v["c"].i(), 0, 7);
+    });
 }
+template <class R>
 Val ExtGroup(R &r) {
     const bool extended = r.get_preamble(true, {}, 0);
     Val o = Val::record();
     o.add("a", Val::boolean(r.get_boolean()));
     if (!extended) return o;
-    Flags e;
-    const uint32_t n = r.get_extension_bitmap(e.b);
-    for (uint32_t i = 0; i < n && r.ok(); ++i) {
-        if (!e[i]) continue;
-        R in = r.get_open_type();
+    get_additions(r, [&](uint32_t i, R &in) {
         if (i == 0) {
             Flags p;
             (void)in.get_preamble(false, p.b, 1);
@@ -1867,9 +1097,10 @@ Val ExtGroup(R &r) {
         } else if (i == 1) {
             o.add("d", Val::boolean(in.get_boolean()));
         }
-    }
+    });
     return o;
 }
+template <class W>
 void Lists(W &w, const Val &v) {
     list(w, v["fixed"], size_fixed(2), [&](const Val &x) { w.put_boolean(x.b()); });
     list(w, v["ranged"], size(0, 3), [&](const Val &x) { w.put_int(x.i(), 0, 7); });
@@ -1877,6 +1108,7 @@ void Lists(W &w, const Val &v) {
     list(w, v["unc"], unbounded, [&](const Val &x) { w.put_int(x.i(), 0, 255); });
     list(w, v["subs"], size(0, 4), [&](const Val &x) { Sub(w, x); });
 }
+template <class R>
 Val Lists(R &r) {
     Val o = Val::record();
     o.add("fixed", list(r, size_fixed(2), [&] { return Val::boolean(r.get_boolean()); }));
@@ -1889,20 +1121,23 @@ Val Lists(R &r) {
     o.add("subs", list(r, size(0, 4), [&] { return Sub(r); }));
     return o;
 }
+template <class W>
 void IntSet(W &w, const Val &v) {
     list(w, v, size(1, 8), [&](const Val &x) { w.put_int(x.i(), 0, 65535); });
 }
+template <class R>
 Val IntSet(R &r) {
     return list(r, size(1, 8), [&] { return Val::i64(r.get_int(0, 65535)); });
 }
-template <uint32_t LB, uint32_t UB, bool EXT>
+template <uint32_t LB, uint32_t UB, bool EXT, class W>
 void BoolList(W &w, const Val &v) {
     list(w, v, asn1::Size{LB, UB, EXT}, [&](const Val &x) { w.put_boolean(x.b()); });
 }
-template <uint32_t LB, uint32_t UB, bool EXT>
+template <uint32_t LB, uint32_t UB, bool EXT, class R>
 Val BoolList(R &r) {
     return list(r, asn1::Size{LB, UB, EXT}, [&] { return Val::boolean(r.get_boolean()); });
 }
+template <class W>
 void Ch(W &w, const Val &v) {
     const uint32_t k = index_of({"a", "b", "c", "d"}, Val::of(Val::Id, v.text));
     w.put_choice_index(k, 4);
@@ -1911,6 +1146,7 @@ void Ch(W &w, const Val &v) {
     if (k == 1) w.put_int(x.i(), 0, 3);
     if (k == 3) Sub(w, x);
 }
+template <class R>
 Val Ch(R &r) {
     switch (r.get_choice_index(4)) {
         case 0:
@@ -1923,14 +1159,18 @@ Val Ch(R &r) {
             return Val::choice("d", Sub(r));
     }
 }
+template <class W>
 void ChOne(W &w, const Val &v) {
     w.put_choice_index(0, 1);
     w.put_boolean(v.items.at(0).b());
 }
+template <class R>
 Val ChOne(R &r) {
     EXPECT_EQ(r.get_choice_index(1), 0u);
     return Val::choice("only", Val::boolean(r.get_boolean()));
 }
+// Root a, b; extension alternatives c, d, e, each in an open type.
+template <class W>
 void ChExt(W &w, const Val &v) {
     const uint32_t k = index_of({"a", "b", "c", "d", "e"}, Val::of(Val::Id, v.text));
     const Val &x = v.items.at(0);
@@ -1945,6 +1185,7 @@ void ChExt(W &w, const Val &v) {
     if (k == 3) addition(w, [&](W &in) { Sub(in, x); });
     if (k == 4) addition(w, [&](W &) {});
 }
+template <class R>
 Val ChExt(R &r) {
     const uint32_t k = r.get_choice_index(2, true);
     if (k < 2) return Val::choice(k == 0 ? "a" : "b", Val::boolean(r.get_boolean()));
@@ -1953,6 +1194,7 @@ Val ChExt(R &r) {
     if (k == 3) return Val::choice("d", Sub(in));
     return Val::choice("e", Val::null());
 }
+template <class W>
 void ChBig(W &w, const Val &v) {
     const uint32_t k = index_of(big_names("r", "x"), Val::of(Val::Id, v.text));
     w.put_choice_index(k, 1, true);
@@ -1961,19 +1203,18 @@ void ChBig(W &w, const Val &v) {
     else
         addition(w, [&](W &in) { in.put_boolean(v.items.at(0).b()); });
 }
+template <class R>
 Val ChBig(R &r) {
     const uint32_t k = r.get_choice_index(1, true);
     if (k == 0) return Val::choice("r", Val::boolean(r.get_boolean()));
     R in = r.get_open_type();
     return Val::choice(item(big_names("r", "x"), k).text, Val::boolean(in.get_boolean()));
 }
+template <class W>
 void Telemetry(W &w, const Val &v) {
-    const bool extended = v.has("battery");
-    Flags p;
-    p.set(0, v.has("fuel"));
-    p.set(1, v.has("odometer"));
-    p.set(2, v.has("note"));
-    w.put_preamble(true, extended, p.b, 3);
+    const Flags e = presence(v, {"battery"});
+    const Flags p = presence(v, {"fuel", "odometer", "note"});
+    w.put_preamble(true, e[0], p.b, 3);
     w.put_int(v["vehicle"].i(), 0, 65535);
     w.put_int(v["speed"].i(), 0, 250);
     w.put_int(v["heading"].i(), 0, 359);
@@ -1982,12 +1223,9 @@ void Telemetry(W &w, const Val &v) {
     if (p[1]) w.put_int(v["odometer"].i(), 0, 16777215);
     bit_string(w, v["flags"], size_fixed(8));
     if (p[2]) w.put_octet_string(octets(v["note"]), size(1, 32));
-    if (!extended) return;
-    Flags e;
-    e.set(0, true);
-    w.put_extension_bitmap(e.b, 1);
-    addition(w, [&](W &in) { in.put_int(v["battery"].i(), 0, 1000); });
+    if (e[0]) put_additions(w, e, 1, [&](unsigned, W &in) { in.put_int(v["battery"].i(), 0, 1000); });
 }
+template <class R>
 Val Telemetry(R &r) {
     Flags p;
     const bool extended = r.get_preamble(true, p.b, 3);
@@ -2000,49 +1238,43 @@ Val Telemetry(R &r) {
     if (p[1]) o.add("odometer", Val::i64(r.get_int(0, 16777215)));
     o.add("flags", bit_string(r, size_fixed(8)));
     if (p[2]) o.add("note", octet_string(r, size(1, 32)));
-    if (extended) {
-        Flags e;
-        const uint32_t n = r.get_extension_bitmap(e.b);
-        for (uint32_t i = 0; i < n && r.ok(); ++i) {
-            if (!e[i]) continue;
-            R in = r.get_open_type();
+    if (extended)
+        get_additions(r, [&](uint32_t i, R &in) {
             if (i == 0) o.add("battery", Val::i64(in.get_int(0, 1000)));
-        }
-    }
+        });
     return o;
 }
 
-}  // namespace cpp
+}  // namespace codec
 
 // ---------------------------------------------------------------- the type table
 
+// A type's codec instantiated for each layer: the C calls and the C++ members.
 struct Codec {
-    void (*c_put)(ASN1_Stream *, const Val &);
-    Val (*c_get)(ASN1_Stream *);
+    void (*c_put)(uperc::Writer &, const Val &);
+    Val (*c_get)(uperc::Reader &);
     void (*cpp_put)(asn1::uper::Writer &, const Val &);
     Val (*cpp_get)(asn1::uper::Reader &);
 };
 
-#define CODEC(name) \
-  Codec { c::name, c::name, cpp::name, cpp::name }
-#define CODEC_T(...) \
-  Codec { c::__VA_ARGS__, c::__VA_ARGS__, cpp::__VA_ARGS__, cpp::__VA_ARGS__ }
+#define CODEC(...) \
+  Codec { codec::__VA_ARGS__, codec::__VA_ARGS__, codec::__VA_ARGS__, codec::__VA_ARGS__ }
 
 const std::map<std::string, Codec> &codecs() {
     constexpr uint64_t kU64Max = UINT64_MAX;
     constexpr uint64_t kHigh = uint64_t{1} << 63;
     static const std::map<std::string, Codec> table{
         {"Ints", CODEC(Ints)},
-        {"Int63m", CODEC_T(Int<1, INT64_MAX>)},
-        {"Int63", CODEC_T(Int<0, INT64_MAX>)},
-        {"Int64", CODEC_T(Int<INT64_MIN, INT64_MAX>)},
-        {"UInt64", CODEC_T(UInt<0, kU64Max>)},
-        {"UIntHigh", CODEC_T(UInt<kHigh, kU64Max>)},
-        {"Semi", CODEC_T(Semi<0>)},
-        {"SemiNeg", CODEC_T(Semi<-5>)},
-        {"SemiHigh", CODEC_T(Semi<1000>)},
-        {"SemiWide", CODEC_T(SemiU<0>)},
-        {"SemiTop", CODEC_T(SemiU<kHigh>)},
+        {"Int63m", CODEC(Int<1, INT64_MAX>)},
+        {"Int63", CODEC(Int<0, INT64_MAX>)},
+        {"Int64", CODEC(Int<INT64_MIN, INT64_MAX>)},
+        {"UInt64", CODEC(UInt<0, kU64Max>)},
+        {"UIntHigh", CODEC(UInt<kHigh, kU64Max>)},
+        {"Semi", CODEC(Semi<0>)},
+        {"SemiNeg", CODEC(Semi<-5>)},
+        {"SemiHigh", CODEC(Semi<1000>)},
+        {"SemiWide", CODEC(SemiU<0>)},
+        {"SemiTop", CODEC(SemiU<kHigh>)},
         {"Unc", CODEC(Unc)},
         {"UncMax", CODEC(Unc)},  // MIN..5 is not a lower bound: unconstrained
         {"IntExt", CODEC(IntExt)},
@@ -2053,36 +1285,36 @@ const std::map<std::string, Codec> &codecs() {
         {"Nothing", CODEC(Nothing)},
         {"Empty", CODEC(Empty)},
         {"Bits", CODEC(Bits)},
-        {"BitsBig", CODEC_T(BitString<0, U, false>)},
-        {"BitsBounded", CODEC_T(BitString<0, 65535, false>)},
-        {"BitsGeneral", CODEC_T(BitString<0, 65536, false>)},
-        {"BitsFixedBig", CODEC_T(BitString<20000, 20000, false>)},
-        {"BitsExtBig", CODEC_T(BitString<1, 8, true>)},
+        {"BitsBig", CODEC(BitString<0, U, false>)},
+        {"BitsBounded", CODEC(BitString<0, 65535, false>)},
+        {"BitsGeneral", CODEC(BitString<0, 65536, false>)},
+        {"BitsFixedBig", CODEC(BitString<20000, 20000, false>)},
+        {"BitsExtBig", CODEC(BitString<1, 8, true>)},
         {"Octets", CODEC(Octets)},
-        {"OctetsBig", CODEC_T(OctetString<0, U>)},
-        {"OctetsBounded", CODEC_T(OctetString<100, 8000>)},
-        {"OctetsGeneral", CODEC_T(OctetString<0, 70000>)},
-        {"OctetsFixedBig", CODEC_T(OctetString<5000, 5000>)},
+        {"OctetsBig", CODEC(OctetString<0, U>)},
+        {"OctetsBounded", CODEC(OctetString<100, 8000>)},
+        {"OctetsGeneral", CODEC(OctetString<0, 70000>)},
+        {"OctetsFixedBig", CODEC(OctetString<5000, 5000>)},
         {"Strings", CODEC(Strings)},
-        {"StringsOutside", CODEC(StringsOutside)},
-        {"BigStrings", CODEC(BigStrings)},
+        {"StringsOutside", CODEC(OptionalStrings<codec::kStringsOutside>)},
+        {"BigStrings", CODEC(OptionalStrings<codec::kBigStrings>)},
         {"Opt", CODEC(Opt)},
         {"Many", CODEC(Many)},
         {"SetT", CODEC(SetT)},
-        {"ExtV1", CODEC(ExtV1)},
-        {"ExtV2", CODEC(ExtV2)},
+        {"ExtV1", CODEC(ExtV<2>)},
+        {"ExtV2", CODEC(ExtV<5>)},
         {"ExtOnly", CODEC(ExtOnly)},
         {"ExtAfter", CODEC(ExtAfter)},
-        {"ExtMany", CODEC_T(ExtMany<66>)},
-        {"Ext64", CODEC_T(ExtMany<64>)},
-        {"Ext65", CODEC_T(ExtMany<65>)},
+        {"ExtMany", CODEC(ExtMany<66>)},
+        {"Ext64", CODEC(ExtMany<64>)},
+        {"Ext65", CODEC(ExtMany<65>)},
         {"ExtGroup", CODEC(ExtGroup)},
         {"Lists", CODEC(Lists)},
         {"IntSet", CODEC(IntSet)},
-        {"BoolList", CODEC_T(BoolList<0, U, false>)},
-        {"BoolListBounded", CODEC_T(BoolList<0, 65535, false>)},
-        {"BoolListFixed", CODEC_T(BoolList<20000, 20000, false>)},
-        {"BoolListExt", CODEC_T(BoolList<0, 4, true>)},
+        {"BoolList", CODEC(BoolList<0, U, false>)},
+        {"BoolListBounded", CODEC(BoolList<0, 65535, false>)},
+        {"BoolListFixed", CODEC(BoolList<20000, 20000, false>)},
+        {"BoolListExt", CODEC(BoolList<0, 4, true>)},
         {"Ch", CODEC(Ch)},
         {"ChOne", CODEC(ChOne)},
         {"ChExt", CODEC(ChExt)},
