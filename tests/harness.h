@@ -75,15 +75,16 @@ struct Op {
 struct Script {
     std::vector<Op> ops;
     std::vector<uint8_t> bytes;
-    uint32_t max = 0;  // bound in bits; ceil(max / 8) == bytes.size()
+    uint32_t max = 0;  // bound in bits; its bound buffer, ceil((max - 1) / 8), is bytes.size()
 };
 
 // Largest input a stream can bind whole: ceil(65535 / 8) octets.
 constexpr size_t kMaxStreamOctets = 8192;
 
-// The bound whose bound buffer is exactly `size` octets, less `trim` (0..7) bits.
+// A bound whose bound buffer (the octets that can hold an accepted bit, ceil((max - 1) / 8))
+// is exactly `size` octets: 8 x size + 1 (every bit of them readable) less `trim` (0..7).
 inline uint32_t bound_for(size_t size, unsigned trim) {
-    uint64_t m = 8 * static_cast<uint64_t>(size) - (trim & 7u);
+    uint64_t m = 8 * static_cast<uint64_t>(size) + 1 - (trim & 7u);
     if (m > 0xffff) m = 0xffff;
     return static_cast<uint32_t>(m);
 }
@@ -218,7 +219,7 @@ inline bool same_stream(const ASN1_Stream &a, const ASN1_Stream &b) {
 // are the binder's.
 inline bool bind_checked(Failure &f, ASN1_Stream &s, ExactCopy &in, uint32_t max,
                          void (*init)(ASN1_Stream *, uint8_t *, uint32_t), uint8_t align, const char *name) {
-    ASN1_FUZZ_CHECK(f, (max + 7) / 8 == in.size(), "harness: bound %u does not cover exactly %zu octets", max,
+    ASN1_FUZZ_CHECK(f, (max + 6) / 8 == in.size(), "harness: bound %u does not cover exactly %zu octets", max,
                     in.size());
     std::memset(&s, 0x5c, sizeof s);
     s.alloc = 0;

@@ -24,7 +24,7 @@ enum ScriptCode : uint8_t {
 };
 
 // Runs `ops` on a stream over an exact-size heap copy of `bytes` bound with `max`
-// (ceil(max / 8) == bytes.size()). Returns false, with the reason in `f`, at the first
+// (its bound buffer is bytes.size() octets). Returns false, with the reason in `f`, at the first
 // disagreement.
 template <typename C>
 bool run_script(const std::vector<Op> &ops, const std::vector<uint8_t> &bytes, uint32_t max, Failure &f,

@@ -44,7 +44,8 @@ template <typename Run>
 void run_fixture(const Fixture &fx, Run run) {
     Failure f;
     ScriptEnd end;
-    ASSERT_TRUE(run(fx.ops, fx.bytes, bound_for(fx.bytes.size(), fx.trim), f, &end)) << f.message();
+    // bound_for takes its trim from 8 x size + 1: one more bit off gives 8 x size - trim.
+    ASSERT_TRUE(run(fx.ops, fx.bytes, bound_for(fx.bytes.size(), fx.trim + 1), f, &end)) << f.message();
     EXPECT_EQ(end.error, fx.error);
     EXPECT_EQ(end.consumed, fx.consumed);
     EXPECT_EQ(end.offset, fx.offset);
