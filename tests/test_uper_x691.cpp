@@ -835,6 +835,19 @@ TEST(UperX691, LengthPartsAndCounts) {
     EXPECT_EQ(whole.get_count(none), 0u);
     EXPECT_FALSE(whole.ok());
     EXPECT_EQ(whole.bits(), 0u);
+    // The writer's overload without `more` refuses such a count and writes nothing; a count
+    // of 16K in a constrained form below 64K is no fragment and is written whole.
+    uint8_t clean[8] = {};
+    asn1::uper::Writer refused{std::span<uint8_t>(clean)};
+    EXPECT_EQ(refused.put_count(20000, none), 0u);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.reason(), asn1::Refusal::argument);
+    EXPECT_EQ(refused.bits(), 0u);
+    EXPECT_EQ(hex(std::span<const uint8_t>(clean)), "0000000000000000") << "nothing written";
+    asn1::uper::Writer bounded{std::span<uint8_t>(clean)};
+    EXPECT_EQ(bounded.put_count(20000, sz(0, 65535)), 20000u);
+    EXPECT_TRUE(bounded.ok());
+    EXPECT_EQ(hex(bounded.written()), "4e20");
 }
 
 // Range ends, single values and ranges of 2^64 values, both ways.

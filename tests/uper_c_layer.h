@@ -62,10 +62,11 @@ struct Writer {
     }
     void put_extension_bitmap(std::span<const uint8_t> p, uint32_t n) { uper_put_extension_bitmap(&s, p.data(), n); }
     uint32_t put_count(uint32_t n, asn1::Size z) {
-        uint32_t more = 0;
-        const uint32_t part = uper_put_count(&s, n, z.lb, z.ub, ext_of(z), &more);
-        if (more != 0) s.error = 1;  // as the C++ member: a count taken whole
-        return part;
+        if (asn1::detail::count_fragments(n, z)) {  // as the C++ member: a count taken whole
+            s.error = 1;
+            return 0;
+        }
+        return uper_put_count(&s, n, z.lb, z.ub, ext_of(z), nullptr);
     }
     uint32_t put_count(uint32_t n, asn1::Size z, bool &more) {
         uint32_t m = 0;

@@ -97,6 +97,13 @@ constexpr std::uint32_t bound_bits(std::size_t octets) noexcept {
     return octets > (0xffffu - 1) / 8 ? 0xffffu : static_cast<std::uint32_t>(octets * 8 + 1);
 }
 
+// Whether a SEQUENCE OF count of `n` under `z` is written in fragments: in the general
+// form (ub of 64K or more, or a count outside an extensible root) from 16K on.
+constexpr bool count_fragments(std::uint32_t n, Size z) noexcept {
+    const bool general = z.ub >= 65536u || (z.ext && (n < z.lb || n > z.ub));
+    return general && n >= 16384u;
+}
+
 // A span length as the C API's 32-bit count (longer runs are refused by the bound anyway).
 constexpr std::uint32_t count32(std::size_t n) noexcept {
     return n > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(n);
@@ -379,17 +386,12 @@ public:
     // A count written whole: one that needs fragments (16K components or more in the
     // general form) is refused, as get_count(Size) refuses one.
     std::uint32_t put_count(std::uint32_t n, Size size) noexcept {
-        ASN1_Stream t = s_;
-        std::uint32_t more = 0;
-        auto g = settle(unless(in_size(n, size)));
-        const std::uint32_t part = uper_put_count(&t, n, size.lb, size.ub, size.ext ? 1u : 0u, &more);
-        if (more != 0) {
-            g.fix(Refusal::argument);
-            s_.error = 1;
+        if (detail::count_fragments(n, size)) {
+            refuse(Refusal::argument);
             return 0;
         }
-        s_ = t;
-        return part;
+        auto g = settle(unless(in_size(n, size)));
+        return uper_put_count(&s_, n, size.lb, size.ub, size.ext ? 1u : 0u, nullptr);
     }
     // CHOICE index (root 0..nroot-1, extension alternatives from nroot on).
     void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
