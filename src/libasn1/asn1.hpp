@@ -36,6 +36,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "asn1_kernel.hpp"
 #include "asn1common.h"
 #include "asn1version.h"
 #include "oer.h"
@@ -134,8 +135,13 @@ public:
     // Octets used so far: from the start of the span up to and including the octet that
     // holds the last bit written or read.
     [[nodiscard]] std::size_t size() const noexcept { return cursor_offset() + (s_.bit != 0 ? 1u : 0u); }
-    // The bound C record, for C calls that have no member here.
-    [[nodiscard]] ASN1_Stream *native() noexcept { return &s_; }
+    // The bound C record, for C calls that have no member here. The record is always up
+    // to date; once it has been handed out, each member takes it up again before it runs,
+    // so C calls and members can be mixed in any order.
+    [[nodiscard]] ASN1_Stream *native() noexcept {
+        lent_ = true;
+        return &s_;
+    }
     [[nodiscard]] const ASN1_Stream *native() const noexcept { return &s_; }
 
 protected:
@@ -188,6 +194,8 @@ protected:
         if (s_.error == 0) reason_ = r;
         s_.error = 1;
     }
+    // Refuses with the reason a wire rule gave (the two enumerations share their values).
+    void refuse(kernel::Why w) noexcept { refuse(static_cast<Refusal>(w)); }
 
     // Marks a stream over an empty span as refused: it can hold nothing.
     void refuse_if_unbound() noexcept {
@@ -225,7 +233,13 @@ protected:
 
     ASN1_Stream s_{};
     Refusal reason_ = Refusal::none;
+    bool lent_ = false;  // native() handed the record out: members take it up again first
 };
+
+static_assert(static_cast<Refusal>(kernel::Why::room) == Refusal::out_of_room &&
+              static_cast<Refusal>(kernel::Why::constraint) == Refusal::constraint &&
+              static_cast<Refusal>(kernel::Why::malformed) == Refusal::malformed &&
+              static_cast<Refusal>(kernel::Why::argument) == Refusal::argument);
 
 }  // namespace detail
 
