@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "asn1common.h"
+#include "oer.h"
 #include "uper.h"
 
 // LIBASN1_ASSERT(cond) checks an invariant the kernels rely on (window sizes, shift counts,
@@ -160,6 +161,16 @@ public:
         s.consumed = static_cast<std::uint16_t>(consumed_);
     }
 
+    // The stream record of this state (error 0).
+    [[nodiscard]] ASN1_Stream record() const noexcept {
+        ASN1_Stream s{};
+        s.buf = buf_;
+        s.max = static_cast<std::uint16_t>(max_);
+        commit(s);
+        return s;
+    }
+    [[nodiscard]] bool traced() const noexcept { return trace_; }
+
     // True when `nbits` more bits can be written.
     [[nodiscard]] bool fits(std::uint64_t nbits) const noexcept { return nbits <= room_; }
     // Bits that can still be written.
@@ -236,6 +247,15 @@ public:
         s.consumed = static_cast<std::uint16_t>(consumed_);
     }
 
+    [[nodiscard]] ASN1_Stream record() const noexcept {
+        ASN1_Stream s{};
+        s.buf = const_cast<std::uint8_t *>(buf_);
+        s.max = static_cast<std::uint16_t>(max_);
+        commit(s);
+        return s;
+    }
+    [[nodiscard]] bool traced() const noexcept { return trace_; }
+
     [[nodiscard]] bool fits(std::uint64_t nbits) const noexcept { return nbits <= room_; }
     [[nodiscard]] std::uint32_t room() const noexcept { return room_; }
     [[nodiscard]] std::uint32_t consumed() const noexcept { return consumed_; }
@@ -311,21 +331,32 @@ private:
 class OerOut {
 public:
     OerOut() noexcept = default;
-    explicit OerOut(const ASN1_Stream &s) noexcept : p_(s.ptr), consumed_(s.consumed), max_(s.max) {
+    explicit OerOut(const ASN1_Stream &s) noexcept
+        : buf_(s.buf), p_(s.ptr), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
         const std::uintptr_t off = cursor_offset(s);
         const std::uint32_t nb = bound_octets(max_);
-        left_ =
-            s.buf != nullptr && s.ptr != nullptr && s.bit == 0 && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;
+        left_ = s.buf != nullptr && s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;
     }
     void commit(ASN1_Stream &s) const noexcept {
         s.ptr = p_;
+        s.bit = bit_;
         s.consumed = static_cast<std::uint16_t>(consumed_);
+    }
+    // The stream record of this state (error 0).
+    [[nodiscard]] ASN1_Stream record() const noexcept {
+        ASN1_Stream s{};
+        s.buf = buf_;
+        s.max = static_cast<std::uint16_t>(max_);
+        s.align = 2;
+        commit(s);
+        return s;
     }
 
     // Whole octets that can still be written: a transfer of n octets needs
-    // consumed + 8n < max and room in the bound buffer.
+    // consumed + 8n < max and room in the bound buffer. A cursor inside an octet (left there
+    // by a bit skip) has none.
     [[nodiscard]] std::uint32_t room() const noexcept {
-        const std::uint32_t by_count = consumed_ < max_ ? (max_ - 1u - consumed_) / 8u : 0u;
+        const std::uint32_t by_count = consumed_ < max_ && bit_ == 0 ? (max_ - 1u - consumed_) / 8u : 0u;
         return by_count < left_ ? by_count : left_;
     }
     // Octets from the cursor to the end of the bound buffer (the value writer's test: a
@@ -363,10 +394,12 @@ public:
     }
 
 private:
+    std::uint8_t *buf_ = nullptr;
     std::uint8_t *p_ = nullptr;
     std::uint32_t left_ = 0;  // octets from p_ to the end of the bound buffer
     std::uint32_t consumed_ = 0;
     std::uint32_t max_ = 0;
+    std::uint16_t bit_ = 0;  // the record's bit offset, kept as it was
 };
 
 // The reading cursor of an OER stream. Never writes; reads no octet outside the bound
@@ -374,19 +407,28 @@ private:
 class OerIn {
 public:
     OerIn() noexcept = default;
-    explicit OerIn(const ASN1_Stream &s) noexcept : p_(s.ptr), consumed_(s.consumed), max_(s.max) {
+    explicit OerIn(const ASN1_Stream &s) noexcept
+        : buf_(s.buf), p_(s.ptr), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
         const std::uintptr_t off = cursor_offset(s);
         const std::uint32_t nb = bound_octets(max_);
-        left_ =
-            s.buf != nullptr && s.ptr != nullptr && s.bit == 0 && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;
+        left_ = s.buf != nullptr && s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;
     }
     void commit(ASN1_Stream &s) const noexcept {
         s.ptr = const_cast<std::uint8_t *>(p_);
+        s.bit = bit_;
         s.consumed = static_cast<std::uint16_t>(consumed_);
+    }
+    [[nodiscard]] ASN1_Stream record() const noexcept {
+        ASN1_Stream s{};
+        s.buf = const_cast<std::uint8_t *>(buf_);
+        s.max = static_cast<std::uint16_t>(max_);
+        s.align = 2;
+        commit(s);
+        return s;
     }
 
     [[nodiscard]] std::uint32_t room() const noexcept {
-        const std::uint32_t by_count = consumed_ < max_ ? (max_ - 1u - consumed_) / 8u : 0u;
+        const std::uint32_t by_count = consumed_ < max_ && bit_ == 0 ? (max_ - 1u - consumed_) / 8u : 0u;
         return by_count < left_ ? by_count : left_;
     }
     [[nodiscard]] std::uint32_t left() const noexcept { return left_; }
@@ -420,11 +462,68 @@ public:
     }
 
 private:
+    std::uint8_t *buf_ = nullptr;
     const std::uint8_t *p_ = nullptr;
     std::uint32_t left_ = 0;
     std::uint32_t consumed_ = 0;
     std::uint32_t max_ = 0;
+    std::uint16_t bit_ = 0;
 };
+
+// ---- the primitive operations ----------------------------------------------------------
+// The bit-field, octet-run, value, length and data transfers of uper.h and oer.h, with the
+// C functions' exact meaning (a request the C function ignores returns none and changes
+// nothing; a refusal returns the reason and changes nothing). Both the C functions and the
+// C++ layer run these.
+
+namespace detail {
+// Runs a C primitive on the record of a cursor and takes the result up again.
+template <class Cursor, class Call>
+inline Why through_c(Cursor &c, Call &&call) noexcept {
+    ASN1_Stream s = c.record();
+    call(&s);
+    if (s.error != 0) return Why::room;
+    if constexpr (requires { c.traced(); })
+        c = Cursor(s, c.traced());
+    else
+        c = Cursor(s);
+    return Why::none;
+}
+}  // namespace detail
+
+inline Why put_bits(UperOut &c, std::uint64_t v, std::uint32_t n) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { uper_put_bits_stream(s, v, n); });
+}
+inline Why put_bytes(UperOut &c, const std::uint8_t *src, std::uint32_t n) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { uper_put_bytes_stream(s, src, n); });
+}
+inline Why get_bits(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { v = uper_get_bits_stream(s, n); });
+}
+inline Why get_bits_reverse(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { v = uper_get_bits_stream_reverse(s, n); });
+}
+inline Why get_bytes(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { got = uper_get_bytes_stream(s, dst, n); });
+}
+inline Why put_value(OerOut &c, std::uint64_t v, std::uint32_t size) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { oer_put_value(s, v, size); });
+}
+inline Why get_value(OerIn &c, std::uint32_t size, std::uint64_t &v) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { v = oer_get_value(s, size); });
+}
+inline Why put_length(OerOut &c, std::uint32_t len, std::uint32_t &octets) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { octets = oer_put_length(s, len); });
+}
+inline Why get_length(OerIn &c, std::uint32_t &len, std::uint32_t &octets) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { octets = oer_get_length(s, &len); });
+}
+inline Why put_data(OerOut &c, const std::uint8_t *src, std::uint32_t n) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { oer_put_data(s, src, n); });
+}
+inline Why get_data(OerIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
+    return detail::through_c(c, [&](ASN1_Stream *s) { got = oer_get_data(s, dst, n); });
+}
 
 }  // namespace asn1::kernel
 
