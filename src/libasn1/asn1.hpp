@@ -1,16 +1,18 @@
-// asn1.hpp - thin C++20 layer over the C API of libasn1 (header only).
+// asn1.hpp - the C++20 layer of libasn1 (header only).
 //
-// One writer and one reader type per codec: asn1::uper::Writer / Reader and
-// asn1::oer::Writer / Reader. Each holds one ASN1_Stream bound over a std::span and
-// forwards every call to the C function of the same name, at the cost of a test of the
-// error flag around each call (to record the reason of a refusal). What the layer adds is what a span makes possible:
+// One writer and one reader type per codec: asn1::uper::Writer / Reader (asn1_uper.hpp) and
+// asn1::oer::Writer / Reader (asn1_oer.hpp), both included here. Each binds a std::span
+// and runs the same wire rules as the C function of the same name (uper_rules.hpp,
+// oer_rules.hpp, on the cursors of asn1_kernel.hpp), inline: the cursor stays in the object
+// between calls, so a writer or reader local to a function keeps it in registers. After
+// every member the stream is in the state the C calls would have left it in: the same
+// octets, `ptr`, `bit`, `consumed` and `error`. What the layer adds is what a span makes
+// possible:
 //
 //   - the bound comes from the span, so no transfer reaches past it: 8 x size bits for a
 //     writer; 8 x size + 1 for a reader, so that it reads every bit of a span of exactly
 //     the message and refuses the first bit past it (both at most 65535);
 //   - the UPER writer zeroes its span when it binds it (UPER writers OR bits in);
-//   - the OER writer checks the room left in the span before each write (the C writers
-//     refuse such a write too; the check comes first and names the reason);
 //   - the octet-string readers check that the target span holds `max` octets;
 //   - an empty span yields a stream that starts refused (ok() is false);
 //   - reason() tells why the first refusal happened, and readers have at_end(),
@@ -19,8 +21,10 @@
 // A refusal shows as in C: the stream's error flag is set (ok() turns false, sticky),
 // nothing moves and readers return 0. Check ok() after a composite, not after each call.
 //
+// The trace level (asn1_set_debug) is read when a writer or reader binds its span.
+//
 // The C API stays the primary interface; native() gives the bound ASN1_Stream for any
-// C call that has no member here.
+// C call that has no member here, and C calls and members can be mixed on it.
 #ifndef LIBASN1_ASN1_HPP
 #define LIBASN1_ASN1_HPP
 
