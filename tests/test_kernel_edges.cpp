@@ -91,8 +91,9 @@ Layout layout(uint32_t start, size_t first, uint32_t room, std::mt19937_64 &rng)
         used += n;
     };
     if (start != 0 && start <= room) add(start);
-    for (size_t i = first; used < room; ++i) {
-        const uint32_t n = kWidths[i % std::size(kWidths)];
+    size_t i = first;
+    while (used < room) {
+        const uint32_t n = kWidths[i++ % std::size(kWidths)];
         add(n <= room - used ? n : room - used);
     }
     return l;
