@@ -7,9 +7,9 @@
 // field to field (as the C++ layer keeps it).
 #include <gtest/gtest.h>
 
-#include <libasn1/asn1.hpp>
 #include <libasn1/oer.h>
 #include <libasn1/uper.h>
+#include <libasn1/asn1.hpp>
 
 #include <cstdint>
 #include <cstring>

@@ -346,28 +346,32 @@ public:
 private:
     static constexpr std::uint32_t kNoWord = 0xf0000000u;  // no word index, nor one below one
 
+    // Word i of the bound buffer.
+    [[nodiscard]] LIBASN1_INLINE std::uint8_t *word(std::uint32_t i) const noexcept {
+        return buf_ + std::size_t{8} * i;
+    }
     // The partial last word (tail_ octets at buf + 8 x words_), as a big-endian number whose
     // missing octets read 0: 4-, 2- and 1-octet pieces at fixed offsets, loaded and stored
     // always the same way, so that each load meets a store of its own address and size.
     [[nodiscard]] LIBASN1_INLINE std::uint64_t load_tail() const noexcept {
-        const std::uint8_t *q = buf_ + 8 * words_;
+        const std::uint8_t *q = word(words_);
         std::uint64_t w = 0;
-        if (tail_ & 4u) w = static_cast<std::uint64_t>(load_be32(q)) << 32;
-        if (tail_ & 2u) w |= static_cast<std::uint64_t>(load_be16(q + (tail_ & 4u))) << (48 - 8 * (tail_ & 4u));
-        if (tail_ & 1u) w |= static_cast<std::uint64_t>(q[tail_ & 6u]) << (56 - 8 * (tail_ & 6u));
+        if ((tail_ & 4u) != 0) w = static_cast<std::uint64_t>(load_be32(q)) << 32;
+        if ((tail_ & 2u) != 0) w |= static_cast<std::uint64_t>(load_be16(q + (tail_ & 4u))) << (48 - 8 * (tail_ & 4u));
+        if ((tail_ & 1u) != 0) w |= static_cast<std::uint64_t>(q[tail_ & 6u]) << (56 - 8 * (tail_ & 6u));
         return w;
     }
     LIBASN1_INLINE void store_tail(std::uint64_t w) noexcept {
-        std::uint8_t *q = buf_ + 8 * words_;
-        if (tail_ & 4u) store_be32(q, static_cast<std::uint32_t>(w >> 32));
-        if (tail_ & 2u) store_be16(q + (tail_ & 4u), static_cast<std::uint32_t>(w >> (48 - 8 * (tail_ & 4u))));
-        if (tail_ & 1u) q[tail_ & 6u] = static_cast<std::uint8_t>(w >> (56 - 8 * (tail_ & 6u)));
+        std::uint8_t *q = word(words_);
+        if ((tail_ & 4u) != 0) store_be32(q, static_cast<std::uint32_t>(w >> 32));
+        if ((tail_ & 2u) != 0) store_be16(q + (tail_ & 4u), static_cast<std::uint32_t>(w >> (48 - 8 * (tail_ & 4u))));
+        if ((tail_ & 1u) != 0) q[tail_ & 6u] = static_cast<std::uint8_t>(w >> (56 - 8 * (tail_ & 6u)));
     }
     // The address of word j + 1, hidden from the optimiser: otherwise it merges the two
     // words' 8-octet accesses into one of 16 octets, and a 16-octet load that overlaps the
     // previous field's 16-octet store from another address cannot be forwarded from it.
     [[nodiscard]] LIBASN1_INLINE std::uint8_t *next_word(std::uint32_t j) const noexcept {
-        std::uint8_t *q = buf_ + 8 * j + 8;
+        std::uint8_t *q = word(j + 1);
         asm("" : "+r"(q));
         return q;
     }
@@ -375,10 +379,10 @@ private:
     // 0), the first from the copy of j + 1 when the cursor comes from word j - 1.
     LIBASN1_INLINE void enter(std::uint32_t j) noexcept {
         if (j + 1 < words_) [[likely]] {
-            w0_ = j == cj_ + 1 ? w1_ : load_be64(buf_ + 8 * j);
+            w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j));
             w1_ = load_be64(next_word(j));
         } else if (j < words_) {
-            w0_ = j == cj_ + 1 ? w1_ : load_be64(buf_ + 8 * j);
+            w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j));
             w1_ = load_tail();
         } else {
             w0_ = j == cj_ + 1 ? w1_ : load_tail();
@@ -388,10 +392,10 @@ private:
     }
     LIBASN1_INLINE void store_pair(std::uint32_t j) noexcept {
         if (j + 1 < words_) [[likely]] {
-            store_be64(buf_ + 8 * j, w0_);
+            store_be64(word(j), w0_);
             store_be64(next_word(j), w1_);
         } else if (j < words_) {
-            store_be64(buf_ + 8 * j, w0_);
+            store_be64(word(j), w0_);
             store_tail(w1_);
         } else {
             store_tail(w0_);  // a field here ends in this word: w1_ holds nothing
@@ -423,8 +427,8 @@ private:
 // The reading cursor of a UPER stream. Never writes; reads no octet outside the bound
 // buffer. A field is one 8-octet load: at the cursor octet, or, within 8 octets of the end
 // of the bound buffer, the 8 octets that end there (a ninth octet only for a field that
-// reaches past the 8 from the cursor octet; a bound buffer under 8 octets is read whole). A rule may read on and give up: the caller
-// keeps the cursor only when the rule accepted, so a refusal moves nothing.
+// reaches past the 8 from the cursor octet; a bound buffer under 8 octets is read whole). A rule may read on and give
+// up: the caller keeps the cursor only when the rule accepted, so a refusal moves nothing.
 class UperIn {
 public:
     UperIn() noexcept = default;
