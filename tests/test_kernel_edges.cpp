@@ -99,14 +99,15 @@ Layout layout(uint32_t start, size_t first, uint32_t room, std::mt19937_64 &rng)
     return l;
 }
 
-// Writes every field of every layout into a guarded buffer of L octets (bound 8L and
-// 8L + 1: the bound buffer is the L octets either way) pre-filled with random octets, and
-// after each field compares the whole buffer with the model; then reads the fields back.
+// Writes every field of every layout into a guarded buffer of L octets (under every bound
+// whose bound buffer is those L octets) pre-filled with random octets, and after each field
+// compares the whole buffer with the model; then reads the fields back.
 TEST(KernelEdges, UperFieldsAcrossWordEdgesKeepTheBitsAroundThem) {
     std::mt19937_64 rng(0x6b65726eu);
     for (const Path path : {Path::c_calls, Path::kept_cursor}) {
         for (uint32_t len = 1; len <= 17; ++len) {
-            for (const uint32_t max : {8 * len, 8 * len + 1}) {
+            // Every bound whose bound buffer is the L octets: max 8L - 6 to 8L + 1.
+            for (uint32_t max = len > 1 ? 8 * len - 6 : 2; max <= 8 * len + 1; ++max) {
                 const uint32_t room = max - 1;  // bits a stream bound with `max` accepts
                 Guarded g(len);
                 for (uint32_t start = 0; start < 64; start += (start < 9 ? 1 : 7)) {

@@ -481,13 +481,19 @@ public:
         }
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         std::uint64_t w;
-        if (o + 8 <= nb_) [[likely]] {
+        // pos + 64 < end puts the 8 octets from the cursor octet inside the bound buffer
+        // (end <= 8 nb + 1), and the ninth too when the field reaches it.
+        if (pos_ + 64 < end_) [[likely]] {
             w = load_be64(buf_ + o) << sbit;
             if (sbit + n > 64) [[unlikely]]  // the ninth octet holds field bits: inside the bound
                 w |= static_cast<std::uint64_t>(buf_[o + 8]) >> (8 - sbit);
         } else if (nb_ >= 8) {
-            // The last 8 octets, which hold every bit of the field: a shift of at most 63.
-            w = load_be64(buf_ + nb_ - 8) << (8 * (o + 8 - nb_) + sbit);
+            // The 8 octets from the cursor octet when they are inside (the ninth as above),
+            // or else the last 8, which hold every bit of the field: a shift of at most 63.
+            const std::uint32_t last = nb_ - 8, base = o < last ? o : last;
+            w = load_be64(buf_ + base) << (8 * (o - base) + sbit);
+            if (sbit + n > 64) [[unlikely]]  // only at base == o
+                w |= static_cast<std::uint64_t>(buf_[o + 8]) >> (8 - sbit);
         } else {
             w = load_window(buf_, nb_) << (8 * o + sbit);  // the whole bound buffer
         }

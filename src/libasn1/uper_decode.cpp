@@ -41,14 +41,15 @@ template <bool Reverse>
 // lines: out of line, so that the common case stays small.
 template <bool Reverse>
 [[gnu::noinline]] uint64_t get_field_rare(ASN1_Stream *uper, uint32_t nbits) {
+    if (nbits > 64) return 0;
     kernel::UperIn c(*uper, false);
     return get_field<Reverse>(uper, c, nbits);
 }
 
 template <bool Reverse>
 [[gnu::always_inline]] inline uint64_t get_field(ASN1_Stream *uper, uint32_t nbits) {
-    if (uper == nullptr || nbits > 64) return 0;
-    if (nbits == 0 || !kernel::UperIn::plain(*uper) || trace_basic()) [[unlikely]]
+    if (uper == nullptr) return 0;
+    if (nbits - 1u >= 64u || !kernel::UperIn::plain(*uper) || trace_basic()) [[unlikely]]
         return get_field_rare<Reverse>(uper, nbits);
     kernel::UperIn c(*uper, false);
     return get_field<Reverse>(uper, c, nbits);

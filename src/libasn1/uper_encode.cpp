@@ -59,6 +59,7 @@ namespace {
 // both whole), on a record in another state than the common one, and with trace lines: out
 // of line, so that the common case stays small.
 [[gnu::noinline]] void put_field_rare(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
+    if (nbits > 64) return;
     kernel::UperOut c(*uper, false);
     put_field(uper, c, value, nbits);
 }
@@ -68,8 +69,8 @@ namespace {
 extern "C" {
 
 void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
-    if (uper == nullptr || nbits > 64) return;
-    if (nbits == 0 || !kernel::UperOut::plain(*uper) || trace_basic()) [[unlikely]]
+    if (uper == nullptr) return;
+    if (nbits - 1u >= 64u || !kernel::UperOut::plain(*uper) || trace_basic()) [[unlikely]]
         return put_field_rare(uper, value, nbits);
     kernel::UperOut c(*uper, false);
     if (!c.in_whole_words()) [[unlikely]]
