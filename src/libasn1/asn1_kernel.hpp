@@ -240,16 +240,13 @@ public:
     // A caller that tests this first takes up a cursor with no call.
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
     // Takes up the state of `s`.
-    explicit UperOut(const ASN1_Stream &s, bool trace = trace_on()) noexcept : buf_(s.buf), trace_(trace) {
-        const detail::UperPlace pl = detail::uper_place(s);
-        pos_ = pl.pos;
-        end_ = pl.end;
-        delta_ = pl.delta;
-        max_ = s.max;
-        words_ = pl.nb >> 3;
-        tail_ = pl.nb & 7u;
-        outside_ = pl.outside;
+    explicit UperOut(const ASN1_Stream &s, bool trace = trace_on()) noexcept
+        : UperOut(s, trace, detail::uper_place(s)) {}
+    // Takes up the state of `s`, for which plain(s) holds (not tested again).
+    [[nodiscard]] LIBASN1_INLINE static UperOut of_plain(const ASN1_Stream &s, bool trace) noexcept {
+        return UperOut(s, trace, detail::UperPlace{s.consumed, s.max, 0, bound_octets(s.max), false});
     }
+
     // Hands the state back to `s` (cursor and count; `error` is the caller's). A cursor
     // outside the bound buffer has not moved and leaves the record as it is.
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
@@ -295,12 +292,19 @@ public:
             return;
         }
         const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
-        if (j != cj_) [[unlikely]]
-            enter(j);
         const std::uint64_t top = v << (64 - n);  // the field at the top, higher bits of v dropped
-        w0_ |= top >> off;
-        w1_ |= (top << 1) << (63 - off);  // the bits past word j (none when off + n <= 64)
-        store_pair(j);
+        const std::uint64_t a = top >> off;       // its bits in word j
+        const std::uint64_t b = (top << 1) << (63 - off);  // those past word j (none when off + n <= 64)
+        if (j + 1 < words_) [[likely]] {
+            if (j != cj_) [[unlikely]]
+                enter(j);
+            w0_ |= a;
+            w1_ |= b;
+            store_be64(word(j), w0_);
+            store_be64(next_word(j), w1_);
+        } else {
+            put_near_end(j, off + n > 64, a, b);
+        }
         pos_ += n;
     }
     // ORs `n` octets from `src` in at the cursor (any bit offset); fits(8n) holds.
@@ -346,6 +350,17 @@ public:
 private:
     static constexpr std::uint32_t kNoWord = 0xf0000000u;  // no word index, nor one below one
 
+    LIBASN1_INLINE UperOut(const ASN1_Stream &s, bool trace, const detail::UperPlace &pl) noexcept
+        : buf_(s.buf),
+          pos_(pl.pos),
+          end_(pl.end),
+          delta_(pl.delta),
+          words_(pl.nb >> 3),
+          max_(s.max),
+          tail_(static_cast<std::uint8_t>(pl.nb & 7u)),
+          trace_(trace),
+          outside_(pl.outside) {}
+
     // Word i of the bound buffer.
     [[nodiscard]] LIBASN1_INLINE std::uint8_t *word(std::uint32_t i) const noexcept {
         return buf_ + std::size_t{8} * i;
@@ -375,31 +390,24 @@ private:
         asm("" : "+r"(q));
         return q;
     }
-    // Takes copies of words j and j + 1 (j <= words_; the one past the partial word reads
-    // 0), the first from the copy of j + 1 when the cursor comes from word j - 1.
+    // Takes copies of words j and j + 1 (both whole), the first from the copy of j + 1 when
+    // the cursor comes from word j - 1.
     LIBASN1_INLINE void enter(std::uint32_t j) noexcept {
-        if (j + 1 < words_) [[likely]] {
-            w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j));
-            w1_ = load_be64(next_word(j));
-        } else if (j < words_) {
-            w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j));
-            w1_ = load_tail();
-        } else {
-            w0_ = j == cj_ + 1 ? w1_ : load_tail();
-            w1_ = 0;
-        }
+        w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j));
+        w1_ = load_be64(next_word(j));
         cj_ = j;
     }
-    LIBASN1_INLINE void store_pair(std::uint32_t j) noexcept {
-        if (j + 1 < words_) [[likely]] {
-            store_be64(word(j), w0_);
-            store_be64(next_word(j), w1_);
-        } else if (j < words_) {
-            store_be64(word(j), w0_);
-            store_tail(w1_);
+    // A field in the last 8 to 15 octets, where word j + 1 is partial or past the end: no
+    // copies are kept there (the buffer is up to date, and a load meets a store of its own
+    // address and size); the partial word is touched only by a field that reaches it.
+    LIBASN1_INLINE void put_near_end(std::uint32_t j, bool cross, std::uint64_t a, std::uint64_t b) noexcept {
+        if (j < words_) {
+            store_be64(word(j), load_be64(word(j)) | a);
+            if (cross) store_tail(load_tail() | b);
         } else {
-            store_tail(w0_);  // a field here ends in this word: w1_ holds nothing
+            store_tail(load_tail() | a);  // the field ends in this word
         }
+        cj_ = kNoWord;
     }
     // With tracing on, fields go through the traced C writer (which takes its own cursor,
     // untraced), on a copy of the record.

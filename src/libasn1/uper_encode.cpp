@@ -55,12 +55,18 @@ namespace {
     c.commit(*uper);
 }
 
-// The same for 0 bits, in the bound buffer's last 8 to 15 octets (the words there are not
-// both whole), on a record in another state than the common one, and with trace lines: out
-// of line, so that the common case stays small.
+// The same for 0 bits, on a record in another state than the common one, and with trace
+// lines: out of line, so that the common case stays small.
 [[gnu::noinline]] void put_field_rare(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
     if (nbits > 64) return;
     kernel::UperOut c(*uper, false);
+    put_field(uper, c, value, nbits);
+}
+
+// The same in the bound buffer's last 8 to 15 octets (the two words there are not both
+// whole), on a record in the common state.
+[[gnu::noinline]] void put_field_end(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
+    kernel::UperOut c = kernel::UperOut::of_plain(*uper, false);
     put_field(uper, c, value, nbits);
 }
 
@@ -72,9 +78,9 @@ void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
     if (uper == nullptr) return;
     if (nbits - 1u >= 64u || !kernel::UperOut::plain(*uper) || trace_basic()) [[unlikely]]
         return put_field_rare(uper, value, nbits);
-    kernel::UperOut c(*uper, false);
+    kernel::UperOut c = kernel::UperOut::of_plain(*uper, false);
     if (!c.in_whole_words()) [[unlikely]]
-        return put_field_rare(uper, value, nbits);
+        return put_field_end(uper, value, nbits);
     put_field(uper, c, value, nbits);
 }
 
