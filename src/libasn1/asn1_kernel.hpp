@@ -827,20 +827,18 @@ LIBASN1_INLINE Why put_length(OerOut &c, std::uint32_t len, std::uint32_t &octet
         octets = 0;
         return Why::none;
     }
-    if (len < 0x80) {
-        if (c.left() < 1) [[unlikely]]
-            return Why::room;
-        c.put_octet(len);
-        octets = 1;
-        return Why::none;
-    }
-    if (c.left() < 3) [[unlikely]]
+    const std::uint32_t n = len < 0x80 ? 1u : 3u;
+    if (n > c.left()) [[unlikely]]
         return Why::room;
     std::uint8_t *p = c.cursor();
-    p[0] = 0x82;
-    store_be16(p + 1, len);
-    c.move(3, 24);
-    octets = 3;
+    if (len < 0x80) {
+        p[0] = static_cast<std::uint8_t>(len);
+    } else {
+        p[0] = 0x82;
+        store_be16(p + 1, len);
+    }
+    c.move(n, 8 * n);
+    octets = n;
     return Why::none;
 }
 // A length determinant of any form: a long form of up to 127 octets keeps the last four
