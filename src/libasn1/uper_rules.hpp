@@ -51,10 +51,10 @@ LIBASN1_INLINE Why get_field(UperIn &c, std::uint32_t n, std::uint64_t &v) noexc
 }
 
 // The bound test of a transfer of `nbits`: consumed + nbits < max, with the bits inside
-// the bound buffer. A transfer of 0 bits passes it only while consumed < max.
+// the bound buffer (so a transfer of 0 bits passes it only while consumed < max).
 template <class Cursor>
 LIBASN1_INLINE bool fits(const Cursor &c, std::uint64_t nbits) noexcept {
-    return nbits != 0 ? c.fits(nbits) : c.consumed() < c.max();
+    return c.fits(nbits);
 }
 
 // Keeps the first reason of a compact form that goes on after a refused field.
