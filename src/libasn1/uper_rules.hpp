@@ -62,6 +62,27 @@ LIBASN1_INLINE void note(Why &first, Why w) noexcept {
     if (first == Why::none) first = w;
 }
 
+// Runs `body` on a copy of the cursor and takes the copy back. For the big or rare paths
+// (fragments, octet runs) that the compiler may leave out of line: they see the address of
+// the copy, never that of the caller's cursor, so a cursor kept in a C++ object stays in
+// registers. A rule that refuses gives the copy back too: its caller drops or keeps the
+// cursor as it would the original.
+template <class Cursor, class Body>
+LIBASN1_INLINE Why on_copy(Cursor &c, Body &&body) noexcept {
+    Cursor t = c;
+    const Why w = body(t);
+    c = t;
+    return w;
+}
+
+// The octet-run transfers (kernel::put_bytes, get_bytes), run on a copy of the cursor.
+LIBASN1_INLINE Why put_run(UperOut &c, const std::uint8_t *src, std::uint32_t n) noexcept {
+    return on_copy(c, [src, n](UperOut &t) { return kernel::put_bytes(t, src, n); });
+}
+LIBASN1_INLINE Why get_run(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
+    return on_copy(c, [dst, n, &got](UperIn &t) { return kernel::get_bytes(t, dst, n, got); });
+}
+
 // ---- whole-number widths -------------------------------------------------------------------
 
 // Bits of a constrained whole number whose offsets run 0..span (span = ub - lb).
@@ -120,7 +141,7 @@ LIBASN1_INLINE Why put_part_header(UperOut &c, std::uint32_t remaining, std::uin
 // Reads the header of one part: its units, and `more` set after a fragment header.
 // Malformed: a header of 11000000 or 11mmmmmm with m above 4, and the two-octet form of a
 // length below 128, which has a one-octet form.
-inline Why get_part_header(UperIn &c, std::uint32_t &units, bool &more) noexcept {
+LIBASN1_INLINE Why get_part_header(UperIn &c, std::uint32_t &units, bool &more) noexcept {
     std::uint64_t first;
     if (const Why w = get_field(c, 8, first); w != Why::none) return w;
     more = false;
@@ -169,7 +190,7 @@ LIBASN1_INLINE std::uint64_t load_bits(const std::uint8_t *p, std::uint32_t n) n
 LIBASN1_INLINE Why put_bit_run(UperOut &c, const std::uint8_t *p, std::uint32_t n) noexcept {
     if (n > 64) {
         const std::uint32_t k = n / 8;
-        if (const Why w = kernel::put_bytes(c, p, k); w != Why::none) return w;
+        if (const Why w = put_run(c, p, k); w != Why::none) return w;
         p += k;
         n -= 8 * k;
     }
@@ -182,7 +203,7 @@ LIBASN1_INLINE Why get_bit_run(UperIn &c, std::uint8_t *p, std::uint32_t n) noex
     if (n > 64) {
         const std::uint32_t k = n / 8;
         std::uint32_t got = 0;
-        if (const Why w = kernel::get_bytes(c, p, k, got); w != Why::none) return w;
+        if (const Why w = get_run(c, p, k, got); w != Why::none) return w;
         p += k;
         n -= 8 * k;
     }
@@ -243,7 +264,7 @@ LIBASN1_INLINE Why put_sized(UperOut &c, std::uint32_t n, std::uint32_t lb, std:
     if (!fits(c, plan.head_bits(n, ext) + static_cast<std::uint64_t>(n) * unit_bits)) return Why::room;
     if (ext)
         if (const Why w = put_field(c, plan.outside ? 1u : 0u, 1); w != Why::none) return w;
-    if (plan.form == Form::general) return put_general(c, n, emit);
+    if (plan.form == Form::general) return on_copy(c, [n, &emit](UperOut &t) { return put_general(t, n, emit); });
     if (plan.form == Form::constrained)
         if (const Why w = put_field(c, n - lb, plan.width); w != Why::none) return w;
     return n != 0 ? emit(c, 0u, n) : Why::none;
@@ -256,27 +277,10 @@ LIBASN1_INLINE Why put_sized(UperOut &c, std::uint32_t n, std::uint32_t lb, std:
 // length inside the root of an extensible constraint is malformed, a length outside lb..ub
 // of one that is not breaks the constraint, and a fragment of less than 64K units followed
 // by another fragment is malformed.
+// The parts of a general length (fragments included) and their units, for walk_sized.
 template <class Take>
-inline Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext, bool commit,
-                      Take &take, std::uint32_t &n) noexcept {
-    bool outside = false;
-    if (ext) {
-        std::uint64_t bit;
-        if (const Why w = get_field(c, 1, bit); w != Why::none) return w;
-        outside = bit != 0;
-    }
-    const Form form = outside ? Form::general : root_form(lb, ub);
-    if (form != Form::general) {
-        n = lb;
-        if (form == Form::constrained) {
-            std::uint64_t off;
-            if (const Why w = get_field(c, range_bits(ub - lb), off); w != Why::none) return w;
-            if (off > ub - lb) return Why::constraint;
-            n = lb + static_cast<std::uint32_t>(off);
-        }
-        if (n > room) return Why::constraint;
-        return n == 0 ? Why::none : take(c, 0u, n, commit);
-    }
+inline Why walk_general(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool outside, bool commit,
+                        Take &take, std::uint32_t &n) noexcept {
     std::uint64_t total = 0;
     bool short_fragment = false;
     for (;;) {
@@ -298,11 +302,41 @@ inline Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint
     return Why::none;
 }
 
+// One walk over a size-constrained length and its units. `take(cursor, first, count,
+// commit)` passes over `count` units: without `commit` it only checks them (bound,
+// alphabet) and moves past them, with `commit` it reads them into the destination, which
+// has room for `room` units. Accepts only the encoding an X.691 writer produces: a general
+// length inside the root of an extensible constraint is malformed, a length outside lb..ub
+// of one that is not breaks the constraint, and a fragment of less than 64K units followed
+// by another fragment is malformed.
+template <class Take>
+LIBASN1_INLINE Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
+                              bool commit, Take &take, std::uint32_t &n) noexcept {
+    bool outside = false;
+    if (ext) {
+        std::uint64_t bit;
+        if (const Why w = get_field(c, 1, bit); w != Why::none) return w;
+        outside = bit != 0;
+    }
+    const Form form = outside ? Form::general : root_form(lb, ub);
+    if (form == Form::general)
+        return on_copy(c, [&](UperIn &t) { return walk_general(t, room, lb, ub, outside, commit, take, n); });
+    n = lb;
+    if (form == Form::constrained) {
+        std::uint64_t off;
+        if (const Why w = get_field(c, range_bits(ub - lb), off); w != Why::none) return w;
+        if (off > ub - lb) return Why::constraint;
+        n = lb + static_cast<std::uint32_t>(off);
+    }
+    if (n > room) return Why::constraint;
+    return n == 0 ? Why::none : take(c, 0u, n, commit);
+}
+
 // Reads a size-constrained length and its units: a first walk (on a copy of the cursor)
 // checks everything, the second reads the units into the destination, so a refusal leaves
 // the destination as it was. Gives the units in `n`.
 template <class Take>
-inline Why get_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext, Take &&take,
+LIBASN1_INLINE Why get_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext, Take &&take,
                      std::uint32_t &n) noexcept {
     if (lb > ub) return Why::argument;
     UperIn t = c;
@@ -367,7 +401,7 @@ LIBASN1_INLINE Why put_octets(UperOut &c, std::uint64_t v, std::uint32_t octets)
 // Reads a length of 1..8 octets and that many octets; the callers check that no fewer
 // octets would have held the value. A length of 0 is malformed; one above 8 (or a
 // fragment) carries a value past the 64 bits of the result.
-inline Why get_octets(UperIn &c, std::uint64_t &v, std::uint32_t &octets) noexcept {
+LIBASN1_INLINE Why get_octets(UperIn &c, std::uint64_t &v, std::uint32_t &octets) noexcept {
     std::uint32_t len = 0;
     bool more = false;
     if (const Why w = get_part_header(c, len, more); w != Why::none) return w;
@@ -394,13 +428,13 @@ LIBASN1_INLINE Why put_semi_int(UperOut &c, std::int64_t v, std::int64_t lb) noe
 }
 
 // Semi-constrained offset: a leading 00 octet is malformed (not the fewest octets).
-inline Why get_semi_offset(UperIn &c, std::uint64_t &off) noexcept {
+LIBASN1_INLINE Why get_semi_offset(UperIn &c, std::uint64_t &off) noexcept {
     std::uint32_t k = 0;
     if (const Why w = get_octets(c, off, k); w != Why::none) return w;
     return unsigned_octets(off) == k ? Why::none : Why::malformed;
 }
 
-inline Why get_semi_uint(UperIn &c, std::uint64_t lb, std::uint64_t &v) noexcept {
+LIBASN1_INLINE Why get_semi_uint(UperIn &c, std::uint64_t lb, std::uint64_t &v) noexcept {
     std::uint64_t off;
     if (const Why w = get_semi_offset(c, off); w != Why::none) return w;
     if (off > UINT64_MAX - lb) return Why::constraint;  // past the result type
@@ -408,7 +442,7 @@ inline Why get_semi_uint(UperIn &c, std::uint64_t lb, std::uint64_t &v) noexcept
     return Why::none;
 }
 
-inline Why get_semi_int(UperIn &c, std::int64_t lb, std::int64_t &v) noexcept {
+LIBASN1_INLINE Why get_semi_int(UperIn &c, std::int64_t lb, std::int64_t &v) noexcept {
     std::uint64_t off;
     if (const Why w = get_semi_offset(c, off); w != Why::none) return w;
     // INT64_MAX - lb, computed modulo 2^64: exact, since it lies in 0..2^64 - 1.
@@ -425,7 +459,7 @@ LIBASN1_INLINE Why put_unconstrained_int(UperOut &c, std::int64_t v) noexcept {
 
 // Two's-complement value: sign-extended from 8k bits; an octet that only repeats the sign
 // is malformed (not the fewest octets).
-inline Why get_unconstrained_int(UperIn &c, std::int64_t &v) noexcept {
+LIBASN1_INLINE Why get_unconstrained_int(UperIn &c, std::int64_t &v) noexcept {
     std::uint64_t raw;
     std::uint32_t k = 0;
     if (const Why w = get_octets(c, raw, k); w != Why::none) return w;
@@ -454,7 +488,7 @@ LIBASN1_INLINE Why put_int_ext(UperOut &c, std::int64_t v, std::int64_t lb, std:
 
 // A value inside lb..ub that comes with the extension bit set is malformed: the writer
 // uses the root form for it.
-inline Why get_int_ext(UperIn &c, std::int64_t lb, std::int64_t ub, std::int64_t &v) noexcept {
+LIBASN1_INLINE Why get_int_ext(UperIn &c, std::int64_t lb, std::int64_t ub, std::int64_t &v) noexcept {
     if (lb > ub) return Why::argument;
     std::uint64_t flag;
     if (const Why w = get_field(c, 1, flag); w != Why::none) return w;
@@ -481,7 +515,7 @@ LIBASN1_INLINE Why put_small_number(UperOut &c, std::uint64_t v) noexcept {
 }
 
 // The long form must carry a value of 64 or more: below that the short form is the one.
-inline Why get_small_number(UperIn &c, std::uint64_t &v) noexcept {
+LIBASN1_INLINE Why get_small_number(UperIn &c, std::uint64_t &v) noexcept {
     std::uint64_t flag;
     if (const Why w = get_field(c, 1, flag); w != Why::none) return w;
     if (flag == 0) return get_field(c, 6, v);
@@ -586,7 +620,7 @@ LIBASN1_INLINE Why put_count_whole(UperOut &c, std::uint32_t n, std::uint32_t lb
 
 // A final count is checked against the constraint as walk_sized checks a length; after a
 // fragment header only the fragment itself can be checked (against ub in the root).
-inline Why get_count(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool ext, std::uint32_t &count,
+LIBASN1_INLINE Why get_count(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool ext, std::uint32_t &count,
                      bool &more) noexcept {
     if (lb > ub) return Why::argument;
     bool outside = false;
@@ -639,7 +673,7 @@ struct BitTake {
 struct OctetUnits {
     const std::uint8_t *src;
     LIBASN1_INLINE Why operator()(UperOut &c, std::uint32_t first, std::uint32_t count) const noexcept {
-        return kernel::put_bytes(c, src + first, count);
+        return put_run(c, src + first, count);
     }
 };
 
@@ -648,7 +682,7 @@ struct OctetTake {
     LIBASN1_INLINE Why operator()(UperIn &c, std::uint32_t first, std::uint32_t count, bool commit) const noexcept {
         if (!commit) return skip_bits(c, 8 * static_cast<std::uint64_t>(count));
         std::uint32_t got = 0;
-        return kernel::get_bytes(c, dst + first, count, got);
+        return get_run(c, dst + first, count, got);
     }
 };
 
@@ -683,7 +717,7 @@ struct Numeric {
 template <class A>
 struct CharUnits {
     const char *src;
-    Why operator()(UperOut &c, std::uint32_t first, std::uint32_t count) const noexcept {
+    LIBASN1_INLINE Why operator()(UperOut &c, std::uint32_t first, std::uint32_t count) const noexcept {
         constexpr std::uint32_t per = 64 / A::bits;
         const auto *p = reinterpret_cast<const unsigned char *>(src) + first;
         while (count != 0) {
@@ -704,7 +738,7 @@ struct CharUnits {
 template <class A>
 struct CharTake {
     char *dst;
-    Why operator()(UperIn &c, std::uint32_t first, std::uint32_t count, bool commit) const noexcept {
+    LIBASN1_INLINE Why operator()(UperIn &c, std::uint32_t first, std::uint32_t count, bool commit) const noexcept {
         if (!commit && A::every_code) return skip_bits(c, static_cast<std::uint64_t>(count) * A::bits);
         if (!fits(c, static_cast<std::uint64_t>(count) * A::bits)) return Why::room;
         constexpr std::uint32_t per = 64 / A::bits;
@@ -753,7 +787,7 @@ LIBASN1_INLINE Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32
 // A known-multiplier character string: a character outside the alphabet breaks the
 // constraint.
 template <class A>
-inline Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
+LIBASN1_INLINE Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
                      bool ext) noexcept {
     if (chars == nullptr && len != 0) return Why::argument;
     for (std::uint32_t i = 0; i < len; ++i)
@@ -762,7 +796,7 @@ inline Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint
 }
 
 template <class A>
-inline Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
+LIBASN1_INLINE Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
                      std::uint32_t &len) noexcept {
     return get_sized(c, chars != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{chars}, len);
 }
@@ -806,7 +840,7 @@ LIBASN1_INLINE Why get_preamble(UperIn &c, bool ext, std::uint8_t *presence, std
 // 6 bits up to 64, else bit 1 and the general form.
 constexpr std::uint64_t bitmap_head_bits(std::uint32_t n) noexcept { return n <= 64 ? 7u : 1u + general_header_bits(n); }
 
-inline Why put_extension_bitmap(UperOut &c, const std::uint8_t *present, std::uint32_t n) noexcept {
+LIBASN1_INLINE Why put_extension_bitmap(UperOut &c, const std::uint8_t *present, std::uint32_t n) noexcept {
     if (n == 0 || present == nullptr) return Why::argument;
     if (!fits(c, bitmap_head_bits(n) + n)) return Why::room;
     if (n <= 64) {
@@ -814,12 +848,12 @@ inline Why put_extension_bitmap(UperOut &c, const std::uint8_t *present, std::ui
         return put_bit_run(c, present, n);
     }
     if (const Why w = put_field(c, 1, 1); w != Why::none) return w;
-    return put_general(c, n, BitUnits{present});
+    return on_copy(c, [n, present](UperOut &t) { return put_general(t, n, BitUnits{present}); });
 }
 
 // Reads the bitmap into `present` (room for `room` bits); gives the count. The general
 // form must carry more than 64 bits: up to 64 the short form is the one.
-inline Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room, std::uint32_t &n) noexcept {
+LIBASN1_INLINE Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room, std::uint32_t &n) noexcept {
     if (present == nullptr) room = 0;
     std::uint64_t flag;
     if (const Why w = get_field(c, 1, flag); w != Why::none) return w;
@@ -863,14 +897,14 @@ LIBASN1_INLINE Why complete_encoding(UperOut &c, std::uint32_t &octets) noexcept
 // from its start) as an open type. Its octets go through the octet-run primitive, all but
 // the last one, which is written as a field with its bits after `used` cleared: the padding
 // of a complete encoding is zero whatever the inner buffer held there.
-inline Why put_open_type(UperOut &c, const std::uint8_t *inner, std::uint32_t used) noexcept {
+LIBASN1_INLINE Why put_open_type(UperOut &c, const std::uint8_t *inner, std::uint32_t used) noexcept {
     const std::uint32_t len = used == 0 ? 1u : (used + 7) / 8;
     if (!fits(c, part_header_bits(len) + 8 * static_cast<std::uint64_t>(len))) return Why::room;
     std::uint32_t units = 0;
     if (const Why w = put_part_header(c, len, units); w != Why::none) return w;  // below 8192 octets: one part
     if (used == 0) return put_field(c, 0, 8);
     if (len > 1)
-        if (const Why w = kernel::put_bytes(c, inner, len - 1); w != Why::none) return w;
+        if (const Why w = put_run(c, inner, len - 1); w != Why::none) return w;
     const std::uint32_t pad = 8 * len - used;
     return put_field(c, inner[len - 1] & (0xffu << pad) & 0xffu, 8);
 }
@@ -926,7 +960,7 @@ LIBASN1_INLINE ASN1_Stream open_view(const std::uint8_t *start, std::uint32_t st
 // below 128, else 16; written even for 0). A record without the marker gets `length` 0. A
 // bitmap above 64 fields is not written (argument); the next field is attempted all the
 // same.
-inline Why put_extension(UperOut &c, ASN1_Extension &ext) noexcept {
+LIBASN1_INLINE Why put_extension(UperOut &c, ASN1_Extension &ext) noexcept {
     Why first = ext.options > 64 ? Why::argument : Why::none;
     if (ext.ellipses != 0)
         note(first, put_field(c, 1, 1));
@@ -963,7 +997,7 @@ LIBASN1_INLINE Why get_ext_length(UperIn &c, ASN1_Extension &ext, std::uint32_t 
 // `ellipses` & 1, and the extension length after a marker bit of 1. Gives noptions +
 // (ellipses & 1), which depends on the arguments only; an empty preamble is refused, and
 // a bitmap above 64 fields is not read (`value` stays 0).
-inline Why get_extension(UperIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
+LIBASN1_INLINE Why get_extension(UperIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
                          std::uint32_t &fields) noexcept {
     ext = ASN1_Extension{};
     const std::uint32_t marker = ellipses & 1u;
@@ -1005,7 +1039,7 @@ LIBASN1_INLINE Why skip_extension(UperIn &c, const ASN1_Extension &ext, std::uin
 // A length of 0, above `max`, or other than `max` for a fixed size (`min` >= `max`) would not
 // decode back to the same string: refused before anything is written. The octets are
 // attempted even when the length field was refused.
-inline Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
+LIBASN1_INLINE Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
                             std::uint32_t max) noexcept {
     if (buf == nullptr || max == 0) return Why::none;
     const bool fixed = min >= max;
@@ -1016,14 +1050,14 @@ inline Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint32_t l
                     static_cast<int>(max));
     Why first = Why::none;
     if (!fixed) note(first, put_field(c, len - 1u, width));
-    note(first, kernel::put_bytes(c, buf, len));
+    note(first, put_run(c, buf, len));
     return first;
 }
 
 // Reads one into `buf` (room for `max` octets); gives the octets read. A length above `max`
 // breaks the constraint: the cursor goes back before the string and nothing is copied. A
 // refused length field reads 0, so the string then asks for one octet.
-inline Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
+LIBASN1_INLINE Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
                             std::uint32_t &got) noexcept {
     got = 0;
     if (buf == nullptr || max == 0) return Why::none;
@@ -1044,7 +1078,7 @@ inline Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std
     if (c.traced())
         std::printf("\tGET_OCTET = bits=%d, len/max=%d/%d\n", static_cast<int>(width), static_cast<int>(n),
                     static_cast<int>(max));
-    note(first, kernel::get_bytes(c, buf, static_cast<std::uint32_t>(n), got));
+    note(first, get_run(c, buf, static_cast<std::uint32_t>(n), got));
     return first;
 }
 
