@@ -204,6 +204,31 @@ TEST(CppUperNative, WriterMixesMembersAndCCalls) {
     EXPECT_EQ(w.reason(), Refusal::malformed) << "a refusal made through native() has no cause the layer saw";
 }
 
+// A writer goes back to a record kept from native(), as a C caller goes back to a copy of
+// its record: the octets keep what was written since, and the next fields are ORed in.
+TEST(CppUperNative, WriterGoesBackToAKeptRecord) {
+    std::array<uint8_t, 8> mixed{}, plain{};
+    asn1::uper::Writer w{mixed};
+    ASN1_Stream s{};
+    uper_init_stream(&s, plain.data(), 8 * 8 + 1);
+
+    w.put_bits(0x5, 3);
+    uper_put_bits_stream(&s, 0x5, 3);
+    const ASN1_Stream wmark = *w.native(), smark = s;
+    w.put_int(300, 0, 1000);
+    uper_put_int(&s, 300, 0, 1000);
+    *w.native() = wmark;
+    s = smark;
+    w.put_bits(0x3, 2);
+    uper_put_bits_stream(&s, 0x3, 2);
+    w.put_octet_string(kBytes, asn1::size(0, 8));
+    uper_put_octet_string(&s, kBytes.data(), 3, 0, 8, 0);
+
+    EXPECT_EQ(mixed, plain);
+    EXPECT_EQ(place(*w.native()), place(s));
+    EXPECT_TRUE(w.ok());
+}
+
 TEST(CppUperNative, ReaderMixesMembersAndCCalls) {
     std::array<uint8_t, 12> msg{};
     {

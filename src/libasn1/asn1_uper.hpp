@@ -44,6 +44,11 @@ inline constexpr prezeroed_t prezeroed{};
 // meaning runs, inline, on a cursor the writer keeps between calls; after each member the
 // bound record (native()) is current and the span holds every bit written, exactly as the
 // C calls would have left them. The trace level is read when the writer binds its span.
+//
+// The cursor keeps copies of the octets under it, so one writer writes a span at a time:
+// a copy of a writer is not a bookmark to write from again (a reader's copy is). To go
+// back, keep the record instead: `ASN1_Stream mark = *w.native();` ... `*w.native() =
+// mark;` (the next member takes the record up again).
 class Writer : public detail::StreamBase {
 public:
     // Zeroes `out` and binds it with a bound of 8 x out.size() + 1 bits.
