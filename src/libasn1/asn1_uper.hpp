@@ -5,7 +5,6 @@
 
 #include "asn1.hpp"
 #include "uper_rules.hpp"
-#include "uper_rules.hpp"
 
 namespace asn1 {
 
@@ -78,7 +77,8 @@ public:
         keep(uper_rules::put_extension(cur_, ext));
     }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
-    LIBASN1_MEMBER void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
+    LIBASN1_MEMBER void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min,
+                                         std::uint32_t max) noexcept {
         start();
         keep(uper_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max));
     }
@@ -152,13 +152,17 @@ public:
     // Octet string under a size constraint.
     LIBASN1_MEMBER void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_octet_string(cur_, octets.data(), detail::count32(octets.size()), size.lb,
-                                                size.ub, size.ext));
+        done(save, uper_rules::put_octet_string(cur_, octets.data(), detail::count32(octets.size()), size.lb, size.ub,
+                                                size.ext));
     }
     // Known-multiplier character strings and UTF8String.
     LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept { put_chars<uper_rules::Ia5>(s, size); }
-    LIBASN1_MEMBER void put_visible_string(std::string_view s, Size size) noexcept { put_chars<uper_rules::Visible>(s, size); }
-    LIBASN1_MEMBER void put_numeric_string(std::string_view s, Size size) noexcept { put_chars<uper_rules::Numeric>(s, size); }
+    LIBASN1_MEMBER void put_visible_string(std::string_view s, Size size) noexcept {
+        put_chars<uper_rules::Visible>(s, size);
+    }
+    LIBASN1_MEMBER void put_numeric_string(std::string_view s, Size size) noexcept {
+        put_chars<uper_rules::Numeric>(s, size);
+    }
     LIBASN1_MEMBER void put_utf8_string(std::string_view s) noexcept {
         const auto save = start();
         done(save, uper_rules::put_utf8_string(cur_, reinterpret_cast<const std::uint8_t *>(s.data()),
@@ -166,7 +170,7 @@ public:
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
     LIBASN1_MEMBER void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
-                      std::uint32_t noptional) noexcept {
+                                     std::uint32_t noptional) noexcept {
         if (presence.size() < (static_cast<std::uint64_t>(noptional) + 7) / 8) return refuse(Refusal::argument);
         const auto save = start();
         done(save, uper_rules::put_preamble(cur_, ext, extended, presence.data(), noptional));
@@ -340,7 +344,7 @@ public:
     // octets read. `out` must hold `max` octets, else the read is refused (argument). A
     // length above `max` is refused as `constraint`.
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
-                                                 std::uint32_t max) noexcept {
+                                                                std::uint32_t max) noexcept {
         if (out.size() < max) {
             refuse(Refusal::argument);
             return 0;
@@ -427,8 +431,8 @@ public:
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_octet_string(cur_, out.data(), detail::count32(out.size()), size.lb,
-                                                       size.ub, size.ext, n))
+        return done(save, uper_rules::get_octet_string(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                                       size.ext, n))
                    ? n
                    : 0;
     }

@@ -35,6 +35,8 @@ uint32_t uper_get_ext_optional(const ASN1_Extension *ext, uint32_t bit) {
 }
 
 // No bound test (the C++ reader's skip has one): the record moves as it says.
-uint32_t uper_get_ext_skip(ASN1_Stream *uper, const ASN1_Extension *ext) { return asn1_detail::get_ext_skip(uper, ext); }
+uint32_t uper_get_ext_skip(ASN1_Stream *uper, const ASN1_Extension *ext) {
+    return asn1_detail::get_ext_skip(uper, ext);
+}
 
 }  // extern "C"

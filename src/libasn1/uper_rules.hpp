@@ -235,7 +235,7 @@ constexpr Form root_form(std::uint32_t lb, std::uint32_t ub) noexcept {
 // How a length of `n` units is written under (lb, ub, ext).
 struct LengthPlan {
     Form form = Form::none;
-    bool outside = false;    // the extension bit is 1
+    bool outside = false;     // the extension bit is 1
     std::uint32_t width = 0;  // bits of a constrained length
 
     // Refused when lb is above ub (argument) or n lies outside lb..ub of a constraint that
@@ -310,8 +310,8 @@ inline Why walk_general(UperIn &c, std::uint32_t room, std::uint32_t lb, std::ui
 // of one that is not breaks the constraint, and a fragment of less than 64K units followed
 // by another fragment is malformed.
 template <class Take>
-LIBASN1_INLINE Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
-                              bool commit, Take &take, std::uint32_t &n) noexcept {
+LIBASN1_INLINE Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext, bool commit,
+                              Take &take, std::uint32_t &n) noexcept {
     bool outside = false;
     if (ext) {
         std::uint64_t bit;
@@ -337,7 +337,7 @@ LIBASN1_INLINE Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, s
 // the destination as it was. Gives the units in `n`.
 template <class Take>
 LIBASN1_INLINE Why get_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext, Take &&take,
-                     std::uint32_t &n) noexcept {
+                             std::uint32_t &n) noexcept {
     if (lb > ub) return Why::argument;
     UperIn t = c;
     std::uint32_t count = 0;
@@ -621,7 +621,7 @@ LIBASN1_INLINE Why put_count_whole(UperOut &c, std::uint32_t n, std::uint32_t lb
 // A final count is checked against the constraint as walk_sized checks a length; after a
 // fragment header only the fragment itself can be checked (against ub in the root).
 LIBASN1_INLINE Why get_count(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool ext, std::uint32_t &count,
-                     bool &more) noexcept {
+                             bool &more) noexcept {
     if (lb > ub) return Why::argument;
     bool outside = false;
     if (ext) {
@@ -707,7 +707,9 @@ struct Visible {
 struct Numeric {
     static constexpr std::uint32_t bits = 4;
     static constexpr bool every_code = false;
-    static constexpr int code(unsigned char c) noexcept { return c == ' ' ? 0 : c >= '0' && c <= '9' ? c - '0' + 1 : -1; }
+    static constexpr int code(unsigned char c) noexcept {
+        return c == ' ' ? 0 : c >= '0' && c <= '9' ? c - '0' + 1 : -1;
+    }
     static constexpr int chr(std::uint32_t v) noexcept {
         return v == 0 ? ' ' : v <= 10 ? static_cast<int>('0' + v - 1) : -1;
     }
@@ -723,8 +725,7 @@ struct CharUnits {
         while (count != 0) {
             const std::uint32_t k = count < per ? count : per;
             std::uint64_t acc = 0;
-            for (std::uint32_t i = 0; i < k; ++i)
-                acc = (acc << A::bits) | static_cast<std::uint64_t>(A::code(p[i]));
+            for (std::uint32_t i = 0; i < k; ++i) acc = (acc << A::bits) | static_cast<std::uint64_t>(A::code(p[i]));
             if (const Why w = put_field(c, acc, k * A::bits); w != Why::none) return w;
             p += k;
             count -= k;
@@ -768,8 +769,8 @@ LIBASN1_INLINE Why put_bit_string(UperOut &c, const std::uint8_t *bits, std::uin
 }
 
 // Reads one into `bits` (room for `room` bits); gives its size in bits.
-LIBASN1_INLINE Why get_bit_string(UperIn &c, std::uint8_t *bits, std::uint32_t room, std::uint32_t lb,
-                                  std::uint32_t ub, bool ext, std::uint32_t &nbits) noexcept {
+LIBASN1_INLINE Why get_bit_string(UperIn &c, std::uint8_t *bits, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
+                                  bool ext, std::uint32_t &nbits) noexcept {
     return get_sized(c, bits != nullptr ? room : 0u, lb, ub, ext, BitTake{bits}, nbits);
 }
 
@@ -788,7 +789,7 @@ LIBASN1_INLINE Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32
 // constraint.
 template <class A>
 LIBASN1_INLINE Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                     bool ext) noexcept {
+                             bool ext) noexcept {
     if (chars == nullptr && len != 0) return Why::argument;
     for (std::uint32_t i = 0; i < len; ++i)
         if (A::code(static_cast<unsigned char>(chars[i])) < 0) return Why::constraint;
@@ -797,8 +798,9 @@ LIBASN1_INLINE Why put_chars(UperOut &c, const char *chars, std::uint32_t len, s
 
 template <class A>
 LIBASN1_INLINE Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
-                     std::uint32_t &len) noexcept {
-    return get_sized(c, chars != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{chars}, len);
+                             std::uint32_t &len) noexcept {
+    char *const dst = chars;  // the characters are stored through it
+    return get_sized(c, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{dst}, len);
 }
 
 // UTF8String: a general length in octets, no PER-visible constraint.
@@ -838,7 +840,9 @@ LIBASN1_INLINE Why get_preamble(UperIn &c, bool ext, std::uint8_t *presence, std
 
 // Normally small length of a bitmap of n (1..) bits (X.691 11.9.3.4): bit 0 and n - 1 in
 // 6 bits up to 64, else bit 1 and the general form.
-constexpr std::uint64_t bitmap_head_bits(std::uint32_t n) noexcept { return n <= 64 ? 7u : 1u + general_header_bits(n); }
+constexpr std::uint64_t bitmap_head_bits(std::uint32_t n) noexcept {
+    return n <= 64 ? 7u : 1u + general_header_bits(n);
+}
 
 LIBASN1_INLINE Why put_extension_bitmap(UperOut &c, const std::uint8_t *present, std::uint32_t n) noexcept {
     if (n == 0 || present == nullptr) return Why::argument;
@@ -853,7 +857,8 @@ LIBASN1_INLINE Why put_extension_bitmap(UperOut &c, const std::uint8_t *present,
 
 // Reads the bitmap into `present` (room for `room` bits); gives the count. The general
 // form must carry more than 64 bits: up to 64 the short form is the one.
-LIBASN1_INLINE Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room, std::uint32_t &n) noexcept {
+LIBASN1_INLINE Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room,
+                                        std::uint32_t &n) noexcept {
     if (present == nullptr) room = 0;
     std::uint64_t flag;
     if (const Why w = get_field(c, 1, flag); w != Why::none) return w;
@@ -998,7 +1003,7 @@ LIBASN1_INLINE Why get_ext_length(UperIn &c, ASN1_Extension &ext, std::uint32_t 
 // (ellipses & 1), which depends on the arguments only; an empty preamble is refused, and
 // a bitmap above 64 fields is not read (`value` stays 0).
 LIBASN1_INLINE Why get_extension(UperIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                         std::uint32_t &fields) noexcept {
+                                 std::uint32_t &fields) noexcept {
     ext = ASN1_Extension{};
     const std::uint32_t marker = ellipses & 1u;
     fields = noptions + marker;
@@ -1040,7 +1045,7 @@ LIBASN1_INLINE Why skip_extension(UperIn &c, const ASN1_Extension &ext, std::uin
 // decode back to the same string: refused before anything is written. The octets are
 // attempted even when the length field was refused.
 LIBASN1_INLINE Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
-                            std::uint32_t max) noexcept {
+                                    std::uint32_t max) noexcept {
     if (buf == nullptr || max == 0) return Why::none;
     const bool fixed = min >= max;
     if (len == 0 || len > max || (fixed && len != max)) return Why::constraint;
@@ -1058,7 +1063,7 @@ LIBASN1_INLINE Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::ui
 // breaks the constraint: the cursor goes back before the string and nothing is copied. A
 // refused length field reads 0, so the string then asks for one octet.
 LIBASN1_INLINE Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
-                            std::uint32_t &got) noexcept {
+                                    std::uint32_t &got) noexcept {
     got = 0;
     if (buf == nullptr || max == 0) return Why::none;
     const std::uint32_t width = range_bits(max);

@@ -44,8 +44,7 @@ uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, 
     if (s == nullptr) return 0;
     uint32_t n = 0;
     bool m = false;
-    if (!r::run_all_or_nothing<UperIn>(s, [&](UperIn &c) { return r::get_count(c, lb, ub, ext != 0, n, m); }))
-        return 0;
+    if (!r::run_all_or_nothing<UperIn>(s, [&](UperIn &c) { return r::get_count(c, lb, ub, ext != 0, n, m); })) return 0;
     if (more != nullptr) *more = m ? 1u : 0u;
     return n;
 }
@@ -55,8 +54,7 @@ uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, 
 uint32_t uper_complete_encoding(ASN1_Stream *s) {
     if (s == nullptr) return 0;
     uint32_t octets = 0;
-    return r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::complete_encoding(c, octets); }) ? octets
-                                                                                                            : 0;
+    return r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::complete_encoding(c, octets); }) ? octets : 0;
 }
 
 void uper_put_open_type(ASN1_Stream *s, const ASN1_Stream *inner) {

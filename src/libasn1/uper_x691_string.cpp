@@ -19,8 +19,8 @@ template <class A>
 uint32_t get_chars(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
     if (s == nullptr) return 0;
     uint32_t n = 0;
-    return r::run_all_or_nothing<UperIn>(s,
-                                         [&](UperIn &c) { return r::get_chars<A>(c, chars, room, lb, ub, ext != 0, n); })
+    return r::run_all_or_nothing<UperIn>(
+               s, [&](UperIn &c) { return r::get_chars<A>(c, chars, room, lb, ub, ext != 0, n); })
                ? n
                : 0;
 }
@@ -99,8 +99,7 @@ void uper_put_utf8_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len) {
 uint32_t uper_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t room) {
     if (s == nullptr) return 0;
     uint32_t n = 0;
-    return r::run_all_or_nothing<UperIn>(s, [&](UperIn &c) { return r::get_utf8_string(c, octets, room, n); }) ? n
-                                                                                                                : 0;
+    return r::run_all_or_nothing<UperIn>(s, [&](UperIn &c) { return r::get_utf8_string(c, octets, room, n); }) ? n : 0;
 }
 
 }  // extern "C"
