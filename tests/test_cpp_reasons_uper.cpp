@@ -265,7 +265,7 @@ TEST(CppUperNative, WriterMixesMembersAndCCalls) {
 // A writer goes back to a record kept from native(), as a C caller goes back to a copy of
 // its record: the octets keep what was written since, and the next fields are ORed in.
 TEST(CppUperNative, WriterGoesBackToAKeptRecord) {
-    std::array<uint8_t, 8> mixed{}, plain{};
+    Octets mixed(8), plain(8);
     asn1::uper::Writer w{mixed};
     ASN1_Stream s{};
     uper_init_stream(&s, plain.data(), 8 * 8 + 1);
