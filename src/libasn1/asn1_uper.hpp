@@ -228,9 +228,10 @@ private:
         if (!out.empty()) std::memset(out.data(), 0, out.size());
         return out;
     }
-    // A cursor taken up from a record, with every call in it inlined: the record and the
-    // cursor are this object's, and a call left out of line would see their addresses.
-    [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take(const ASN1_Stream &s, bool trace) noexcept {
+    // A cursor taken up from a copy of the record, with every call in it inlined: a call
+    // left out of line (the kernel's take-up of a record in an unusual state) sees the
+    // address of the copy, never that of this object's record.
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take(ASN1_Stream s, bool trace) noexcept {
         return kernel::UperOut(s, trace);
     }
     // Begins a member: takes the record up again when native() has handed it out (a C call
@@ -518,7 +519,7 @@ private:
 
     // As the Writer's: a cursor taken up with every call in it inlined, the start and the
     // end of a member.
-    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(const ASN1_Stream &s, bool trace) noexcept {
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(ASN1_Stream s, bool trace) noexcept {
         return kernel::UperIn(s, trace);
     }
     LIBASN1_MEMBER kernel::UperIn start() noexcept {
