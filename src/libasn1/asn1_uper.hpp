@@ -4,12 +4,32 @@
 #define LIBASN1_ASN1_UPER_HPP
 
 #include "asn1.hpp"
+#include "uper_rules.hpp"
 
 namespace asn1 {
 
 // ---- UPER -------------------------------------------------------------------------
 
 namespace uper {
+
+// Every member is inlined, with every call in it that can be (the cursor's cold trace paths
+// too): a call left out of line would see the address of the object, which then could not
+// stay in registers.
+#define LIBASN1_MEMBER [[gnu::always_inline, gnu::flatten]] inline
+
+// Binds `p` to `s` with a bound of `max` bits, as uper_init_stream() does (ignored for a
+// null `p` or a `max` of 0), inline: the record is the class's, and its address must not
+// reach a call.
+LIBASN1_INLINE void bind_record(ASN1_Stream &s, std::uint8_t *p, std::uint32_t max) noexcept {
+    if (p == nullptr || max == 0) return;
+    s.buf = p;
+    s.ptr = p;
+    s.align = 0;
+    s.error = 0;
+    s.bit = 0;
+    s.max = static_cast<std::uint16_t>(max);
+    s.consumed = 0;
+}
 
 // Tag for a Writer whose span is known to be zero already (the writer does not clear it).
 struct prezeroed_t {
@@ -18,357 +38,526 @@ struct prezeroed_t {
 inline constexpr prezeroed_t prezeroed{};
 
 // Writes UPER fields into a span, bit by bit. The span is zeroed on binding.
+//
+// Every member runs the wire rule of uper_rules.hpp that the C function of the same
+// meaning runs, inline, on a cursor the writer keeps between calls; after each member the
+// bound record (native()) is current and the span holds every bit written, exactly as the
+// C calls would have left them. The trace level is read when the writer binds its span.
+//
+// The cursor keeps copies of the octets under it, so one writer writes a span at a time:
+// a copy of a writer is not a bookmark to write from again (a reader's copy is). To go
+// back, keep the record instead: `ASN1_Stream mark = *w.native();` ... `*w.native() =
+// mark;` (the next member takes the record up again).
 class Writer : public detail::StreamBase {
 public:
-    // Zeroes `out` and binds it with a bound of 8 x out.size() bits.
-    explicit Writer(std::span<std::uint8_t> out) noexcept : Writer(zeroed(out), prezeroed) {}
+    // Zeroes `out` and binds it with a bound of 8 x out.size() + 1 bits.
+    LIBASN1_MEMBER explicit Writer(std::span<std::uint8_t> out) noexcept : Writer(zeroed(out), prezeroed) {}
     // Binds `out`, which the caller has zeroed, without clearing it.
-    Writer(std::span<std::uint8_t> out, prezeroed_t) noexcept {
-        uper_init_stream(&s_, out.data(), detail::bound_bits(out.size()));
+    LIBASN1_MEMBER Writer(std::span<std::uint8_t> out, prezeroed_t) noexcept {
+        bind_record(s_, out.data(), detail::bound_bits(out.size()));
         refuse_if_unbound();
+        cur_ = take(s_, kernel::trace_on());
     }
 
-    // Writes the low `nbits` (0..64) bits of `value`.
-    void put_bits(std::uint64_t value, std::uint32_t nbits) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        uper_put_bits_stream(&s_, value, nbits);
+    // Writes the low `nbits` (0..64) bits of `value` (more than 64: ignored, as in C).
+    LIBASN1_MEMBER void put_bits(std::uint64_t value, std::uint32_t nbits) noexcept {
+        const auto save = start();
+        done(save, kernel::put_bits(cur_, value, nbits));
     }
     // Writes the octets of `octets` at the cursor (any bit offset).
-    void put_bytes(std::span<const std::uint8_t> octets) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        uper_put_bytes_stream(&s_, octets.data(), detail::count32(octets.size()));
+    LIBASN1_MEMBER void put_bytes(std::span<const std::uint8_t> octets) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_run(cur_, octets.data(), detail::count32(octets.size())));
     }
     // Writes a preamble (marker bit, bitmap, extension length). May update `ext` (a record
-    // without a marker gets `length` 0).
-    void put_extension(ASN1_Extension &ext) noexcept {
-        auto g = settle(ext.options > 64 ? Refusal::argument : Refusal::out_of_room);
-        uper_put_extension(&s_, &ext);
+    // without a marker gets `length` 0). A bitmap above 64 fields is refused (argument);
+    // the other fields are written all the same, as in C.
+    LIBASN1_MEMBER void put_extension(ASN1_Extension &ext) noexcept {
+        start();
+        keep(uper_rules::put_extension(cur_, ext));
     }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
-    void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
-        const std::uint32_t len = detail::count32(octets.size());
-        auto g =
-            settle(len == 0 || len > max || (min >= max && len != max) ? Refusal::constraint : Refusal::out_of_room);
-        uper_put_octet_stream(&s_, octets.data(), len, min, max);
+    LIBASN1_MEMBER void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min,
+                                         std::uint32_t max) noexcept {
+        start();
+        keep(uper_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max));
     }
     // Writes a bit string of bs.max bits.
-    void put_bitstream(const ASN1_BitStream &bs) noexcept {
-        auto g = settle(bs.max > 64 ? Refusal::argument : Refusal::out_of_room);
-        uper_put_bitstream(&s_, &bs);
+    LIBASN1_MEMBER void put_bitstream(const ASN1_BitStream &bs) noexcept {
+        start();
+        keep(uper_rules::put_bitstream(cur_, bs));
     }
 
     // The octets written so far.
-    [[nodiscard]] std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
+    [[nodiscard]] LIBASN1_MEMBER std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
 
     // ---- standard X.691 forms
-    // Each forwards to the uper_x691.h function of the same meaning; a span shorter than
-    // the count it is given with is refused (error set, nothing written).
+    // Each has the meaning of the uper_x691.h function of the same name; a span shorter
+    // than the count it is given with is refused (argument, nothing written).
 
     // Constrained whole number lb..ub (0 bits for a single value).
-    void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
-        auto g = settle(unless(lb <= v && v <= ub));
-        uper_put_int(&s_, v, lb, ub);
+    LIBASN1_MEMBER void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_int(cur_, v, lb, ub));
     }
-    void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept {
-        auto g = settle(unless(lb <= v && v <= ub));
-        uper_put_uint(&s_, v, lb, ub);
+    LIBASN1_MEMBER void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_uint(cur_, v, lb, ub));
     }
     // Semi-constrained whole number lb..MAX.
-    void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
-        auto g = settle(unless(v >= lb));
-        uper_put_semi_int(&s_, v, lb);
+    LIBASN1_MEMBER void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_semi_int(cur_, v, lb));
     }
-    void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
-        auto g = settle(unless(v >= lb));
-        uper_put_semi_uint(&s_, v, lb);
+    LIBASN1_MEMBER void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_semi_uint(cur_, v, lb));
     }
     // Unconstrained whole number.
-    void put_unconstrained_int(std::int64_t v) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        uper_put_unconstrained_int(&s_, v);
+    LIBASN1_MEMBER void put_unconstrained_int(std::int64_t v) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_unconstrained_int(cur_, v));
     }
     // Extensible constraint (lb..ub, ...).
-    void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        uper_put_int_ext(&s_, v, lb, ub);
+    LIBASN1_MEMBER void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_int_ext(cur_, v, lb, ub));
     }
     // Normally small non-negative whole number.
-    void put_small_number(std::uint64_t v) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        uper_put_small_number(&s_, v);
+    LIBASN1_MEMBER void put_small_number(std::uint64_t v) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_small_number(cur_, v));
     }
-    void put_boolean(bool v) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        uper_put_boolean(&s_, v ? 1u : 0u);
+    LIBASN1_MEMBER void put_boolean(bool v) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_boolean(cur_, v));
     }
     // ENUMERATED by index (root 0..nroot-1, extension items from nroot on).
-    void put_enumerated(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
-        auto g = settle(unless(nroot != 0 && (index < nroot || ext)));
-        uper_put_enumerated(&s_, index, nroot, ext ? 1u : 0u);
+    LIBASN1_MEMBER void put_enumerated(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_index(cur_, index, nroot, ext));
     }
     // The next part of a general length; returns the units to write before the next call.
-    std::uint32_t put_length_part(std::uint32_t remaining) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        return uper_put_length_part(&s_, remaining);
+    LIBASN1_MEMBER std::uint32_t put_length_part(std::uint32_t remaining) noexcept {
+        const auto save = start();
+        std::uint32_t units = 0;
+        return done(save, uper_rules::put_length_part(cur_, remaining, units)) ? units : 0;
     }
     // Bit string of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
-    void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
+    LIBASN1_MEMBER void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
         if (bits.size() < (static_cast<std::uint64_t>(nbits) + 7) / 8) return refuse(Refusal::argument);
-        auto g = settle(unless(in_size(nbits, size)));
-        uper_put_bit_string(&s_, bits.data(), nbits, size.lb, size.ub, size.ext ? 1u : 0u);
+        const auto save = start();
+        done(save, uper_rules::put_bit_string(cur_, bits.data(), nbits, size.lb, size.ub, size.ext));
     }
     // Octet string under a size constraint.
-    void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
-        auto g = settle(unless(in_size(octets.size(), size)));
-        uper_put_octet_string(&s_, octets.data(), detail::count32(octets.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    LIBASN1_MEMBER void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_octet_string(cur_, octets.data(), detail::count32(octets.size()), size.lb, size.ub,
+                                                size.ext));
     }
     // Known-multiplier character strings and UTF8String.
-    void put_ia5_string(std::string_view s, Size size) noexcept {
-        auto g = settle(unless(in_size(s.size(), size) && all_of(s, ia5)));
-        uper_put_ia5_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept { put_chars<uper_rules::Ia5>(s, size); }
+    LIBASN1_MEMBER void put_visible_string(std::string_view s, Size size) noexcept {
+        put_chars<uper_rules::Visible>(s, size);
     }
-    void put_visible_string(std::string_view s, Size size) noexcept {
-        auto g = settle(unless(in_size(s.size(), size) && all_of(s, visible)));
-        uper_put_visible_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    LIBASN1_MEMBER void put_numeric_string(std::string_view s, Size size) noexcept {
+        put_chars<uper_rules::Numeric>(s, size);
     }
-    void put_numeric_string(std::string_view s, Size size) noexcept {
-        auto g = settle(unless(in_size(s.size(), size) && all_of(s, numeric)));
-        uper_put_numeric_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
-    }
-    void put_utf8_string(std::string_view s) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        uper_put_utf8_string(&s_, reinterpret_cast<const std::uint8_t *>(s.data()), detail::count32(s.size()));
+    LIBASN1_MEMBER void put_utf8_string(std::string_view s) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_utf8_string(cur_, reinterpret_cast<const std::uint8_t *>(s.data()),
+                                               detail::count32(s.size())));
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
-    void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
-                      std::uint32_t noptional) noexcept {
+    LIBASN1_MEMBER void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
+                                     std::uint32_t noptional) noexcept {
         if (presence.size() < (static_cast<std::uint64_t>(noptional) + 7) / 8) return refuse(Refusal::argument);
-        auto g = settle(extended && !ext ? Refusal::argument : Refusal::out_of_room);
-        uper_put_preamble(&s_, ext ? 1u : 0u, extended ? 1u : 0u, presence.data(), noptional);
+        const auto save = start();
+        done(save, uper_rules::put_preamble(cur_, ext, extended, presence.data(), noptional));
     }
     // Extension-addition bitmap of `n` additions.
-    void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
+    LIBASN1_MEMBER void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
         if (present.size() < (static_cast<std::uint64_t>(n) + 7) / 8) return refuse(Refusal::argument);
-        auto g = settle(n == 0 ? Refusal::argument : Refusal::out_of_room);
-        uper_put_extension_bitmap(&s_, present.data(), n);
+        const auto save = start();
+        done(save, uper_rules::put_extension_bitmap(cur_, present.data(), n));
     }
     // SEQUENCE OF / SET OF count; returns the components to write now, and `more` is true
     // after a fragment header: the rest follows through put_length_part (see uper_put_count).
-    std::uint32_t put_count(std::uint32_t n, Size size, bool &more) noexcept {
-        std::uint32_t m = 0;
-        auto g = settle(unless(in_size(n, size)));
-        const std::uint32_t part = uper_put_count(&s_, n, size.lb, size.ub, size.ext ? 1u : 0u, &m);
-        more = m != 0;
-        return part;
+    LIBASN1_MEMBER std::uint32_t put_count(std::uint32_t n, Size size, bool &more) noexcept {
+        const auto save = start();
+        std::uint32_t part = 0;
+        bool m = false;
+        const bool ok = done(save, uper_rules::put_count(cur_, n, size.lb, size.ub, size.ext, part, m));
+        more = ok && m;
+        return ok ? part : 0;
     }
     // A count written whole: one that needs fragments (16K components or more in the
-    // general form) is refused, as get_count(Size) refuses one.
-    std::uint32_t put_count(std::uint32_t n, Size size) noexcept {
-        if (detail::count_fragments(n, size)) {
-            refuse(Refusal::argument);
-            return 0;
-        }
-        auto g = settle(unless(in_size(n, size)));
-        return uper_put_count(&s_, n, size.lb, size.ub, size.ext ? 1u : 0u, nullptr);
+    // general form) is refused (argument), as get_count(Size) refuses one.
+    LIBASN1_MEMBER std::uint32_t put_count(std::uint32_t n, Size size) noexcept {
+        const auto save = start();
+        std::uint32_t part = 0;
+        return done(save, uper_rules::put_count_whole(cur_, n, size.lb, size.ub, size.ext, part)) ? part : 0;
     }
     // CHOICE index (root 0..nroot-1, extension alternatives from nroot on).
-    void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
-        auto g = settle(unless(nroot != 0 && (index < nroot || ext)));
-        uper_put_choice_index(&s_, index, nroot, ext ? 1u : 0u);
+    LIBASN1_MEMBER void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_index(cur_, index, nroot, ext));
     }
-    // Open type holding the complete encoding written by `inner`.
-    void put_open_type(const Writer &inner) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        uper_put_open_type(&s_, inner.native());
+    // Open type holding the complete encoding written by `inner` (another writer).
+    LIBASN1_MEMBER void put_open_type(const Writer &inner) noexcept {
+        if (&inner == this) return refuse(Refusal::argument);
+        const std::uint8_t *const buf = inner.s_.buf;
+        const std::uint32_t used = inner.s_.consumed;
+        const auto save = start();
+        done(save, uper_rules::put_open_type(cur_, buf, used));
     }
     // Open type holding `octets` (a complete encoding).
-    void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        uper_put_open_octets(&s_, octets.data(), detail::count32(octets.size()));
+    LIBASN1_MEMBER void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_open_octets(cur_, octets.data(), detail::count32(octets.size())));
     }
     // Ends a complete encoding; returns its octets (an empty one becomes 00).
-    std::uint32_t complete() noexcept { return uper_complete_encoding(&s_); }
+    LIBASN1_MEMBER std::uint32_t complete() noexcept {
+        const auto save = start();
+        std::uint32_t octets = 0;
+        return done(save, uper_rules::complete_encoding(cur_, octets)) ? octets : 0;
+    }
 
 private:
     static std::span<std::uint8_t> zeroed(std::span<std::uint8_t> out) noexcept {
         if (!out.empty()) std::memset(out.data(), 0, out.size());
         return out;
     }
+    // A cursor taken up from a copy of the record, with every call in it inlined: a call
+    // left out of line (the kernel's take-up of a record in an unusual state) sees the
+    // address of the copy, never that of this object's record.
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take(ASN1_Stream s, bool trace) noexcept {
+        return kernel::UperOut(s, trace);
+    }
+    // Begins a member: takes the record up again when native() has handed it out (a C call
+    // may have moved it), and gives the cursor as it was before the member.
+    LIBASN1_MEMBER kernel::UperOut start() noexcept {
+        if (lent_) [[unlikely]]
+            cur_ = take(s_, cur_.traced());
+        return cur_;
+    }
+    // Ends a standard form: all or nothing. On refusal the cursor is put back where it was
+    // (the rule wrote nothing). True when accepted.
+    LIBASN1_MEMBER bool done(const kernel::UperOut &save, kernel::Why w) noexcept {
+        if (w != kernel::Why::none) [[unlikely]] {
+            cur_ = save;
+            refuse(w);
+            return false;
+        }
+        cur_.commit(s_);
+        return true;
+    }
+    // Ends a compact form: it keeps what it wrote, refused or not (as the C function does).
+    LIBASN1_MEMBER void keep(kernel::Why w) noexcept {
+        if (cur_.consumed() != s_.consumed) cur_.commit(s_);
+        if (w != kernel::Why::none) [[unlikely]]
+            refuse(w);
+    }
+    template <class A>
+    LIBASN1_MEMBER void put_chars(std::string_view s, Size size) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_chars<A>(cur_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
+    }
+
+    kernel::UperOut cur_;
 };
 
 // Reads UPER fields from a span; never writes to it. Pass a span of exactly the message:
 // every bit of it can be read, the first bit past it is refused (out_of_room), and no
 // octet outside it is touched.
+//
+// Like the Writer, every member runs the rule the C function runs, inline on a cursor kept
+// between calls, and leaves the record as the C call would. A refused read moves nothing,
+// copies nothing and returns 0; reason() names the cause: out_of_room for a truncated
+// message, constraint for a value, length or count the constraint (or the destination
+// given) does not allow, malformed for an encoding no X.691 writer produces, argument for
+// a request no octets can meet. The trace level is read when the reader binds its span.
 class Reader : public detail::StreamBase {
 public:
-    explicit Reader(std::span<const std::uint8_t> in) noexcept {
+    LIBASN1_MEMBER explicit Reader(std::span<const std::uint8_t> in) noexcept {
         // The C API takes a non-const buffer for both directions; readers only read it.
-        if (!in.empty()) uper_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+        if (!in.empty()) bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
         refuse_if_unbound();
+        cur_ = take(s_, kernel::trace_on());
     }
 
     // True when no bit is left to read.
-    [[nodiscard]] bool at_end() const noexcept { return remaining_bits() == 0; }
+    [[nodiscard]] LIBASN1_MEMBER bool at_end() const noexcept { return remaining_bits() == 0; }
     // Bits left to read, up to the end of the span.
-    [[nodiscard]] std::uint32_t remaining() const noexcept { return remaining_bits(); }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t remaining() const noexcept { return remaining_bits(); }
     // Moves `bits` on without reading them, all or nothing: past the end of the span it
     // is refused (out_of_room) and nothing moves. Returns true when it moved.
-    bool skip(std::uint32_t bits) noexcept { return skip_bits(bits); }
+    LIBASN1_MEMBER bool skip(std::uint32_t bits) noexcept {
+        const auto save = start();
+        kernel::Why w = kernel::Why::room;
+        if (cur_.fits(bits)) {
+            cur_.skip(bits);
+            w = kernel::Why::none;
+        }
+        return done(save, w);
+    }
 
     // Reads `nbits` (0..64) bits; 0 when refused.
-    [[nodiscard]] std::uint64_t get_bits(std::uint32_t nbits) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        return uper_get_bits_stream(&s_, nbits);
+    [[nodiscard]] LIBASN1_MEMBER std::uint64_t get_bits(std::uint32_t nbits) noexcept {
+        const auto save = start();
+        std::uint64_t v = 0;
+        return done(save, kernel::get_bits(cur_, nbits, v)) ? v : 0;
     }
     // Reads `nbits` bits, reversed (the first bit on the wire becomes bit 0).
-    [[nodiscard]] std::uint64_t get_bits_reverse(std::uint32_t nbits) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        return uper_get_bits_stream_reverse(&s_, nbits);
+    [[nodiscard]] LIBASN1_MEMBER std::uint64_t get_bits_reverse(std::uint32_t nbits) noexcept {
+        const auto save = start();
+        std::uint64_t v = 0;
+        return done(save, kernel::get_bits_reverse(cur_, nbits, v)) ? v : 0;
     }
     // Reads out.size() octets into `out`; returns that count, 0 when refused.
-    [[nodiscard]] std::uint32_t get_bytes(std::span<std::uint8_t> out) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        return uper_get_bytes_stream(&s_, out.data(), detail::count32(out.size()));
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_bytes(std::span<std::uint8_t> out) noexcept {
+        const auto save = start();
+        std::uint32_t got = 0;
+        return done(save, uper_rules::get_run(cur_, out.data(), detail::count32(out.size()), got)) ? got : 0;
     }
     // Reads a preamble of `noptions` optional fields, with a marker bit when `extensible`.
-    std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
-        auto g = settle((noptions == 0 && !extensible) || noptions > 64 ? Refusal::argument : Refusal::out_of_room);
-        return uper_get_extension(&s_, &ext, noptions, extensible ? 1u : 0u);
+    LIBASN1_MEMBER std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
+        start();
+        std::uint32_t fields = 0;
+        keep(uper_rules::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, fields));
+        return fields;
     }
     // Reads an extension length field (when ext's marker is set).
-    std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        return uper_get_ext_length(&s_, &ext);
+    LIBASN1_MEMBER std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
+        start();
+        std::uint32_t len = 0;
+        keep(uper_rules::get_ext_length(cur_, ext, len));
+        return len;
     }
     // Skips ext.length bits of extension additions; returns the bits skipped. A skip past
     // the end of the span is refused (out_of_room): nothing moves, the result is 0.
-    std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return skip_bits(ext.length) ? ext.length : 0u; }
+    LIBASN1_MEMBER std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept {
+        const auto save = start();
+        std::uint32_t skipped = 0;
+        return done(save, uper_rules::skip_extension(cur_, ext, skipped)) ? skipped : 0;
+    }
     // Reads an octet string with the size constraint min..max into `out`; returns the
     // octets read. `out` must hold `max` octets, else the read is refused (argument). A
     // length above `max` is refused as `constraint`.
-    [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
-                                                 std::uint32_t max) noexcept {
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
+                                                                std::uint32_t max) noexcept {
         if (out.size() < max) {
             refuse(Refusal::argument);
             return 0;
         }
-        const std::uint32_t room = remaining_bits(), before = s_.consumed;
-        auto g = settle(Refusal::out_of_room);
-        const std::uint32_t n = uper_get_octet_stream(&s_, out.data(), min, max);
-        // A length field that could be read and a cursor put back before it: the length
-        // was above `max`.
-        if (g.refused() && min < max && static_cast<std::uint32_t>(std::bit_width(max)) <= room &&
-            s_.consumed == before)
-            g.fix(Refusal::constraint);
-        return n;
+        start();
+        std::uint32_t got = 0;
+        keep(uper_rules::get_octet_stream(cur_, out.data(), min, max, got));
+        return got;
     }
     // Reads a bit string of `max` bits into `bs`; returns `max`.
-    std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
-        auto g = settle(max > 64 ? Refusal::argument : Refusal::out_of_room);
-        return uper_get_bitstream(&s_, &bs, max);
+    LIBASN1_MEMBER std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
+        start();
+        std::uint32_t result = 0;
+        keep(uper_rules::get_bitstream(cur_, bs, max, result));
+        return result;
     }
 
     // ---- standard X.691 forms
-    // Each forwards to the uper_x691.h function of the same meaning. Destination spans
-    // give the room: a value longer than the span is refused (error set, nothing copied).
+    // Each has the meaning of the uper_x691.h function of the same name. Destination spans
+    // give the room: a value longer than the span is refused (constraint, nothing copied).
 
-    [[nodiscard]] std::int64_t get_int(std::int64_t lb, std::int64_t ub) noexcept { return uper_get_int(&s_, lb, ub); }
-    [[nodiscard]] std::uint64_t get_uint(std::uint64_t lb, std::uint64_t ub) noexcept {
-        return uper_get_uint(&s_, lb, ub);
+    [[nodiscard]] LIBASN1_MEMBER std::int64_t get_int(std::int64_t lb, std::int64_t ub) noexcept {
+        const auto save = start();
+        std::int64_t v = 0;
+        return done(save, uper_rules::get_int(cur_, lb, ub, v)) ? v : 0;
     }
-    [[nodiscard]] std::int64_t get_semi_int(std::int64_t lb) noexcept { return uper_get_semi_int(&s_, lb); }
-    [[nodiscard]] std::uint64_t get_semi_uint(std::uint64_t lb) noexcept { return uper_get_semi_uint(&s_, lb); }
-    [[nodiscard]] std::int64_t get_unconstrained_int() noexcept { return uper_get_unconstrained_int(&s_); }
-    [[nodiscard]] std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
-        return uper_get_int_ext(&s_, lb, ub);
+    [[nodiscard]] LIBASN1_MEMBER std::uint64_t get_uint(std::uint64_t lb, std::uint64_t ub) noexcept {
+        const auto save = start();
+        std::uint64_t v = 0;
+        return done(save, uper_rules::get_uint(cur_, lb, ub, v)) ? v : 0;
     }
-    [[nodiscard]] std::uint64_t get_small_number() noexcept { return uper_get_small_number(&s_); }
-    [[nodiscard]] bool get_boolean() noexcept { return uper_get_boolean(&s_) != 0; }
-    [[nodiscard]] std::uint32_t get_enumerated(std::uint32_t nroot, bool ext = false) noexcept {
-        return uper_get_enumerated(&s_, nroot, ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_MEMBER std::int64_t get_semi_int(std::int64_t lb) noexcept {
+        const auto save = start();
+        std::int64_t v = 0;
+        return done(save, uper_rules::get_semi_int(cur_, lb, v)) ? v : 0;
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
+        const auto save = start();
+        std::uint64_t v = 0;
+        return done(save, uper_rules::get_semi_uint(cur_, lb, v)) ? v : 0;
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::int64_t get_unconstrained_int() noexcept {
+        const auto save = start();
+        std::int64_t v = 0;
+        return done(save, uper_rules::get_unconstrained_int(cur_, v)) ? v : 0;
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
+        const auto save = start();
+        std::int64_t v = 0;
+        return done(save, uper_rules::get_int_ext(cur_, lb, ub, v)) ? v : 0;
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint64_t get_small_number() noexcept {
+        const auto save = start();
+        std::uint64_t v = 0;
+        return done(save, uper_rules::get_small_number(cur_, v)) ? v : 0;
+    }
+    [[nodiscard]] LIBASN1_MEMBER bool get_boolean() noexcept {
+        const auto save = start();
+        bool v = false;
+        return done(save, uper_rules::get_boolean(cur_, v)) && v;
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_enumerated(std::uint32_t nroot, bool ext = false) noexcept {
+        const auto save = start();
+        std::uint32_t v = 0;
+        return done(save, uper_rules::get_index(cur_, nroot, ext, v)) ? v : 0;
     }
     // The next part of a general length; `more` is true after a fragment header.
-    [[nodiscard]] std::uint32_t get_length_part(bool &more) noexcept {
-        std::uint32_t m = 0;
-        const std::uint32_t units = uper_get_length_part(&s_, &m);
-        more = m != 0;
-        return units;
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_length_part(bool &more) noexcept {
+        const auto save = start();
+        std::uint32_t units = 0;
+        bool m = false;
+        const bool ok = done(save, uper_rules::get_length_part(cur_, units, m));
+        more = ok && m;
+        return ok ? units : 0;
     }
     // Bit string into `out` (room for 8 x out.size() bits); returns its size in bits.
-    [[nodiscard]] std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
-        const std::uint64_t room = 8 * static_cast<std::uint64_t>(out.size());
-        return uper_get_bit_string(&s_, out.data(), room > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(room),
-                                   size.lb, size.ub, size.ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
+        const std::uint64_t bits = 8 * static_cast<std::uint64_t>(out.size());
+        const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
+        const auto save = start();
+        std::uint32_t n = 0;
+        return done(save, uper_rules::get_bit_string(cur_, out.data(), room, size.lb, size.ub, size.ext, n)) ? n : 0;
     }
-    [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
-        return uper_get_octet_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                     size.ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
+        const auto save = start();
+        std::uint32_t n = 0;
+        return done(save, uper_rules::get_octet_string(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                                       size.ext, n))
+                   ? n
+                   : 0;
     }
     // Character strings into `out`; return the characters read (no terminating 0).
-    [[nodiscard]] std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
-        return uper_get_ia5_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
+        return get_chars<uper_rules::Ia5>(out, size);
     }
-    [[nodiscard]] std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
-        return uper_get_visible_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                       size.ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
+        return get_chars<uper_rules::Visible>(out, size);
     }
-    [[nodiscard]] std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
-        return uper_get_numeric_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                       size.ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
+        return get_chars<uper_rules::Numeric>(out, size);
     }
-    [[nodiscard]] std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
-        return uper_get_utf8_string(&s_, out.data(), detail::count32(out.size()));
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
+        const auto save = start();
+        std::uint32_t n = 0;
+        return done(save, uper_rules::get_utf8_string(cur_, out.data(), detail::count32(out.size()), n)) ? n : 0;
     }
-    // SEQUENCE / SET preamble; returns the extension bit.
-    bool get_preamble(bool ext, std::span<std::uint8_t> presence, std::uint32_t noptional) noexcept {
+    // SEQUENCE / SET preamble; returns the extension bit. A span shorter than the presence
+    // bits is refused (argument).
+    LIBASN1_MEMBER bool get_preamble(bool ext, std::span<std::uint8_t> presence, std::uint32_t noptional) noexcept {
         if (presence.size() < (static_cast<std::uint64_t>(noptional) + 7) / 8) {
-            s_.error = 1;
+            refuse(Refusal::argument);
             return false;
         }
-        return uper_get_preamble(&s_, ext ? 1u : 0u, presence.data(), noptional) != 0;
+        const auto save = start();
+        bool extended = false;
+        return done(save, uper_rules::get_preamble(cur_, ext, presence.data(), noptional, extended)) && extended;
     }
     // Extension-addition bitmap into `present` (room for 8 x present.size() bits); returns
     // the count of additions the sender knows.
-    [[nodiscard]] std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
-        const std::uint64_t room = 8 * static_cast<std::uint64_t>(present.size());
-        return uper_get_extension_bitmap(&s_, present.data(),
-                                         room > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(room));
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
+        const std::uint64_t bits = 8 * static_cast<std::uint64_t>(present.size());
+        const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
+        const auto save = start();
+        std::uint32_t n = 0;
+        return done(save, uper_rules::get_extension_bitmap(cur_, present.data(), room, n)) ? n : 0;
     }
     // SEQUENCE OF / SET OF count; `more` is true after a fragment header.
-    [[nodiscard]] std::uint32_t get_count(Size size, bool &more) noexcept {
-        std::uint32_t m = 0;
-        const std::uint32_t n = uper_get_count(&s_, size.lb, size.ub, size.ext ? 1u : 0u, &m);
-        more = m != 0;
-        return n;
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_count(Size size, bool &more) noexcept {
+        const auto save = start();
+        std::uint32_t n = 0;
+        bool m = false;
+        const bool ok = done(save, uper_rules::get_count(cur_, size.lb, size.ub, size.ext, n, m));
+        more = ok && m;
+        return ok ? n : 0;
     }
-    // A count the caller takes whole: a fragment header (16K components or more) is refused.
-    [[nodiscard]] std::uint32_t get_count(Size size) noexcept {
-        ASN1_Stream t = s_;
-        t.error = 0;
-        std::uint32_t more = 0;
-        const std::uint32_t n = uper_get_count(&t, size.lb, size.ub, size.ext ? 1u : 0u, &more);
-        if (t.error != 0 || more != 0) {
-            s_.error = 1;
-            return 0;
-        }
-        t.error = s_.error;
-        s_ = t;
-        return n;
+    // A count the caller takes whole: a fragment header (16K components or more) is refused
+    // (argument: get_count(Size, bool &) reads one).
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_count(Size size) noexcept {
+        const auto save = start();
+        std::uint32_t n = 0;
+        bool more = false;
+        kernel::Why w = uper_rules::get_count(cur_, size.lb, size.ub, size.ext, n, more);
+        if (w == kernel::Why::none && more) w = kernel::Why::argument;
+        return done(save, w) ? n : 0;
     }
-    [[nodiscard]] std::uint32_t get_choice_index(std::uint32_t nroot, bool ext = false) noexcept {
-        return uper_get_choice_index(&s_, nroot, ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_choice_index(std::uint32_t nroot, bool ext = false) noexcept {
+        const auto save = start();
+        std::uint32_t v = 0;
+        return done(save, uper_rules::get_index(cur_, nroot, ext, v)) ? v : 0;
     }
     // A reader over exactly the next open type's octets, in place; this reader moves past
-    // them. When refused, the returned reader starts refused.
-    [[nodiscard]] Reader get_open_type() noexcept {
+    // them. When refused, the returned reader starts refused with the same reason.
+    [[nodiscard]] LIBASN1_MEMBER Reader get_open_type() noexcept {
+        const auto save = start();
+        std::uint32_t len = 0, start_bit = 0;
+        const std::uint8_t *at = nullptr;
+        const kernel::Why w = uper_rules::get_open_type(cur_, len, at, start_bit);
+        const bool trace = cur_.traced();
         Reader inner;
-        if (uper_get_open_type(&s_, &inner.s_) == 0) inner.s_ = ASN1_Stream{nullptr, nullptr, 0, 0, 1, 0, 0, 0};
+        if (done(save, w)) {
+            inner.s_ = uper_rules::open_view(at, start_bit, len);
+            inner.cur_ = take(inner.s_, trace);
+        } else {
+            inner.refuse(w);
+        }
         return inner;
     }
 
 private:
     Reader() noexcept = default;
+
+    // As the Writer's: a cursor taken up with every call in it inlined, the start and the
+    // end of a member.
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(ASN1_Stream s, bool trace) noexcept {
+        return kernel::UperIn(s, trace);
+    }
+    LIBASN1_MEMBER kernel::UperIn start() noexcept {
+        if (lent_) [[unlikely]]
+            cur_ = take(s_, cur_.traced());
+        return cur_;
+    }
+    // A standard form: the cursor is kept only when the rule accepted; on refusal it goes
+    // back where it was.
+    LIBASN1_MEMBER bool done(const kernel::UperIn &save, kernel::Why w) noexcept {
+        if (w != kernel::Why::none) [[unlikely]] {
+            cur_ = save;
+            refuse(w);
+            return false;
+        }
+        cur_.commit(s_);
+        return true;
+    }
+    // A compact form: keeps what it read, refused or not (as the C function does).
+    LIBASN1_MEMBER void keep(kernel::Why w) noexcept {
+        if (cur_.consumed() != s_.consumed) cur_.commit(s_);
+        if (w != kernel::Why::none) [[unlikely]]
+            refuse(w);
+    }
+    template <class A>
+    LIBASN1_MEMBER std::uint32_t get_chars(std::span<char> out, Size size) noexcept {
+        const auto save = start();
+        std::uint32_t n = 0;
+        return done(save, uper_rules::get_chars<A>(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                                   size.ext, n))
+                   ? n
+                   : 0;
+    }
+
+    kernel::UperIn cur_;
 };
+
+#undef LIBASN1_MEMBER
 
 }  // namespace uper
 
