@@ -1238,7 +1238,13 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
         return where + ": " + what + " differs: C " + c + ", C++ " + p;
     };
     auto compare_state = [&]() -> std::string {
-        if (c_buf != p_buf) return differ("buffer", detail::hex(c_buf), detail::hex(p_buf));
+        if (c_buf != p_buf) {
+            std::size_t k = 0;
+            while (c_buf[k] == p_buf[k]) ++k;
+            const long long at = static_cast<long long>(k) - static_cast<long long>(kGuard);
+            return differ("octet " + std::to_string(at) + " of the span (" + (at < 0 || at >= static_cast<long long>(n) ? "outside it" : "inside") + ")",
+                          num(c_buf[k]), num(p_buf[k])) + "; the buffers: C " + detail::hex(c_buf) + ", C++ " + detail::hex(p_buf);
+        }
         const ASN1_Stream &ps = *std::as_const(o).native();
         const detail::Record cr = record(s, c_base), pr = record(ps, p_base);
         if (!(cr == pr)) return differ("record", cr.str(), pr.str());

@@ -438,8 +438,18 @@ Bytes written_by_c(const std::vector<Op> &ops, std::size_t size) {
     return buf;
 }
 
-// Spans of 1..17 octets, and one that holds the whole sequence.
-const std::vector<std::size_t> kSizes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 200};
+// Spans of every size from 1 octet to past the end of the longest sequence (so that each
+// operation meets the end of the span at some size, on a stream without a refusal before),
+// and one of 200 octets.
+const std::vector<std::size_t> &sizes() {
+    static const std::vector<std::size_t> v = [] {
+        std::vector<std::size_t> s;
+        for (std::size_t n = 1; n <= 130; ++n) s.push_back(n);
+        s.push_back(200);
+        return s;
+    }();
+    return v;
+}
 
 template <class K>
 void expect_agree(const Setup &setup, const std::vector<Op> &ops, const char *what) {
@@ -450,7 +460,7 @@ void expect_agree(const Setup &setup, const std::vector<Op> &ops, const char *wh
 TEST(InlineState, UperWriterMatchesC) {
     for (const Pair &p : pairs()) {
         if ((p.codecs & kUper) == 0) continue;
-        for (std::size_t size : kSizes) {
+        for (std::size_t size : sizes()) {
             expect_agree<inline_state::UperWriter>({size, {}, false}, p.writes, p.name);
             expect_agree<inline_state::UperWriter>({size, pattern(size, 7), true}, p.writes, p.name);
             expect_agree<inline_state::UperWriter>({size, Bytes(size, 0), true}, p.writes, p.name);
@@ -461,7 +471,7 @@ TEST(InlineState, UperWriterMatchesC) {
 TEST(InlineState, OerWriterMatchesC) {
     for (const Pair &p : pairs()) {
         if ((p.codecs & kOer) == 0) continue;
-        for (std::size_t size : kSizes) expect_agree<inline_state::OerWriter>({size, pattern(size, 9), false}, p.writes, p.name);
+        for (std::size_t size : sizes()) expect_agree<inline_state::OerWriter>({size, pattern(size, 9), false}, p.writes, p.name);
     }
 }
 
@@ -472,7 +482,7 @@ void readers_match(int codec) {
     for (const Pair &p : pairs()) {
         if ((p.codecs & codec) == 0) continue;
         const Bytes message = written_by_c<W>(p.writes, 200);
-        for (std::size_t size : kSizes) {
+        for (std::size_t size : sizes()) {
             expect_agree<R>({size, message, false}, p.reads, p.name);
             expect_agree<R>({size, pattern(size, 11 + static_cast<std::uint32_t>(size)), false}, p.reads, p.name);
         }
