@@ -80,8 +80,9 @@ Op decode(const std::uint8_t *q, bool writer) {
     Op o;
     o.code = static_cast<Code>(q[0] % static_cast<unsigned>(Code::codes));
     const std::uint8_t fl = q[1];
-    o.via = (fl & 3) == 2 ? inline_state::Via::native : (fl & 3) == 3 ? inline_state::Via::kept
-                                                                        : inline_state::Via::member;
+    o.via = (fl & 3) == 2   ? inline_state::Via::native
+            : (fl & 3) == 3 ? inline_state::Via::kept
+                            : inline_state::Via::member;
     o.f = (fl >> 2) & 1;
     o.g = (fl >> 3) & 1;
     const bool raw = (fl >> 6) & 1, off = (fl >> 5) & 1;  // octets outside an alphabet, values outside a range
@@ -95,8 +96,10 @@ Op decode(const std::uint8_t *q, bool writer) {
     // value inside it (or just outside).
     auto bounds = [&](bool is_signed) {
         const std::uint64_t span = mask_of(w % 65);
-        std::uint64_t lb = (fl & 0x80) != 0 ? A ^ (std::uint64_t{X} << 40)
-                                            : static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(X << 8) >> 8));
+        std::uint64_t lb =
+            (fl & 0x80) != 0
+                ? A ^ (std::uint64_t{X} << 40)
+                : static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(X << 8) >> 8));
         const std::uint64_t top = is_signed ? static_cast<std::uint64_t>(INT64_MAX) : UINT64_MAX;
         const std::uint64_t lb_off = is_signed ? lb + (std::uint64_t{1} << 63) : lb;  // from the type's minimum
         const std::uint64_t top_off = is_signed ? top + (std::uint64_t{1} << 63) : top;
@@ -171,7 +174,8 @@ Op decode(const std::uint8_t *q, bool writer) {
         case Code::choice:
             o.a = N % 100;
             o.b = w % 70;
-            if (o.code == Code::enumerated && (X & 1) != 0) o.a = static_cast<std::uint64_t>(static_cast<std::int64_t>(A) >> (w % 64));
+            if (o.code == Code::enumerated && (X & 1) != 0)
+                o.a = static_cast<std::uint64_t>(static_cast<std::int64_t>(A) >> (w % 64));
             if (o.code == Code::choice && (X & 1) != 0) o.a = w % 5, o.b = A >> (N % 64);  // an OER tag
             break;
         case Code::length_part:
@@ -248,7 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t nops = data[3] % 48;
     std::size_t at = 4;
     std::vector<Op> ops;
-    for (std::size_t i = 0; i < nops && at + 16 <= size; ++i, at += 16) ops.push_back(decode(data + at, (kind & 1) == 0));
+    for (std::size_t i = 0; i < nops && at + 16 <= size; ++i, at += 16)
+        ops.push_back(decode(data + at, (kind & 1) == 0));
     setup.content.assign(data + at, data + size);
     switch (kind) {
         case 0:

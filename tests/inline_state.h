@@ -41,52 +41,52 @@ enum class Code : std::uint8_t {
     mark,
     rewind,
     // both directions, named after the writer
-    field,         // put_bits / put_value(a, n); get_bits / get_value(n)
-    field_rev,     // get_bits_reverse(n)
-    run,           // put_bytes / put_data(data); get_bytes / get_data(n octets)
-    length,        // OER put_length(a); get_length
-    extension,     // put_extension(ext); get_extension(ext, n, f)
-    ext_length,    // get_ext_length(ext)
-    ext_skip,      // get_ext_skip(ext)
-    octet_stream,  // put_octet_string(data, min b, max c); get_octet_string(n octets, min b, max c)
-    bitstream,     // put_bitstream({a, n}); get_bitstream(bs, n)
-    int_,          // (a, b, c) as signed
-    uint_,         // (a, b, c)
-    semi_int,      // (a, b)
-    semi_uint,     // (a, b)
-    unconstrained, // (a)
-    int_ext,       // (a, b, c)
-    small,         // UPER (a)
-    boolean,       // (a != 0)
-    enumerated,    // UPER (index a, nroot b, ext f); OER (value a)
-    length_part,   // UPER put_length_part(a) / get_length_part; OER length determinant
-    bit_string,    // (data, nbits n, z); get (room n octets, z)
-    octet_string,  // (data, z); get (room n, z)
+    field,          // put_bits / put_value(a, n); get_bits / get_value(n)
+    field_rev,      // get_bits_reverse(n)
+    run,            // put_bytes / put_data(data); get_bytes / get_data(n octets)
+    length,         // OER put_length(a); get_length
+    extension,      // put_extension(ext); get_extension(ext, n, f)
+    ext_length,     // get_ext_length(ext)
+    ext_skip,       // get_ext_skip(ext)
+    octet_stream,   // put_octet_string(data, min b, max c); get_octet_string(n octets, min b, max c)
+    bitstream,      // put_bitstream({a, n}); get_bitstream(bs, n)
+    int_,           // (a, b, c) as signed
+    uint_,          // (a, b, c)
+    semi_int,       // (a, b)
+    semi_uint,      // (a, b)
+    unconstrained,  // (a)
+    int_ext,        // (a, b, c)
+    small,          // UPER (a)
+    boolean,        // (a != 0)
+    enumerated,     // UPER (index a, nroot b, ext f); OER (value a)
+    length_part,    // UPER put_length_part(a) / get_length_part; OER length determinant
+    bit_string,     // (data, nbits n, z); get (room n octets, z)
+    octet_string,   // (data, z); get (room n, z)
     ia5,
     visible,
     numeric,
     utf8,
-    preamble,      // (ext f, extended g, data, noptional n); get (ext f, presence room c octets, n)
-    ext_bitmap,    // (data, n); get (room n octets)
-    count,         // UPER put_count(a, z, more) / get_count(z, more); OER put_count(a) / get_count
-    count_whole,   // UPER put_count(a, z) / get_count(z)
-    choice,        // UPER index (a, nroot b, ext f); OER tag (class a, number b)
-    open_type,     // put_open_type(inner of n octets: data, then a field (a, c)); get_open_type, then
-                   // a field of c % 65 bits read through the view
-    open_octets,   // put_open_octets(data)
-    complete,      // UPER complete()
-    skip,          // readers: skip(n)
+    preamble,     // (ext f, extended g, data, noptional n); get (ext f, presence room c octets, n)
+    ext_bitmap,   // (data, n); get (room n octets)
+    count,        // UPER put_count(a, z, more) / get_count(z, more); OER put_count(a) / get_count
+    count_whole,  // UPER put_count(a, z) / get_count(z)
+    choice,       // UPER index (a, nroot b, ext f); OER tag (class a, number b)
+    open_type,    // put_open_type(inner of n octets: data, then a field (a, c)); get_open_type, then
+                  // a field of c % 65 bits read through the view
+    open_octets,  // put_open_octets(data)
+    complete,     // UPER complete()
+    skip,         // readers: skip(n)
     codes
 };
 
 inline const char *name(Code c) {
     static const char *const names[] = {
-        "mark",      "rewind",        "field",       "field_rev",   "run",           "length",  "extension",
-        "ext_length", "ext_skip",     "octet_stream", "bitstream",  "int",           "uint",    "semi_int",
-        "semi_uint", "unconstrained", "int_ext",     "small",       "boolean",       "enumerated", "length_part",
-        "bit_string", "octet_string", "ia5",         "visible",     "numeric",       "utf8",    "preamble",
-        "ext_bitmap", "count",        "count_whole", "choice",      "open_type",     "open_octets", "complete",
-        "skip"};
+        "mark",        "rewind",     "field",       "field_rev",     "run",          "length",
+        "extension",   "ext_length", "ext_skip",    "octet_stream",  "bitstream",    "int",
+        "uint",        "semi_int",   "semi_uint",   "unconstrained", "int_ext",      "small",
+        "boolean",     "enumerated", "length_part", "bit_string",    "octet_string", "ia5",
+        "visible",     "numeric",    "utf8",        "preamble",      "ext_bitmap",   "count",
+        "count_whole", "choice",     "open_type",   "open_octets",   "complete",     "skip"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(Code::codes));
     return static_cast<std::size_t>(c) < static_cast<std::size_t>(Code::codes) ? names[static_cast<std::size_t>(c)]
                                                                                : "?";
@@ -126,9 +126,7 @@ struct Out {
 
 inline std::uint32_t count32(std::size_t n) { return n > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(n); }
 inline std::int64_t s64(std::uint64_t v) { return static_cast<std::int64_t>(v); }
-inline std::string_view chars(const Op &o) {
-    return {reinterpret_cast<const char *>(o.data.data()), o.data.size()};
-}
+inline std::string_view chars(const Op &o) { return {reinterpret_cast<const char *>(o.data.data()), o.data.size()}; }
 inline ASN1_Extension ext_of(const Op &o) {
     ASN1_Extension e{};
     e.value = o.a;
@@ -557,7 +555,8 @@ struct UperReader {
                 return true;
             case Code::open_type:
                 r.has_inner = true;
-                if (uper_get_open_type(&s, &r.inner) == 0) r.inner = ASN1_Stream{nullptr, nullptr, 0, 0, 1, 0, 0, 0};  // starts refused
+                if (uper_get_open_type(&s, &r.inner) == 0)
+                    r.inner = ASN1_Stream{nullptr, nullptr, 0, 0, 1, 0, 0, 0};  // starts refused
                 r.probe = uper_get_bits_stream(&r.inner, static_cast<std::uint32_t>(o.c % 65));
                 return true;
             case Code::skip:
@@ -1034,7 +1033,8 @@ struct OerReader {
                 return true;
             case Code::open_type:
                 r.has_inner = true;
-                if (oer_get_open_type(&s, &r.inner) == 0 && r.inner.buf == nullptr) r.inner.error = 1;  // refused: starts refused
+                if (oer_get_open_type(&s, &r.inner) == 0 && r.inner.buf == nullptr)
+                    r.inner.error = 1;  // refused: starts refused
                 r.probe = oer_get_value(&r.inner, static_cast<std::uint32_t>(o.c % 65));
                 return true;
             case Code::skip:
@@ -1232,8 +1232,8 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
     ASN1_Stream c_mark = s;  // rewind without a mark goes back to the binding
     typename K::Obj p_mark = o;
 
-    std::string where = std::string(K::name) + " over " + num(n) + " octets" +
-                        (setup.prezeroed ? " (prezeroed)" : "") + ", binding";
+    std::string where =
+        std::string(K::name) + " over " + num(n) + " octets" + (setup.prezeroed ? " (prezeroed)" : "") + ", binding";
     auto differ = [&](const std::string &what, const std::string &c, const std::string &p) {
         return where + ": " + what + " differs: C " + c + ", C++ " + p;
     };
@@ -1242,15 +1242,18 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
             std::size_t k = 0;
             while (c_buf[k] == p_buf[k]) ++k;
             const long long at = static_cast<long long>(k) - static_cast<long long>(kGuard);
-            return differ("octet " + std::to_string(at) + " of the span (" + (at < 0 || at >= static_cast<long long>(n) ? "outside it" : "inside") + ")",
-                          num(c_buf[k]), num(p_buf[k])) + "; the buffers: C " + detail::hex(c_buf) + ", C++ " + detail::hex(p_buf);
+            return differ("octet " + std::to_string(at) + " of the span (" +
+                              (at < 0 || at >= static_cast<long long>(n) ? "outside it" : "inside") + ")",
+                          num(c_buf[k]), num(p_buf[k])) +
+                   "; the buffers: C " + detail::hex(c_buf) + ", C++ " + detail::hex(p_buf);
         }
         const ASN1_Stream &ps = *std::as_const(o).native();
         const detail::Record cr = record(s, c_base), pr = record(ps, p_base);
         if (!(cr == pr)) return differ("record", cr.str(), pr.str());
         const std::size_t used = static_cast<std::size_t>(s.ptr - s.buf) + (s.bit != 0 ? 1u : 0u);
         if (o.ok() != (s.error == 0)) return differ("ok()", num(s.error == 0), num(o.ok()));
-        if (o.ok() != (o.reason() == asn1::Refusal::none)) return differ("reason()", "none iff ok", asn1::to_string(o.reason()));
+        if (o.ok() != (o.reason() == asn1::Refusal::none))
+            return differ("reason()", "none iff ok", asn1::to_string(o.reason()));
         if (o.bits() != s.consumed) return differ("bits()", num(s.consumed), num(o.bits()));
         if (o.bound() != s.max) return differ("bound()", num(s.max), num(o.bound()));
         if (o.size() != used) return differ("size()", num(used), num(o.size()));
@@ -1261,7 +1264,8 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
         } else {
             const auto w = o.written();
             if (w.data() != p_base || w.size() != used)
-                return differ("written()", "the span's first " + num(used), "at " + num(w.data() - p_base) + ", " + num(w.size()));
+                return differ("written()", "the span's first " + num(used),
+                              "at " + num(w.data() - p_base) + ", " + num(w.size()));
         }
         return {};
     };
@@ -1271,7 +1275,10 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const Op &op = ops[i];
         where = std::string(K::name) + " over " + num(n) + " octets, step " + num(i) + " (" + name(op.code) +
-                (op.via == Via::native ? " via native()" : op.via == Via::kept ? " via kept native()" : "") + ")";
+                (op.via == Via::native ? " via native()"
+                 : op.via == Via::kept ? " via kept native()"
+                                       : "") +
+                ")";
         Out c_out, p_out;
         bool c_ran = false, p_ran = false;
         std::string c_trace, p_trace;
@@ -1302,7 +1309,8 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
         if (c_out.dest != p_out.dest) return differ("destination", detail::hex(c_out.dest), detail::hex(p_out.dest));
         const ASN1_Extension &ce = c_out.ext, &pe = p_out.ext;
         if (ce.value != pe.value || ce.ellipses != pe.ellipses || ce.options != pe.options || ce.length != pe.length)
-            return differ("extension record", num(ce.value) + "/" + num(ce.ellipses) + "/" + num(ce.options) + "/" + num(ce.length),
+            return differ("extension record",
+                          num(ce.value) + "/" + num(ce.ellipses) + "/" + num(ce.options) + "/" + num(ce.length),
                           num(pe.value) + "/" + num(pe.ellipses) + "/" + num(pe.options) + "/" + num(pe.length));
         if (c_out.bs.value != p_out.bs.value || c_out.bs.max != p_out.bs.max)
             return differ("bit string record", num(c_out.bs.value) + "/" + num(c_out.bs.max),
@@ -1310,7 +1318,8 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
         if (c_out.has_inner) {
             const detail::Record ci = record(c_out.inner, c_base), pi = record(p_out.inner, p_base);
             if (!(ci == pi)) return differ("open type view", ci.str(), pi.str());
-            if (c_out.probe != p_out.probe) return differ("read through the open type view", num(c_out.probe), num(p_out.probe));
+            if (c_out.probe != p_out.probe)
+                return differ("read through the open type view", num(c_out.probe), num(p_out.probe));
         }
         if (std::string d = compare_state(); !d.empty()) return d;
     }

@@ -84,7 +84,9 @@ Op enumerated(std::uint32_t index, std::uint32_t nroot, bool ext) {
     return flags(mk(Code::enumerated, index, nroot), ext);
 }
 Op length_part(std::uint32_t v) { return mk(Code::length_part, v); }
-Op bit_string(const Bytes &d, std::uint32_t nbits, asn1::Size z) { return with(mk(Code::bit_string, 0, 0, 0, nbits), d, z); }
+Op bit_string(const Bytes &d, std::uint32_t nbits, asn1::Size z) {
+    return with(mk(Code::bit_string, 0, 0, 0, nbits), d, z);
+}
 Op octet_string(const Bytes &d, asn1::Size z) { return with(mk(Code::octet_string), d, z); }
 Op ia5(const char *s, asn1::Size z) { return with(mk(Code::ia5), text(s), z); }
 Op visible(const char *s, asn1::Size z) { return with(mk(Code::visible), text(s), z); }
@@ -113,7 +115,9 @@ Op bits(std::uint32_t n) { return mk(Code::field, 0, 0, 0, n); }
 Op bits_reverse(std::uint32_t n) { return mk(Code::field_rev, 0, 0, 0, n); }
 Op bytes(std::uint32_t room) { return mk(Code::run, 0, 0, 0, room); }
 Op length() { return mk(Code::length, 0x77); }
-Op extension(std::uint32_t noptions, bool extensible) { return flags(mk(Code::extension, 0, 0, 0, noptions), extensible); }
+Op extension(std::uint32_t noptions, bool extensible) {
+    return flags(mk(Code::extension, 0, 0, 0, noptions), extensible);
+}
 Op ext_length(bool ellipses) { return mk(Code::ext_length, 0, ext_b(0, ellipses, 0)); }
 Op ext_skip(std::uint32_t bits) { return mk(Code::ext_skip, 0, ext_b(0, true, bits)); }
 Op octet_stream(std::uint32_t room, std::uint32_t min, std::uint32_t max) {
@@ -471,7 +475,8 @@ TEST(InlineState, UperWriterMatchesC) {
 TEST(InlineState, OerWriterMatchesC) {
     for (const Pair &p : pairs()) {
         if ((p.codecs & kOer) == 0) continue;
-        for (std::size_t size : sizes()) expect_agree<inline_state::OerWriter>({size, pattern(size, 9), false}, p.writes, p.name);
+        for (std::size_t size : sizes())
+            expect_agree<inline_state::OerWriter>({size, pattern(size, 9), false}, p.writes, p.name);
     }
 }
 
