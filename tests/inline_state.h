@@ -11,12 +11,14 @@
 // C side is the C function its member mirrors, plus what the member promises on top of
 // it (a source span shorter than its count is refused, a whole count that needs fragments
 // is refused, a skip past the span is refused); a step can also run that C side on the
-// record from native(), fresh or kept from an earlier step, in the C++ run.
+// record from native(), fresh or kept from an earlier step, in the C++ run. Two compact OER
+// writes have a second accepted outcome (OerWriter::may_check_room_first).
 #ifndef LIBASN1_TESTS_INLINE_STATE_H
 #define LIBASN1_TESTS_INLINE_STATE_H
 
 #include <libasn1/asn1.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -196,6 +198,7 @@ struct UperWriter {
     using Obj = asn1::uper::Writer;
     static constexpr const char *name = "uper::Writer";
     static constexpr bool reader = false;
+    static bool may_check_room_first(const Op &) { return false; }
 
     // Binds like the class: the same bound; the plain constructor zeroes the span first.
     static void bind(ASN1_Stream &s, std::uint8_t *p, std::size_t n, bool prezeroed) {
@@ -221,7 +224,7 @@ struct UperWriter {
         return w;
     }
 
-    static bool c(ASN1_Stream &s, const Op &o, Out &r) {
+    static bool c(ASN1_Stream &s, const Op &o, Out &r, bool = false) {
         const std::uint32_t len = count32(o.data.size());
         const std::uint32_t ext = o.z.ext ? 1u : 0u;
         switch (o.code) {
@@ -440,13 +443,14 @@ struct UperReader {
     using Obj = asn1::uper::Reader;
     static constexpr const char *name = "uper::Reader";
     static constexpr bool reader = true;
+    static bool may_check_room_first(const Op &) { return false; }
 
     static void bind(ASN1_Stream &s, std::uint8_t *p, std::size_t n, bool) {
         uper_init_stream(&s, p, asn1::detail::bound_bits(n));
     }
     static Obj make(std::uint8_t *p, std::size_t n, bool) { return Obj(std::span<const std::uint8_t>(p, n)); }
 
-    static bool c(ASN1_Stream &s, const Op &o, Out &r) {
+    static bool c(ASN1_Stream &s, const Op &o, Out &r, bool = false) {
         const std::uint32_t ext = o.z.ext ? 1u : 0u;
         switch (o.code) {
             case Code::field:
@@ -692,6 +696,11 @@ struct OerWriter {
     using Obj = asn1::oer::Writer;
     static constexpr const char *name = "oer::Writer";
     static constexpr bool reader = false;
+    // Two compact writes where the member may take the room of the whole write first, and
+    // refuse before the C call, where the C call would write a preamble's bitmap and then
+    // refuse its length, or take an empty string at a null address as nothing to do at the
+    // end of the span. Either outcome is accepted from a member (see run()).
+    static bool may_check_room_first(const Op &o) { return o.code == Code::extension || o.code == Code::octet_stream; }
 
     static void bind(ASN1_Stream &s, std::uint8_t *p, std::size_t n, bool) {
         oer_init_stream(&s, p, asn1::detail::bound_bits(n));
@@ -712,24 +721,17 @@ struct OerWriter {
         return w;
     }
 
-    static bool c(ASN1_Stream &s, const Op &o, Out &r) {
+    static bool c(ASN1_Stream &s, const Op &o, Out &r, bool room_first = false) {
         const std::uint32_t len = count32(o.data.size());
         const std::uint32_t ext = o.z.ext ? 1u : 0u;
         switch (o.code) {
-            // The members of the compact forms take the room of the whole write first: one
-            // whose octets do not all fit the span is refused before the C call (which
-            // would write a preamble's bitmap and then refuse its length, or take an empty
-            // string at a null address as nothing to do).
             case Code::field:
-                if (value_octets(o.n) > octets_left(s)) return refused(s);
                 oer_put_value(&s, o.a, o.n);
                 return true;
             case Code::run:
-                if (len > octets_left(s)) return refused(s);
                 oer_put_data(&s, o.data.data(), len);
                 return true;
             case Code::length:
-                if (length_octets(static_cast<std::uint32_t>(o.a)) > octets_left(s)) return refused(s);
                 r.ret = oer_put_length(&s, static_cast<std::uint32_t>(o.a));
                 return true;
             case Code::extension: {
@@ -737,7 +739,7 @@ struct OerWriter {
                 const std::uint32_t width = r.ext.options + (r.ext.ellipses != 0 ? 1u : 0u);
                 const std::uint64_t need =
                     value_octets(width) + (r.ext.ellipses != 0 ? length_octets(r.ext.length & 0x7fffu) : 0u);
-                if (need > octets_left(s)) return refused(s);
+                if (room_first && need > octets_left(s)) return refused(s);
                 oer_put_extension(&s, &r.ext);
                 return true;
             }
@@ -746,13 +748,12 @@ struct OerWriter {
                 const bool fixed = min >= max;
                 const bool valid = max == 0 || !(len > max || (fixed && len != max) || (!fixed && len > 0xffffu));
                 const std::uint64_t need = (fixed ? 0u : length_octets(len)) + std::uint64_t{len};
-                if (valid && max != 0 && need > octets_left(s)) return refused(s);
+                if (room_first && valid && max != 0 && need > octets_left(s)) return refused(s);
                 oer_put_octet_stream(&s, o.data.data(), len, min, max);
                 return true;
             }
             case Code::bitstream:
                 r.bs = {o.a, static_cast<std::uint16_t>(o.n)};
-                if (value_octets(r.bs.max) > octets_left(s)) return refused(s);
                 oer_put_bitstream(&s, &r.bs);
                 return true;
             case Code::int_:
@@ -928,13 +929,14 @@ struct OerReader {
     using Obj = asn1::oer::Reader;
     static constexpr const char *name = "oer::Reader";
     static constexpr bool reader = true;
+    static bool may_check_room_first(const Op &) { return false; }
 
     static void bind(ASN1_Stream &s, std::uint8_t *p, std::size_t n, bool) {
         oer_init_stream(&s, p, asn1::detail::bound_bits(n));
     }
     static Obj make(std::uint8_t *p, std::size_t n, bool) { return Obj(std::span<const std::uint8_t>(p, n)); }
 
-    static bool c(ASN1_Stream &s, const Op &o, Out &r) {
+    static bool c(ASN1_Stream &s, const Op &o, Out &r, bool = false) {
         const std::uint32_t ext = o.z.ext ? 1u : 0u;
         switch (o.code) {
             case Code::field:
@@ -1229,6 +1231,8 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
     const std::string p_said = capture([&] { obj.emplace(K::make(p_base, n, setup.prezeroed)); });
     typename K::Obj &o = *obj;
     ASN1_Stream *kept = nullptr;
+    Bytes c_before = c_buf;  // the C run before the step, for a second outcome
+    ASN1_Stream s_before = s;
     ASN1_Stream c_mark = s;  // rewind without a mark goes back to the binding
     typename K::Obj p_mark = o;
 
@@ -1269,6 +1273,28 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
         }
         return {};
     };
+    auto compare_step = [&](const std::string &c_trace, const std::string &p_trace, const Out &c_out,
+                            const Out &p_out) -> std::string {
+        if (c_trace != p_trace) return differ("trace", c_trace, p_trace);
+        if (c_out.ret != p_out.ret) return differ("result", num(c_out.ret), num(p_out.ret));
+        if (c_out.aux != p_out.aux) return differ("second result", num(c_out.aux), num(p_out.aux));
+        if (c_out.dest != p_out.dest) return differ("destination", detail::hex(c_out.dest), detail::hex(p_out.dest));
+        const ASN1_Extension &ce = c_out.ext, &pe = p_out.ext;
+        if (ce.value != pe.value || ce.ellipses != pe.ellipses || ce.options != pe.options || ce.length != pe.length)
+            return differ("extension record",
+                          num(ce.value) + "/" + num(ce.ellipses) + "/" + num(ce.options) + "/" + num(ce.length),
+                          num(pe.value) + "/" + num(pe.ellipses) + "/" + num(pe.options) + "/" + num(pe.length));
+        if (c_out.bs.value != p_out.bs.value || c_out.bs.max != p_out.bs.max)
+            return differ("bit string record", num(c_out.bs.value) + "/" + num(c_out.bs.max),
+                          num(p_out.bs.value) + "/" + num(p_out.bs.max));
+        if (c_out.has_inner) {
+            const detail::Record ci = record(c_out.inner, c_base), pi = record(p_out.inner, p_base);
+            if (!(ci == pi)) return differ("open type view", ci.str(), pi.str());
+            if (c_out.probe != p_out.probe)
+                return differ("read through the open type view", num(c_out.probe), num(p_out.probe));
+        }
+        return {};
+    };
     if (c_said != p_said) return differ("trace", c_said, p_said);
     if (std::string d = compare_state(); !d.empty()) return d;
 
@@ -1292,6 +1318,8 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
             kept = nullptr;  // an older copy need not know of a record handed out since
             c_ran = p_ran = true;
         } else {
+            std::copy(c_buf.begin(), c_buf.end(), c_before.begin());
+            s_before = s;
             c_trace = capture([&] { c_ran = K::c(s, op, c_out); });
             p_trace = capture([&] {
                 if (op.via == Via::member) {
@@ -1303,25 +1331,19 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
             });
         }
         if (!c_ran || !p_ran) continue;
-        if (c_trace != p_trace) return differ("trace", c_trace, p_trace);
-        if (c_out.ret != p_out.ret) return differ("result", num(c_out.ret), num(p_out.ret));
-        if (c_out.aux != p_out.aux) return differ("second result", num(c_out.aux), num(p_out.aux));
-        if (c_out.dest != p_out.dest) return differ("destination", detail::hex(c_out.dest), detail::hex(p_out.dest));
-        const ASN1_Extension &ce = c_out.ext, &pe = p_out.ext;
-        if (ce.value != pe.value || ce.ellipses != pe.ellipses || ce.options != pe.options || ce.length != pe.length)
-            return differ("extension record",
-                          num(ce.value) + "/" + num(ce.ellipses) + "/" + num(ce.options) + "/" + num(ce.length),
-                          num(pe.value) + "/" + num(pe.ellipses) + "/" + num(pe.options) + "/" + num(pe.length));
-        if (c_out.bs.value != p_out.bs.value || c_out.bs.max != p_out.bs.max)
-            return differ("bit string record", num(c_out.bs.value) + "/" + num(c_out.bs.max),
-                          num(p_out.bs.value) + "/" + num(p_out.bs.max));
-        if (c_out.has_inner) {
-            const detail::Record ci = record(c_out.inner, c_base), pi = record(p_out.inner, p_base);
-            if (!(ci == pi)) return differ("open type view", ci.str(), pi.str());
-            if (c_out.probe != p_out.probe)
-                return differ("read through the open type view", num(c_out.probe), num(p_out.probe));
+        std::string d = compare_step(c_trace, p_trace, c_out, p_out);
+        if (d.empty()) d = compare_state();
+        if (!d.empty() && op.via == Via::member && K::may_check_room_first(op)) {
+            // The other accepted outcome: the member's room check before the C call.
+            std::copy(c_before.begin(), c_before.end(), c_buf.begin());
+            s = s_before;
+            c_out = Out{};
+            c_trace = capture([&] { K::c(s, op, c_out, true); });
+            std::string e = compare_step(c_trace, p_trace, c_out, p_out);
+            if (e.empty()) e = compare_state();
+            d = e.empty() ? std::string() : d + "; with the room checked first: " + e;
         }
-        if (std::string d = compare_state(); !d.empty()) return d;
+        if (!d.empty()) return d;
     }
     return {};
 }
