@@ -6,12 +6,13 @@
 // guard octets), record, results, destinations or updated records (tests/inline_state.h).
 //
 // Input: octet 0 (bits 1..0: uper::Writer, uper::Reader, oer::Writer, oer::Reader; bit 2:
-// a prezeroed UPER writer over the contents; bit 7: spans up to 8192 octets, else up to
-// 40), octets 1..2 (the span size), octet 3 (number of operations, up to 47), 16 octets
-// per operation (code, flags, 8 octets A, w, 2 octets N, 3 octets X), then the contents
-// of the span (the message of a reader; padded with the octets' index).
+// a prezeroed UPER writer over the contents; bit 3: trace on, at level 2 with bit 4, and
+// the lines of each step compared; bit 7: spans up to 8192 octets, else up to 40), octets 1..2 (the span size), octet 3
+// (number of operations, up to 47), 16 octets per operation (code, flags, 8 octets A, w, 2 octets N, 3 octets X), then
+// the contents of the span (the message of a reader; padded with the octets' index).
 #include <libasn1/asn1.hpp>
 
+#include "capture.h"
 #include "inline_state.h"
 
 #include <cstdint>
@@ -232,9 +233,26 @@ Op decode(const std::uint8_t *q, bool writer) {
     return o;
 }
 
+// Runs fn and returns what it printed on standard output.
+struct Capture {
+    template <class Fn>
+    std::string operator()(Fn fn) const {
+        StdoutCapture cap;
+        fn();
+        return cap.finish();
+    }
+};
+
 template <class K>
-void check(const inline_state::Setup &setup, const std::vector<Op> &ops) {
-    const std::string d = inline_state::run<K>(setup, ops);
+void check(const inline_state::Setup &setup, const std::vector<Op> &ops, std::uint8_t trace) {
+    std::string d;
+    if (trace == 0) {
+        d = inline_state::run<K>(setup, ops);
+    } else {
+        asn1_set_debug(trace);
+        d = inline_state::run<K>(setup, ops, Capture{});
+        asn1_set_debug(0);
+    }
     if (d.empty()) return;
     std::fprintf(stderr, "fuzz_inline_state: %s\n", d.c_str());
     std::abort();
@@ -255,18 +273,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < nops && at + 16 <= size; ++i, at += 16)
         ops.push_back(decode(data + at, (kind & 1) == 0));
     setup.content.assign(data + at, data + size);
+    const std::uint8_t trace = (data[0] & 8) == 0 ? 0 : (data[0] & 16) != 0 ? 2 : 1;
     switch (kind) {
         case 0:
-            check<inline_state::UperWriter>(setup, ops);
+            check<inline_state::UperWriter>(setup, ops, trace);
             break;
         case 1:
-            check<inline_state::UperReader>(setup, ops);
+            check<inline_state::UperReader>(setup, ops, trace);
             break;
         case 2:
-            check<inline_state::OerWriter>(setup, ops);
+            check<inline_state::OerWriter>(setup, ops, trace);
             break;
         default:
-            check<inline_state::OerReader>(setup, ops);
+            check<inline_state::OerReader>(setup, ops, trace);
             break;
     }
     return 0;

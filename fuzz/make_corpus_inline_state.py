@@ -7,7 +7,7 @@ import random
 
 CODES = 36  # inline_state::Code::codes
 CLASSES = {'uper-writer': 0, 'uper-reader': 1, 'oer-writer': 2, 'oer-reader': 3}
-PREZEROED, WIDE = 0x04, 0x80
+PREZEROED, TRACE, TRACE2, WIDE = 0x04, 0x08, 0x10, 0x80
 
 
 def op(rng, code, via=0):
@@ -36,6 +36,11 @@ def seeds():
         out.append((name + '-fields-short', seed(kind, 8, fields, bytes(rng.getrandbits(8) for _ in range(9)))))
         # The widest bound: a span of 8192 octets.
         out.append((name + '-wide', seed(kind, 8191, fields, bytes(64), WIDE)))
+    # The every-op seeds with tracing on (level 1; level 2 for the UPER writer).
+    for name, data in list(out):
+        if name.endswith('-every-op'):
+            level = TRACE | (TRACE2 if name.startswith('uper-writer') else 0)
+            out.append((name + '-traced', bytes([data[0] | level]) + data[1:]))
     rng = random.Random(9)
     pre = [op(rng, c) for c in [2, 2, 4, 9, 2, 6, 10, 2]]
     out.append(('uper-writer-prezeroed', seed(0, 17, pre, bytes(rng.getrandbits(8) for _ in range(18)), PREZEROED)))
