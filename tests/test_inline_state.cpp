@@ -398,6 +398,25 @@ const std::vector<Op> kNativeReads = {
     r::bits(3),
 };
 
+// A copy of the object as a bookmark: the stream goes back to it (C: the record), and the
+// octets keep what was written since, so a writer ORs its next fields into them.
+const std::vector<Op> kBookmarkWrites = {
+    w::bits(0x1, 3),  mark(),
+    w::bits(0x7, 3),  w::int_(3, 0, 7),
+    rewind(),         w::bits(0x0, 1),
+    w::bits(0x15, 5), mark(),
+    w::bytes(kFive),  rewind(),
+    w::bits(0x3, 2),  w::octet_string(kFive, asn1::unbounded),
+    mark(),           w::bits(0x8000000000000001, 64),
+    w::bits(0x2, 2),  rewind(),
+    w::bits(0x1, 1),  w::semi_uint(5000, 0),
+};
+const std::vector<Op> kBookmarkReads = {
+    r::bits(3), mark(),      r::bits(3),  r::int_(0, 7), rewind(),   r::bits(1),
+    r::bits(5), mark(),      r::bytes(5), rewind(),      r::bits(2), r::octet_string(8, asn1::unbounded),
+    mark(),     r::bits(64), r::bits(2),  rewind(),      r::bits(1), r::semi_uint(0),
+};
+
 struct Pair {
     const char *name;
     int codecs;
@@ -412,6 +431,7 @@ const std::vector<Pair> &pairs() {
         {"fields across word edges", kUper, word_edges_writes(), word_edges_reads()},
         {"values of every size", kOer, oer_values_writes(), oer_values_reads()},
         {"native() between members", kBoth, kNativeWrites, kNativeReads},
+        {"a copy as a bookmark", kBoth, kBookmarkWrites, kBookmarkReads},
         {"all of it in one stream", kBoth, kCompactWrites + kRefusedWrites + kStandardWrites + kNativeWrites,
          kCompactReads + kRefusedReads + kStandardReads + kNativeReads},
         {"all of it in one stream, no refusal first", kBoth, kCompactWrites + kStandardWrites + kNativeWrites,
