@@ -182,7 +182,10 @@ std::uint64_t unless_refused(ASN1_Stream &s, Fn fn, Refuse refuse) {
     _asn1_debug_on_ = level;
     s = before;
     if (n != 0) std::memcpy(s.buf, octets.data(), n);
-    if (refuse()) return refused(s), 0;
+    if (refuse()) {
+        refused(s);
+        return 0;
+    }
     return fn();
 }
 // Octets from the cursor to the end of the bound buffer.
@@ -551,7 +554,11 @@ struct UperReader {
                 const ASN1_Stream before = s;
                 std::uint32_t more = 0;
                 r.ret = uper_get_count(&s, o.z.lb, o.z.ub, ext, &more);
-                if (more != 0) r.ret = 0, s = before, s.error = 1;
+                if (more != 0) {
+                    r.ret = 0;
+                    s = before;
+                    s.error = 1;
+                }
                 return true;
             }
             case Code::choice:
