@@ -177,7 +177,10 @@ Op decode(const std::uint8_t *q, bool writer) {
             o.b = w % 70;
             if (o.code == Code::enumerated && (X & 1) != 0)
                 o.a = static_cast<std::uint64_t>(static_cast<std::int64_t>(A) >> (w % 64));
-            if (o.code == Code::choice && (X & 1) != 0) o.a = w % 5, o.b = A >> (N % 64);  // an OER tag
+            if (o.code == Code::choice && (X & 1) != 0) {  // an OER tag
+                o.a = w % 5;
+                o.b = A >> (N % 64);
+            }
             break;
         case Code::length_part:
             o.a = (w & 3) == 0 ? N * 4u : N % 20000;
