@@ -40,7 +40,7 @@ class Writer : public detail::StreamBase {
 public:
     // Binds `out` with a bound of 8 x out.size() bits. OER writers store whole octets, so
     // the span need not be zeroed.
-    explicit Writer(std::span<std::uint8_t> out) noexcept
+    LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept
         : room_(detail::count32(out.size())), trace_(_asn1_debug_on_) {
         impl::bind(s_, out.data(), detail::bound_bits(out.size()));
         cur_ = kernel::OerOut(s_);
@@ -48,25 +48,25 @@ public:
     }
 
     // Writes a length determinant; returns the octets written (0 when refused).
-    std::uint32_t put_length(std::uint32_t value) noexcept {
+    LIBASN1_INLINE std::uint32_t put_length(std::uint32_t value) noexcept {
         take_up();
         std::uint32_t octets = 0;
         return end(kernel::put_length(cur_, value, octets)) ? octets : 0u;
     }
     // Writes the low 8 x ceil(size / 8) bits of `value`, big-endian.
-    void put_value(std::uint64_t value, std::uint32_t size) noexcept {
+    LIBASN1_INLINE void put_value(std::uint64_t value, std::uint32_t size) noexcept {
         take_up();
         end(oer_rules::value_why(kernel::put_value(cur_, value, size), size));
     }
     // Copies the octets of `data` into the stream.
-    void put_data(std::span<const std::uint8_t> data) noexcept {
+    LIBASN1_INLINE void put_data(std::span<const std::uint8_t> data) noexcept {
         take_up();
         end(kernel::put_data(cur_, data.data(), detail::count32(data.size())));
     }
     // Writes a preamble (bitmap with the marker, then the extension length for an
     // extensible type), or nothing when it does not fit in the span. Updates `ext` as
     // oer_put_extension does.
-    void put_extension(ASN1_Extension &ext) noexcept {
+    LIBASN1_INLINE void put_extension(ASN1_Extension &ext) noexcept {
         take_up();
         const std::uint32_t marker = ext.ellipses != 0 ? 1u : 0u;
         std::uint32_t octets = detail::oer_value_octets(ext.options + marker);
@@ -75,122 +75,122 @@ public:
         end_keeping(oer_rules::put_extension(cur_, ext, trace_));
     }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
-    void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
+    LIBASN1_INLINE void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
         take_up();
         end(oer_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max, trace_));
     }
     // Writes a bit string of bs.max bits as ceil(bs.max / 8) octets.
-    void put_bitstream(const ASN1_BitStream &bs) noexcept {
+    LIBASN1_INLINE void put_bitstream(const ASN1_BitStream &bs) noexcept {
         take_up();
         end(oer_rules::put_bitstream(cur_, bs));
     }
 
     // The octets written so far.
-    [[nodiscard]] std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
+    [[nodiscard]] LIBASN1_INLINE std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
 
     // ---- standard X.696 forms
     // The rules of the oer_x696.h calls of the same meaning, all or nothing; a span
     // shorter than the count it comes with is refused (argument).
 
     // Length determinant of `len`; returns the octets written (0 when refused).
-    std::uint32_t put_length_determinant(std::uint32_t len) noexcept {
+    LIBASN1_INLINE std::uint32_t put_length_determinant(std::uint32_t len) noexcept {
         take_up();
         std::uint32_t octets = 0;
         return end(oer_rules::put_length_determinant(cur_, len, octets)) ? octets : 0u;
     }
     // INTEGER (lb..ub): the value in the fixed size the constraint gives.
-    void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
+    LIBASN1_INLINE void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
         take_up();
         end(oer_rules::put_int(cur_, v, lb, ub));
     }
-    void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept {
+    LIBASN1_INLINE void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept {
         take_up();
         end(oer_rules::put_uint(cur_, v, lb, ub));
     }
     // INTEGER (lb..MAX): a length and the fewest octets.
-    void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
+    LIBASN1_INLINE void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
         take_up();
         end(oer_rules::put_semi_int(cur_, v, lb));
     }
-    void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
+    LIBASN1_INLINE void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
         take_up();
         end(oer_rules::put_semi_uint(cur_, v, lb));
     }
     // INTEGER without constraint.
-    void put_unconstrained_int(std::int64_t v) noexcept {
+    LIBASN1_INLINE void put_unconstrained_int(std::int64_t v) noexcept {
         take_up();
         end(oer_rules::put_unconstrained_int(cur_, v));
     }
     // INTEGER (lb..ub, ...): written as unconstrained.
-    void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
+    LIBASN1_INLINE void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
         (void)lb;
         (void)ub;
         put_unconstrained_int(v);
     }
-    void put_boolean(bool v) noexcept {
+    LIBASN1_INLINE void put_boolean(bool v) noexcept {
         take_up();
         end(oer_rules::put_boolean(cur_, v));
     }
     // ENUMERATED by its numeric value.
-    void put_enumerated(std::int64_t value) noexcept {
+    LIBASN1_INLINE void put_enumerated(std::int64_t value) noexcept {
         take_up();
         end(oer_rules::put_enumerated(cur_, value));
     }
     // BIT STRING of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
-    void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
+    LIBASN1_INLINE void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
         take_up();
         if (bits.size() < oer_rules::bit_octets(nbits)) return refuse(Refusal::argument);
         end(oer_rules::put_bit_string(cur_, bits.data(), nbits, size.lb, size.ub, size.ext ? 1u : 0u));
     }
-    void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
+    LIBASN1_INLINE void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
         put_run(octets.data(), octets.size(), size, oer_rules::Alphabet::any);
     }
-    void put_ia5_string(std::string_view s, Size size) noexcept {
+    LIBASN1_INLINE void put_ia5_string(std::string_view s, Size size) noexcept {
         put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), size, oer_rules::Alphabet::ia5);
     }
-    void put_visible_string(std::string_view s, Size size) noexcept {
+    LIBASN1_INLINE void put_visible_string(std::string_view s, Size size) noexcept {
         put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), size, oer_rules::Alphabet::visible);
     }
-    void put_numeric_string(std::string_view s, Size size) noexcept {
+    LIBASN1_INLINE void put_numeric_string(std::string_view s, Size size) noexcept {
         put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), size, oer_rules::Alphabet::numeric);
     }
     // UTF8String: the octets of `s`, not checked.
-    void put_utf8_string(std::string_view s) noexcept {
+    LIBASN1_INLINE void put_utf8_string(std::string_view s) noexcept {
         put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), unbounded, oer_rules::Alphabet::any);
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
-    void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
+    LIBASN1_INLINE void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
                       std::uint32_t noptional) noexcept {
         take_up();
         if (presence.size() < oer_rules::bit_octets(noptional)) return refuse(Refusal::argument);
         end(oer_rules::put_preamble(cur_, ext, extended, presence.data(), noptional));
     }
     // Extension-addition bitmap of `n` bits from `present`.
-    void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
+    LIBASN1_INLINE void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
         take_up();
         if (present.size() < oer_rules::bit_octets(n)) return refuse(Refusal::argument);
         end(oer_rules::put_extension_bitmap(cur_, present.data(), n));
     }
     // Quantity of a SEQUENCE OF / SET OF.
-    void put_count(std::uint32_t n) noexcept {
+    LIBASN1_INLINE void put_count(std::uint32_t n) noexcept {
         take_up();
         end(oer_rules::put_count(cur_, n));
     }
     // CHOICE tag: class (ASN1_TAG_*) and number.
-    void put_choice_tag(std::uint32_t tag_class, std::uint32_t number) noexcept {
+    LIBASN1_INLINE void put_choice_tag(std::uint32_t tag_class, std::uint32_t number) noexcept {
         take_up();
         end(oer_rules::put_choice_tag(cur_, tag_class, number));
     }
     // Open type holding what `inner` has written (nothing for an inner writer over an
     // empty span).
-    void put_open_type(const Writer &inner) noexcept {
+    LIBASN1_INLINE void put_open_type(const Writer &inner) noexcept {
         take_up();
         const ASN1_Stream &in = *inner.native();
         if (in.buf == nullptr || in.ptr == nullptr) return;
         end(oer_rules::put_open_type(cur_, in));
     }
     // Open type holding `octets`.
-    void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
+    LIBASN1_INLINE void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
         take_up();
         end(oer_rules::put_open_octets(cur_, octets.data(), detail::count32(octets.size())));
     }
@@ -221,7 +221,7 @@ private:
         end(oer_rules::put_run(cur_, data, detail::count32(len), size.lb, size.ub, size.ext ? 1u : 0u, a));
     }
     // True when `octets` more octets fit in the span; otherwise marks the refusal.
-    bool fits(std::uint64_t octets) noexcept {
+    LIBASN1_INLINE bool fits(std::uint64_t octets) noexcept {
         if (cursor_offset() + octets <= room_) return true;
         refuse(Refusal::out_of_room);
         return false;
@@ -237,7 +237,7 @@ private:
 // outside it is touched, whatever the octets say.
 class Reader : public detail::StreamBase {
 public:
-    explicit Reader(std::span<const std::uint8_t> in) noexcept : trace_(_asn1_debug_on_) {
+    LIBASN1_INLINE explicit Reader(std::span<const std::uint8_t> in) noexcept : trace_(_asn1_debug_on_) {
         // The record type takes a non-const buffer for both directions; readers only read it.
         if (!in.empty()) impl::bind(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
         cur_ = kernel::OerIn(s_);
@@ -245,21 +245,21 @@ public:
     }
 
     // True when nothing is left to read.
-    [[nodiscard]] bool at_end() const noexcept { return remaining_bits() == 0; }
+    [[nodiscard]] LIBASN1_INLINE bool at_end() const noexcept { return remaining_bits() == 0; }
     // Bits left to read: 8 per octet left in the span (fewer when the values read so far
     // counted more bits than the octets they took).
-    [[nodiscard]] std::uint32_t remaining() const noexcept { return remaining_bits(); }
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t remaining() const noexcept { return remaining_bits(); }
     // Moves `bits` on without reading them (bits, as get_ext_skip), all or nothing: past
     // the end of the span it is refused (out_of_room) and nothing moves. Returns true when
     // it moved.
-    bool skip(std::uint32_t bits) noexcept {
+    LIBASN1_INLINE bool skip(std::uint32_t bits) noexcept {
         const bool moved = skip_bits(bits);
         cur_ = kernel::OerIn(s_);
         return moved;
     }
 
     // Reads a length determinant into `value`; returns the octets read, 0 when refused.
-    [[nodiscard]] std::uint32_t get_length(std::uint32_t &value) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_length(std::uint32_t &value) noexcept {
         const kernel::OerIn save = take_up();
         std::uint32_t len = 0, octets = 0;
         if (!end(kernel::get_length(cur_, len, octets), save) || octets == 0) return 0;
@@ -267,20 +267,20 @@ public:
         return octets;
     }
     // Reads ceil(size / 8) octets big-endian; 0 when refused.
-    [[nodiscard]] std::uint64_t get_value(std::uint32_t size) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t get_value(std::uint32_t size) noexcept {
         const kernel::OerIn save = take_up();
         std::uint64_t v = 0;
         return end(oer_rules::value_why(kernel::get_value(cur_, size, v), size), save) ? v : 0u;
     }
     // Copies out.size() octets into `out`; returns that count, 0 when refused.
-    [[nodiscard]] std::uint32_t get_data(std::span<std::uint8_t> out) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_data(std::span<std::uint8_t> out) noexcept {
         const kernel::OerIn save = take_up();
         std::uint32_t got = 0;
         return end(kernel::get_data(cur_, out.data(), detail::count32(out.size()), got), save) ? got : 0u;
     }
     // Reads a preamble of `noptions` optional fields, with the marker when `extensible`.
     // Keeps what it read when its second transfer (the extension length) is refused.
-    std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
+    LIBASN1_INLINE std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
         (void)take_up();
         std::uint32_t width = 0;
         const kernel::Why w = oer_rules::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, trace_, width);
@@ -290,18 +290,18 @@ public:
         return width;
     }
     // Reads an extension length determinant (when ext's marker is set).
-    std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
+    LIBASN1_INLINE std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
         const kernel::OerIn save = take_up();
         std::uint32_t len = 0;
         return end(oer_rules::get_ext_length(cur_, ext, len), save) ? len : 0u;
     }
     // Skips ext.length bits of extension additions; returns the bits skipped. A skip past
     // the end of the span is refused (out_of_room): nothing moves, the result is 0.
-    std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return skip(ext.length) ? ext.length : 0u; }
+    LIBASN1_INLINE std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return skip(ext.length) ? ext.length : 0u; }
     // Reads an octet string with the size constraint min..max into `out`; returns the
     // octets read. `out` must hold `max` octets, else the read is refused (argument). A
     // length above `max` is refused as `constraint`.
-    [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
                                                  std::uint32_t max) noexcept {
         const kernel::OerIn save = take_up();
         if (out.size() < max) {
@@ -312,7 +312,7 @@ public:
         return end(oer_rules::get_octet_stream(cur_, out.data(), min, max, trace_, got), save) ? got : 0u;
     }
     // Reads a bit string of `max` bits into `bs`; returns `max` (a refused read stores 0).
-    std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
+    LIBASN1_INLINE std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
         const kernel::OerIn save = take_up();
         std::uint64_t result = 0;
         end(oer_rules::get_bitstream(cur_, bs, max, result), save);
@@ -325,55 +325,55 @@ public:
     // destination as it was.
 
     // Reads a length determinant into `len`; returns its octets (0 when refused).
-    std::uint32_t get_length_determinant(std::uint32_t &len) noexcept {
+    LIBASN1_INLINE std::uint32_t get_length_determinant(std::uint32_t &len) noexcept {
         const kernel::OerIn save = take_up();
         std::uint32_t v = 0, octets = 0;
         if (!end(oer_rules::get_length_determinant(cur_, v, octets), save)) return 0;
         len = v;
         return octets;
     }
-    [[nodiscard]] std::int64_t get_int(std::int64_t lb, std::int64_t ub) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::int64_t get_int(std::int64_t lb, std::int64_t ub) noexcept {
         const kernel::OerIn save = take_up();
         std::int64_t v = 0;
         return end(oer_rules::get_int(cur_, lb, ub, v), save) ? v : 0;
     }
-    [[nodiscard]] std::uint64_t get_uint(std::uint64_t lb, std::uint64_t ub) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t get_uint(std::uint64_t lb, std::uint64_t ub) noexcept {
         const kernel::OerIn save = take_up();
         std::uint64_t v = 0;
         return end(oer_rules::get_uint(cur_, lb, ub, v), save) ? v : 0u;
     }
-    [[nodiscard]] std::int64_t get_semi_int(std::int64_t lb) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::int64_t get_semi_int(std::int64_t lb) noexcept {
         const kernel::OerIn save = take_up();
         std::int64_t v = 0;
         return end(oer_rules::get_semi_int(cur_, lb, v), save) ? v : 0;
     }
-    [[nodiscard]] std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
         const kernel::OerIn save = take_up();
         std::uint64_t v = 0;
         return end(oer_rules::get_semi_uint(cur_, lb, v), save) ? v : 0u;
     }
-    [[nodiscard]] std::int64_t get_unconstrained_int() noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::int64_t get_unconstrained_int() noexcept {
         const kernel::OerIn save = take_up();
         std::int64_t v = 0;
         return end(oer_rules::get_unconstrained_int(cur_, v), save) ? v : 0;
     }
-    [[nodiscard]] std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
         (void)lb;
         (void)ub;
         return get_unconstrained_int();
     }
-    [[nodiscard]] bool get_boolean() noexcept {
+    [[nodiscard]] LIBASN1_INLINE bool get_boolean() noexcept {
         const kernel::OerIn save = take_up();
         bool v = false;
         return end(oer_rules::get_boolean(cur_, v), save) && v;
     }
-    [[nodiscard]] std::int64_t get_enumerated() noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::int64_t get_enumerated() noexcept {
         const kernel::OerIn save = take_up();
         std::int64_t v = 0;
         return end(oer_rules::get_enumerated(cur_, v), save) ? v : 0;
     }
     // Reads a bit string into `out` (room for 8 * out.size() bits); returns its size in bits.
-    [[nodiscard]] std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
         const kernel::OerIn save = take_up();
         std::uint32_t n = 0;
         return end(oer_rules::get_bit_string(cur_, out.data(), room_bits(out.size()), size.lb, size.ub,
@@ -382,25 +382,25 @@ public:
                    : 0u;
     }
     // Reads an octet string into `out`; returns its length.
-    [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
         return get_run(out.data(), out.size(), size, oer_rules::Alphabet::any);
     }
     // Character strings into `out`; return the characters read (no terminating 0).
-    [[nodiscard]] std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
         return get_run(reinterpret_cast<std::uint8_t *>(out.data()), out.size(), size, oer_rules::Alphabet::ia5);
     }
-    [[nodiscard]] std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
         return get_run(reinterpret_cast<std::uint8_t *>(out.data()), out.size(), size, oer_rules::Alphabet::visible);
     }
-    [[nodiscard]] std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
         return get_run(reinterpret_cast<std::uint8_t *>(out.data()), out.size(), size, oer_rules::Alphabet::numeric);
     }
-    [[nodiscard]] std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
         return get_run(out.data(), out.size(), unbounded, oer_rules::Alphabet::any);
     }
     // Reads a preamble into `presence`; returns the extension bit. A span shorter than
     // the presence bits is refused (argument).
-    bool get_preamble(bool ext, std::span<std::uint8_t> presence, std::uint32_t noptional) noexcept {
+    LIBASN1_INLINE bool get_preamble(bool ext, std::span<std::uint8_t> presence, std::uint32_t noptional) noexcept {
         const kernel::OerIn save = take_up();
         if (presence.size() < oer_rules::bit_octets(noptional)) {
             refuse(Refusal::argument);
@@ -411,19 +411,19 @@ public:
     }
     // Reads an extension-addition bitmap into `present` (room for 8 * present.size()
     // bits); returns the number of additions it lists.
-    std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
+    LIBASN1_INLINE std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
         const kernel::OerIn save = take_up();
         std::uint32_t n = 0;
         return end(oer_rules::get_extension_bitmap(cur_, present.data(), room_bits(present.size()), n), save) ? n : 0u;
     }
     // Quantity of a SEQUENCE OF / SET OF.
-    [[nodiscard]] std::uint32_t get_count() noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_count() noexcept {
         const kernel::OerIn save = take_up();
         std::uint32_t n = 0;
         return end(oer_rules::get_count(cur_, n), save) ? n : 0u;
     }
     // CHOICE tag: returns the number, stores the class.
-    [[nodiscard]] std::uint32_t get_choice_tag(std::uint32_t &tag_class) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_choice_tag(std::uint32_t &tag_class) noexcept {
         const kernel::OerIn save = take_up();
         std::uint32_t cls = 0, number = 0;
         if (!end(oer_rules::get_choice_tag(cur_, cls, number), save)) return 0;
@@ -432,7 +432,7 @@ public:
     }
     // A reader over exactly the next open type's octets, in place; this reader moves past
     // them. On refusal the returned reader starts refused, with the same reason.
-    [[nodiscard]] Reader get_open_type() noexcept {
+    [[nodiscard]] LIBASN1_INLINE Reader get_open_type() noexcept {
         const kernel::OerIn save = take_up();
         const std::uint8_t *content = nullptr;
         std::uint32_t len = 0;
