@@ -230,20 +230,27 @@ const ValueForm value_forms[] = {
     {UINT64_C(0xffffffffffffffff), 64, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, ~UINT64_C(0)},
 };
 
+// Bound at the value's own octets and with room to spare: the octets after the value are
+// the next write's (inside the bound buffer the writer may have stored scratch there), so
+// only a bound that ends at the value promises the octet after it untouched.
 TEST(OerValue, WriterStoresCeilSizeOctetsBigEndianAndCountsBits) {
     for (const auto &c : value_forms) {
-        SCOPED_TRACE(c.size);
-        uint8_t buf[10];
-        std::memset(buf, 0xee, sizeof buf);
-        ASN1_Stream s;
-        oer_init_stream(&s, buf, 8 * sizeof buf);
-        oer_put_value(&s, c.value, c.size);
-        EXPECT_EQ(octets(buf, c.wire.size()), c.wire);
-        EXPECT_EQ(buf[c.wire.size()], 0xee);
-        EXPECT_EQ(s.ptr, buf + c.wire.size());
-        EXPECT_EQ(s.consumed, c.size);  // bits, not 8 per octet
-        EXPECT_EQ(s.bit, 0);
-        EXPECT_EQ(s.error, 0);
+        for (const bool exact : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.size << (exact ? " bound at the value" : " room to spare"));
+            uint8_t buf[10];
+            std::memset(buf, 0xee, sizeof buf);
+            ASN1_Stream s;
+            oer_init_stream(&s, buf, exact ? 8 * static_cast<uint32_t>(c.wire.size()) + 1 : 8 * sizeof buf);
+            oer_put_value(&s, c.value, c.size);
+            EXPECT_EQ(octets(buf, c.wire.size()), c.wire);
+            if (exact) {
+                EXPECT_EQ(buf[c.wire.size()], 0xee);
+            }
+            EXPECT_EQ(s.ptr, buf + c.wire.size());
+            EXPECT_EQ(s.consumed, c.size);  // bits, not 8 per octet
+            EXPECT_EQ(s.bit, 0);
+            EXPECT_EQ(s.error, 0);
+        }
     }
 }
 

@@ -1,108 +1,36 @@
-// asn1_internal.h - private helpers shared by the UPER and OER codecs.
+// asn1_internal.h - private helpers shared by the UPER and OER codecs: stream set-up, the
+// preamble and bit-string records (the byte-order helpers come from asn1_kernel.hpp).
 //
 // Everything here is inline, so each codec carries its own copy and neither links the
 // other. Not installed, not part of the public API.
 #ifndef LIBASN1_ASN1_INTERNAL_H
 #define LIBASN1_ASN1_INTERNAL_H
 
-#include <bit>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "asn1common.h"
-
-// LIBASN1_ASSERT(cond) checks an invariant the inline helpers rely on (window sizes,
-// shift counts, room left). LIBASN1_DEBUG_ASSERTS turns it on (Debug and sanitizer
-// builds); otherwise the condition is not even evaluated, so release code pays nothing.
-#ifdef LIBASN1_DEBUG_ASSERTS
-#  define LIBASN1_ASSERT(cond) ((cond) ? static_cast<void>(0) : ::asn1_detail::assert_failed(#  cond, __FILE__, __LINE__))
-#else
-#  define LIBASN1_ASSERT(cond) static_cast<void>(sizeof(!(cond)))
-#endif
+#include "asn1_kernel.hpp"  // LIBASN1_ASSERT, the byte-order helpers, the bound of a stream
 
 namespace asn1_detail {
 
-[[noreturn, gnu::cold]] inline void assert_failed(const char *cond, const char *file, int line) {
-    std::fprintf(stderr, "libasn1: invariant `%s` broken at %s:%d\n", cond, file, line);
-    std::abort();
-}
+using asn1::kernel::bound_octets;
+using asn1::kernel::cursor_offset;
+using asn1::kernel::load_be16;
+using asn1::kernel::load_be32;
+using asn1::kernel::load_be64;
+using asn1::kernel::load_window;
+using asn1::kernel::store_be16;
+using asn1::kernel::store_be32;
+using asn1::kernel::store_be64;
+using asn1::kernel::store_window;
 
 // ---- trace switch ------------------------------------------------------------------
 
 inline bool trace_basic() { return _asn1_debug_on_ != 0; }
 inline bool trace_detail() { return _asn1_debug_on_ == 2; }
-
-// ---- big-endian access -------------------------------------------------------------
-
-inline uint64_t load_be64(const uint8_t *p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    return v;
-}
-
-inline void store_be64(uint8_t *p, uint64_t v) {
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    std::memcpy(p, &v, sizeof v);
-}
-
-inline uint32_t load_be32(const uint8_t *p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-    return v;
-}
-
-inline void store_be32(uint8_t *p, uint32_t v) {
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-    std::memcpy(p, &v, sizeof v);
-}
-
-inline uint32_t load_be16(const uint8_t *p) {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
-    return v;
-}
-
-inline void store_be16(uint8_t *p, uint32_t v) {
-    uint16_t x = static_cast<uint16_t>(v);
-    if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap16(x);
-    std::memcpy(p, &x, sizeof x);
-}
-
-// The k octets (1..8) from `p` as the top 8k bits of a 64-bit number, read with at most
-// two loads (for k of 3 and 5..7 the two overlap); no octet outside the k is touched.
-inline uint64_t load_window(const uint8_t *p, uint32_t k) {
-    LIBASN1_ASSERT(k >= 1 && k <= 8);
-    if (k == 8) return load_be64(p);
-    if (k >= 4)
-        return (static_cast<uint64_t>(load_be32(p)) << 32) |
-               (static_cast<uint64_t>(load_be32(p + k - 4)) << (64 - 8 * k));
-    if (k >= 2)
-        return (static_cast<uint64_t>(load_be16(p)) << 48) |
-               (static_cast<uint64_t>(load_be16(p + k - 2)) << (64 - 8 * k));
-    return static_cast<uint64_t>(p[0]) << 56;
-}
-
-// Stores the top 8k bits of `w` into the k octets (1..8) from `p`, the mirror of
-// load_window: overlapping octets receive the same value twice.
-inline void store_window(uint8_t *p, uint32_t k, uint64_t w) {
-    LIBASN1_ASSERT(k >= 1 && k <= 8);
-    if (k == 8) return store_be64(p, w);
-    if (k >= 4) {
-        store_be32(p, static_cast<uint32_t>(w >> 32));
-        store_be32(p + k - 4, static_cast<uint32_t>(w >> (64 - 8 * k)));
-    } else if (k >= 2) {
-        store_be16(p, static_cast<uint32_t>(w >> 48));
-        store_be16(p + k - 2, static_cast<uint32_t>(w >> (64 - 8 * k)));
-    } else {
-        p[0] = static_cast<uint8_t>(w >> 56);
-    }
-}
 
 // Mask of the low `n` bits, n = 0..64.
 inline uint64_t low_mask(uint32_t n) {
@@ -113,16 +41,11 @@ inline uint64_t low_mask(uint32_t n) {
 // Number of significant bits of `v`: the right shifts that bring it to 0.
 inline uint32_t bit_length(uint32_t v) { return static_cast<uint32_t>(std::bit_width(v)); }
 
-// Octets of the bound buffer: those that can hold an accepted bit. A transfer of k bits
-// needs consumed + k < max, so the last accepted bit is bit max - 2 and the bound buffer
-// is the first ceil((max - 1) / 8) octets of `buf` (L octets for max = 8L and 8L + 1).
-inline uint32_t bound_octets(const ASN1_Stream *s) { return (static_cast<uint32_t>(s->max) + 6u) >> 3; }
+// Octets of the bound buffer of a record (asn1::kernel::bound_octets of its bound).
+inline uint32_t bound_octets(const ASN1_Stream *s) { return bound_octets(static_cast<uint32_t>(s->max)); }
 
-// Octet offset of the cursor. Computed on addresses, since a skip may have carried the
-// cursor past the buffer, where pointer subtraction would not be defined.
-inline uintptr_t cursor_offset(const ASN1_Stream *s) {
-    return reinterpret_cast<uintptr_t>(s->ptr) - reinterpret_cast<uintptr_t>(s->buf);
-}
+// Octet offset of the cursor, on addresses (asn1::kernel::cursor_offset).
+inline uintptr_t cursor_offset(const ASN1_Stream *s) { return cursor_offset(*s); }
 
 // Octets readable from the cursor to the end of the bound buffer; none when a skip has
 // carried the cursor past the end.

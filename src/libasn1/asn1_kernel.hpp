@@ -132,10 +132,88 @@ LIBASN1_INLINE std::uintptr_t cursor_offset(const ASN1_Stream &s) noexcept {
     return reinterpret_cast<std::uintptr_t>(s.ptr) - reinterpret_cast<std::uintptr_t>(s.buf);
 }
 
+// The low `n` bits (1..64) of `v` in the other order: bit 0 becomes bit n - 1.
+LIBASN1_INLINE std::uint64_t reverse_bits(std::uint64_t v, std::uint32_t n) noexcept {
+    LIBASN1_ASSERT(n >= 1 && n <= 64);
+    v = ((v >> 1) & UINT64_C(0x5555555555555555)) | ((v & UINT64_C(0x5555555555555555)) << 1);
+    v = ((v >> 2) & UINT64_C(0x3333333333333333)) | ((v & UINT64_C(0x3333333333333333)) << 2);
+    v = ((v >> 4) & UINT64_C(0x0f0f0f0f0f0f0f0f)) | ((v & UINT64_C(0x0f0f0f0f0f0f0f0f)) << 4);
+    return __builtin_bswap64(v) >> (64 - n);
+}
+
+// dst[i] = (a[i] << s) | (a[i + 1] >> (8 - s)) for i below `count`, with s in 1..7: an
+// octet run moved by s bits, which both octet-run transfers need at an offset other than 0.
+// Reads a[0] to a[count]. 16 octets a step where the vector lanes allow it; each 64-bit lane
+// is shifted as a little-endian number: the bits a lane shift carries over an octet border,
+// and those it drops at the ends of the lane, are exactly the ones the two masks clear, so
+// the lanes need no byte swap.
+inline void shift_octets(std::uint8_t *dst, const std::uint8_t *a, std::uint32_t count, std::uint32_t s) noexcept {
+    LIBASN1_ASSERT(s >= 1 && s <= 7);
+    std::uint32_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        typedef std::uint64_t lanes __attribute__((vector_size(16)));
+        const std::uint64_t hi = UINT64_C(0x0101010101010101) * ((0xffu << s) & 0xffu);  // top 8 - s bits of each octet
+        const lanes mhi = {hi, hi}, mlo = ~mhi;
+        for (; i + 16 <= count; i += 16) {
+            lanes x, y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, a + i + 1, sizeof y);
+            const lanes r = ((x << s) & mhi) | ((y >> (8 - s)) & mlo);
+            std::memcpy(dst + i, &r, sizeof r);
+        }
+    }
+    for (; i + 8 <= count; i += 8) store_be64(dst + i, (load_be64(a + i) << s) | (a[i + 8] >> (8 - s)));
+    for (; i < count; ++i) dst[i] = static_cast<std::uint8_t>((a[i] << s) | (a[i + 1] >> (8 - s)));
+}
+
 // ---- UPER ------------------------------------------------------------------------------
+
+namespace detail {
+
+// Where a UPER cursor taken up from a record stands. A transfer of n bits is accepted
+// when pos + n < end: that is consumed + n < max (the bound test of the record) and the
+// n bits inside the bound buffer. A record whose cursor lies outside the bound buffer (a
+// skip carried it past the end, or its fields disagree) accepts no bit; such a cursor is
+// `outside` and never moves.
+struct UperPlace {
+    std::uint32_t pos;    // bit position from buf
+    std::uint32_t end;    // the limit of pos + n, exclusive
+    std::uint32_t delta;  // consumed - pos (modulo 2^32): the count follows the cursor
+    std::uint32_t nb;     // octets of the bound buffer
+    bool outside;
+};
+
+LIBASN1_INLINE UperPlace uper_place(const ASN1_Stream &s) noexcept {
+    UperPlace pl;
+    const std::uintptr_t off = cursor_offset(s);
+    const std::uint32_t max = s.max, consumed = s.consumed;
+    pl.nb = bound_octets(max);
+    const std::uint32_t last = 8 * pl.nb;
+    pl.outside = !(off < pl.nb && 8 * static_cast<std::uint32_t>(off) + s.bit <= last);
+    pl.pos = pl.outside ? last : 8 * static_cast<std::uint32_t>(off) + s.bit;
+    const std::uint32_t by_octets = last - pl.pos;
+    const std::uint32_t by_bits = max - 1u - consumed;  // wraps when consumed >= max: not used then
+    pl.end = consumed < max ? pl.pos + 1u + (by_bits < by_octets ? by_bits : by_octets) : pl.pos;
+    pl.delta = consumed - pl.pos;
+    return pl;
+}
+
+}  // namespace detail
 
 // The writing cursor of a UPER stream. Fields are ORed in (bits outside a field keep their
 // values), and no octet outside the bound buffer is touched.
+//
+// The bound buffer is seen as 8-octet words at buf + 8i, the last one partial when the
+// buffer is not a multiple of 8 octets. The cursor keeps a copy of the word under the
+// cursor and of the next one; a field is ORed into both copies and both are stored, whole
+// words at their own addresses (a partial word as 4-, 2- and 1-octet pieces at fixed
+// offsets). The buffer is loaded only when the cursor enters a word it has no copy of, and
+// then with the same addresses and sizes as the stores before, so a load never waits on a
+// store it only partly overlaps. After every transfer the buffer holds every bit written:
+// the copies only save loads.
+//
+// One cursor writes a stream at a time: octets changed behind a cursor's back (other than
+// through a new cursor taken up from the record) may be overwritten from its copies.
 //
 // A rule checks fits() for everything it will write before it writes anything, so that a
 // refused operation writes nothing and moves nothing.
@@ -143,191 +221,326 @@ class UperOut {
 public:
     UperOut() noexcept = default;
     // Takes up the state of `s`.
-    explicit UperOut(const ASN1_Stream &s, bool trace = trace_on()) noexcept
-        : buf_(s.buf), consumed_(s.consumed), max_(s.max), trace_(trace) {
-        const std::uintptr_t off = cursor_offset(s);
-        const std::uint32_t nb = bound_octets(max_);
-        // A cursor outside the bound buffer (past it after a skip, or a record whose fields
-        // disagree) has no room: every transfer is refused.
-        pos_ = off < nb ? static_cast<std::uint32_t>(8 * off + s.bit) : 8 * nb;
-        const std::uint32_t by_bits = consumed_ < max_ ? max_ - 1u - consumed_ : 0u;
-        const std::uint32_t by_octets = 8 * nb > pos_ ? 8 * nb - pos_ : 0u;
-        room_ = by_bits < by_octets ? by_bits : by_octets;
+    explicit UperOut(const ASN1_Stream &s, bool trace = trace_on()) noexcept : buf_(s.buf), trace_(trace) {
+        const detail::UperPlace pl = detail::uper_place(s);
+        pos_ = pl.pos;
+        end_ = pl.end;
+        delta_ = pl.delta;
+        max_ = s.max;
+        words_ = pl.nb >> 3;
+        tail_ = pl.nb & 7u;
+        outside_ = pl.outside;
     }
-    // Hands the state back to `s` (cursor and count; `error` is the caller's).
-    void commit(ASN1_Stream &s) const noexcept {
+    // Hands the state back to `s` (cursor and count; `error` is the caller's). A cursor
+    // outside the bound buffer has not moved and leaves the record as it is.
+    LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
+        if (outside_) [[unlikely]]
+            return;
         s.ptr = buf_ + (pos_ >> 3);
         s.bit = static_cast<std::uint16_t>(pos_ & 7u);
-        s.consumed = static_cast<std::uint16_t>(consumed_);
+        s.consumed = static_cast<std::uint16_t>(pos_ + delta_);
     }
 
     // The stream record of this state (error 0).
     [[nodiscard]] ASN1_Stream record() const noexcept {
         ASN1_Stream s{};
         s.buf = buf_;
+        s.ptr = buf_ + (pos_ >> 3);
+        s.bit = static_cast<std::uint16_t>(pos_ & 7u);
+        s.consumed = static_cast<std::uint16_t>(pos_ + delta_);
         s.max = static_cast<std::uint16_t>(max_);
-        commit(s);
         return s;
     }
     [[nodiscard]] bool traced() const noexcept { return trace_; }
 
     // True when `nbits` more bits can be written.
-    [[nodiscard]] bool fits(std::uint64_t nbits) const noexcept { return nbits <= room_; }
+    [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return nbits < end_ - pos_; }
     // Bits that can still be written.
-    [[nodiscard]] std::uint32_t room() const noexcept { return room_; }
-    [[nodiscard]] std::uint32_t consumed() const noexcept { return consumed_; }
+    [[nodiscard]] std::uint32_t room() const noexcept { return end_ > pos_ ? end_ - pos_ - 1u : 0u; }
+    [[nodiscard]] std::uint32_t consumed() const noexcept { return pos_ + delta_; }
     [[nodiscard]] std::uint32_t max() const noexcept { return max_; }
 
     // Writes the low `n` (0..64) bits of `v`; fits(n) holds.
-    void put(std::uint64_t v, std::uint32_t n) noexcept {
-        LIBASN1_ASSERT(n <= 64 && n <= room_);
+    LIBASN1_INLINE void put(std::uint64_t v, std::uint32_t n) noexcept {
+        LIBASN1_ASSERT(n <= 64 && fits(n));
         if (n == 0) return;
-        if (trace_) [[unlikely]]
-            return traced_put(v, n);
-        std::uint8_t *p = buf_ + (pos_ >> 3);
-        const std::uint32_t sbit = pos_ & 7u, end = sbit + n;
-        const std::uint64_t top = v << (64 - n);
-        const std::uint32_t k = (end + 7) >> 3;  // octets holding field bits, 1..9
-        if (k <= 8) {
-            store_window(p, k, load_window(p, k) | (top >> sbit));
-        } else {
-            store_be64(p, load_be64(p) | (top >> sbit));
-            p[8] = static_cast<std::uint8_t>(p[8] | ((top << (64 - sbit)) >> 56));
+        if (trace_) [[unlikely]] {
+            traced_put(record(), v, n);
+            pos_ += n;
+            cj_ = kNoWord;  // the C writer changed the buffer under the copies
+            return;
         }
-        advance(n);
+        const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
+        if (j != cj_) [[unlikely]]
+            enter(j);
+        const std::uint64_t top = v << (64 - n);  // the field at the top, higher bits of v dropped
+        w0_ |= top >> off;
+        w1_ |= (top << 1) << (63 - off);  // the bits past word j (none when off + n <= 64)
+        store_pair(j);
+        pos_ += n;
     }
-    // Writes `n` octets from `src` at the cursor (any bit offset); fits(8n) holds.
+    // ORs `n` octets from `src` in at the cursor (any bit offset); fits(8n) holds.
     void put_octets(const std::uint8_t *src, std::uint32_t n) noexcept {
-        LIBASN1_ASSERT(8ull * n <= room_);
-        for (std::uint32_t i = 0; i < n; ++i) put(src[i], 8);
+        LIBASN1_ASSERT(fits(8ull * n));
+        if (trace_) [[unlikely]] {
+            for (std::uint32_t i = 0; i < n; ++i) put(src[i], 8);
+            return;
+        }
+        for (; n >= 8; n -= 8, src += 8) put(load_be64(src), 64);
+        if (n != 0) put(load_window(src, n) >> (64 - 8 * n), 8 * n);
+    }
+    // Writes `n` octets from `src` as the octet-run transfer does (uper_put_bytes_stream):
+    // the run's bits in the cursor octet are ORed in, every later octet of the run is
+    // assigned, and so is the octet holding the bit after the run (its bits after the run
+    // cleared) when it lies in the bound buffer. fits(8n) holds; `src` overlaps nothing.
+    // With tracing on, the run goes through the traced C transfer.
+    void put_run(const std::uint8_t *src, std::uint32_t n) noexcept {
+        LIBASN1_ASSERT(fits(8ull * n));
+        if (trace_) [[unlikely]] {
+            traced_run(record(), src, n);
+            pos_ += 8 * n;
+            cj_ = kNoWord;
+            return;
+        }
+        if (n == 0) return;
+        const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
+        std::uint8_t *p = buf_ + o;
+        if (sbit == 0) {
+            if (o + n < 8 * words_ + tail_) p[n] = 0;
+            p[0] = static_cast<std::uint8_t>(p[0] | src[0]);
+            std::memcpy(p + 1, src + 1, n - 1);
+        } else {
+            const std::uint32_t rs = 8 - sbit;
+            p[0] = static_cast<std::uint8_t>(p[0] | (src[0] >> sbit));
+            shift_octets(p + 1, src, n - 1, rs);
+            p[n] = static_cast<std::uint8_t>(src[n - 1] << rs);
+        }
+        pos_ += 8 * n;
+        cj_ = kNoWord;  // the buffer changed under the copies
     }
 
 private:
-    void advance(std::uint32_t n) noexcept {
-        pos_ += n;
-        consumed_ += n;
-        room_ -= n;
+    static constexpr std::uint32_t kNoWord = 0xf0000000u;  // no word index, nor one below one
+
+    // Word i of the bound buffer (i <= words_), as a big-endian number; a partial word's
+    // missing octets read 0.
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t load_word(std::uint32_t i) const noexcept {
+        if (i < words_) [[likely]]
+            return load_be64(buf_ + 8 * i);
+        if (i != words_) return 0;
+        const std::uint8_t *q = buf_ + 8 * i;
+        std::uint64_t w = 0;
+        std::uint32_t o = 0;
+        if (tail_ & 4u) {
+            w = static_cast<std::uint64_t>(load_be32(q)) << 32;
+            o = 4;
+        }
+        if (tail_ & 2u) {
+            w |= static_cast<std::uint64_t>(load_be16(q + o)) << (48 - 8 * o);
+            o += 2;
+        }
+        if (tail_ & 1u) w |= static_cast<std::uint64_t>(q[o]) << (56 - 8 * o);
+        return w;
     }
-    // With tracing on, fields go through the traced C writer.
-    [[gnu::cold, gnu::noinline]] void traced_put(std::uint64_t v, std::uint32_t n) noexcept {
-        ASN1_Stream s{};
-        s.buf = buf_;
-        s.max = static_cast<std::uint16_t>(max_);
-        commit(s);
+    LIBASN1_INLINE void store_word(std::uint32_t i, std::uint64_t w) noexcept {
+        if (i < words_) [[likely]]
+            return store_be64(buf_ + 8 * i, w);
+        if (i != words_) return;
+        std::uint8_t *q = buf_ + 8 * i;
+        std::uint32_t o = 0;
+        if (tail_ & 4u) {
+            store_be32(q, static_cast<std::uint32_t>(w >> 32));
+            o = 4;
+        }
+        if (tail_ & 2u) {
+            store_be16(q + o, static_cast<std::uint32_t>(w >> (48 - 8 * o)));
+            o += 2;
+        }
+        if (tail_ & 1u) q[o] = static_cast<std::uint8_t>(w >> (56 - 8 * o));
+    }
+    // Takes copies of words j and j + 1, the first from the copy of j + 1 when the cursor
+    // comes from word j - 1.
+    LIBASN1_INLINE void enter(std::uint32_t j) noexcept {
+        w0_ = j == cj_ + 1 ? w1_ : load_word(j);
+        w1_ = load_word(j + 1);
+        cj_ = j;
+    }
+    LIBASN1_INLINE void store_pair(std::uint32_t j) noexcept {
+        if (j + 1 < words_) [[likely]] {
+            store_be64(buf_ + 8 * j, w0_);
+            store_be64(buf_ + 8 * j + 8, w1_);
+            return;
+        }
+        store_word(j, w0_);
+        store_word(j + 1, w1_);
+    }
+    // With tracing on, fields go through the traced C writer (which takes its own cursor,
+    // untraced), on a copy of the record.
+    [[gnu::cold, gnu::noinline]] static void traced_put(ASN1_Stream s, std::uint64_t v, std::uint32_t n) noexcept {
         uper_put_bits_stream(&s, v, n);
-        advance(n);
+    }
+    [[gnu::cold, gnu::noinline]] static void traced_run(ASN1_Stream s, const std::uint8_t *src,
+                                                        std::uint32_t n) noexcept {
+        uper_put_bytes_stream(&s, src, n);
     }
 
     std::uint8_t *buf_ = nullptr;
-    std::uint32_t pos_ = 0;       // bit position of the cursor from buf_
-    std::uint32_t room_ = 0;      // bits that can still be written
-    std::uint32_t consumed_ = 0;  // the stream's count
-    std::uint32_t max_ = 0;       // the stream's bound
+    std::uint64_t w0_ = 0, w1_ = 0;  // copies of words cj_ and cj_ + 1
+    std::uint32_t cj_ = kNoWord;
+    std::uint32_t pos_ = 0;    // bit position of the cursor from buf_
+    std::uint32_t end_ = 0;    // a transfer of n bits needs pos_ + n < end_
+    std::uint32_t delta_ = 0;  // the stream's count less pos_
+    std::uint32_t words_ = 0;  // whole words of the bound buffer
+    std::uint16_t max_ = 0;    // the stream's bound
+    std::uint8_t tail_ = 0;    // octets of the partial last word, 0..7
     bool trace_ = false;
+    bool outside_ = false;
 };
 
 // The reading cursor of a UPER stream. Never writes; reads no octet outside the bound
-// buffer. A rule may read on and give up: the caller keeps the cursor only when the rule
-// accepted, so a refusal moves nothing.
+// buffer. A field is one 8-octet load: at the cursor octet, or, within 8 octets of the end
+// of the bound buffer, the 8 octets that end there (a ninth octet only for a field that
+// reaches past the 8 from the cursor octet). A rule may read on and give up: the caller
+// keeps the cursor only when the rule accepted, so a refusal moves nothing.
 class UperIn {
 public:
     UperIn() noexcept = default;
-    explicit UperIn(const ASN1_Stream &s, bool trace = trace_on()) noexcept
-        : buf_(s.buf), consumed_(s.consumed), max_(s.max), trace_(trace) {
-        const std::uintptr_t off = cursor_offset(s);
-        const std::uint32_t nb = bound_octets(max_);
-        pos_ = off < nb ? static_cast<std::uint32_t>(8 * off + s.bit) : 8 * nb;
-        const std::uint32_t by_bits = consumed_ < max_ ? max_ - 1u - consumed_ : 0u;
-        const std::uint32_t by_octets = 8 * nb > pos_ ? 8 * nb - pos_ : 0u;
-        room_ = by_bits < by_octets ? by_bits : by_octets;
+    explicit UperIn(const ASN1_Stream &s, bool trace = trace_on()) noexcept : buf_(s.buf), trace_(trace) {
+        const detail::UperPlace pl = detail::uper_place(s);
+        pos_ = pl.pos;
+        end_ = pl.end;
+        delta_ = pl.delta;
+        max_ = s.max;
+        nb_ = pl.nb;
+        outside_ = pl.outside;
     }
-    void commit(ASN1_Stream &s) const noexcept {
+    LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
+        if (outside_) [[unlikely]]
+            return;
         s.ptr = const_cast<std::uint8_t *>(buf_) + (pos_ >> 3);
         s.bit = static_cast<std::uint16_t>(pos_ & 7u);
-        s.consumed = static_cast<std::uint16_t>(consumed_);
+        s.consumed = static_cast<std::uint16_t>(pos_ + delta_);
     }
 
     [[nodiscard]] ASN1_Stream record() const noexcept {
         ASN1_Stream s{};
         s.buf = const_cast<std::uint8_t *>(buf_);
+        s.ptr = const_cast<std::uint8_t *>(buf_) + (pos_ >> 3);
+        s.bit = static_cast<std::uint16_t>(pos_ & 7u);
+        s.consumed = static_cast<std::uint16_t>(pos_ + delta_);
         s.max = static_cast<std::uint16_t>(max_);
-        commit(s);
         return s;
     }
     [[nodiscard]] bool traced() const noexcept { return trace_; }
 
-    [[nodiscard]] bool fits(std::uint64_t nbits) const noexcept { return nbits <= room_; }
-    [[nodiscard]] std::uint32_t room() const noexcept { return room_; }
-    [[nodiscard]] std::uint32_t consumed() const noexcept { return consumed_; }
+    [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return nbits < end_ - pos_; }
+    [[nodiscard]] std::uint32_t room() const noexcept { return end_ > pos_ ? end_ - pos_ - 1u : 0u; }
+    [[nodiscard]] std::uint32_t consumed() const noexcept { return pos_ + delta_; }
     [[nodiscard]] std::uint32_t max() const noexcept { return max_; }
     // The cursor octet and the offset 0..7 in it of the next bit (for in-place views).
     [[nodiscard]] const std::uint8_t *cursor() const noexcept { return buf_ + (pos_ >> 3); }
     [[nodiscard]] std::uint32_t bit() const noexcept { return pos_ & 7u; }
 
     // Reads `n` (0..64) bits; fits(n) holds.
-    [[nodiscard]] std::uint64_t get(std::uint32_t n) noexcept {
-        LIBASN1_ASSERT(n <= 64 && n <= room_);
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t get(std::uint32_t n) noexcept {
+        LIBASN1_ASSERT(n <= 64 && fits(n));
         if (n == 0) return 0;
-        if (trace_) [[unlikely]]
-            return traced_get(n);
-        const std::uint8_t *p = buf_ + (pos_ >> 3);
-        const std::uint32_t sbit = pos_ & 7u, end = sbit + n;
-        const std::uint32_t k = (end + 7) >> 3;
+        if (trace_) [[unlikely]] {
+            const std::uint64_t v = traced_get(record(), n);
+            pos_ += n;
+            return v;
+        }
+        const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         std::uint64_t w;
-        if (k <= 8)
-            w = load_window(p, k) << sbit;
-        else
-            w = (load_be64(p) << sbit) | (static_cast<std::uint64_t>(p[8]) >> (8 - sbit));
-        advance(n);
+        if (nb_ >= 8) [[likely]] {
+            // Within 8 octets of the end the window is the last 8 octets, which hold every
+            // bit of the field: a shift of 8 (o - base) + sbit <= 63.
+            const std::uint32_t last = nb_ - 8, base = o < last ? o : last;
+            w = load_be64(buf_ + base) << (8 * (o - base) + sbit);
+            if (sbit + n > 64) [[unlikely]]  // only at base == o: the ninth octet holds field bits
+                w |= static_cast<std::uint64_t>(buf_[o + 8]) >> (8 - sbit);
+        } else {
+            w = small_buffer(buf_, nb_) << (8 * o + sbit);
+        }
+        pos_ += n;
         return w >> (64 - n);
     }
     // fits(n), then get(n) into `v`; false (nothing read) when it does not fit.
-    [[nodiscard]] bool take(std::uint32_t n, std::uint64_t &v) noexcept {
+    [[nodiscard]] LIBASN1_INLINE bool take(std::uint32_t n, std::uint64_t &v) noexcept {
         if (!fits(n)) return false;
         v = get(n);
         return true;
     }
     // Reads `n` octets into `dst` from the cursor (any bit offset); fits(8n) holds.
     void get_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
-        LIBASN1_ASSERT(8ull * n <= room_);
-        for (std::uint32_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(get(8));
-    }
-    // Moves `n` bits on without reading them; fits(n) holds.
-    void skip(std::uint32_t n) noexcept {
-        LIBASN1_ASSERT(n <= room_);
-        advance(n);
+        LIBASN1_ASSERT(fits(8ull * n));
+        if (trace_) [[unlikely]] {
+            for (std::uint32_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(get(8));
+            return;
+        }
+        copy_octets(dst, n);
     }
 
 private:
-    void advance(std::uint32_t n) noexcept {
-        pos_ += n;
-        consumed_ += n;
-        room_ -= n;
+    void copy_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
+        if (n == 0) return;
+        const std::uint8_t *p = buf_ + (pos_ >> 3);
+        const std::uint32_t sbit = pos_ & 7u;
+        if (sbit == 0)
+            std::memcpy(dst, p, n);
+        else
+            shift_octets(dst, p, n, sbit);  // the octet after the run holds run bits: inside the bound
+        pos_ += 8 * n;
     }
-    [[gnu::cold, gnu::noinline]] std::uint64_t traced_get(std::uint32_t n) noexcept {
-        ASN1_Stream s{};
-        s.buf = const_cast<std::uint8_t *>(buf_);
-        s.max = static_cast<std::uint16_t>(max_);
-        commit(s);
-        const std::uint64_t v = uper_get_bits_stream(&s, n);
-        advance(n);
-        return v;
+
+public:
+    // Reads `n` octets as the octet-run transfer does (uper_get_bytes_stream): as
+    // get_octets, and with tracing on through the traced C transfer. fits(8n) holds.
+    void get_run(std::uint8_t *dst, std::uint32_t n) noexcept {
+        LIBASN1_ASSERT(fits(8ull * n));
+        if (trace_) [[unlikely]] {
+            traced_run(record(), dst, n);
+            pos_ += 8 * n;
+            return;
+        }
+        copy_octets(dst, n);
+    }
+    // Moves `n` bits on without reading them; fits(n) holds.
+    LIBASN1_INLINE void skip(std::uint32_t n) noexcept {
+        LIBASN1_ASSERT(fits(n));
+        pos_ += n;
+    }
+
+private:
+    // A bound buffer of fewer than 8 octets, whole, at the top of a 64-bit number.
+    [[gnu::noinline]] static std::uint64_t small_buffer(const std::uint8_t *buf, std::uint32_t nb) noexcept {
+        return load_window(buf, nb);
+    }
+    // With tracing on, fields go through the traced C reader, on a copy of the record.
+    [[gnu::cold, gnu::noinline]] static std::uint64_t traced_get(ASN1_Stream s, std::uint32_t n) noexcept {
+        return uper_get_bits_stream(&s, n);
+    }
+    [[gnu::cold, gnu::noinline]] static void traced_run(ASN1_Stream s, std::uint8_t *dst, std::uint32_t n) noexcept {
+        uper_get_bytes_stream(&s, dst, n);
     }
 
     const std::uint8_t *buf_ = nullptr;
-    std::uint32_t pos_ = 0;
-    std::uint32_t room_ = 0;
-    std::uint32_t consumed_ = 0;
-    std::uint32_t max_ = 0;
+    std::uint32_t pos_ = 0;    // bit position of the cursor from buf_
+    std::uint32_t end_ = 0;    // a transfer of n bits needs pos_ + n < end_
+    std::uint32_t delta_ = 0;  // the stream's count less pos_
+    std::uint32_t nb_ = 0;     // octets of the bound buffer
+    std::uint16_t max_ = 0;
     bool trace_ = false;
+    bool outside_ = false;
 };
 
 // ---- OER -------------------------------------------------------------------------------
 
 // The writing cursor of an OER stream: whole octets at the cursor, assigned (not ORed). A
 // rule checks room() for everything it will write before it writes anything. Octets past
-// the ones an operation writes, inside the bound buffer, may be overwritten with scratch:
-// the next operation writes over them.
+// the ones an operation writes, inside the bound buffer, may be overwritten with scratch
+// (put_be stores 8 octets where 8 are left): the next operation writes over them, so a rule
+// writes its octets in order and never writes ahead of the cursor first.
 class OerOut {
 public:
     OerOut() noexcept = default;
@@ -337,7 +550,7 @@ public:
         const std::uint32_t nb = bound_octets(max_);
         left_ = s.buf != nullptr && s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;
     }
-    void commit(ASN1_Stream &s) const noexcept {
+    LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
         s.ptr = p_;
         s.bit = bit_;
         s.consumed = static_cast<std::uint16_t>(consumed_);
@@ -366,18 +579,23 @@ public:
     [[nodiscard]] std::uint32_t max() const noexcept { return max_; }
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
-    // the stream's count; k <= left() holds.
-    void put_be(std::uint64_t v, std::uint32_t k, std::uint32_t bits) noexcept {
+    // the stream's count; k <= left() holds. With 8 octets left this is one 8-octet store
+    // (the octets after the k get scratch); nearer the end only the k octets are stored.
+    LIBASN1_INLINE void put_be(std::uint64_t v, std::uint32_t k, std::uint32_t bits) noexcept {
         LIBASN1_ASSERT(k >= 1 && k <= 8 && k <= left_);
-        store_window(p_, k, v << (64 - 8 * k));
+        const std::uint64_t w = v << (64 - 8 * k);
+        if (left_ >= 8) [[likely]]
+            store_be64(p_, w);
+        else
+            store_window(p_, k, w);
         move(k, bits);
     }
-    void put_octet(std::uint32_t v) noexcept {
+    LIBASN1_INLINE void put_octet(std::uint32_t v) noexcept {
         LIBASN1_ASSERT(left_ >= 1);
         p_[0] = static_cast<std::uint8_t>(v);
         move(1, 8);
     }
-    // `n` octets from `src`; n <= room() holds. `src` may overlap nothing the cursor writes.
+    // `n` octets from `src`; n <= left() holds. `src` may overlap nothing the cursor writes.
     void put_octets(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= left_);
         if (n != 0) std::memcpy(p_, src, n);
@@ -386,7 +604,7 @@ public:
     // The cursor octet, for rules that store a run in place (at most left() octets).
     [[nodiscard]] std::uint8_t *cursor() const noexcept { return p_; }
     // Moves `n` octets on, counted as `bits` bits; n <= left() holds.
-    void move(std::uint32_t n, std::uint32_t bits) noexcept {
+    LIBASN1_INLINE void move(std::uint32_t n, std::uint32_t bits) noexcept {
         LIBASN1_ASSERT(n <= left_);
         p_ += n;
         left_ -= n;
@@ -412,8 +630,9 @@ public:
         const std::uintptr_t off = cursor_offset(s);
         const std::uint32_t nb = bound_octets(max_);
         left_ = s.buf != nullptr && s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;
+        wide_ = nb >= 8;
     }
-    void commit(ASN1_Stream &s) const noexcept {
+    LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
         s.ptr = const_cast<std::uint8_t *>(p_);
         s.bit = bit_;
         s.consumed = static_cast<std::uint16_t>(consumed_);
@@ -437,13 +656,21 @@ public:
     [[nodiscard]] const std::uint8_t *cursor() const noexcept { return p_; }
 
     // k (1..8) octets as an unsigned big-endian number, counted as `bits` bits; k <= left().
-    [[nodiscard]] std::uint64_t get_be(std::uint32_t k, std::uint32_t bits) noexcept {
+    // One 8-octet load: at the cursor, or within 8 octets of the end of the bound buffer the
+    // 8 octets that end there.
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t get_be(std::uint32_t k, std::uint32_t bits) noexcept {
         LIBASN1_ASSERT(k >= 1 && k <= 8 && k <= left_);
-        const std::uint64_t v = load_window(p_, k) >> (64 - 8 * k);
+        std::uint64_t w;
+        if (left_ >= 8) [[likely]]
+            w = load_be64(p_);
+        else if (wide_)
+            w = load_be64(p_ + left_ - 8) << (8 * (8 - left_));
+        else
+            w = load_window(p_, k);
         move(k, bits);
-        return v;
+        return w >> (64 - 8 * k);
     }
-    [[nodiscard]] std::uint32_t get_octet() noexcept {
+    LIBASN1_INLINE std::uint32_t get_octet() noexcept {
         LIBASN1_ASSERT(left_ >= 1);
         const std::uint32_t v = p_[0];
         move(1, 8);
@@ -454,7 +681,7 @@ public:
         if (n != 0) std::memcpy(dst, p_, n);
         move(n, 8 * n);
     }
-    void move(std::uint32_t n, std::uint32_t bits) noexcept {
+    LIBASN1_INLINE void move(std::uint32_t n, std::uint32_t bits) noexcept {
         LIBASN1_ASSERT(n <= left_);
         p_ += n;
         left_ -= n;
@@ -468,61 +695,159 @@ private:
     std::uint32_t consumed_ = 0;
     std::uint32_t max_ = 0;
     std::uint16_t bit_ = 0;
+    bool wide_ = false;  // the bound buffer has 8 octets or more
 };
 
 // ---- the primitive operations ----------------------------------------------------------
 // The bit-field, octet-run, value, length and data transfers of uper.h and oer.h, with the
-// C functions' exact meaning (a request the C function ignores returns none and changes
-// nothing; a refusal returns the reason and changes nothing). Both the C functions and the
-// C++ layer run these.
+// C functions' exact meaning: a request the C function ignores returns none and changes
+// nothing; a refusal returns the reason and changes nothing (cursor, buffer and outputs).
+// The C functions are these, on a cursor taken up from their record; the C++ layer runs
+// them on its own cursor. On a traced cursor the UPER transfers print what the C functions
+// print.
 
-namespace detail {
-// Runs a C primitive on the record of a cursor and takes the result up again.
-template <class Cursor, class Call>
-inline Why through_c(Cursor &c, Call &&call) noexcept {
-    ASN1_Stream s = c.record();
-    call(&s);
-    if (s.error != 0) return Why::room;
-    if constexpr (requires { c.traced(); })
-        c = Cursor(s, c.traced());
-    else
-        c = Cursor(s);
+// The low `n` (0..64) bits of `v`; more than 64 bits is a request the C writer ignores.
+LIBASN1_INLINE Why put_bits(UperOut &c, std::uint64_t v, std::uint32_t n) noexcept {
+    if (n > 64) [[unlikely]]
+        return Why::none;
+    if (!c.fits(n)) [[unlikely]]
+        return Why::room;
+    c.put(v, n);
     return Why::none;
 }
-}  // namespace detail
-
-inline Why put_bits(UperOut &c, std::uint64_t v, std::uint32_t n) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { uper_put_bits_stream(s, v, n); });
-}
+// An octet run (UperOut::put_run). It needs room for one octet even when empty; a null
+// `src` is ignored.
 inline Why put_bytes(UperOut &c, const std::uint8_t *src, std::uint32_t n) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { uper_put_bytes_stream(s, src, n); });
+    if (src == nullptr) return Why::none;
+    if (!c.fits(8 * static_cast<std::uint64_t>(n != 0 ? n : 1))) return Why::room;
+    c.put_run(src, n);
+    return Why::none;
 }
-inline Why get_bits(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { v = uper_get_bits_stream(s, n); });
+// `n` (0..64) bits into `v`; more than 64 bits reads 0 and moves nothing.
+LIBASN1_INLINE Why get_bits(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept {
+    if (n > 64) [[unlikely]] {
+        v = 0;
+        return Why::none;
+    }
+    if (!c.fits(n)) [[unlikely]]
+        return Why::room;
+    v = c.get(n);
+    return Why::none;
 }
-inline Why get_bits_reverse(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { v = uper_get_bits_stream_reverse(s, n); });
+// As get_bits, the field's bits reversed (the first bit on the wire in bit 0); 0 bits read 0.
+LIBASN1_INLINE Why get_bits_reverse(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept {
+    std::uint64_t r;
+    const Why w = get_bits(c, n, r);
+    if (w == Why::none) v = n == 0 || n > 64 ? 0 : reverse_bits(r, n);
+    return w;
 }
+// An octet run into `dst` (UperIn::get_run), `got` = n. It needs room for one octet even
+// when empty; a null `dst` is ignored (`got` 0).
 inline Why get_bytes(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { got = uper_get_bytes_stream(s, dst, n); });
+    if (dst == nullptr) {
+        got = 0;
+        return Why::none;
+    }
+    if (!c.fits(8 * static_cast<std::uint64_t>(n != 0 ? n : 1))) return Why::room;
+    c.get_run(dst, n);
+    got = n;
+    return Why::none;
 }
-inline Why put_value(OerOut &c, std::uint64_t v, std::uint32_t size) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { oer_put_value(s, v, size); });
+
+// A value of `size` (1..64) bits as ceil(size / 8) big-endian octets, counted as `size`
+// bits: it needs consumed + size < max and its octets in the bound buffer. A record
+// without a cursor, and a size of 0, are ignored; more than 64 bits is refused.
+LIBASN1_INLINE Why put_value(OerOut &c, std::uint64_t v, std::uint32_t size) noexcept {
+    if (c.cursor() == nullptr || size == 0) [[unlikely]]
+        return Why::none;
+    if (size > 64) [[unlikely]]
+        return Why::argument;
+    const std::uint32_t k = (size + 7) >> 3;
+    if (c.consumed() + size >= c.max() || k > c.left()) [[unlikely]]
+        return Why::room;
+    c.put_be(v, k, size);
+    return Why::none;
 }
-inline Why get_value(OerIn &c, std::uint32_t size, std::uint64_t &v) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { v = oer_get_value(s, size); });
+LIBASN1_INLINE Why get_value(OerIn &c, std::uint32_t size, std::uint64_t &v) noexcept {
+    if (c.cursor() == nullptr || size == 0) [[unlikely]] {
+        v = 0;
+        return Why::none;
+    }
+    if (size > 64) [[unlikely]]
+        return Why::argument;
+    const std::uint32_t k = (size + 7) >> 3;
+    if (c.consumed() + size >= c.max() || k > c.left()) [[unlikely]]
+        return Why::room;
+    v = c.get_be(k, size);
+    return Why::none;
 }
-inline Why put_length(OerOut &c, std::uint32_t len, std::uint32_t &octets) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { octets = oer_put_length(s, len); });
+// A length determinant: the short form below 128, otherwise 82 and the low 16 bits of the
+// length; `octets` the octets written. Only the octets are bound-tested (not the count).
+LIBASN1_INLINE Why put_length(OerOut &c, std::uint32_t len, std::uint32_t &octets) noexcept {
+    if (c.cursor() == nullptr) [[unlikely]] {
+        octets = 0;
+        return Why::none;
+    }
+    if (len < 0x80) {
+        if (c.left() < 1) [[unlikely]]
+            return Why::room;
+        c.put_octet(len);
+        octets = 1;
+        return Why::none;
+    }
+    if (c.left() < 3) [[unlikely]]
+        return Why::room;
+    std::uint8_t *p = c.cursor();
+    p[0] = 0x82;
+    store_be16(p + 1, len);
+    c.move(3, 24);
+    octets = 3;
+    return Why::none;
 }
-inline Why get_length(OerIn &c, std::uint32_t &len, std::uint32_t &octets) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { octets = oer_get_length(s, &len); });
+// A length determinant of any form: a long form of up to 127 octets keeps the last four
+// (the low 32 bits). `octets` is the determinant's size.
+LIBASN1_INLINE Why get_length(OerIn &c, std::uint32_t &len, std::uint32_t &octets) noexcept {
+    if (c.cursor() == nullptr) [[unlikely]] {
+        octets = 0;
+        return Why::none;
+    }
+    const std::uint32_t left = c.left();
+    if (left == 0) [[unlikely]]
+        return Why::room;
+    const std::uint8_t *p = c.cursor();
+    if ((p[0] & 0x80) == 0) [[likely]] {
+        len = p[0];
+        c.move(1, 8);
+        octets = 1;
+        return Why::none;
+    }
+    const std::uint32_t count = p[0] & 0x7fu;
+    if (count >= left) [[unlikely]]
+        return Why::room;
+    const std::uint32_t n = 1 + count;
+    std::uint32_t v = 0;
+    for (std::uint32_t i = count > 4 ? n - 4 : 1; i < n; ++i) v = (v << 8) | p[i];
+    len = v;
+    c.move(n, 8 * n);
+    octets = n;
+    return Why::none;
 }
+// `n` octets from `src`; a null `src` and an empty run are ignored.
 inline Why put_data(OerOut &c, const std::uint8_t *src, std::uint32_t n) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { oer_put_data(s, src, n); });
+    if (c.cursor() == nullptr || src == nullptr || n == 0) return Why::none;
+    if (n > c.left()) return Why::room;
+    c.put_octets(src, n);
+    return Why::none;
 }
 inline Why get_data(OerIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
-    return detail::through_c(c, [&](ASN1_Stream *s) { got = oer_get_data(s, dst, n); });
+    if (c.cursor() == nullptr || dst == nullptr || n == 0) {
+        got = 0;
+        return Why::none;
+    }
+    if (n > c.left()) return Why::room;
+    c.get_octets(dst, n);
+    got = n;
+    return Why::none;
 }
 
 }  // namespace asn1::kernel

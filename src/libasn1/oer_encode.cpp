@@ -1,5 +1,5 @@
 // oer_encode.cpp - OER writers: oer_put_length, oer_put_value and oer_put_data at the cursor.
-// The readers are in oer_decode.cpp.
+// The readers are in oer_decode.cpp; the transfers themselves are in asn1_kernel.hpp.
 //
 // The writers store whole octets, and none of them writes an octet outside the bound
 // buffer (the first ceil((max - 1) / 8) octets of `buf`): a write that would is refused,
@@ -8,65 +8,40 @@
 #include "asn1_internal.h"
 #include "oer.h"
 
-using namespace asn1_detail;
+namespace kernel = asn1::kernel;
 
 extern "C" {
 
 uint32_t oer_put_length(ASN1_Stream *oer, uint32_t value) {
-    if (oer == nullptr || oer->ptr == nullptr) return 0;
-    uint8_t *p = oer->ptr;
-    const uint32_t need = value < 0x80 ? 1u : 3u;
-    if (cursor_offset(oer) + need > bound_octets(oer)) [[unlikely]] {
+    if (oer == nullptr) return 0;
+    kernel::OerOut c(*oer);
+    uint32_t n = 0;
+    if (kernel::put_length(c, value, n) != kernel::Why::none) [[unlikely]] {
         oer->error = 1;
         return 0;
     }
-    uint32_t n;
-    if (value < 0x80) {
-        p[0] = static_cast<uint8_t>(value);  // short form
-        n = 1;
-    } else {
-        // Long form, always with two length octets: the low 16 bits of the length.
-        p[0] = 0x82;
-        p[1] = static_cast<uint8_t>(value >> 8);
-        p[2] = static_cast<uint8_t>(value);
-        n = 3;
-    }
-    oer->ptr = p + n;
-    oer->consumed = static_cast<uint16_t>(oer->consumed + 8u * n);
+    c.commit(*oer);
     return n;
 }
 
 void oer_put_value(ASN1_Stream *oer, uint64_t value, uint32_t size) {
     if (oer == nullptr) return;
-    // The record is read before the buffer is written: a store through an octet pointer
-    // may alias it and would force it to be read again.
-    uint8_t *p = oer->ptr;
-    const uint32_t consumed = oer->consumed;
-    // A value is 1..64 bits wide; the bound admits sizes that keep consumed below max, and
-    // its octets must lie inside the bound buffer (a value narrower than 8 bits stores a
-    // whole octet while it counts only its bits, so the first test alone does not hold
-    // them there).
-    const uint32_t n = (size + 7) >> 3;
-    if (p == nullptr || size - 1u >= 64u || consumed + size >= oer->max || cursor_offset(oer) + n > bound_octets(oer))
-        [[unlikely]] {
-        if (p != nullptr && size != 0) oer->error = 1;
-        return;
-    }
-    // The low 8n bits, unmasked, brought to the top and stored as n big-endian octets.
-    store_window(p, n, value << (64 - 8 * n));
-    oer->ptr = p + n;
-    oer->consumed = static_cast<uint16_t>(consumed + size);
-}
-
-void oer_put_data(ASN1_Stream *oer, const uint8_t *data, uint32_t length) {
-    if (oer == nullptr || oer->ptr == nullptr || data == nullptr || length == 0) return;
-    if (cursor_offset(oer) + length > bound_octets(oer)) [[unlikely]] {
+    kernel::OerOut c(*oer);
+    if (kernel::put_value(c, value, size) != kernel::Why::none) [[unlikely]] {
         oer->error = 1;
         return;
     }
-    std::memcpy(oer->ptr, data, length);
-    oer->ptr += length;
-    oer->consumed = static_cast<uint16_t>(oer->consumed + 8u * length);
+    c.commit(*oer);
+}
+
+void oer_put_data(ASN1_Stream *oer, const uint8_t *data, uint32_t length) {
+    if (oer == nullptr) return;
+    kernel::OerOut c(*oer);
+    if (kernel::put_data(c, data, length) != kernel::Why::none) [[unlikely]] {
+        oer->error = 1;
+        return;
+    }
+    c.commit(*oer);
 }
 
 }  // extern "C"
