@@ -32,6 +32,12 @@ LIBASN1_INLINE void bind(ASN1_Stream &s, std::uint8_t *p, std::uint32_t max) noe
     s.max = static_cast<std::uint16_t>(max);
     s.consumed = 0;
 }
+// A cursor taken up from a copy of `s`: the cursor's constructor may stay out of line, and
+// must then receive neither the class object nor its members.
+template <class Cursor>
+LIBASN1_INLINE Cursor take_up(ASN1_Stream s) noexcept {
+    return Cursor(s);
+}
 }  // namespace impl
 
 // Writes OER fields into a span, octet by octet. Each write is refused (error set,
@@ -43,7 +49,7 @@ public:
     LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept
         : room_(detail::count32(out.size())), trace_(_asn1_debug_on_) {
         impl::bind(s_, out.data(), detail::bound_bits(out.size()));
-        cur_ = kernel::OerOut(s_);
+        cur_ = impl::take_up<kernel::OerOut>(s_);
         refuse_if_unbound();
     }
 
@@ -198,7 +204,7 @@ public:
 private:
     LIBASN1_INLINE void take_up() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = kernel::OerOut(s_);
+            cur_ = impl::take_up<kernel::OerOut>(s_);
     }
     // Ends an operation: the record takes the cursor, or a refusal its reason (a refused
     // writer rule has written and moved nothing). Returns the acceptance.
@@ -240,7 +246,7 @@ public:
     LIBASN1_INLINE explicit Reader(std::span<const std::uint8_t> in) noexcept : trace_(_asn1_debug_on_) {
         // The record type takes a non-const buffer for both directions; readers only read it.
         if (!in.empty()) impl::bind(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
-        cur_ = kernel::OerIn(s_);
+        cur_ = impl::take_up<kernel::OerIn>(s_);
         refuse_if_unbound();
     }
 
@@ -254,34 +260,34 @@ public:
     // it moved.
     LIBASN1_INLINE bool skip(std::uint32_t bits) noexcept {
         const bool moved = skip_bits(bits);
-        cur_ = kernel::OerIn(s_);
+        cur_ = impl::take_up<kernel::OerIn>(s_);
         return moved;
     }
 
     // Reads a length determinant into `value`; returns the octets read, 0 when refused.
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_length(std::uint32_t &value) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint32_t len = 0, octets = 0;
-        if (!end(kernel::get_length(cur_, len, octets), save) || octets == 0) return 0;
+        if (!end(kernel::get_length(cur_, len, octets)) || octets == 0) return 0;
         value = len;
         return octets;
     }
     // Reads ceil(size / 8) octets big-endian; 0 when refused.
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get_value(std::uint32_t size) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint64_t v = 0;
-        return end(oer_rules::value_why(kernel::get_value(cur_, size, v), size), save) ? v : 0u;
+        return end(oer_rules::value_why(kernel::get_value(cur_, size, v), size)) ? v : 0u;
     }
     // Copies out.size() octets into `out`; returns that count, 0 when refused.
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_data(std::span<std::uint8_t> out) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint32_t got = 0;
-        return end(kernel::get_data(cur_, out.data(), detail::count32(out.size()), got), save) ? got : 0u;
+        return end(kernel::get_data(cur_, out.data(), detail::count32(out.size()), got)) ? got : 0u;
     }
     // Reads a preamble of `noptions` optional fields, with the marker when `extensible`.
     // Keeps what it read when its second transfer (the extension length) is refused.
     LIBASN1_INLINE std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
-        (void)take_up();
+        take_up();
         std::uint32_t width = 0;
         const kernel::Why w = oer_rules::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, trace_, width);
         cur_.commit(s_);
@@ -291,9 +297,9 @@ public:
     }
     // Reads an extension length determinant (when ext's marker is set).
     LIBASN1_INLINE std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint32_t len = 0;
-        return end(oer_rules::get_ext_length(cur_, ext, len), save) ? len : 0u;
+        return end(oer_rules::get_ext_length(cur_, ext, len)) ? len : 0u;
     }
     // Skips ext.length bits of extension additions; returns the bits skipped. A skip past
     // the end of the span is refused (out_of_room): nothing moves, the result is 0.
@@ -303,19 +309,19 @@ public:
     // length above `max` is refused as `constraint`.
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
                                                  std::uint32_t max) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         if (out.size() < max) {
             refuse(Refusal::argument);
             return 0;
         }
         std::uint32_t got = 0;
-        return end(oer_rules::get_octet_stream(cur_, out.data(), min, max, trace_, got), save) ? got : 0u;
+        return end(oer_rules::get_octet_stream(cur_, out.data(), min, max, trace_, got)) ? got : 0u;
     }
     // Reads a bit string of `max` bits into `bs`; returns `max` (a refused read stores 0).
     LIBASN1_INLINE std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint64_t result = 0;
-        end(oer_rules::get_bitstream(cur_, bs, max, result), save);
+        end(oer_rules::get_bitstream(cur_, bs, max, result));
         return result;
     }
 
@@ -326,36 +332,36 @@ public:
 
     // Reads a length determinant into `len`; returns its octets (0 when refused).
     LIBASN1_INLINE std::uint32_t get_length_determinant(std::uint32_t &len) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint32_t v = 0, octets = 0;
-        if (!end(oer_rules::get_length_determinant(cur_, v, octets), save)) return 0;
+        if (!end(oer_rules::get_length_determinant(cur_, v, octets))) return 0;
         len = v;
         return octets;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_int(std::int64_t lb, std::int64_t ub) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::int64_t v = 0;
-        return end(oer_rules::get_int(cur_, lb, ub, v), save) ? v : 0;
+        return end(oer_rules::get_int(cur_, lb, ub, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get_uint(std::uint64_t lb, std::uint64_t ub) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint64_t v = 0;
-        return end(oer_rules::get_uint(cur_, lb, ub, v), save) ? v : 0u;
+        return end(oer_rules::get_uint(cur_, lb, ub, v)) ? v : 0u;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_semi_int(std::int64_t lb) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::int64_t v = 0;
-        return end(oer_rules::get_semi_int(cur_, lb, v), save) ? v : 0;
+        return end(oer_rules::get_semi_int(cur_, lb, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint64_t v = 0;
-        return end(oer_rules::get_semi_uint(cur_, lb, v), save) ? v : 0u;
+        return end(oer_rules::get_semi_uint(cur_, lb, v)) ? v : 0u;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_unconstrained_int() noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::int64_t v = 0;
-        return end(oer_rules::get_unconstrained_int(cur_, v), save) ? v : 0;
+        return end(oer_rules::get_unconstrained_int(cur_, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
         (void)lb;
@@ -363,21 +369,21 @@ public:
         return get_unconstrained_int();
     }
     [[nodiscard]] LIBASN1_INLINE bool get_boolean() noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         bool v = false;
-        return end(oer_rules::get_boolean(cur_, v), save) && v;
+        return end(oer_rules::get_boolean(cur_, v)) && v;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_enumerated() noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::int64_t v = 0;
-        return end(oer_rules::get_enumerated(cur_, v), save) ? v : 0;
+        return end(oer_rules::get_enumerated(cur_, v)) ? v : 0;
     }
     // Reads a bit string into `out` (room for 8 * out.size() bits); returns its size in bits.
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint32_t n = 0;
         return end(oer_rules::get_bit_string(cur_, out.data(), room_bits(out.size()), size.lb, size.ub,
-                                             size.ext ? 1u : 0u, n), save)
+                                             size.ext ? 1u : 0u, n))
                    ? n
                    : 0u;
     }
@@ -401,82 +407,79 @@ public:
     // Reads a preamble into `presence`; returns the extension bit. A span shorter than
     // the presence bits is refused (argument).
     LIBASN1_INLINE bool get_preamble(bool ext, std::span<std::uint8_t> presence, std::uint32_t noptional) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         if (presence.size() < oer_rules::bit_octets(noptional)) {
             refuse(Refusal::argument);
             return false;
         }
         bool extended = false;
-        return end(oer_rules::get_preamble(cur_, ext, presence.data(), noptional, extended), save) && extended;
+        return end(oer_rules::get_preamble(cur_, ext, presence.data(), noptional, extended)) && extended;
     }
     // Reads an extension-addition bitmap into `present` (room for 8 * present.size()
     // bits); returns the number of additions it lists.
     LIBASN1_INLINE std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint32_t n = 0;
-        return end(oer_rules::get_extension_bitmap(cur_, present.data(), room_bits(present.size()), n), save) ? n : 0u;
+        return end(oer_rules::get_extension_bitmap(cur_, present.data(), room_bits(present.size()), n)) ? n : 0u;
     }
     // Quantity of a SEQUENCE OF / SET OF.
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_count() noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint32_t n = 0;
-        return end(oer_rules::get_count(cur_, n), save) ? n : 0u;
+        return end(oer_rules::get_count(cur_, n)) ? n : 0u;
     }
     // CHOICE tag: returns the number, stores the class.
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_choice_tag(std::uint32_t &tag_class) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint32_t cls = 0, number = 0;
-        if (!end(oer_rules::get_choice_tag(cur_, cls, number), save)) return 0;
+        if (!end(oer_rules::get_choice_tag(cur_, cls, number))) return 0;
         tag_class = cls;
         return number;
     }
     // A reader over exactly the next open type's octets, in place; this reader moves past
     // them. On refusal the returned reader starts refused, with the same reason.
     [[nodiscard]] LIBASN1_INLINE Reader get_open_type() noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         const std::uint8_t *content = nullptr;
         std::uint32_t len = 0;
         Reader inner{};
         inner.trace_ = trace_;
         const kernel::Why w = oer_rules::get_open_type(cur_, content, len);
-        if (w != kernel::Why::none) {
-            cur_ = save;
-            refuse(w);
+        if (!end(w)) {
             inner.refuse(w);
             return inner;
         }
-        cur_.commit(s_);
         inner.s_ = oer_rules::open_view(content, len);
-        inner.cur_ = kernel::OerIn(inner.s_);
+        inner.cur_ = impl::take_up<kernel::OerIn>(inner.s_);
         return inner;
     }
 
 private:
     Reader() noexcept = default;
 
-    // Takes the record up again after native() lent it; returns the cursor where the
-    // operation begins.
-    LIBASN1_INLINE kernel::OerIn take_up() noexcept {
+    // Takes the record up again after native() lent it.
+    LIBASN1_INLINE void take_up() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = kernel::OerIn(s_);
-        return cur_;
+            cur_ = impl::take_up<kernel::OerIn>(s_);
     }
     // Ends an operation: the record takes the cursor, or a refusal its reason and the
-    // cursor goes back to where the operation began. Returns the acceptance.
-    LIBASN1_INLINE bool end(kernel::Why w, const kernel::OerIn &save) noexcept {
+    // cursor goes back to where the operation began, which the record still holds (taking
+    // it up again costs only the refusal, where a copy would cost every operation).
+    // Returns the acceptance.
+    LIBASN1_INLINE bool end(kernel::Why w) noexcept {
         if (w == kernel::Why::none) [[likely]] {
             cur_.commit(s_);
             return true;
         }
-        cur_ = save;
+        cur_ = impl::take_up<kernel::OerIn>(s_);
         refuse(w);
         return false;
     }
     LIBASN1_INLINE std::uint32_t get_run(std::uint8_t *out, std::size_t room, Size size,
                                          oer_rules::Alphabet a) noexcept {
-        const kernel::OerIn save = take_up();
+        take_up();
         std::uint32_t len = 0;
-        return end(oer_rules::get_run(cur_, out, detail::count32(room), size.lb, size.ub, size.ext ? 1u : 0u, a, len), save)
+        return end(oer_rules::get_run(cur_, out, detail::count32(room), size.lb, size.ub, size.ext ? 1u : 0u, a, len))
                    ? len
                    : 0u;
     }
