@@ -257,13 +257,50 @@ LIBASN1_INLINE bool in_alphabet(const std::uint8_t *p, std::uint32_t n, Alphabet
 
 // ---- cursor steps ------------------------------------------------------------------------
 
+// True when the cursor stands on an octet boundary (a bit skip can leave it inside one).
+template <class Cursor>
+LIBASN1_INLINE bool on_octet(const Cursor &c) noexcept {
+    return c.record().bit == 0;
+}
+
+// True when `n` octets can be moved: n <= c.room(), in a form whose tests fold for a
+// constant n (inside the bound buffer, consumed + 8n below the bound, on an octet boundary).
+template <class Cursor>
+LIBASN1_INLINE bool fits(const Cursor &c, std::uint64_t n) noexcept {
+    return n == 0 || (n <= c.left() && c.consumed() + 8 * n < c.max() && on_octet(c));
+}
+
 // Moves a standard-form cursor `n` octets on (8 bits each).
 LIBASN1_INLINE void advance(OerOut &c, std::uint32_t n) noexcept { c.move(n, 8u * n); }
 LIBASN1_INLINE void advance(OerIn &c, std::uint32_t n) noexcept { c.move(n, 8u * n); }
 
+// Writes the low 8n bits of `v` (n = 1..8). With 8 octets left in the bound buffer the
+// room is one test of the octets and one of the bits, and the value one 8-octet store.
+LIBASN1_INLINE Why put_number(OerOut &c, std::uint64_t v, std::uint32_t n) noexcept {
+    if (__builtin_expect(c.left() >= 8 && c.consumed() + 8 * n < c.max() && on_octet(c), 1)) {
+        c.put_be(v, n, 8u * n);
+        return Why::none;
+    }
+    if (!fits(c, n)) return Why::room;
+    c.put_be(v, n, 8u * n);
+    return Why::none;
+}
+
+// Reads n octets (1..8) as an unsigned number into `u`; false (room) when they do not fit.
+// With 8 octets left in the bound buffer the room is two tests and the value one load.
+LIBASN1_INLINE bool get_number(OerIn &c, std::uint32_t n, std::uint64_t &u) noexcept {
+    if (__builtin_expect(c.left() >= 8 && c.consumed() + 8 * n < c.max() && on_octet(c), 1)) {
+        u = c.get_be(n, 8u * n);
+        return true;
+    }
+    if (!fits(c, n)) return false;
+    u = c.get_be(n, 8u * n);
+    return true;
+}
+
 // Writes a determinant of the `n` value octets (1..8), then the low 8n bits of `v`.
 LIBASN1_INLINE Why put_counted(OerOut &c, std::uint64_t v, std::uint32_t n) noexcept {
-    if (1u + n > c.room()) return Why::room;
+    if (!fits(c, 1u + n)) return Why::room;
     c.put_octet(n);
     c.put_be(v, n, 8u * n);
     return Why::none;
@@ -288,7 +325,7 @@ LIBASN1_INLINE Why take_counted(OerIn &c, std::uint32_t &n, const std::uint8_t *
 
 LIBASN1_INLINE Why put_length_determinant(OerOut &c, std::uint32_t len, std::uint32_t &octets) noexcept {
     const std::uint32_t n = length_octets(len);
-    if (n > c.room()) return Why::room;
+    if (!fits(c, n)) return Why::room;
     if (n == 1) {
         c.put_octet(len);
     } else {
@@ -311,17 +348,14 @@ LIBASN1_INLINE Why get_length_determinant(OerIn &c, std::uint32_t &len, std::uin
 LIBASN1_INLINE Why put_int(OerOut &c, std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
     if (lb > ub) return Why::argument;
     if (v < lb || v > ub) return Why::constraint;
-    const std::uint32_t n = fixed_octets(lb, ub);
-    if (n > c.room()) return Why::room;
-    c.put_be(static_cast<std::uint64_t>(v), n, 8u * n);
-    return Why::none;
+    return put_number(c, static_cast<std::uint64_t>(v), fixed_octets(lb, ub));
 }
 
 LIBASN1_INLINE Why get_int(OerIn &c, std::int64_t lb, std::int64_t ub, std::int64_t &v) noexcept {
     if (lb > ub) return Why::argument;
     const std::uint32_t n = fixed_octets(lb, ub);
-    if (n > c.room()) return Why::room;
-    const std::uint64_t u = c.get_be(n, 8u * n);
+    std::uint64_t u = 0;
+    if (!get_number(c, n, u)) return Why::room;
     if (lb >= 0) {
         // Above INT64_MAX is above ub as well.
         if (u > static_cast<std::uint64_t>(ub) || static_cast<std::int64_t>(u) < lb) return Why::constraint;
@@ -337,17 +371,13 @@ LIBASN1_INLINE Why get_int(OerIn &c, std::int64_t lb, std::int64_t ub, std::int6
 LIBASN1_INLINE Why put_uint(OerOut &c, std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept {
     if (lb > ub) return Why::argument;
     if (v < lb || v > ub) return Why::constraint;
-    const std::uint32_t n = fixed_octets_unsigned(ub);
-    if (n > c.room()) return Why::room;
-    c.put_be(v, n, 8u * n);
-    return Why::none;
+    return put_number(c, v, fixed_octets_unsigned(ub));
 }
 
 LIBASN1_INLINE Why get_uint(OerIn &c, std::uint64_t lb, std::uint64_t ub, std::uint64_t &v) noexcept {
     if (lb > ub) return Why::argument;
-    const std::uint32_t n = fixed_octets_unsigned(ub);
-    if (n > c.room()) return Why::room;
-    const std::uint64_t u = c.get_be(n, 8u * n);
+    std::uint64_t u = 0;
+    if (!get_number(c, fixed_octets_unsigned(ub), u)) return Why::room;
     if (u < lb || u > ub) return Why::constraint;
     v = u;
     return Why::none;
@@ -417,14 +447,14 @@ LIBASN1_INLINE Why get_unconstrained_int(OerIn &c, std::int64_t &v) noexcept {
 // ---- BOOLEAN, ENUMERATED (X.696 9, 11) ----------------------------------------------------
 
 LIBASN1_INLINE Why put_boolean(OerOut &c, bool v) noexcept {
-    if (c.room() == 0) return Why::room;
+    if (!fits(c, 1)) return Why::room;
     c.put_octet(v ? 0xffu : 0x00u);
     return Why::none;
 }
 
 // Any nonzero octet is TRUE.
 LIBASN1_INLINE Why get_boolean(OerIn &c, bool &v) noexcept {
-    if (c.room() == 0) return Why::room;
+    if (!fits(c, 1)) return Why::room;
     v = c.get_octet() != 0;
     return Why::none;
 }
@@ -432,12 +462,12 @@ LIBASN1_INLINE Why get_boolean(OerIn &c, bool &v) noexcept {
 // One octet for 0..127, else 0x80 | N and the value in the fewest N octets.
 LIBASN1_INLINE Why put_enumerated(OerOut &c, std::int64_t v) noexcept {
     if (v >= 0 && v < 0x80) {
-        if (c.room() == 0) return Why::room;
+        if (!fits(c, 1)) return Why::room;
         c.put_octet(static_cast<std::uint32_t>(v));
         return Why::none;
     }
     const std::uint32_t n = signed_octets(v);
-    if (1u + n > c.room()) return Why::room;
+    if (!fits(c, 1u + n)) return Why::room;
     c.put_octet(0x80u | n);
     c.put_be(static_cast<std::uint64_t>(v), n, 8u * n);
     return Why::none;
@@ -488,12 +518,12 @@ LIBASN1_INLINE Why put_bit_string(OerOut &c, const std::uint8_t *bits, std::uint
     if (!size_allowed(nbits, lb, ub, ext)) return Why::constraint;
     if (fixed_size(lb, ub, ext)) {
         const std::uint32_t n = bit_octets(nbits);
-        if (n > c.room()) return Why::room;
+        if (!fits(c, n)) return Why::room;
         store_bits(c.cursor(), bits, nbits);
         advance(c, n);
         return Why::none;
     }
-    if (bit_field_octets(nbits) > c.room()) return Why::room;
+    if (!fits(c, bit_field_octets(nbits))) return Why::room;
     advance(c, store_bit_field(c.cursor(), bits, nbits));
     return Why::none;
 }
@@ -532,7 +562,7 @@ LIBASN1_INLINE Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t le
     if (!size_allowed(len, lb, ub, ext) || !in_alphabet(data, len, a)) return Why::constraint;
     const bool fixed = fixed_size(lb, ub, ext);
     const std::uint64_t need = static_cast<std::uint64_t>(fixed ? 0u : length_octets(len)) + len;
-    if (need > c.room()) return Why::room;
+    if (!fits(c, need)) return Why::room;
     std::uint8_t *p = c.cursor();
     const std::uint32_t head = fixed ? 0u : store_length(p, len);
     if (len != 0) std::memmove(p + head, data, len);
@@ -568,7 +598,7 @@ LIBASN1_INLINE Why put_preamble(OerOut &c, bool ext, bool extended, const std::u
     const std::uint32_t lead = ext ? 1u : 0u;
     const std::uint64_t total = static_cast<std::uint64_t>(noptional) + lead;
     const std::uint64_t n = (total + 7u) / 8u;
-    if (n > c.room()) return Why::room;
+    if (!fits(c, n)) return Why::room;
     if (n == 0) return Why::none;
     if (n == 1) {
         const std::uint32_t bits = noptional != 0 ? presence[0] : 0u;
@@ -588,7 +618,7 @@ LIBASN1_INLINE Why get_preamble(OerIn &c, bool ext, std::uint8_t *presence, std:
     const std::uint32_t lead = ext ? 1u : 0u;
     const std::uint64_t total = static_cast<std::uint64_t>(noptional) + lead;
     const std::uint64_t n64 = (total + 7u) / 8u;
-    if (n64 > c.room()) return Why::room;
+    if (!fits(c, n64)) return Why::room;
     extended = false;
     if (n64 == 0) return Why::none;
     const auto n = static_cast<std::uint32_t>(n64);
@@ -607,7 +637,7 @@ LIBASN1_INLINE Why get_preamble(OerIn &c, bool ext, std::uint8_t *presence, std:
 // A determinant, the unused-bits octet, one bit per addition from `present`.
 LIBASN1_INLINE Why put_extension_bitmap(OerOut &c, const std::uint8_t *present, std::uint32_t n) noexcept {
     if (n == 0) return Why::argument;
-    if (bit_field_octets(n) > c.room()) return Why::room;
+    if (!fits(c, bit_field_octets(n))) return Why::room;
     advance(c, store_bit_field(c.cursor(), present, n));
     return Why::none;
 }
@@ -634,12 +664,12 @@ LIBASN1_INLINE Why put_choice_tag(OerOut &c, std::uint32_t tag_class, std::uint3
     if (tag_class > 3) return Why::argument;
     const std::uint32_t cls = tag_class << 6;
     if (number < 63) {
-        if (c.room() == 0) return Why::room;
+        if (!fits(c, 1)) return Why::room;
         c.put_octet(cls | number);
         return Why::none;
     }
     const std::uint32_t groups = (static_cast<std::uint32_t>(std::bit_width(number)) + 6u) / 7u;
-    if (1u + groups > c.room()) return Why::room;
+    if (!fits(c, 1u + groups)) return Why::room;
     std::uint8_t *p = c.cursor();
     p[0] = static_cast<std::uint8_t>(cls | 0x3fu);
     for (std::uint32_t i = 0; i < groups; ++i) {
@@ -680,7 +710,7 @@ LIBASN1_INLINE Why get_choice_tag(OerIn &c, std::uint32_t &tag_class, std::uint3
 // ---- open types (X.696 30) ----------------------------------------------------------------
 
 LIBASN1_INLINE Why put_open_octets(OerOut &c, const std::uint8_t *octets, std::uint32_t len) noexcept {
-    if (static_cast<std::uint64_t>(length_octets(len)) + len > c.room()) return Why::room;
+    if (!fits(c, static_cast<std::uint64_t>(length_octets(len)) + len)) return Why::room;
     std::uint8_t *p = c.cursor();
     const std::uint32_t head = store_length(p, len);
     if (len != 0) std::memmove(p + head, octets, len);
