@@ -570,7 +570,9 @@ LIBASN1_INLINE Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t le
     return Why::none;
 }
 
-// Reads a run written by put_run into `out` (room for `room_octets`) and sets `len`.
+// Reads a run written by put_run into `out` (room for `room_octets`) and sets `len`. A
+// size the constraint or the destination does not allow is `constraint`, a character
+// outside the type's alphabet `malformed`.
 LIBASN1_INLINE Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
                            std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept {
     if (ext == 0 && lb > room_octets) return Why::argument;
@@ -582,7 +584,7 @@ LIBASN1_INLINE Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octet
     }
     if (n > avail - head) return Why::room;
     const std::uint8_t *p = c.cursor() + head;
-    if (!in_alphabet(p, n, a)) return Why::constraint;
+    if (!in_alphabet(p, n, a)) return Why::malformed;  // a code no writer of the type sends
     if (n != 0) std::memcpy(out, p, n);
     advance(c, head + n);
     len = n;
