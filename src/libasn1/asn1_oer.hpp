@@ -81,7 +81,8 @@ public:
         end_keeping(oer_rules::put_extension(cur_, ext, trace_));
     }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
-    LIBASN1_INLINE void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
+    LIBASN1_INLINE void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min,
+                                         std::uint32_t max) noexcept {
         take_up();
         end(oer_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max, trace_));
     }
@@ -166,7 +167,7 @@ public:
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
     LIBASN1_INLINE void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
-                      std::uint32_t noptional) noexcept {
+                                     std::uint32_t noptional) noexcept {
         take_up();
         if (presence.size() < oer_rules::bit_octets(noptional)) return refuse(Refusal::argument);
         end(oer_rules::put_preamble(cur_, ext, extended, presence.data(), noptional));
@@ -303,12 +304,14 @@ public:
     }
     // Skips ext.length bits of extension additions; returns the bits skipped. A skip past
     // the end of the span is refused (out_of_room): nothing moves, the result is 0.
-    LIBASN1_INLINE std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return skip(ext.length) ? ext.length : 0u; }
+    LIBASN1_INLINE std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept {
+        return skip(ext.length) ? ext.length : 0u;
+    }
     // Reads an octet string with the size constraint min..max into `out`; returns the
     // octets read. `out` must hold `max` octets, else the read is refused (argument). A
     // length above `max` is refused as `constraint`.
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
-                                                 std::uint32_t max) noexcept {
+                                                                std::uint32_t max) noexcept {
         take_up();
         if (out.size() < max) {
             refuse(Refusal::argument);

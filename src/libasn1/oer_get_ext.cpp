@@ -14,8 +14,8 @@ uint32_t oer_get_extension(ASN1_Stream *oer, ASN1_Extension *ext, uint32_t nopti
     if (oer == nullptr || ext == nullptr) return 0;
     const uint8_t trace = _asn1_debug_on_;
     uint32_t width = 0;
-    rules::run_keeping<OerIn>(*oer,
-                              [&](OerIn &c) { return rules::get_extension(c, *ext, noptions, ellipses, trace, width); });
+    rules::run_keeping<OerIn>(
+        *oer, [&](OerIn &c) { return rules::get_extension(c, *ext, noptions, ellipses, trace, width); });
     return width;
 }
 

@@ -93,7 +93,9 @@ constexpr bool size_allowed(std::uint64_t n, std::uint32_t lb, std::uint32_t ub,
 }
 
 // Mask of the low `n` bits, n = 0..64.
-constexpr std::uint64_t low_mask(std::uint32_t n) noexcept { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+constexpr std::uint64_t low_mask(std::uint32_t n) noexcept {
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
 
 // ---- octets of the forms (plain functions of buffers and values) -----------------------
 
@@ -769,7 +771,8 @@ LIBASN1_INLINE ASN1_Stream open_view(const std::uint8_t *content, std::uint32_t 
 constexpr bool trace_basic(std::uint8_t trace) noexcept { return trace != 0; }
 constexpr bool trace_detail(std::uint8_t trace) noexcept { return trace == 2; }
 
-[[gnu::cold, gnu::noinline]] inline void print_ext_value(std::uint64_t v, const char *dir, std::uint32_t shift) noexcept {
+[[gnu::cold, gnu::noinline]] inline void print_ext_value(std::uint64_t v, const char *dir,
+                                                         std::uint32_t shift) noexcept {
     std::printf("\tEXT_VALUE = %" PRIx64 " (%" PRId64 ") %s %d\n", v, static_cast<std::int64_t>(v), dir,
                 static_cast<int>(shift));
 }
