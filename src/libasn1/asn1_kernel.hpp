@@ -177,13 +177,14 @@ namespace detail {
 // `outside` and never moves.
 struct UperPlace {
     std::uint32_t pos;    // bit position from buf
-    std::uint32_t end;    // the limit of pos + n, exclusive
+    std::uint32_t end;    // the limit of pos + n, exclusive (at most pos when nothing is accepted)
     std::uint32_t delta;  // consumed - pos (modulo 2^32): the count follows the cursor
     std::uint32_t nb;     // octets of the bound buffer
     bool outside;
 };
 
-LIBASN1_INLINE UperPlace uper_place(const ASN1_Stream &s) noexcept {
+// The general case: any record, its fields agreeing or not.
+[[gnu::noinline]] inline UperPlace uper_place_any(const ASN1_Stream &s) noexcept {
     UperPlace pl;
     const std::uintptr_t off = cursor_offset(s);
     const std::uint32_t max = s.max, consumed = s.consumed;
@@ -196,6 +197,21 @@ LIBASN1_INLINE UperPlace uper_place(const ASN1_Stream &s) noexcept {
     pl.end = consumed < max ? pl.pos + 1u + (by_bits < by_octets ? by_bits : by_octets) : pl.pos;
     pl.delta = consumed - pl.pos;
     return pl;
+}
+
+// The common case inline: a record whose cursor is `consumed` bits from `buf` (every UPER
+// stream bound at `buf` is, whatever it went through). Then the bound in bits is also the
+// bound in octets (max - 1 <= 8 x the bound buffer's octets), and a cursor at or past the
+// bound accepts nothing (pos + n < max fails even for n = 0).
+// (On 64-bit addresses: 8 x off + bit can only meet a 16-bit count for an offset below 2^13,
+// or one of 2^61 or more, which no two pointers into memory are apart.)
+LIBASN1_INLINE bool uper_plain(const ASN1_Stream &s) noexcept {
+    return 8 * static_cast<std::uint64_t>(cursor_offset(s)) + s.bit == s.consumed;
+}
+LIBASN1_INLINE UperPlace uper_place(const ASN1_Stream &s) noexcept {
+    if (uper_plain(s)) [[likely]]
+        return UperPlace{s.consumed, s.max, 0, bound_octets(s.max), false};
+    return uper_place_any(s);
 }
 
 }  // namespace detail
@@ -220,6 +236,9 @@ LIBASN1_INLINE UperPlace uper_place(const ASN1_Stream &s) noexcept {
 class UperOut {
 public:
     UperOut() noexcept = default;
+    // True when `s` is a record in the common state: its cursor `consumed` bits from `buf`.
+    // A caller that tests this first takes up a cursor with no call.
+    [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
     // Takes up the state of `s`.
     explicit UperOut(const ASN1_Stream &s, bool trace = trace_on()) noexcept : buf_(s.buf), trace_(trace) {
         const detail::UperPlace pl = detail::uper_place(s);
@@ -253,12 +272,17 @@ public:
     }
     [[nodiscard]] bool traced() const noexcept { return trace_; }
 
-    // True when `nbits` more bits can be written.
-    [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return nbits < end_ - pos_; }
+    // True when `nbits` (below 2^63) more bits can be written.
+    [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return pos_ + nbits < end_; }
     // Bits that can still be written.
     [[nodiscard]] std::uint32_t room() const noexcept { return end_ > pos_ ? end_ - pos_ - 1u : 0u; }
     [[nodiscard]] std::uint32_t consumed() const noexcept { return pos_ + delta_; }
     [[nodiscard]] std::uint32_t max() const noexcept { return max_; }
+
+    // True when the two words from the cursor's are whole words: a field goes in with two
+    // 8-octet loads at most and two 8-octet stores. (A caller that sees false may take a
+    // path of its own for the bound buffer's last 8 to 15 octets; put() serves both.)
+    [[nodiscard]] LIBASN1_INLINE bool in_whole_words() const noexcept { return (pos_ >> 6) + 1 < words_; }
 
     // Writes the low `n` (0..64) bits of `v`; fits(n) holds.
     LIBASN1_INLINE void put(std::uint64_t v, std::uint32_t n) noexcept {
@@ -322,57 +346,56 @@ public:
 private:
     static constexpr std::uint32_t kNoWord = 0xf0000000u;  // no word index, nor one below one
 
-    // Word i of the bound buffer (i <= words_), as a big-endian number; a partial word's
-    // missing octets read 0.
-    [[nodiscard]] LIBASN1_INLINE std::uint64_t load_word(std::uint32_t i) const noexcept {
-        if (i < words_) [[likely]]
-            return load_be64(buf_ + 8 * i);
-        if (i != words_) return 0;
-        const std::uint8_t *q = buf_ + 8 * i;
+    // The partial last word (tail_ octets at buf + 8 x words_), as a big-endian number whose
+    // missing octets read 0: 4-, 2- and 1-octet pieces at fixed offsets, loaded and stored
+    // always the same way, so that each load meets a store of its own address and size.
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t load_tail() const noexcept {
+        const std::uint8_t *q = buf_ + 8 * words_;
         std::uint64_t w = 0;
-        std::uint32_t o = 0;
-        if (tail_ & 4u) {
-            w = static_cast<std::uint64_t>(load_be32(q)) << 32;
-            o = 4;
-        }
-        if (tail_ & 2u) {
-            w |= static_cast<std::uint64_t>(load_be16(q + o)) << (48 - 8 * o);
-            o += 2;
-        }
-        if (tail_ & 1u) w |= static_cast<std::uint64_t>(q[o]) << (56 - 8 * o);
+        if (tail_ & 4u) w = static_cast<std::uint64_t>(load_be32(q)) << 32;
+        if (tail_ & 2u) w |= static_cast<std::uint64_t>(load_be16(q + (tail_ & 4u))) << (48 - 8 * (tail_ & 4u));
+        if (tail_ & 1u) w |= static_cast<std::uint64_t>(q[tail_ & 6u]) << (56 - 8 * (tail_ & 6u));
         return w;
     }
-    LIBASN1_INLINE void store_word(std::uint32_t i, std::uint64_t w) noexcept {
-        if (i < words_) [[likely]]
-            return store_be64(buf_ + 8 * i, w);
-        if (i != words_) return;
-        std::uint8_t *q = buf_ + 8 * i;
-        std::uint32_t o = 0;
-        if (tail_ & 4u) {
-            store_be32(q, static_cast<std::uint32_t>(w >> 32));
-            o = 4;
-        }
-        if (tail_ & 2u) {
-            store_be16(q + o, static_cast<std::uint32_t>(w >> (48 - 8 * o)));
-            o += 2;
-        }
-        if (tail_ & 1u) q[o] = static_cast<std::uint8_t>(w >> (56 - 8 * o));
+    LIBASN1_INLINE void store_tail(std::uint64_t w) noexcept {
+        std::uint8_t *q = buf_ + 8 * words_;
+        if (tail_ & 4u) store_be32(q, static_cast<std::uint32_t>(w >> 32));
+        if (tail_ & 2u) store_be16(q + (tail_ & 4u), static_cast<std::uint32_t>(w >> (48 - 8 * (tail_ & 4u))));
+        if (tail_ & 1u) q[tail_ & 6u] = static_cast<std::uint8_t>(w >> (56 - 8 * (tail_ & 6u)));
     }
-    // Takes copies of words j and j + 1, the first from the copy of j + 1 when the cursor
-    // comes from word j - 1.
+    // The address of word j + 1, hidden from the optimiser: otherwise it merges the two
+    // words' 8-octet accesses into one of 16 octets, and a 16-octet load that overlaps the
+    // previous field's 16-octet store from another address cannot be forwarded from it.
+    [[nodiscard]] LIBASN1_INLINE std::uint8_t *next_word(std::uint32_t j) const noexcept {
+        std::uint8_t *q = buf_ + 8 * j + 8;
+        asm("" : "+r"(q));
+        return q;
+    }
+    // Takes copies of words j and j + 1 (j <= words_; the one past the partial word reads
+    // 0), the first from the copy of j + 1 when the cursor comes from word j - 1.
     LIBASN1_INLINE void enter(std::uint32_t j) noexcept {
-        w0_ = j == cj_ + 1 ? w1_ : load_word(j);
-        w1_ = load_word(j + 1);
+        if (j + 1 < words_) [[likely]] {
+            w0_ = j == cj_ + 1 ? w1_ : load_be64(buf_ + 8 * j);
+            w1_ = load_be64(next_word(j));
+        } else if (j < words_) {
+            w0_ = j == cj_ + 1 ? w1_ : load_be64(buf_ + 8 * j);
+            w1_ = load_tail();
+        } else {
+            w0_ = j == cj_ + 1 ? w1_ : load_tail();
+            w1_ = 0;
+        }
         cj_ = j;
     }
     LIBASN1_INLINE void store_pair(std::uint32_t j) noexcept {
         if (j + 1 < words_) [[likely]] {
             store_be64(buf_ + 8 * j, w0_);
-            store_be64(buf_ + 8 * j + 8, w1_);
-            return;
+            store_be64(next_word(j), w1_);
+        } else if (j < words_) {
+            store_be64(buf_ + 8 * j, w0_);
+            store_tail(w1_);
+        } else {
+            store_tail(w0_);  // a field here ends in this word: w1_ holds nothing
         }
-        store_word(j, w0_);
-        store_word(j + 1, w1_);
     }
     // With tracing on, fields go through the traced C writer (which takes its own cursor,
     // untraced), on a copy of the record.
@@ -400,11 +423,13 @@ private:
 // The reading cursor of a UPER stream. Never writes; reads no octet outside the bound
 // buffer. A field is one 8-octet load: at the cursor octet, or, within 8 octets of the end
 // of the bound buffer, the 8 octets that end there (a ninth octet only for a field that
-// reaches past the 8 from the cursor octet). A rule may read on and give up: the caller
+// reaches past the 8 from the cursor octet; a bound buffer under 8 octets is read whole). A rule may read on and give up: the caller
 // keeps the cursor only when the rule accepted, so a refusal moves nothing.
 class UperIn {
 public:
     UperIn() noexcept = default;
+    // As UperOut::plain.
+    [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
     explicit UperIn(const ASN1_Stream &s, bool trace = trace_on()) noexcept : buf_(s.buf), trace_(trace) {
         const detail::UperPlace pl = detail::uper_place(s);
         pos_ = pl.pos;
@@ -433,7 +458,7 @@ public:
     }
     [[nodiscard]] bool traced() const noexcept { return trace_; }
 
-    [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return nbits < end_ - pos_; }
+    [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return pos_ + nbits < end_; }
     [[nodiscard]] std::uint32_t room() const noexcept { return end_ > pos_ ? end_ - pos_ - 1u : 0u; }
     [[nodiscard]] std::uint32_t consumed() const noexcept { return pos_ + delta_; }
     [[nodiscard]] std::uint32_t max() const noexcept { return max_; }
@@ -452,15 +477,15 @@ public:
         }
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         std::uint64_t w;
-        if (nb_ >= 8) [[likely]] {
-            // Within 8 octets of the end the window is the last 8 octets, which hold every
-            // bit of the field: a shift of 8 (o - base) + sbit <= 63.
-            const std::uint32_t last = nb_ - 8, base = o < last ? o : last;
-            w = load_be64(buf_ + base) << (8 * (o - base) + sbit);
-            if (sbit + n > 64) [[unlikely]]  // only at base == o: the ninth octet holds field bits
+        if (o + 8 <= nb_) [[likely]] {
+            w = load_be64(buf_ + o) << sbit;
+            if (sbit + n > 64) [[unlikely]]  // the ninth octet holds field bits: inside the bound
                 w |= static_cast<std::uint64_t>(buf_[o + 8]) >> (8 - sbit);
+        } else if (nb_ >= 8) {
+            // The last 8 octets, which hold every bit of the field: a shift of at most 63.
+            w = load_be64(buf_ + nb_ - 8) << (8 * (o + 8 - nb_) + sbit);
         } else {
-            w = small_buffer(buf_, nb_) << (8 * o + sbit);
+            w = load_window(buf_, nb_) << (8 * o + sbit);  // the whole bound buffer
         }
         pos_ += n;
         return w >> (64 - n);
@@ -512,10 +537,6 @@ public:
     }
 
 private:
-    // A bound buffer of fewer than 8 octets, whole, at the top of a 64-bit number.
-    [[gnu::noinline]] static std::uint64_t small_buffer(const std::uint8_t *buf, std::uint32_t nb) noexcept {
-        return load_window(buf, nb);
-    }
     // With tracing on, fields go through the traced C reader, on a copy of the record.
     [[gnu::cold, gnu::noinline]] static std::uint64_t traced_get(ASN1_Stream s, std::uint32_t n) noexcept {
         return uper_get_bits_stream(&s, n);
@@ -548,7 +569,7 @@ public:
         : buf_(s.buf), p_(s.ptr), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
         const std::uintptr_t off = cursor_offset(s);
         const std::uint32_t nb = bound_octets(max_);
-        left_ = s.buf != nullptr && s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;
+        left_ = s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;  // (a null buf: off >= nb)
     }
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
         s.ptr = p_;
@@ -629,7 +650,7 @@ public:
         : buf_(s.buf), p_(s.ptr), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
         const std::uintptr_t off = cursor_offset(s);
         const std::uint32_t nb = bound_octets(max_);
-        left_ = s.buf != nullptr && s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;
+        left_ = s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;  // (a null buf: off >= nb)
         wide_ = nb >= 8;
     }
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {

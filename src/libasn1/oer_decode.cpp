@@ -10,6 +10,25 @@
 
 namespace kernel = asn1::kernel;
 
+namespace {
+
+[[gnu::always_inline]] inline uint64_t get_value_at(ASN1_Stream *oer, kernel::OerIn &c, uint32_t size) {
+    uint64_t v = 0;
+    if (kernel::get_value(c, size, v) != kernel::Why::none) [[unlikely]] {
+        oer->error = 1;
+        return 0;
+    }
+    c.commit(*oer);
+    return v;
+}
+
+[[gnu::noinline]] uint64_t get_value_rare(ASN1_Stream *oer, uint32_t size) {
+    kernel::OerIn c(*oer);
+    return get_value_at(oer, c, size);
+}
+
+}  // namespace
+
 extern "C" {
 
 uint32_t oer_get_length(ASN1_Stream *oer, uint32_t *value) {
@@ -27,14 +46,11 @@ uint32_t oer_get_length(ASN1_Stream *oer, uint32_t *value) {
 
 uint64_t oer_get_value(ASN1_Stream *oer, uint32_t size) {
     if (oer == nullptr) return 0;
+    // A value of 1..64 bits on a record with a cursor takes no call; the rest does.
+    if (oer->ptr == nullptr || size - 1u >= 64u) [[unlikely]]
+        return get_value_rare(oer, size);
     kernel::OerIn c(*oer);
-    uint64_t v = 0;
-    if (kernel::get_value(c, size, v) != kernel::Why::none) [[unlikely]] {
-        oer->error = 1;
-        return 0;
-    }
-    c.commit(*oer);
-    return v;
+    return get_value_at(oer, c, size);
 }
 
 uint32_t oer_get_data(ASN1_Stream *oer, uint8_t *data, uint32_t length) {

@@ -10,6 +10,23 @@
 
 namespace kernel = asn1::kernel;
 
+namespace {
+
+[[gnu::always_inline]] inline void put_value_at(ASN1_Stream *oer, kernel::OerOut &c, uint64_t value, uint32_t size) {
+    if (kernel::put_value(c, value, size) != kernel::Why::none) [[unlikely]] {
+        oer->error = 1;
+        return;
+    }
+    c.commit(*oer);
+}
+
+[[gnu::noinline]] void put_value_rare(ASN1_Stream *oer, uint64_t value, uint32_t size) {
+    kernel::OerOut c(*oer);
+    put_value_at(oer, c, value, size);
+}
+
+}  // namespace
+
 extern "C" {
 
 uint32_t oer_put_length(ASN1_Stream *oer, uint32_t value) {
@@ -26,12 +43,11 @@ uint32_t oer_put_length(ASN1_Stream *oer, uint32_t value) {
 
 void oer_put_value(ASN1_Stream *oer, uint64_t value, uint32_t size) {
     if (oer == nullptr) return;
+    // A value of 1..64 bits on a record with a cursor takes no call; the rest does.
+    if (oer->ptr == nullptr || size - 1u >= 64u) [[unlikely]]
+        return put_value_rare(oer, value, size);
     kernel::OerOut c(*oer);
-    if (kernel::put_value(c, value, size) != kernel::Why::none) [[unlikely]] {
-        oer->error = 1;
-        return;
-    }
-    c.commit(*oer);
+    put_value_at(oer, c, value, size);
 }
 
 void oer_put_data(ASN1_Stream *oer, const uint8_t *data, uint32_t length) {

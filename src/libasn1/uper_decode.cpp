@@ -24,9 +24,7 @@ namespace {
 // The field reader of both entry points; `Reverse` gives the field's bits in the other
 // order. The trace lines show the field as it is on the wire.
 template <bool Reverse>
-[[gnu::always_inline]] inline uint64_t get_field(ASN1_Stream *uper, uint32_t nbits) {
-    if (uper == nullptr || nbits > 64) return 0;
-    kernel::UperIn c(*uper, false);
+[[gnu::always_inline]] inline uint64_t get_field(ASN1_Stream *uper, kernel::UperIn &c, uint32_t nbits) {
     uint64_t v;
     if (kernel::get_bits(c, nbits, v) != kernel::Why::none) [[unlikely]] {
         uper->error = 1;
@@ -37,6 +35,23 @@ template <bool Reverse>
     c.commit(*uper);
     if constexpr (Reverse) return nbits == 0 ? 0 : kernel::reverse_bits(v, nbits);
     return v;
+}
+
+// The same for 0 bits, on a record in another state than the common one, and with trace
+// lines: out of line, so that the common case stays small.
+template <bool Reverse>
+[[gnu::noinline]] uint64_t get_field_rare(ASN1_Stream *uper, uint32_t nbits) {
+    kernel::UperIn c(*uper, false);
+    return get_field<Reverse>(uper, c, nbits);
+}
+
+template <bool Reverse>
+[[gnu::always_inline]] inline uint64_t get_field(ASN1_Stream *uper, uint32_t nbits) {
+    if (uper == nullptr || nbits > 64) return 0;
+    if (nbits == 0 || !kernel::UperIn::plain(*uper) || trace_basic()) [[unlikely]]
+        return get_field_rare<Reverse>(uper, nbits);
+    kernel::UperIn c(*uper, false);
+    return get_field<Reverse>(uper, c, nbits);
 }
 
 // The direct reader octet by octet, with its trace lines; also for fields over 64 bits.

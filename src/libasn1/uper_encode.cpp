@@ -43,15 +43,9 @@ namespace {
     }
 }
 
-}  // namespace
-
-extern "C" {
-
 // Both stream writers run the cursor transfers of asn1_kernel.hpp on a cursor taken up from
 // the record (untraced: the trace lines are printed here, once the transfer is accepted).
-void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
-    if (uper == nullptr || nbits > 64) return;
-    kernel::UperOut c(*uper, false);
+[[gnu::always_inline]] inline void put_field(ASN1_Stream *uper, kernel::UperOut &c, uint64_t value, uint32_t nbits) {
     if (kernel::put_bits(c, value, nbits) != kernel::Why::none) [[unlikely]] {
         uper->error = 1;
         return;
@@ -59,6 +53,28 @@ void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
     if (trace_basic()) [[unlikely]]
         trace_put_bits(value, uper->bit, uper->bit + nbits, nbits);
     c.commit(*uper);
+}
+
+// The same for 0 bits, in the bound buffer's last 8 to 15 octets (the words there are not
+// both whole), on a record in another state than the common one, and with trace lines: out
+// of line, so that the common case stays small.
+[[gnu::noinline]] void put_field_rare(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
+    kernel::UperOut c(*uper, false);
+    put_field(uper, c, value, nbits);
+}
+
+}  // namespace
+
+extern "C" {
+
+void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
+    if (uper == nullptr || nbits > 64) return;
+    if (nbits == 0 || !kernel::UperOut::plain(*uper) || trace_basic()) [[unlikely]]
+        return put_field_rare(uper, value, nbits);
+    kernel::UperOut c(*uper, false);
+    if (!c.in_whole_words()) [[unlikely]]
+        return put_field_rare(uper, value, nbits);
+    put_field(uper, c, value, nbits);
 }
 
 void uper_put_bytes_stream(ASN1_Stream *uper, const uint8_t *buf, uint32_t nbytes) {
