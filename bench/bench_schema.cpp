@@ -72,7 +72,7 @@ template <bool Uper, class W>
 
 template <bool Uper, class R>
 [[gnu::always_inline]] inline bool get(R &r, Record &m) {
-    uint8_t presence[1];
+    uint8_t presence[1] = {};
     r.get_preamble(true, presence, 3);
     m.has_seqno = (presence[0] & 0x80u) != 0;
     m.has_level = (presence[0] & 0x40u) != 0;
