@@ -259,9 +259,6 @@ LIBASN1_INLINE bool in_alphabet(const std::uint8_t *p, std::uint32_t n, Alphabet
 
 // ---- cursor steps ------------------------------------------------------------------------
 
-// `cond`, with the hint that it holds: the common path falls through, the rest branches off.
-LIBASN1_INLINE bool likely(bool cond) noexcept { return __builtin_expect(static_cast<long>(cond), 1) != 0; }
-
 // True when the cursor stands on an octet boundary (a bit skip can leave it inside one).
 template <class Cursor>
 LIBASN1_INLINE bool on_octet(const Cursor &c) noexcept {
@@ -282,7 +279,7 @@ LIBASN1_INLINE void advance(OerIn &c, std::uint32_t n) noexcept { c.move(n, 8u *
 // Writes the low 8n bits of `v` (n = 1..8). With 8 octets left in the bound buffer the
 // room is one test of the octets and one of the bits, and the value one 8-octet store.
 LIBASN1_INLINE Why put_number(OerOut &c, std::uint64_t v, std::uint32_t n) noexcept {
-    if (likely(c.left() >= 8 && c.consumed() + 8 * n < c.max() && on_octet(c))) {
+    if (__builtin_expect(static_cast<long>(c.left() >= 8 && c.consumed() + 8 * n < c.max() && on_octet(c)), 1) != 0) {
         c.put_be(v, n, 8u * n);
         return Why::none;
     }
@@ -294,7 +291,7 @@ LIBASN1_INLINE Why put_number(OerOut &c, std::uint64_t v, std::uint32_t n) noexc
 // Reads n octets (1..8) as an unsigned number into `u`; false (room) when they do not fit.
 // With 8 octets left in the bound buffer the room is two tests and the value one load.
 LIBASN1_INLINE bool get_number(OerIn &c, std::uint32_t n, std::uint64_t &u) noexcept {
-    if (likely(c.left() >= 8 && c.consumed() + 8 * n < c.max() && on_octet(c))) {
+    if (__builtin_expect(static_cast<long>(c.left() >= 8 && c.consumed() + 8 * n < c.max() && on_octet(c)), 1) != 0) {
         u = c.get_be(n, 8u * n);
         return true;
     }
