@@ -1,9 +1,17 @@
 // asn1_oer.hpp - the OER classes of the C++ layer; include <libasn1/asn1.hpp>, which
 // includes this header.
+//
+// Each class keeps a cursor of asn1_kernel.hpp beside its record and runs the wire rules of
+// oer_rules.hpp on it inline, the rules the C functions run: the octets, `ptr`, `bit`,
+// `consumed` and `error` come out as the C calls leave them. After every member the record
+// is current (native() hands it out); once native() has been called, each member takes
+// the record up again first, so C calls and members mix in any order. The trace level is
+// read when a class binds its span: set it before.
 #ifndef LIBASN1_ASN1_OER_HPP
 #define LIBASN1_ASN1_OER_HPP
 
 #include "asn1.hpp"
+#include "oer_rules.hpp"
 
 namespace asn1 {
 
@@ -11,187 +19,224 @@ namespace asn1 {
 
 namespace oer {
 
+namespace impl {
+// Binds `p` with a bound of `max` bits as oer_init_stream does (ignored for a null `p`),
+// inline: the record's address goes to no call.
+LIBASN1_INLINE void bind(ASN1_Stream &s, std::uint8_t *p, std::uint32_t max) noexcept {
+    if (p == nullptr || max == 0) return;
+    s.buf = p;
+    s.ptr = p;
+    s.align = 2;
+    s.error = 0;
+    s.bit = 0;
+    s.max = static_cast<std::uint16_t>(max);
+    s.consumed = 0;
+}
+// A cursor taken up from a copy of `s`: the cursor's constructor may stay out of line, and
+// must then receive neither the class object nor its members.
+template <class Cursor>
+LIBASN1_INLINE Cursor take_up(ASN1_Stream s) noexcept {
+    return Cursor(s);
+}
+}  // namespace impl
+
 // Writes OER fields into a span, octet by octet. Each write is refused (error set,
 // nothing written) unless its octets fit in what is left of the span.
 class Writer : public detail::StreamBase {
 public:
     // Binds `out` with a bound of 8 x out.size() bits. OER writers store whole octets, so
     // the span need not be zeroed.
-    explicit Writer(std::span<std::uint8_t> out) noexcept {
-        oer_init_stream(&s_, out.data(), detail::bound_bits(out.size()));
-        room_ = detail::count32(out.size());
+    LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept
+        : room_(detail::count32(out.size())), trace_(_asn1_debug_on_) {
+        impl::bind(s_, out.data(), detail::bound_bits(out.size()));
+        cur_ = impl::take_up<kernel::OerOut>(s_);
         refuse_if_unbound();
     }
 
     // Writes a length determinant; returns the octets written (0 when refused).
-    std::uint32_t put_length(std::uint32_t value) noexcept {
-        if (!fits(detail::oer_length_octets(value))) return 0;
-        auto g = settle(Refusal::out_of_room);
-        return oer_put_length(&s_, value);
+    LIBASN1_INLINE std::uint32_t put_length(std::uint32_t value) noexcept {
+        take_up();
+        std::uint32_t octets = 0;
+        return end(kernel::put_length(cur_, value, octets)) ? octets : 0u;
     }
     // Writes the low 8 x ceil(size / 8) bits of `value`, big-endian.
-    void put_value(std::uint64_t value, std::uint32_t size) noexcept {
-        if (!fits(detail::oer_value_octets(size))) return;
-        auto g = settle(size > 64 ? Refusal::argument : Refusal::out_of_room);
-        oer_put_value(&s_, value, size);
+    LIBASN1_INLINE void put_value(std::uint64_t value, std::uint32_t size) noexcept {
+        take_up();
+        end(oer_rules::value_why(kernel::put_value(cur_, value, size), size));
     }
     // Copies the octets of `data` into the stream.
-    void put_data(std::span<const std::uint8_t> data) noexcept {
-        if (!fits(detail::count32(data.size()))) return;
-        auto g = settle(Refusal::out_of_room);
-        oer_put_data(&s_, data.data(), detail::count32(data.size()));
+    LIBASN1_INLINE void put_data(std::span<const std::uint8_t> data) noexcept {
+        take_up();
+        end(kernel::put_data(cur_, data.data(), detail::count32(data.size())));
     }
     // Writes a preamble (bitmap with the marker, then the extension length for an
-    // extensible type). Updates `ext` as oer_put_extension does.
-    void put_extension(ASN1_Extension &ext) noexcept {
+    // extensible type), or nothing when it does not fit in the span. Updates `ext` as
+    // oer_put_extension does.
+    LIBASN1_INLINE void put_extension(ASN1_Extension &ext) noexcept {
+        take_up();
         const std::uint32_t marker = ext.ellipses != 0 ? 1u : 0u;
         std::uint32_t octets = detail::oer_value_octets(ext.options + marker);
         if (marker != 0) octets += detail::oer_length_octets(ext.length & 0x7fffu);
         if (!fits(octets)) return;
-        auto g = settle(ext.options + marker > 64 ? Refusal::argument : Refusal::out_of_room);
-        oer_put_extension(&s_, &ext);
+        end_keeping(oer_rules::put_extension(cur_, ext, trace_));
     }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
-    void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min, std::uint32_t max) noexcept {
-        const std::uint32_t len = detail::count32(octets.size());
-        const bool fixed = min >= max;
-        if (max != 0 && (len > max || (fixed && len != max) || (!fixed && len > 0xffffu))) {
-            auto g = settle(Refusal::constraint);
-            oer_put_octet_stream(&s_, octets.data(), len, min, max);  // refuses it
-            return;
-        }
-        const std::uint32_t head = !fixed ? detail::oer_length_octets(len) : 0u;
-        if (max != 0 && !fits(static_cast<std::uint64_t>(head) + len)) return;
-        auto g = settle(Refusal::out_of_room);
-        oer_put_octet_stream(&s_, octets.data(), len, min, max);
+    LIBASN1_INLINE void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min,
+                                         std::uint32_t max) noexcept {
+        take_up();
+        end(oer_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max, trace_));
     }
     // Writes a bit string of bs.max bits as ceil(bs.max / 8) octets.
-    void put_bitstream(const ASN1_BitStream &bs) noexcept {
-        if (!fits(detail::oer_value_octets(bs.max))) return;
-        auto g = settle(bs.max > 64 ? Refusal::argument : Refusal::out_of_room);
-        oer_put_bitstream(&s_, &bs);
+    LIBASN1_INLINE void put_bitstream(const ASN1_BitStream &bs) noexcept {
+        take_up();
+        end(oer_rules::put_bitstream(cur_, bs));
     }
 
     // The octets written so far.
-    [[nodiscard]] std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
+    [[nodiscard]] LIBASN1_INLINE std::span<const std::uint8_t> written() const noexcept { return {s_.buf, size()}; }
 
     // ---- standard X.696 forms
-    // Each forwards to the oer_x696.h call of the same meaning. Those writers test the
-    // bound themselves (it lies within the span) and refuse all or nothing; the members
-    // add only the checks of a span against the count it claims.
+    // The rules of the oer_x696.h calls of the same meaning, all or nothing; a span
+    // shorter than the count it comes with is refused (argument).
 
     // Length determinant of `len`; returns the octets written (0 when refused).
-    std::uint32_t put_length_determinant(std::uint32_t len) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        return oer_put_length_determinant(&s_, len);
+    LIBASN1_INLINE std::uint32_t put_length_determinant(std::uint32_t len) noexcept {
+        take_up();
+        std::uint32_t octets = 0;
+        return end(oer_rules::put_length_determinant(cur_, len, octets)) ? octets : 0u;
     }
     // INTEGER (lb..ub): the value in the fixed size the constraint gives.
-    void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
-        auto g = settle(unless(lb <= v && v <= ub));
-        oer_put_int(&s_, v, lb, ub);
+    LIBASN1_INLINE void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
+        take_up();
+        end(oer_rules::put_int(cur_, v, lb, ub));
     }
-    void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept {
-        auto g = settle(unless(lb <= v && v <= ub));
-        oer_put_uint(&s_, v, lb, ub);
+    LIBASN1_INLINE void put_uint(std::uint64_t v, std::uint64_t lb, std::uint64_t ub) noexcept {
+        take_up();
+        end(oer_rules::put_uint(cur_, v, lb, ub));
     }
     // INTEGER (lb..MAX): a length and the fewest octets.
-    void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
-        auto g = settle(unless(v >= lb));
-        oer_put_semi_int(&s_, v, lb);
+    LIBASN1_INLINE void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
+        take_up();
+        end(oer_rules::put_semi_int(cur_, v, lb));
     }
-    void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
-        auto g = settle(unless(v >= lb));
-        oer_put_semi_uint(&s_, v, lb);
+    LIBASN1_INLINE void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
+        take_up();
+        end(oer_rules::put_semi_uint(cur_, v, lb));
     }
     // INTEGER without constraint.
-    void put_unconstrained_int(std::int64_t v) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        oer_put_unconstrained_int(&s_, v);
+    LIBASN1_INLINE void put_unconstrained_int(std::int64_t v) noexcept {
+        take_up();
+        end(oer_rules::put_unconstrained_int(cur_, v));
     }
     // INTEGER (lb..ub, ...): written as unconstrained.
-    void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        oer_put_int_ext(&s_, v, lb, ub);
+    LIBASN1_INLINE void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
+        (void)lb;
+        (void)ub;
+        put_unconstrained_int(v);
     }
-    void put_boolean(bool v) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        oer_put_boolean(&s_, v ? 1u : 0u);
+    LIBASN1_INLINE void put_boolean(bool v) noexcept {
+        take_up();
+        end(oer_rules::put_boolean(cur_, v));
     }
     // ENUMERATED by its numeric value.
-    void put_enumerated(std::int64_t value) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        oer_put_enumerated(&s_, value);
+    LIBASN1_INLINE void put_enumerated(std::int64_t value) noexcept {
+        take_up();
+        end(oer_rules::put_enumerated(cur_, value));
     }
     // BIT STRING of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
-    void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
-        if (bits.size() < nbits / 8u + (nbits % 8u != 0 ? 1u : 0u)) return refuse(Refusal::argument);
-        auto g = settle(unless(in_size(nbits, size)));
-        oer_put_bit_string(&s_, bits.data(), nbits, size.lb, size.ub, size.ext ? 1u : 0u);
+    LIBASN1_INLINE void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
+        take_up();
+        if (bits.size() < oer_rules::bit_octets(nbits)) return refuse(Refusal::argument);
+        end(oer_rules::put_bit_string(cur_, bits.data(), nbits, size.lb, size.ub, size.ext ? 1u : 0u));
     }
-    void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
-        auto g = settle(unless(in_size(octets.size(), size)));
-        oer_put_octet_string(&s_, octets.data(), detail::count32(octets.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    LIBASN1_INLINE void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
+        put_run(octets.data(), octets.size(), size, oer_rules::Alphabet::any);
     }
-    void put_ia5_string(std::string_view s, Size size) noexcept {
-        auto g = settle(unless(in_size(s.size(), size) && all_of(s, ia5)));
-        oer_put_ia5_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    LIBASN1_INLINE void put_ia5_string(std::string_view s, Size size) noexcept {
+        put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), size, oer_rules::Alphabet::ia5);
     }
-    void put_visible_string(std::string_view s, Size size) noexcept {
-        auto g = settle(unless(in_size(s.size(), size) && all_of(s, visible)));
-        oer_put_visible_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    LIBASN1_INLINE void put_visible_string(std::string_view s, Size size) noexcept {
+        put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), size, oer_rules::Alphabet::visible);
     }
-    void put_numeric_string(std::string_view s, Size size) noexcept {
-        auto g = settle(unless(in_size(s.size(), size) && all_of(s, numeric)));
-        oer_put_numeric_string(&s_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    LIBASN1_INLINE void put_numeric_string(std::string_view s, Size size) noexcept {
+        put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), size, oer_rules::Alphabet::numeric);
     }
     // UTF8String: the octets of `s`, not checked.
-    void put_utf8_string(std::string_view s) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        oer_put_utf8_string(&s_, reinterpret_cast<const std::uint8_t *>(s.data()), detail::count32(s.size()));
+    LIBASN1_INLINE void put_utf8_string(std::string_view s) noexcept {
+        put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), unbounded, oer_rules::Alphabet::any);
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
-    void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
-                      std::uint32_t noptional) noexcept {
-        if (presence.size() < noptional / 8u + (noptional % 8u != 0 ? 1u : 0u)) return refuse(Refusal::argument);
-        auto g = settle(extended && !ext ? Refusal::argument : Refusal::out_of_room);
-        oer_put_preamble(&s_, ext ? 1u : 0u, extended ? 1u : 0u, presence.data(), noptional);
+    LIBASN1_INLINE void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
+                                     std::uint32_t noptional) noexcept {
+        take_up();
+        if (presence.size() < oer_rules::bit_octets(noptional)) return refuse(Refusal::argument);
+        end(oer_rules::put_preamble(cur_, ext, extended, presence.data(), noptional));
     }
     // Extension-addition bitmap of `n` bits from `present`.
-    void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
-        if (present.size() < n / 8u + (n % 8u != 0 ? 1u : 0u)) return refuse(Refusal::argument);
-        auto g = settle(n == 0 ? Refusal::argument : Refusal::out_of_room);
-        oer_put_extension_bitmap(&s_, present.data(), n);
+    LIBASN1_INLINE void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
+        take_up();
+        if (present.size() < oer_rules::bit_octets(n)) return refuse(Refusal::argument);
+        end(oer_rules::put_extension_bitmap(cur_, present.data(), n));
     }
     // Quantity of a SEQUENCE OF / SET OF.
-    void put_count(std::uint32_t n) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        oer_put_count(&s_, n);
+    LIBASN1_INLINE void put_count(std::uint32_t n) noexcept {
+        take_up();
+        end(oer_rules::put_count(cur_, n));
     }
     // CHOICE tag: class (ASN1_TAG_*) and number.
-    void put_choice_tag(std::uint32_t tag_class, std::uint32_t number) noexcept {
-        auto g = settle(tag_class > ASN1_TAG_PRIVATE ? Refusal::argument : Refusal::out_of_room);
-        oer_put_choice_tag(&s_, tag_class, number);
+    LIBASN1_INLINE void put_choice_tag(std::uint32_t tag_class, std::uint32_t number) noexcept {
+        take_up();
+        end(oer_rules::put_choice_tag(cur_, tag_class, number));
     }
-    // Open type holding what `inner` has written.
-    void put_open_type(const Writer &inner) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        oer_put_open_type(&s_, inner.native());
+    // Open type holding what `inner` has written (nothing for an inner writer over an
+    // empty span).
+    LIBASN1_INLINE void put_open_type(const Writer &inner) noexcept {
+        take_up();
+        const ASN1_Stream &in = *inner.native();
+        if (in.buf == nullptr || in.ptr == nullptr) return;
+        end(oer_rules::put_open_type(cur_, in));
     }
     // Open type holding `octets`.
-    void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        oer_put_open_octets(&s_, octets.data(), detail::count32(octets.size()));
+    LIBASN1_INLINE void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
+        take_up();
+        end(oer_rules::put_open_octets(cur_, octets.data(), detail::count32(octets.size())));
     }
 
 private:
+    LIBASN1_INLINE void take_up() noexcept {
+        if (lent_) [[unlikely]]
+            cur_ = impl::take_up<kernel::OerOut>(s_);
+    }
+    // Ends an operation: the record takes the cursor, or a refusal its reason (a refused
+    // writer rule has written and moved nothing). Returns the acceptance.
+    LIBASN1_INLINE bool end(kernel::Why w) noexcept {
+        if (w == kernel::Why::none) [[likely]] {
+            cur_.commit(s_);
+            return true;
+        }
+        refuse(w);
+        return false;
+    }
+    // Ends a compact composite, which keeps the transfers it made.
+    LIBASN1_INLINE void end_keeping(kernel::Why w) noexcept {
+        cur_.commit(s_);
+        if (w != kernel::Why::none) [[unlikely]]
+            refuse(w);
+    }
+    LIBASN1_INLINE void put_run(const std::uint8_t *data, std::size_t len, Size size, oer_rules::Alphabet a) noexcept {
+        take_up();
+        end(oer_rules::put_run(cur_, data, detail::count32(len), size.lb, size.ub, size.ext ? 1u : 0u, a));
+    }
     // True when `octets` more octets fit in the span; otherwise marks the refusal.
-    bool fits(std::uint64_t octets) noexcept {
+    LIBASN1_INLINE bool fits(std::uint64_t octets) noexcept {
         if (cursor_offset() + octets <= room_) return true;
         refuse(Refusal::out_of_room);
         return false;
     }
 
+    kernel::OerOut cur_{};
     std::uint32_t room_ = 0;  // octets in the span
+    std::uint8_t trace_ = 0;  // the trace level when the span was bound
 };
 
 // Reads OER fields from a span; never writes to it. Pass a span of exactly the message:
@@ -199,147 +244,255 @@ private:
 // outside it is touched, whatever the octets say.
 class Reader : public detail::StreamBase {
 public:
-    explicit Reader(std::span<const std::uint8_t> in) noexcept {
-        // The C API takes a non-const buffer for both directions; readers only read it.
-        if (!in.empty()) oer_init_stream(&s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+    LIBASN1_INLINE explicit Reader(std::span<const std::uint8_t> in) noexcept : trace_(_asn1_debug_on_) {
+        // The record type takes a non-const buffer for both directions; readers only read it.
+        if (!in.empty()) impl::bind(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+        cur_ = impl::take_up<kernel::OerIn>(s_);
         refuse_if_unbound();
     }
 
     // True when nothing is left to read.
-    [[nodiscard]] bool at_end() const noexcept { return remaining_bits() == 0; }
+    [[nodiscard]] LIBASN1_INLINE bool at_end() const noexcept { return remaining_bits() == 0; }
     // Bits left to read: 8 per octet left in the span (fewer when the values read so far
     // counted more bits than the octets they took).
-    [[nodiscard]] std::uint32_t remaining() const noexcept { return remaining_bits(); }
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t remaining() const noexcept { return remaining_bits(); }
     // Moves `bits` on without reading them (bits, as get_ext_skip), all or nothing: past
     // the end of the span it is refused (out_of_room) and nothing moves. Returns true when
     // it moved.
-    bool skip(std::uint32_t bits) noexcept { return skip_bits(bits); }
+    LIBASN1_INLINE bool skip(std::uint32_t bits) noexcept {
+        const bool moved = skip_bits(bits);
+        cur_ = impl::take_up<kernel::OerIn>(s_);
+        return moved;
+    }
 
     // Reads a length determinant into `value`; returns the octets read, 0 when refused.
-    [[nodiscard]] std::uint32_t get_length(std::uint32_t &value) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        return oer_get_length(&s_, &value);
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_length(std::uint32_t &value) noexcept {
+        take_up();
+        std::uint32_t len = 0, octets = 0;
+        if (!end(kernel::get_length(cur_, len, octets)) || octets == 0) return 0;
+        value = len;
+        return octets;
     }
     // Reads ceil(size / 8) octets big-endian; 0 when refused.
-    [[nodiscard]] std::uint64_t get_value(std::uint32_t size) noexcept {
-        auto g = settle(size > 64 ? Refusal::argument : Refusal::out_of_room);
-        return oer_get_value(&s_, size);
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t get_value(std::uint32_t size) noexcept {
+        take_up();
+        std::uint64_t v = 0;
+        return end(oer_rules::value_why(kernel::get_value(cur_, size, v), size)) ? v : 0u;
     }
     // Copies out.size() octets into `out`; returns that count, 0 when refused.
-    [[nodiscard]] std::uint32_t get_data(std::span<std::uint8_t> out) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        return oer_get_data(&s_, out.data(), detail::count32(out.size()));
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_data(std::span<std::uint8_t> out) noexcept {
+        take_up();
+        std::uint32_t got = 0;
+        return end(kernel::get_data(cur_, out.data(), detail::count32(out.size()), got)) ? got : 0u;
     }
     // Reads a preamble of `noptions` optional fields, with the marker when `extensible`.
-    std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
-        const std::uint64_t width = static_cast<std::uint64_t>(noptions) + (extensible ? 1u : 0u);
-        auto g = settle(width == 0 || width > 64 ? Refusal::argument : Refusal::out_of_room);
-        return oer_get_extension(&s_, &ext, noptions, extensible ? 1u : 0u);
+    // Keeps what it read when its second transfer (the extension length) is refused.
+    LIBASN1_INLINE std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
+        take_up();
+        std::uint32_t width = 0;
+        const kernel::Why w = oer_rules::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, trace_, width);
+        cur_.commit(s_);
+        if (w != kernel::Why::none) [[unlikely]]
+            refuse(w);
+        return width;
     }
     // Reads an extension length determinant (when ext's marker is set).
-    std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
-        auto g = settle(Refusal::out_of_room);
-        return oer_get_ext_length(&s_, &ext);
+    LIBASN1_INLINE std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
+        take_up();
+        std::uint32_t len = 0;
+        return end(oer_rules::get_ext_length(cur_, ext, len)) ? len : 0u;
     }
     // Skips ext.length bits of extension additions; returns the bits skipped. A skip past
     // the end of the span is refused (out_of_room): nothing moves, the result is 0.
-    std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept { return skip_bits(ext.length) ? ext.length : 0u; }
+    LIBASN1_INLINE std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept {
+        return skip(ext.length) ? ext.length : 0u;
+    }
     // Reads an octet string with the size constraint min..max into `out`; returns the
     // octets read. `out` must hold `max` octets, else the read is refused (argument). A
     // length above `max` is refused as `constraint`.
-    [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
-                                                 std::uint32_t max) noexcept {
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
+                                                                std::uint32_t max) noexcept {
+        take_up();
         if (out.size() < max) {
             refuse(Refusal::argument);
             return 0;
         }
-        ASN1_Stream before = s_;
-        auto g = settle(Refusal::out_of_room);
-        const std::uint32_t n = oer_get_octet_stream(&s_, out.data(), min, max);
-        // Read the determinant again to tell a length above `max` from a truncated string.
-        std::uint32_t len = 0;
-        if (g.refused() && min < max && oer_get_length(&before, &len) != 0 && len > max) g.fix(Refusal::constraint);
-        return n;
+        std::uint32_t got = 0;
+        return end(oer_rules::get_octet_stream(cur_, out.data(), min, max, trace_, got)) ? got : 0u;
     }
-    // Reads a bit string of `max` bits into `bs`; returns `max`.
-    std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
-        auto g = settle(max > 64 ? Refusal::argument : Refusal::out_of_room);
-        return oer_get_bitstream(&s_, &bs, max);
+    // Reads a bit string of `max` bits into `bs`; returns `max` (a refused read stores 0).
+    LIBASN1_INLINE std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
+        take_up();
+        std::uint64_t result = 0;
+        end(oer_rules::get_bitstream(cur_, bs, max, result));
+        return result;
     }
 
     // ---- standard X.696 forms
-    // Each forwards to the oer_x696.h call of the same meaning; destination spans give the
-    // room. A refusal sets the error flag, moves nothing and leaves the destination as it was.
+    // The rules of the oer_x696.h calls of the same meaning; destination spans give the
+    // room. A refusal sets the error flag with its reason, moves nothing and leaves the
+    // destination as it was.
 
     // Reads a length determinant into `len`; returns its octets (0 when refused).
-    std::uint32_t get_length_determinant(std::uint32_t &len) noexcept { return oer_get_length_determinant(&s_, &len); }
-    [[nodiscard]] std::int64_t get_int(std::int64_t lb, std::int64_t ub) noexcept { return oer_get_int(&s_, lb, ub); }
-    [[nodiscard]] std::uint64_t get_uint(std::uint64_t lb, std::uint64_t ub) noexcept {
-        return oer_get_uint(&s_, lb, ub);
+    LIBASN1_INLINE std::uint32_t get_length_determinant(std::uint32_t &len) noexcept {
+        take_up();
+        std::uint32_t v = 0, octets = 0;
+        if (!end(oer_rules::get_length_determinant(cur_, v, octets))) return 0;
+        len = v;
+        return octets;
     }
-    [[nodiscard]] std::int64_t get_semi_int(std::int64_t lb) noexcept { return oer_get_semi_int(&s_, lb); }
-    [[nodiscard]] std::uint64_t get_semi_uint(std::uint64_t lb) noexcept { return oer_get_semi_uint(&s_, lb); }
-    [[nodiscard]] std::int64_t get_unconstrained_int() noexcept { return oer_get_unconstrained_int(&s_); }
-    [[nodiscard]] std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
-        return oer_get_int_ext(&s_, lb, ub);
+    [[nodiscard]] LIBASN1_INLINE std::int64_t get_int(std::int64_t lb, std::int64_t ub) noexcept {
+        take_up();
+        std::int64_t v = 0;
+        return end(oer_rules::get_int(cur_, lb, ub, v)) ? v : 0;
     }
-    [[nodiscard]] bool get_boolean() noexcept { return oer_get_boolean(&s_) != 0; }
-    [[nodiscard]] std::int64_t get_enumerated() noexcept { return oer_get_enumerated(&s_); }
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t get_uint(std::uint64_t lb, std::uint64_t ub) noexcept {
+        take_up();
+        std::uint64_t v = 0;
+        return end(oer_rules::get_uint(cur_, lb, ub, v)) ? v : 0u;
+    }
+    [[nodiscard]] LIBASN1_INLINE std::int64_t get_semi_int(std::int64_t lb) noexcept {
+        take_up();
+        std::int64_t v = 0;
+        return end(oer_rules::get_semi_int(cur_, lb, v)) ? v : 0;
+    }
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
+        take_up();
+        std::uint64_t v = 0;
+        return end(oer_rules::get_semi_uint(cur_, lb, v)) ? v : 0u;
+    }
+    [[nodiscard]] LIBASN1_INLINE std::int64_t get_unconstrained_int() noexcept {
+        take_up();
+        std::int64_t v = 0;
+        return end(oer_rules::get_unconstrained_int(cur_, v)) ? v : 0;
+    }
+    [[nodiscard]] LIBASN1_INLINE std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
+        (void)lb;
+        (void)ub;
+        return get_unconstrained_int();
+    }
+    [[nodiscard]] LIBASN1_INLINE bool get_boolean() noexcept {
+        take_up();
+        bool v = false;
+        return end(oer_rules::get_boolean(cur_, v)) && v;
+    }
+    [[nodiscard]] LIBASN1_INLINE std::int64_t get_enumerated() noexcept {
+        take_up();
+        std::int64_t v = 0;
+        return end(oer_rules::get_enumerated(cur_, v)) ? v : 0;
+    }
     // Reads a bit string into `out` (room for 8 * out.size() bits); returns its size in bits.
-    [[nodiscard]] std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
-        const std::size_t room = out.size() > 0xffffffffu / 8u ? 0xffffffffu : out.size() * 8u;
-        return oer_get_bit_string(&s_, out.data(), static_cast<std::uint32_t>(room), size.lb, size.ub,
-                                  size.ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
+        take_up();
+        std::uint32_t n = 0;
+        return end(oer_rules::get_bit_string(cur_, out.data(), room_bits(out.size()), size.lb, size.ub,
+                                             size.ext ? 1u : 0u, n))
+                   ? n
+                   : 0u;
     }
     // Reads an octet string into `out`; returns its length.
-    [[nodiscard]] std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
-        return oer_get_octet_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
+        return get_run(out.data(), out.size(), size, oer_rules::Alphabet::any);
     }
     // Character strings into `out`; return the characters read (no terminating 0).
-    [[nodiscard]] std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
-        return oer_get_ia5_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub, size.ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
+        return get_run(reinterpret_cast<std::uint8_t *>(out.data()), out.size(), size, oer_rules::Alphabet::ia5);
     }
-    [[nodiscard]] std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
-        return oer_get_visible_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                      size.ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
+        return get_run(reinterpret_cast<std::uint8_t *>(out.data()), out.size(), size, oer_rules::Alphabet::visible);
     }
-    [[nodiscard]] std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
-        return oer_get_numeric_string(&s_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                      size.ext ? 1u : 0u);
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
+        return get_run(reinterpret_cast<std::uint8_t *>(out.data()), out.size(), size, oer_rules::Alphabet::numeric);
     }
-    [[nodiscard]] std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
-        return oer_get_utf8_string(&s_, out.data(), detail::count32(out.size()));
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
+        return get_run(out.data(), out.size(), unbounded, oer_rules::Alphabet::any);
     }
-    // Reads a preamble into `presence`; returns the extension bit.
-    bool get_preamble(bool ext, std::span<std::uint8_t> presence, std::uint32_t noptional) noexcept {
-        if (presence.size() < noptional / 8u + (noptional % 8u != 0 ? 1u : 0u)) {
-            s_.error = 1;
+    // Reads a preamble into `presence`; returns the extension bit. A span shorter than
+    // the presence bits is refused (argument).
+    LIBASN1_INLINE bool get_preamble(bool ext, std::span<std::uint8_t> presence, std::uint32_t noptional) noexcept {
+        take_up();
+        if (presence.size() < oer_rules::bit_octets(noptional)) {
+            refuse(Refusal::argument);
             return false;
         }
-        return oer_get_preamble(&s_, ext ? 1u : 0u, presence.data(), noptional) != 0;
+        bool extended = false;
+        return end(oer_rules::get_preamble(cur_, ext, presence.data(), noptional, extended)) && extended;
     }
     // Reads an extension-addition bitmap into `present` (room for 8 * present.size()
     // bits); returns the number of additions it lists.
-    std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
-        const std::size_t room = present.size() > 0xffffffffu / 8u ? 0xffffffffu : present.size() * 8u;
-        return oer_get_extension_bitmap(&s_, present.data(), static_cast<std::uint32_t>(room));
+    LIBASN1_INLINE std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
+        take_up();
+        std::uint32_t n = 0;
+        return end(oer_rules::get_extension_bitmap(cur_, present.data(), room_bits(present.size()), n)) ? n : 0u;
     }
     // Quantity of a SEQUENCE OF / SET OF.
-    [[nodiscard]] std::uint32_t get_count() noexcept { return oer_get_count(&s_); }
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_count() noexcept {
+        take_up();
+        std::uint32_t n = 0;
+        return end(oer_rules::get_count(cur_, n)) ? n : 0u;
+    }
     // CHOICE tag: returns the number, stores the class.
-    [[nodiscard]] std::uint32_t get_choice_tag(std::uint32_t &tag_class) noexcept {
-        return oer_get_choice_tag(&s_, &tag_class);
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_choice_tag(std::uint32_t &tag_class) noexcept {
+        take_up();
+        std::uint32_t cls = 0, number = 0;
+        if (!end(oer_rules::get_choice_tag(cur_, cls, number))) return 0;
+        tag_class = cls;
+        return number;
     }
     // A reader over exactly the next open type's octets, in place; this reader moves past
-    // them. On refusal the returned reader starts refused.
-    [[nodiscard]] Reader get_open_type() noexcept {
+    // them. On refusal the returned reader starts refused, with the same reason.
+    [[nodiscard]] LIBASN1_INLINE Reader get_open_type() noexcept {
+        take_up();
+        const std::uint8_t *content = nullptr;
+        std::uint32_t len = 0;
         Reader inner{};
-        if (oer_get_open_type(&s_, &inner.s_) == 0 && inner.s_.buf == nullptr) inner.s_.error = 1;
+        inner.trace_ = trace_;
+        const kernel::Why w = oer_rules::get_open_type(cur_, content, len);
+        if (!end(w)) {
+            inner.refuse(w);
+            return inner;
+        }
+        inner.s_ = oer_rules::open_view(content, len);
+        inner.cur_ = impl::take_up<kernel::OerIn>(inner.s_);
         return inner;
     }
 
 private:
     Reader() noexcept = default;
+
+    // Takes the record up again after native() lent it.
+    LIBASN1_INLINE void take_up() noexcept {
+        if (lent_) [[unlikely]]
+            cur_ = impl::take_up<kernel::OerIn>(s_);
+    }
+    // Ends an operation: the record takes the cursor, or a refusal its reason and the
+    // cursor goes back to where the operation began, which the record still holds (taking
+    // it up again costs only the refusal, where a copy would cost every operation).
+    // Returns the acceptance.
+    LIBASN1_INLINE bool end(kernel::Why w) noexcept {
+        if (w == kernel::Why::none) [[likely]] {
+            cur_.commit(s_);
+            return true;
+        }
+        cur_ = impl::take_up<kernel::OerIn>(s_);
+        refuse(w);
+        return false;
+    }
+    LIBASN1_INLINE std::uint32_t get_run(std::uint8_t *out, std::size_t room, Size size,
+                                         oer_rules::Alphabet a) noexcept {
+        take_up();
+        std::uint32_t len = 0;
+        return end(oer_rules::get_run(cur_, out, detail::count32(room), size.lb, size.ub, size.ext ? 1u : 0u, a, len))
+                   ? len
+                   : 0u;
+    }
+    // Bits a destination of `octets` octets holds, as a 32-bit count.
+    static constexpr std::uint32_t room_bits(std::size_t octets) noexcept {
+        return octets > 0xffffffffu / 8u ? 0xffffffffu : static_cast<std::uint32_t>(octets * 8u);
+    }
+
+    kernel::OerIn cur_{};
+    std::uint8_t trace_ = 0;  // the trace level when the span was bound
 };
 
 }  // namespace oer
