@@ -12,7 +12,9 @@ extern "C" {
 uint32_t uper_get_extension(ASN1_Stream *uper, ASN1_Extension *ext, uint32_t noptions, uint32_t ellipses) {
     if (uper == nullptr || ext == nullptr) return 0;
     uint32_t fields = 0;
-    r::run_keeping<UperIn>(uper, [&](UperIn &c) { return r::get_extension(c, *ext, noptions, ellipses, fields); });
+    r::run_keeping<UperIn>(
+        uper, [&](UperIn & c)
+                  __attribute__((always_inline)) { return r::get_extension(c, *ext, noptions, ellipses, fields); });
     // Depends on the arguments only, whether or not the reads succeeded (0 when empty).
     return fields;
 }
@@ -24,7 +26,8 @@ uint32_t uper_get_ext_length(ASN1_Stream *uper, ASN1_Extension *ext) {
         return 0;
     }
     uint32_t len = 0;
-    r::run_keeping<UperIn>(uper, [&](UperIn &c) { return r::get_ext_length(c, *ext, len); });
+    r::run_keeping<UperIn>(
+        uper, [&](UperIn & c) __attribute__((always_inline)) { return r::get_ext_length(c, *ext, len); });
     return len;
 }
 

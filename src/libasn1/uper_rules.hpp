@@ -1111,12 +1111,14 @@ LIBASN1_INLINE Why get_bitstream(UperIn &c, ASN1_BitStream &bs, std::uint32_t ma
 
 // ---- the C functions ------------------------------------------------------------------------------
 // Each C function takes a cursor up from its stream, runs one rule and hands the stream
-// back. The stream's `error` is set on refusal and kept otherwise.
+// back. The stream's `error` is set on refusal and kept otherwise. The common case (a record
+// in its usual state, tracing off) runs on an untraced cursor taken up inline, so that the
+// trace paths drop out; the rest runs the same rule out of line on a traced cursor.
 
-// A standard form: the cursor is handed back only when the rule accepted.
+namespace detail {
+
 template <class Cursor, class Rule>
-inline bool run_all_or_nothing(ASN1_Stream *s, Rule &&rule) noexcept {
-    Cursor c(*s);
+LIBASN1_INLINE bool all_or_nothing_on(ASN1_Stream *s, Cursor c, Rule &rule) noexcept {
     if (rule(c) != Why::none) {
         s->error = 1;
         return false;
@@ -1124,15 +1126,39 @@ inline bool run_all_or_nothing(ASN1_Stream *s, Rule &&rule) noexcept {
     c.commit(*s);
     return true;
 }
+template <class Cursor, class Rule>
+[[gnu::noinline]] bool all_or_nothing_rare(ASN1_Stream *s, Rule &rule) noexcept {
+    return all_or_nothing_on(s, Cursor(*s), rule);
+}
+
+template <class Cursor, class Rule>
+LIBASN1_INLINE void keeping_on(ASN1_Stream *s, Cursor c, Rule &rule) noexcept {
+    const Why w = rule(c);
+    if (c.consumed() != s->consumed) c.commit(*s);
+    if (w != Why::none) s->error = 1;
+}
+template <class Cursor, class Rule>
+[[gnu::noinline]] void keeping_rare(ASN1_Stream *s, Rule &rule) noexcept {
+    keeping_on(s, Cursor(*s), rule);
+}
+
+}  // namespace detail
+
+// A standard form: the cursor is handed back only when the rule accepted.
+template <class Cursor, class Rule>
+inline bool run_all_or_nothing(ASN1_Stream *s, Rule &&rule) noexcept {
+    if (Cursor::plain(*s) && !kernel::trace_on()) [[likely]]
+        return detail::all_or_nothing_on(s, Cursor(*s, false), rule);
+    return detail::all_or_nothing_rare<Cursor>(s, rule);
+}
 
 // A compact form: the cursor is handed back as the rule left it (when it moved at all, so
 // that a form that moved nothing leaves the record exactly as it was).
 template <class Cursor, class Rule>
 inline void run_keeping(ASN1_Stream *s, Rule &&rule) noexcept {
-    Cursor c(*s);
-    const Why w = rule(c);
-    if (c.consumed() != s->consumed) c.commit(*s);
-    if (w != Why::none) s->error = 1;
+    if (Cursor::plain(*s) && !kernel::trace_on()) [[likely]]
+        return detail::keeping_on(s, Cursor(*s, false), rule);
+    detail::keeping_rare<Cursor>(s, rule);
 }
 
 }  // namespace asn1::uper_rules

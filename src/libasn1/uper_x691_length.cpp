@@ -14,7 +14,8 @@ extern "C" {
 uint32_t uper_put_length_part(ASN1_Stream *s, uint32_t remaining) {
     if (s == nullptr) return 0;
     uint32_t units = 0;
-    return r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::put_length_part(c, remaining, units); })
+    return r::run_all_or_nothing<UperOut>(
+               s, [&](UperOut & c) __attribute__((always_inline)) { return r::put_length_part(c, remaining, units); })
                ? units
                : 0;
 }
@@ -23,7 +24,9 @@ uint32_t uper_get_length_part(ASN1_Stream *s, uint32_t *more) {
     if (s == nullptr) return 0;
     uint32_t units = 0;
     bool m = false;
-    if (!r::run_all_or_nothing<UperIn>(s, [&](UperIn &c) { return r::get_length_part(c, units, m); })) return 0;
+    if (!r::run_all_or_nothing<UperIn>(
+            s, [&](UperIn & c) __attribute__((always_inline)) { return r::get_length_part(c, units, m); }))
+        return 0;
     if (more != nullptr) *more = m ? 1u : 0u;
     return units;
 }
@@ -34,7 +37,9 @@ uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, ui
     if (s == nullptr) return 0;
     uint32_t part = 0;
     bool m = false;
-    if (!r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::put_count(c, n, lb, ub, ext != 0, part, m); }))
+    if (!r::run_all_or_nothing<UperOut>(
+            s, [&](UperOut & c)
+                   __attribute__((always_inline)) { return r::put_count(c, n, lb, ub, ext != 0, part, m); }))
         return 0;
     if (more != nullptr) *more = m ? 1u : 0u;
     return part;
@@ -44,7 +49,9 @@ uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, 
     if (s == nullptr) return 0;
     uint32_t n = 0;
     bool m = false;
-    if (!r::run_all_or_nothing<UperIn>(s, [&](UperIn &c) { return r::get_count(c, lb, ub, ext != 0, n, m); })) return 0;
+    if (!r::run_all_or_nothing<UperIn>(
+            s, [&](UperIn & c) __attribute__((always_inline)) { return r::get_count(c, lb, ub, ext != 0, n, m); }))
+        return 0;
     if (more != nullptr) *more = m ? 1u : 0u;
     return n;
 }
@@ -54,7 +61,10 @@ uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, 
 uint32_t uper_complete_encoding(ASN1_Stream *s) {
     if (s == nullptr) return 0;
     uint32_t octets = 0;
-    return r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::complete_encoding(c, octets); }) ? octets : 0;
+    return r::run_all_or_nothing<UperOut>(
+               s, [&](UperOut & c) __attribute__((always_inline)) { return r::complete_encoding(c, octets); })
+               ? octets
+               : 0;
 }
 
 void uper_put_open_type(ASN1_Stream *s, const ASN1_Stream *inner) {
@@ -63,19 +73,23 @@ void uper_put_open_type(ASN1_Stream *s, const ASN1_Stream *inner) {
         s->error = 1;
         return;
     }
-    r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::put_open_type(c, inner->buf, inner->consumed); });
+    r::run_all_or_nothing<UperOut>(
+        s, [&](UperOut & c)
+               __attribute__((always_inline)) { return r::put_open_type(c, inner->buf, inner->consumed); });
 }
 
 void uper_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_t len) {
     if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::put_open_octets(c, octets, len); });
+    r::run_all_or_nothing<UperOut>(
+        s, [&](UperOut & c) __attribute__((always_inline)) { return r::put_open_octets(c, octets, len); });
 }
 
 uint32_t uper_get_open_type(ASN1_Stream *s, ASN1_Stream *inner) {
     if (s == nullptr) return 0;
     uint32_t len = 0, start_bit = 0;
     const uint8_t *start = nullptr;
-    if (!r::run_all_or_nothing<UperIn>(s, [&](UperIn &c) { return r::get_open_type(c, len, start, start_bit); }))
+    if (!r::run_all_or_nothing<UperIn>(
+            s, [&](UperIn & c) __attribute__((always_inline)) { return r::get_open_type(c, len, start, start_bit); }))
         return 0;
     if (inner != nullptr) *inner = r::open_view(start, start_bit, len);
     return len;

@@ -12,14 +12,17 @@ extern "C" {
 void uper_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence, uint32_t noptional) {
     if (s == nullptr) return;
     r::run_all_or_nothing<UperOut>(
-        s, [&](UperOut &c) { return r::put_preamble(c, ext != 0, extended != 0, presence, noptional); });
+        s, [&](UperOut & c) __attribute__((always_inline)) {
+            return r::put_preamble(c, ext != 0, extended != 0, presence, noptional);
+        });
 }
 
 uint32_t uper_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional) {
     if (s == nullptr) return 0;
     bool extended = false;
     return r::run_all_or_nothing<UperIn>(
-               s, [&](UperIn &c) { return r::get_preamble(c, ext != 0, presence, noptional, extended); }) &&
+               s, [&](UperIn & c) __attribute__((
+                      always_inline)) { return r::get_preamble(c, ext != 0, presence, noptional, extended); }) &&
                    extended
                ? 1u
                : 0u;
@@ -27,13 +30,16 @@ uint32_t uper_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint
 
 void uper_put_extension_bitmap(ASN1_Stream *s, const uint8_t *present, uint32_t n) {
     if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::put_extension_bitmap(c, present, n); });
+    r::run_all_or_nothing<UperOut>(
+        s, [&](UperOut & c) __attribute__((always_inline)) { return r::put_extension_bitmap(c, present, n); });
 }
 
 uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room) {
     if (s == nullptr) return 0;
     uint32_t n = 0;
-    return r::run_all_or_nothing<UperIn>(s, [&](UperIn &c) { return r::get_extension_bitmap(c, present, room, n); })
+    return r::run_all_or_nothing<UperIn>(
+               s, [&](UperIn & c)
+                      __attribute__((always_inline)) { return r::get_extension_bitmap(c, present, room, n); })
                ? n
                : 0;
 }

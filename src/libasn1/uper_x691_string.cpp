@@ -12,7 +12,9 @@ namespace {
 template <class A>
 void put_chars(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
     if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::put_chars<A>(c, chars, len, lb, ub, ext != 0); });
+    r::run_all_or_nothing<UperOut>(
+        s, [&](UperOut & c)
+               __attribute__((always_inline)) { return r::put_chars<A>(c, chars, len, lb, ub, ext != 0); });
 }
 
 template <class A>
@@ -20,7 +22,8 @@ uint32_t get_chars(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint
     if (s == nullptr) return 0;
     uint32_t n = 0;
     return r::run_all_or_nothing<UperIn>(
-               s, [&](UperIn &c) { return r::get_chars<A>(c, chars, room, lb, ub, ext != 0, n); })
+               s, [&](UperIn & c)
+                      __attribute__((always_inline)) { return r::get_chars<A>(c, chars, room, lb, ub, ext != 0, n); })
                ? n
                : 0;
 }
@@ -33,14 +36,17 @@ extern "C" {
 
 void uper_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub, uint32_t ext) {
     if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::put_bit_string(c, bits, nbits, lb, ub, ext != 0); });
+    r::run_all_or_nothing<UperOut>(
+        s, [&](UperOut & c)
+               __attribute__((always_inline)) { return r::put_bit_string(c, bits, nbits, lb, ub, ext != 0); });
 }
 
 uint32_t uper_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
     if (s == nullptr) return 0;
     uint32_t n = 0;
     return r::run_all_or_nothing<UperIn>(
-               s, [&](UperIn &c) { return r::get_bit_string(c, bits, room, lb, ub, ext != 0, n); })
+               s, [&](UperIn & c)
+                      __attribute__((always_inline)) { return r::get_bit_string(c, bits, room, lb, ub, ext != 0, n); })
                ? n
                : 0;
 }
@@ -50,15 +56,17 @@ uint32_t uper_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint3
 void uper_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
                            uint32_t ext) {
     if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(s,
-                                   [&](UperOut &c) { return r::put_octet_string(c, octets, len, lb, ub, ext != 0); });
+    r::run_all_or_nothing<UperOut>(
+        s, [&](UperOut & c)
+               __attribute__((always_inline)) { return r::put_octet_string(c, octets, len, lb, ub, ext != 0); });
 }
 
 uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
     if (s == nullptr) return 0;
     uint32_t n = 0;
     return r::run_all_or_nothing<UperIn>(
-               s, [&](UperIn &c) { return r::get_octet_string(c, octets, room, lb, ub, ext != 0, n); })
+               s, [&](UperIn & c) __attribute__((
+                      always_inline)) { return r::get_octet_string(c, octets, room, lb, ub, ext != 0, n); })
                ? n
                : 0;
 }
@@ -93,13 +101,17 @@ uint32_t uper_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uin
 
 void uper_put_utf8_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len) {
     if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(s, [&](UperOut &c) { return r::put_utf8_string(c, octets, len); });
+    r::run_all_or_nothing<UperOut>(
+        s, [&](UperOut & c) __attribute__((always_inline)) { return r::put_utf8_string(c, octets, len); });
 }
 
 uint32_t uper_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t room) {
     if (s == nullptr) return 0;
     uint32_t n = 0;
-    return r::run_all_or_nothing<UperIn>(s, [&](UperIn &c) { return r::get_utf8_string(c, octets, room, n); }) ? n : 0;
+    return r::run_all_or_nothing<UperIn>(
+               s, [&](UperIn & c) __attribute__((always_inline)) { return r::get_utf8_string(c, octets, room, n); })
+               ? n
+               : 0;
 }
 
 }  // extern "C"
