@@ -1322,7 +1322,6 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
         } else if (op.code == Code::rewind) {
             s = c_mark;
             o = p_mark;
-            kept = nullptr;  // an older copy need not know of a record handed out since
             c_ran = p_ran = true;
         } else {
             std::copy(c_buf.begin(), c_buf.end(), c_before.begin());

@@ -62,7 +62,11 @@ struct Writer {
     }
     void put_extension_bitmap(std::span<const uint8_t> p, uint32_t n) { uper_put_extension_bitmap(&s, p.data(), n); }
     uint32_t put_count(uint32_t n, asn1::Size z) {
-        if (asn1::detail::count_fragments(n, z)) {  // as the C++ member: a count taken whole
+        // As the C++ member: a count taken whole is refused when it needs fragments, 16K
+        // components or more in the general form (ub of 64K or more, or outside an
+        // extensible root).
+        const bool general = z.ub >= 65536u || (z.ext && (n < z.lb || n > z.ub));
+        if (general && n >= 16384u) {
             s.error = 1;
             return 0;
         }

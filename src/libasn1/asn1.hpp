@@ -102,13 +102,6 @@ constexpr std::uint32_t bound_bits(std::size_t octets) noexcept {
     return octets > (0xffffu - 1) / 8 ? 0xffffu : static_cast<std::uint32_t>(octets * 8 + 1);
 }
 
-// Whether a SEQUENCE OF count of `n` under `z` is written in fragments: in the general
-// form (ub of 64K or more, or a count outside an extensible root) from 16K on.
-constexpr bool count_fragments(std::uint32_t n, Size z) noexcept {
-    const bool general = z.ub >= 65536u || (z.ext && (n < z.lb || n > z.ub));
-    return general && n >= 16384u;
-}
-
 // A span length as the C API's 32-bit count (longer runs are refused by the bound anyway).
 constexpr std::uint32_t count32(std::size_t n) noexcept {
     return n > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(n);
@@ -150,48 +143,17 @@ public:
 
 protected:
     StreamBase() noexcept = default;
-
-    // Records the reason of a refusal. Made before a call into the C API and dropped
-    // after it: when the call turned `error` from 0 to 1 and no reason is stored yet, the
-    // reason becomes `likely` (or what fix() set meanwhile). Use: `auto g = settle(r);`
-    // then the C call.
-    class [[nodiscard]] Settle {
-    public:
-        Settle(StreamBase &b, Refusal likely) noexcept : b_(b), likely_(likely), was_ok_(b.s_.error == 0) {}
-        Settle(const Settle &) = delete;
-        Settle &operator=(const Settle &) = delete;
-        ~Settle() {
-            if (was_ok_ && b_.s_.error != 0 && b_.reason_ == Refusal::none) b_.reason_ = likely_;
-        }
-        // Changes the reason to record, once the call has told more.
-        void fix(Refusal r) noexcept { likely_ = r; }
-        // True when the call turned `error` on.
-        [[nodiscard]] bool refused() const noexcept { return was_ok_ && b_.s_.error != 0; }
-
-    private:
-        StreamBase &b_;
-        Refusal likely_;
-        bool was_ok_;
-    };
-    Settle settle(Refusal likely) noexcept { return Settle(*this, likely); }
-
-    // The likely reason of a standard-form writer's refusal: `constraint` when the value
-    // breaks the constraint the caller gave, `out_of_room` otherwise.
-    static constexpr Refusal unless(bool within_constraint) noexcept {
-        return within_constraint ? Refusal::out_of_room : Refusal::constraint;
+    StreamBase(const StreamBase &) noexcept = default;
+    // Assigning a copy (going back to a bookmark) keeps the mark that the record was handed
+    // out: a pointer from native() may still be in use, so members go on taking it up first.
+    StreamBase &operator=(const StreamBase &o) noexcept {
+        const bool lent = lent_ || o.lent_;
+        s_ = o.s_;
+        reason_ = o.reason_;
+        lent_ = lent;
+        return *this;
     }
-    // Whether a size of `n` units meets a size constraint.
-    static constexpr bool in_size(std::uint64_t n, Size z) noexcept { return z.ext || (n >= z.lb && n <= z.ub); }
-    // Whether every character of `s` is in the alphabet `in`.
-    template <class In>
-    static constexpr bool all_of(std::string_view s, In in) noexcept {
-        for (const char c : s)
-            if (!in(static_cast<unsigned char>(c))) return false;
-        return true;
-    }
-    static constexpr bool ia5(unsigned char c) noexcept { return c < 128; }
-    static constexpr bool visible(unsigned char c) noexcept { return c >= 32 && c <= 126; }
-    static constexpr bool numeric(unsigned char c) noexcept { return c == ' ' || (c >= '0' && c <= '9'); }
+    ~StreamBase() = default;
 
     // Refuses on the layer's own account: error set, `r` recorded if it is the first.
     void refuse(Refusal r) noexcept {
@@ -237,7 +199,8 @@ protected:
 
     ASN1_Stream s_{};
     Refusal reason_ = Refusal::none;
-    bool lent_ = false;  // native() handed the record out: members take it up again first
+    // native() handed the record out (or a writer was copied): members take it up first.
+    mutable bool lent_ = false;
 };
 
 static_assert(static_cast<Refusal>(kernel::Why::room) == Refusal::out_of_room &&

@@ -497,7 +497,8 @@ private:
 
 }  // namespace oer
 
-static_assert(std::is_trivially_copyable_v<oer::Writer> && std::is_trivially_copyable_v<oer::Reader>);
+static_assert(std::is_nothrow_copy_constructible_v<oer::Writer> && std::is_nothrow_copy_assignable_v<oer::Writer>);
+static_assert(std::is_nothrow_copy_constructible_v<oer::Reader> && std::is_nothrow_copy_assignable_v<oer::Reader>);
 
 }  // namespace asn1
 

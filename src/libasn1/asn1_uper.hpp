@@ -44,12 +44,20 @@ inline constexpr prezeroed_t prezeroed{};
 // bound record (native()) is current and the span holds every bit written, exactly as the
 // C calls would have left them. The trace level is read when the writer binds its span.
 //
-// The cursor keeps copies of the octets under it, so one writer writes a span at a time:
-// a copy of a writer is not a bookmark to write from again (a reader's copy is). To go
-// back, keep the record instead: `ASN1_Stream mark = *w.native();` ... `*w.native() =
-// mark;` (the next member takes the record up again).
+// The cursor keeps copies of the octets under it. A copy of a writer is a bookmark all the
+// same: once copied, the copy and the original take the record up again before each of
+// their members (as after native()), so either can go on writing, as a copied C record can.
 class Writer : public detail::StreamBase {
 public:
+    Writer(const Writer &o) noexcept : StreamBase(o), cur_(o.cur_) { lent_ = o.lent_ = true; }
+    Writer &operator=(const Writer &o) noexcept {
+        StreamBase::operator=(o);
+        cur_ = o.cur_;
+        lent_ = o.lent_ = true;
+        return *this;
+    }
+    ~Writer() = default;
+
     // Zeroes `out` and binds it with a bound of 8 x out.size() + 1 bits.
     LIBASN1_MEMBER explicit Writer(std::span<std::uint8_t> out) noexcept : Writer(zeroed(out), prezeroed) {}
     // Binds `out`, which the caller has zeroed, without clearing it.
@@ -561,7 +569,8 @@ private:
 
 }  // namespace uper
 
-static_assert(std::is_trivially_copyable_v<uper::Writer> && std::is_trivially_copyable_v<uper::Reader>);
+static_assert(std::is_nothrow_copy_constructible_v<uper::Writer> && std::is_nothrow_copy_assignable_v<uper::Writer>);
+static_assert(std::is_nothrow_copy_constructible_v<uper::Reader> && std::is_nothrow_copy_assignable_v<uper::Reader>);
 
 }  // namespace asn1
 
