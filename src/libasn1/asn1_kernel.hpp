@@ -293,8 +293,8 @@ public:
             return;
         }
         const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
-        const std::uint64_t top = v << (64 - n);  // the field at the top, higher bits of v dropped
-        const std::uint64_t a = top >> off;       // its bits in word j
+        const std::uint64_t top = v << (64 - n);           // the field at the top, higher bits of v dropped
+        const std::uint64_t a = top >> off;                // its bits in word j
         const std::uint64_t b = (top << 1) << (63 - off);  // those past word j (none when off + n <= 64)
         if (roomy() || j + 1 < words_) [[likely]] {
             if (j != cj_) [[unlikely]]
