@@ -222,11 +222,12 @@ LIBASN1_INLINE UperPlace uper_place(const ASN1_Stream &s) noexcept {
 // The bound buffer is seen as 8-octet words at buf + 8i, the last one partial when the
 // buffer is not a multiple of 8 octets. The cursor keeps a copy of the word under the
 // cursor and of the next one; a field is ORed into both copies and both are stored, whole
-// words at their own addresses (a partial word as 4-, 2- and 1-octet pieces at fixed
-// offsets). The buffer is loaded only when the cursor enters a word it has no copy of, and
-// then with the same addresses and sizes as the stores before, so a load never waits on a
-// store it only partly overlaps. After every transfer the buffer holds every bit written:
-// the copies only save loads.
+// words at their own addresses. The buffer is loaded only when the cursor enters a word it
+// has no copy of, and then with the same addresses and sizes as the stores before, so a
+// load never waits on a store it only partly overlaps. Where the next word is the partial
+// one (or none), the field goes straight into the buffer instead, the partial word as 4-,
+// 2- and 1-octet pieces at fixed offsets, loaded and stored only by a field that reaches
+// it. After every transfer the buffer holds every bit written: the copies only save loads.
 //
 // One cursor writes a stream at a time: octets changed behind a cursor's back (other than
 // through a new cursor taken up from the record) may be overwritten from its copies.
