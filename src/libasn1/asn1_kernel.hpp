@@ -222,11 +222,12 @@ LIBASN1_INLINE UperPlace uper_place(const ASN1_Stream &s) noexcept {
 // The bound buffer is seen as 8-octet words at buf + 8i, the last one partial when the
 // buffer is not a multiple of 8 octets. The cursor keeps a copy of the word under the
 // cursor and of the next one; a field is ORed into both copies and both are stored, whole
-// words at their own addresses (a partial word as 4-, 2- and 1-octet pieces at fixed
-// offsets). The buffer is loaded only when the cursor enters a word it has no copy of, and
-// then with the same addresses and sizes as the stores before, so a load never waits on a
-// store it only partly overlaps. After every transfer the buffer holds every bit written:
-// the copies only save loads.
+// words at their own addresses. The buffer is loaded only when the cursor enters a word it
+// has no copy of, and then with the same addresses and sizes as the stores before, so a
+// load never waits on a store it only partly overlaps. Where the next word is the partial
+// one (or none), the field goes straight into the buffer instead, the partial word as 4-,
+// 2- and 1-octet pieces at fixed offsets, loaded and stored only by a field that reaches
+// it. After every transfer the buffer holds every bit written: the copies only save loads.
 //
 // One cursor writes a stream at a time: octets changed behind a cursor's back (other than
 // through a new cursor taken up from the record) may be overwritten from its copies.
@@ -276,10 +277,11 @@ public:
     [[nodiscard]] std::uint32_t consumed() const noexcept { return pos_ + delta_; }
     [[nodiscard]] std::uint32_t max() const noexcept { return max_; }
 
-    // True when the two words from the cursor's are whole words: a field goes in with two
+    // True when 128 more bits fit: then any field of up to 64 bits fits, and the two words
+    // from the cursor's are whole words (end <= 8 nb + 1), so a field goes in with two
     // 8-octet loads at most and two 8-octet stores. (A caller that sees false may take a
-    // path of its own for the bound buffer's last 8 to 15 octets; put() serves both.)
-    [[nodiscard]] LIBASN1_INLINE bool in_whole_words() const noexcept { return (pos_ >> 6) + 1 < words_; }
+    // path of its own for the end of the bound buffer; put() serves both.)
+    [[nodiscard]] LIBASN1_INLINE bool roomy() const noexcept { return pos_ + 128 < end_; }
 
     // Writes the low `n` (0..64) bits of `v`; fits(n) holds.
     LIBASN1_INLINE void put(std::uint64_t v, std::uint32_t n) noexcept {
@@ -292,10 +294,10 @@ public:
             return;
         }
         const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
-        const std::uint64_t top = v << (64 - n);  // the field at the top, higher bits of v dropped
-        const std::uint64_t a = top >> off;       // its bits in word j
+        const std::uint64_t top = v << (64 - n);           // the field at the top, higher bits of v dropped
+        const std::uint64_t a = top >> off;                // its bits in word j
         const std::uint64_t b = (top << 1) << (63 - off);  // those past word j (none when off + n <= 64)
-        if (j + 1 < words_) [[likely]] {
+        if (roomy() || j + 1 < words_) [[likely]] {
             if (j != cj_) [[unlikely]]
                 enter(j);
             w0_ |= a;
@@ -478,6 +480,10 @@ public:
     [[nodiscard]] const std::uint8_t *cursor() const noexcept { return buf_ + (pos_ >> 3); }
     [[nodiscard]] std::uint32_t bit() const noexcept { return pos_ & 7u; }
 
+    // True when 64 more bits fit and the 8 octets from the cursor octet lie in the bound
+    // buffer (end <= 8 nb + 1): then any field of up to 64 bits fits and is one load.
+    [[nodiscard]] LIBASN1_INLINE bool roomy() const noexcept { return pos_ + 64 < end_; }
+
     // Reads `n` (0..64) bits; fits(n) holds.
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get(std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
@@ -489,9 +495,7 @@ public:
         }
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         std::uint64_t w;
-        // pos + 64 < end puts the 8 octets from the cursor octet inside the bound buffer
-        // (end <= 8 nb + 1), and the ninth too when the field reaches it.
-        if (pos_ + 64 < end_) [[likely]] {
+        if (roomy()) [[likely]] {  // the ninth octet too is inside when the field reaches it
             w = load_be64(buf_ + o) << sbit;
             if (sbit + n > 64) [[unlikely]]  // the ninth octet holds field bits: inside the bound
                 w |= static_cast<std::uint64_t>(buf_[o + 8]) >> (8 - sbit);
@@ -749,7 +753,7 @@ private:
 LIBASN1_INLINE Why put_bits(UperOut &c, std::uint64_t v, std::uint32_t n) noexcept {
     if (n > 64) [[unlikely]]
         return Why::none;
-    if (!c.fits(n)) [[unlikely]]
+    if (!c.roomy() && !c.fits(n)) [[unlikely]]  // (roomy: any n of 0..64 fits)
         return Why::room;
     c.put(v, n);
     return Why::none;
@@ -768,7 +772,7 @@ LIBASN1_INLINE Why get_bits(UperIn &c, std::uint32_t n, std::uint64_t &v) noexce
         v = 0;
         return Why::none;
     }
-    if (!c.fits(n)) [[unlikely]]
+    if (!c.roomy() && !c.fits(n)) [[unlikely]]  // (roomy: any n of 0..64 fits)
         return Why::room;
     v = c.get(n);
     return Why::none;

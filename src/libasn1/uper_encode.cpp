@@ -63,7 +63,7 @@ namespace {
     put_field(uper, c, value, nbits);
 }
 
-// The same in the bound buffer's last 8 to 15 octets (the two words there are not both
+// The same within 16 octets of the bound (the two words under the cursor may not both be
 // whole), on a record in the common state.
 [[gnu::noinline]] void put_field_end(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
     kernel::UperOut c = kernel::UperOut::of_plain(*uper, false);
@@ -79,7 +79,7 @@ void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
     if (nbits - 1u >= 64u || !kernel::UperOut::plain(*uper) || trace_basic()) [[unlikely]]
         return put_field_rare(uper, value, nbits);
     kernel::UperOut c = kernel::UperOut::of_plain(*uper, false);
-    if (!c.in_whole_words()) [[unlikely]]
+    if (!c.roomy()) [[unlikely]]
         return put_field_end(uper, value, nbits);
     put_field(uper, c, value, nbits);
 }
