@@ -57,6 +57,15 @@ enum class Why : std::uint8_t {
 // The trace level (asn1common.h); read once when a cursor is taken up.
 LIBASN1_INLINE bool trace_on() noexcept { return _asn1_debug_on_ != 0; }
 
+// `p`, with the optimiser kept from knowing where it points. The kernels form addresses from
+// run-time sizes that keep them inside the bound buffer; over a small array of known size,
+// GCC's bounds warnings would otherwise flag the branches another size would take.
+template <class T>
+LIBASN1_INLINE T *opaque(T *p) noexcept {
+    asm("" : "+r"(p));
+    return p;
+}
+
 // ---- big-endian access -----------------------------------------------------------------
 
 LIBASN1_INLINE std::uint64_t load_be64(const std::uint8_t *p) noexcept {
@@ -259,7 +268,7 @@ public:
     }
 
     // The stream record of this state (error 0).
-    [[nodiscard]] ASN1_Stream record() const noexcept {
+    [[nodiscard]] LIBASN1_INLINE ASN1_Stream record() const noexcept {
         ASN1_Stream s{};
         s.buf = buf_;
         s.ptr = buf_ + (pos_ >> 3);
@@ -286,13 +295,13 @@ public:
     // Writes the low `n` (0..64) bits of `v`; fits(n) holds.
     LIBASN1_INLINE void put(std::uint64_t v, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
-        if (n == 0) return;
-        if (trace_) [[unlikely]] {
+        if (trace_) [[unlikely]] {  // a field of 0 bits has its trace line too
             traced_put(record(), v, n);
             pos_ += n;
             cj_ = kNoWord;  // the C writer changed the buffer under the copies
             return;
         }
+        if (n == 0) return;
         const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
         const std::uint64_t top = v << (64 - n);           // the field at the top, higher bits of v dropped
         const std::uint64_t a = top >> off;                // its bits in word j
@@ -365,7 +374,7 @@ private:
 
     // Word i of the bound buffer.
     [[nodiscard]] LIBASN1_INLINE std::uint8_t *word(std::uint32_t i) const noexcept {
-        return buf_ + std::size_t{8} * i;
+        return opaque(buf_) + std::size_t{8} * i;
     }
     // The partial last word (tail_ octets at buf + 8 x words_), as a big-endian number whose
     // missing octets read 0: 4-, 2- and 1-octet pieces at fixed offsets, loaded and stored
@@ -461,7 +470,7 @@ public:
         s.consumed = static_cast<std::uint16_t>(pos_ + delta_);
     }
 
-    [[nodiscard]] ASN1_Stream record() const noexcept {
+    [[nodiscard]] LIBASN1_INLINE ASN1_Stream record() const noexcept {
         ASN1_Stream s{};
         s.buf = const_cast<std::uint8_t *>(buf_);
         s.ptr = const_cast<std::uint8_t *>(buf_) + (pos_ >> 3);
@@ -487,27 +496,28 @@ public:
     // Reads `n` (0..64) bits; fits(n) holds.
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get(std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
-        if (n == 0) return 0;
-        if (trace_) [[unlikely]] {
+        if (trace_) [[unlikely]] {  // a field of 0 bits has its trace line too
             const std::uint64_t v = traced_get(record(), n);
             pos_ += n;
             return v;
         }
+        if (n == 0) return 0;
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
+        const std::uint8_t *const b = opaque(buf_);
         std::uint64_t w;
         if (roomy()) [[likely]] {  // the ninth octet too is inside when the field reaches it
-            w = load_be64(buf_ + o) << sbit;
+            w = load_be64(b + o) << sbit;
             if (sbit + n > 64) [[unlikely]]  // the ninth octet holds field bits: inside the bound
-                w |= static_cast<std::uint64_t>(buf_[o + 8]) >> (8 - sbit);
+                w |= static_cast<std::uint64_t>(b[o + 8]) >> (8 - sbit);
         } else if (nb_ >= 8) {
             // The 8 octets from the cursor octet when they are inside (the ninth as above),
             // or else the last 8, which hold every bit of the field: a shift of at most 63.
             const std::uint32_t last = nb_ - 8, base = o < last ? o : last;
-            w = load_be64(buf_ + base) << (8 * (o - base) + sbit);
+            w = load_be64(b + base) << (8 * (o - base) + sbit);
             if (sbit + n > 64) [[unlikely]]  // only at base == o
-                w |= static_cast<std::uint64_t>(buf_[o + 8]) >> (8 - sbit);
+                w |= static_cast<std::uint64_t>(b[o + 8]) >> (8 - sbit);
         } else {
-            w = load_window(buf_, nb_) << (8 * o + sbit);  // the whole bound buffer
+            w = load_window(b, nb_) << (8 * o + sbit);  // the whole bound buffer
         }
         pos_ += n;
         return w >> (64 - n);
@@ -599,7 +609,7 @@ public:
         s.consumed = static_cast<std::uint16_t>(consumed_);
     }
     // The stream record of this state (error 0).
-    [[nodiscard]] ASN1_Stream record() const noexcept {
+    [[nodiscard]] LIBASN1_INLINE ASN1_Stream record() const noexcept {
         ASN1_Stream s{};
         s.buf = buf_;
         s.max = static_cast<std::uint16_t>(max_);
@@ -680,7 +690,7 @@ public:
         s.bit = bit_;
         s.consumed = static_cast<std::uint16_t>(consumed_);
     }
-    [[nodiscard]] ASN1_Stream record() const noexcept {
+    [[nodiscard]] LIBASN1_INLINE ASN1_Stream record() const noexcept {
         ASN1_Stream s{};
         s.buf = const_cast<std::uint8_t *>(buf_);
         s.max = static_cast<std::uint16_t>(max_);
