@@ -234,9 +234,11 @@ LIBASN1_INLINE UperPlace uper_place(const ASN1_Stream &s) noexcept {
 // words at their own addresses. The buffer is loaded only when the cursor enters a word it
 // has no copy of, and then with the same addresses and sizes as the stores before, so a
 // load never waits on a store it only partly overlaps. Where the next word is the partial
-// one (or none), the field goes straight into the buffer instead, the partial word as 4-,
-// 2- and 1-octet pieces at fixed offsets, loaded and stored only by a field that reaches
-// it. After every transfer the buffer holds every bit written: the copies only save loads.
+// one, the copies are kept all the same, the partial word loaded and stored as 4-, 2- and
+// 1-octet pieces at fixed offsets, and stored only by a field that reaches it. A writer
+// that has just zeroed the buffer itself starts with zero copies and loads nothing for
+// the first two words. After every transfer the buffer holds every bit written: the
+// copies only save loads.
 //
 // One cursor writes a stream at a time: octets changed behind a cursor's back (other than
 // through a new cursor taken up from the record) may be overwritten from its copies.
@@ -291,6 +293,20 @@ public:
     // 8-octet loads at most and two 8-octet stores. (A caller that sees false may take a
     // path of its own for the end of the bound buffer; put() serves both.)
     [[nodiscard]] LIBASN1_INLINE bool roomy() const noexcept { return pos_ + 128 < end_; }
+
+    // Puts the cursor back where `o`, a copy taken before a refused rule, stood. Only the
+    // position goes back: a refused rule wrote nothing, and the word copies mirror the
+    // buffer wherever the cursor stands, so the copy's other fields need not be kept.
+    LIBASN1_INLINE void back_to(const UperOut &o) noexcept { pos_ = o.pos_; }
+
+    // Tells the cursor, taken up at the start of a buffer its caller has just zeroed, that
+    // the buffer holds zeros: its copies of the first two words start as 0, unloaded.
+    LIBASN1_INLINE void start_zeroed() noexcept {
+        if (outside_ || trace_ || pos_ != 0) return;
+        w0_ = 0;
+        w1_ = 0;
+        cj_ = 0;
+    }
 
     // Writes the low `n` (0..64) bits of `v`; fits(n) holds.
     LIBASN1_INLINE void put(std::uint64_t v, std::uint32_t n) noexcept {
@@ -408,17 +424,30 @@ private:
         w1_ = load_be64(next_word(j));
         cj_ = j;
     }
-    // A field in the last 8 to 15 octets, where word j + 1 is partial or past the end: no
-    // copies are kept there (the buffer is up to date, and a load meets a store of its own
-    // address and size); the partial word is touched only by a field that reaches it.
+    // A field in the last 8 to 15 octets, where word j + 1 is the partial one (or none, its
+    // copy then 0), or in the partial word itself. The copies go on as in put(), the partial
+    // word's copy (missing octets 0) loaded and stored as its pieces; it is stored only by a
+    // field that reaches it.
     LIBASN1_INLINE void put_near_end(std::uint32_t j, bool cross, std::uint64_t a, std::uint64_t b) noexcept {
-        if (j < words_) {
-            store_be64(word(j), load_be64(word(j)) | a);
-            if (cross) store_tail(load_tail() | b);
-        } else {
-            store_tail(load_tail() | a);  // the field ends in this word
+        if (j < words_) {  // j is the last whole word
+            if (j != cj_) {
+                w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j));
+                w1_ = tail_ != 0 ? load_tail() : 0;
+                cj_ = j;
+            }
+            w0_ |= a;
+            w1_ |= b;  // (b is 0 unless the field crosses)
+            store_be64(word(j), w0_);
+            if (cross) store_tail(w1_);
+        } else {  // the field lies in the partial word; its copy is w0_
+            if (j != cj_) {
+                w0_ = j == cj_ + 1 ? w1_ : load_tail();
+                w1_ = 0;
+                cj_ = j;
+            }
+            w0_ |= a;
+            store_tail(w0_);
         }
-        cj_ = kNoWord;
     }
     // With tracing on, fields go through the traced C writer (which takes its own cursor,
     // untraced), on a copy of the record.

@@ -59,7 +59,10 @@ public:
     ~Writer() = default;
 
     // Zeroes `out` and binds it with a bound of 8 x out.size() + 1 bits.
-    LIBASN1_MEMBER explicit Writer(std::span<std::uint8_t> out) noexcept : Writer(zeroed(out), prezeroed) {}
+    // The cursor knows the span is zero and loads nothing of its first two words.
+    LIBASN1_MEMBER explicit Writer(std::span<std::uint8_t> out) noexcept : Writer(zeroed(out), prezeroed) {
+        cur_.start_zeroed();
+    }
     // Binds `out`, which the caller has zeroed, without clearing it.
     LIBASN1_MEMBER Writer(std::span<std::uint8_t> out, prezeroed_t) noexcept {
         bind_record(s_, out.data(), detail::bound_bits(out.size()));
@@ -232,8 +235,17 @@ public:
     }
 
 private:
-    static std::span<std::uint8_t> zeroed(std::span<std::uint8_t> out) noexcept {
-        if (!out.empty()) std::memset(out.data(), 0, out.size());
+    // A span of 8 to 16 octets (a small message and its spare octet) is cleared inline with
+    // two 8-octet stores; the cursor, starting with zero copies, never loads them back.
+    LIBASN1_INLINE static std::span<std::uint8_t> zeroed(std::span<std::uint8_t> out) noexcept {
+        const std::size_t n = out.size();
+        std::uint8_t *const p = kernel::opaque(out.data());
+        if (n >= 8 && n <= 16) {
+            std::memset(p, 0, 8);
+            std::memset(p + (n - 8), 0, 8);
+        } else if (n != 0) {
+            std::memset(p, 0, n);
+        }
         return out;
     }
     // A cursor taken up from a copy of the record, with every call in it inlined: a call
@@ -253,7 +265,7 @@ private:
     // (the rule wrote nothing). True when accepted.
     LIBASN1_MEMBER bool done(const kernel::UperOut &save, kernel::Why w) noexcept {
         if (w != kernel::Why::none) [[unlikely]] {
-            cur_ = save;
+            cur_.back_to(save);
             refuse(w);
             return false;
         }
