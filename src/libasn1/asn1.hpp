@@ -102,6 +102,21 @@ constexpr std::uint32_t bound_bits(std::size_t octets) noexcept {
     return octets > (0xffffu - 1) / 8 ? 0xffffu : static_cast<std::uint32_t>(octets * 8 + 1);
 }
 
+// Binds `p` to `s` with a bound of `max` bits and the codec's `align` (0 UPER, 2 OER), as
+// uper_init_stream() / oer_init_stream() do (ignored for a null `p` or a `max` of 0),
+// inline: the record is the class's, and its address must reach no call.
+[[gnu::always_inline]] inline void bind_record(ASN1_Stream &s, std::uint8_t *p, std::uint32_t max,
+                                               std::uint8_t align) noexcept {
+    if (p == nullptr || max == 0) return;
+    s.buf = p;
+    s.ptr = p;
+    s.align = align;
+    s.error = 0;
+    s.bit = 0;
+    s.max = static_cast<std::uint16_t>(max);
+    s.consumed = 0;
+}
+
 // A span length as the C API's 32-bit count (longer runs are refused by the bound anyway).
 constexpr std::uint32_t count32(std::size_t n) noexcept {
     return n > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(n);

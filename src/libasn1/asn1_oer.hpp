@@ -20,18 +20,6 @@ namespace asn1 {
 namespace oer {
 
 namespace impl {
-// Binds `p` with a bound of `max` bits as oer_init_stream does (ignored for a null `p`),
-// inline: the record's address goes to no call.
-LIBASN1_INLINE void bind(ASN1_Stream &s, std::uint8_t *p, std::uint32_t max) noexcept {
-    if (p == nullptr || max == 0) return;
-    s.buf = p;
-    s.ptr = p;
-    s.align = 2;
-    s.error = 0;
-    s.bit = 0;
-    s.max = static_cast<std::uint16_t>(max);
-    s.consumed = 0;
-}
 // A cursor taken up from a copy of `s`: the cursor's constructor may stay out of line, and
 // must then receive neither the class object nor its members.
 template <class Cursor>
@@ -48,7 +36,7 @@ public:
     // the span need not be zeroed.
     LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept
         : room_(detail::count32(out.size())), trace_(_asn1_debug_on_) {
-        impl::bind(s_, out.data(), detail::bound_bits(out.size()));
+        detail::bind_record(s_, out.data(), detail::bound_bits(out.size()), 2);
         cur_ = impl::take_up<kernel::OerOut>(s_);
         refuse_if_unbound();
     }
@@ -246,7 +234,8 @@ class Reader : public detail::StreamBase {
 public:
     LIBASN1_INLINE explicit Reader(std::span<const std::uint8_t> in) noexcept : trace_(_asn1_debug_on_) {
         // The record type takes a non-const buffer for both directions; readers only read it.
-        if (!in.empty()) impl::bind(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+        if (!in.empty())
+            detail::bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()), 2);
         cur_ = impl::take_up<kernel::OerIn>(s_);
         refuse_if_unbound();
     }

@@ -17,20 +17,6 @@ namespace uper {
 // stay in registers.
 #define LIBASN1_MEMBER [[gnu::always_inline, gnu::flatten]] inline
 
-// Binds `p` to `s` with a bound of `max` bits, as uper_init_stream() does (ignored for a
-// null `p` or a `max` of 0), inline: the record is the class's, and its address must not
-// reach a call.
-LIBASN1_INLINE void bind_record(ASN1_Stream &s, std::uint8_t *p, std::uint32_t max) noexcept {
-    if (p == nullptr || max == 0) return;
-    s.buf = p;
-    s.ptr = p;
-    s.align = 0;
-    s.error = 0;
-    s.bit = 0;
-    s.max = static_cast<std::uint16_t>(max);
-    s.consumed = 0;
-}
-
 // Tag for a Writer whose span is known to be zero already (the writer does not clear it).
 struct prezeroed_t {
     explicit prezeroed_t() = default;
@@ -65,7 +51,7 @@ public:
     }
     // Binds `out`, which the caller has zeroed, without clearing it.
     LIBASN1_MEMBER Writer(std::span<std::uint8_t> out, prezeroed_t) noexcept {
-        bind_record(s_, out.data(), detail::bound_bits(out.size()));
+        detail::bind_record(s_, out.data(), detail::bound_bits(out.size()), 0);
         refuse_if_unbound();
         cur_ = take(s_, kernel::trace_on());
     }
@@ -301,7 +287,8 @@ class Reader : public detail::StreamBase {
 public:
     LIBASN1_MEMBER explicit Reader(std::span<const std::uint8_t> in) noexcept {
         // The C API takes a non-const buffer for both directions; readers only read it.
-        if (!in.empty()) bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()));
+        if (!in.empty())
+            detail::bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()), 0);
         refuse_if_unbound();
         cur_ = take(s_, kernel::trace_on());
     }
