@@ -87,13 +87,18 @@ void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
 void uper_put_bytes_stream(ASN1_Stream *uper, const uint8_t *buf, uint32_t nbytes) {
     if (uper == nullptr || buf == nullptr) return;
     kernel::UperOut c(*uper, false);
-    if (kernel::put_bytes(c, buf, nbytes) != kernel::Why::none) [[unlikely]] {
+    // The run's bound test of kernel::put_bytes, made here so that the record can be
+    // handed back before the run: a run moves the cursor by whole octets, and the copy
+    // then is the function's last call.
+    if (!c.fits(8 * static_cast<uint64_t>(nbytes != 0 ? nbytes : 1))) [[unlikely]] {
         uper->error = 1;
         return;
     }
     if (trace_detail()) [[unlikely]]
         trace_put_bytes(uper->bit);
-    c.commit(*uper);
+    uper->ptr += nbytes;
+    uper->consumed = static_cast<uint16_t>(uper->consumed + 8u * nbytes);
+    c.put_run(buf, nbytes);
 }
 
 void uper_put_bit_direct(uint8_t *pkt, uint32_t val, uint32_t bit) {
