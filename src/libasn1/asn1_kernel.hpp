@@ -618,22 +618,22 @@ private:
 
 // ---- OER -------------------------------------------------------------------------------
 
-// The writing cursor of an OER stream: whole octets at the cursor, assigned (not ORed). A
-// rule checks room() for everything it will write before it writes anything. Octets past
-// the ones an operation writes, inside the bound buffer, may be overwritten with scratch
-// (put_be stores 8 octets where 8 are left): the next operation writes over them, so a rule
-// writes its octets in order and never writes ahead of the cursor first.
-class OerOut {
+namespace detail {
+
+// The state both OER cursors keep, and what they share: `Octet` is std::uint8_t for the
+// writer, const std::uint8_t for the reader.
+template <class Octet>
+class OerCursor {
 public:
-    OerOut() noexcept = default;
-    explicit OerOut(const ASN1_Stream &s) noexcept
+    OerCursor() noexcept = default;
+    explicit OerCursor(const ASN1_Stream &s) noexcept
         : buf_(s.buf), p_(s.ptr), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
         const std::uintptr_t off = cursor_offset(s);
         const std::uint32_t nb = bound_octets(max_);
         left_ = s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;  // (a null buf: off >= nb)
     }
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
-        s.ptr = p_;
+        s.ptr = const_cast<std::uint8_t *>(p_);
         s.bit = bit_;
         s.consumed = static_cast<std::uint16_t>(consumed_);
     }
@@ -647,18 +647,48 @@ public:
         return s;
     }
 
-    // Whole octets that can still be written: a transfer of n octets needs
-    // consumed + 8n < max and room in the bound buffer. A cursor inside an octet (left there
-    // by a bit skip) has none.
+    // Whole octets that can still be moved: a transfer of n octets needs consumed + 8n < max
+    // and room in the bound buffer. A cursor inside an octet (left there by a bit skip) has
+    // none.
     [[nodiscard]] std::uint32_t room() const noexcept {
         const std::uint32_t by_count = consumed_ < max_ && bit_ == 0 ? (max_ - 1u - consumed_) / 8u : 0u;
         return by_count < left_ ? by_count : left_;
     }
-    // Octets from the cursor to the end of the bound buffer (the value writer's test: a
+    // Octets from the cursor to the end of the bound buffer (the value transfers' test: a
     // value of `size` bits needs consumed + size < max and its octets in the buffer).
     [[nodiscard]] std::uint32_t left() const noexcept { return left_; }
     [[nodiscard]] std::uint32_t consumed() const noexcept { return consumed_; }
     [[nodiscard]] std::uint32_t max() const noexcept { return max_; }
+    // The cursor octet, for rules that move a run in place (at most left() octets).
+    [[nodiscard]] Octet *cursor() const noexcept { return p_; }
+    // Moves `n` octets on, counted as `bits` bits; n <= left() holds.
+    LIBASN1_INLINE void move(std::uint32_t n, std::uint32_t bits) noexcept {
+        LIBASN1_ASSERT(n <= left_);
+        p_ += n;
+        left_ -= n;
+        consumed_ += bits;
+    }
+
+protected:
+    std::uint8_t *buf_ = nullptr;
+    Octet *p_ = nullptr;
+    std::uint32_t left_ = 0;  // octets from p_ to the end of the bound buffer
+    std::uint32_t consumed_ = 0;
+    std::uint32_t max_ = 0;
+    std::uint16_t bit_ = 0;  // the record's bit offset, kept as it was
+};
+
+}  // namespace detail
+
+// The writing cursor of an OER stream: whole octets at the cursor, assigned (not ORed). A
+// rule checks room() for everything it will write before it writes anything. Octets past
+// the ones an operation writes, inside the bound buffer, may be overwritten with scratch
+// (put_be stores 8 octets where 8 are left): the next operation writes over them, so a rule
+// writes its octets in order and never writes ahead of the cursor first.
+class OerOut : public detail::OerCursor<std::uint8_t> {
+public:
+    OerOut() noexcept = default;
+    explicit OerOut(const ASN1_Stream &s) noexcept : OerCursor(s) {}
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
     // the stream's count; k <= left() holds. With 8 octets left this is one 8-octet store
@@ -683,59 +713,14 @@ public:
         if (n != 0) std::memcpy(p_, src, n);
         move(n, 8 * n);
     }
-    // The cursor octet, for rules that store a run in place (at most left() octets).
-    [[nodiscard]] std::uint8_t *cursor() const noexcept { return p_; }
-    // Moves `n` octets on, counted as `bits` bits; n <= left() holds.
-    LIBASN1_INLINE void move(std::uint32_t n, std::uint32_t bits) noexcept {
-        LIBASN1_ASSERT(n <= left_);
-        p_ += n;
-        left_ -= n;
-        consumed_ += bits;
-    }
-
-private:
-    std::uint8_t *buf_ = nullptr;
-    std::uint8_t *p_ = nullptr;
-    std::uint32_t left_ = 0;  // octets from p_ to the end of the bound buffer
-    std::uint32_t consumed_ = 0;
-    std::uint32_t max_ = 0;
-    std::uint16_t bit_ = 0;  // the record's bit offset, kept as it was
 };
 
 // The reading cursor of an OER stream. Never writes; reads no octet outside the bound
 // buffer. The caller keeps the cursor only when the rule accepted.
-class OerIn {
+class OerIn : public detail::OerCursor<const std::uint8_t> {
 public:
     OerIn() noexcept = default;
-    explicit OerIn(const ASN1_Stream &s) noexcept
-        : buf_(s.buf), p_(s.ptr), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
-        const std::uintptr_t off = cursor_offset(s);
-        const std::uint32_t nb = bound_octets(max_);
-        left_ = s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;  // (a null buf: off >= nb)
-        wide_ = nb >= 8;
-    }
-    LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
-        s.ptr = const_cast<std::uint8_t *>(p_);
-        s.bit = bit_;
-        s.consumed = static_cast<std::uint16_t>(consumed_);
-    }
-    [[nodiscard]] LIBASN1_INLINE ASN1_Stream record() const noexcept {
-        ASN1_Stream s{};
-        s.buf = const_cast<std::uint8_t *>(buf_);
-        s.max = static_cast<std::uint16_t>(max_);
-        s.align = 2;
-        commit(s);
-        return s;
-    }
-
-    [[nodiscard]] std::uint32_t room() const noexcept {
-        const std::uint32_t by_count = consumed_ < max_ && bit_ == 0 ? (max_ - 1u - consumed_) / 8u : 0u;
-        return by_count < left_ ? by_count : left_;
-    }
-    [[nodiscard]] std::uint32_t left() const noexcept { return left_; }
-    [[nodiscard]] std::uint32_t consumed() const noexcept { return consumed_; }
-    [[nodiscard]] std::uint32_t max() const noexcept { return max_; }
-    [[nodiscard]] const std::uint8_t *cursor() const noexcept { return p_; }
+    explicit OerIn(const ASN1_Stream &s) noexcept : OerCursor(s), wide_(bound_octets(s.max) >= 8) {}
 
     // k (1..8) octets as an unsigned big-endian number, counted as `bits` bits; k <= left().
     // One 8-octet load: at the cursor, or within 8 octets of the end of the bound buffer the
@@ -763,20 +748,8 @@ public:
         if (n != 0) std::memcpy(dst, p_, n);
         move(n, 8 * n);
     }
-    LIBASN1_INLINE void move(std::uint32_t n, std::uint32_t bits) noexcept {
-        LIBASN1_ASSERT(n <= left_);
-        p_ += n;
-        left_ -= n;
-        consumed_ += bits;
-    }
 
 private:
-    std::uint8_t *buf_ = nullptr;
-    const std::uint8_t *p_ = nullptr;
-    std::uint32_t left_ = 0;
-    std::uint32_t consumed_ = 0;
-    std::uint32_t max_ = 0;
-    std::uint16_t bit_ = 0;
     bool wide_ = false;  // the bound buffer has 8 octets or more
 };
 
