@@ -56,6 +56,28 @@ enum class Why : std::uint8_t {
 
 // The trace level (asn1common.h); read once when a cursor is taken up.
 LIBASN1_INLINE bool trace_on() noexcept { return _asn1_debug_on_ != 0; }
+// The lenient switch (asn1common.h); read once when a cursor is taken up.
+LIBASN1_INLINE bool lenient_on() noexcept { return _asn1_lenient_ != 0; }
+
+// The C reason of a refusal (asn1common.h) has the values of Why.
+static_assert(static_cast<int>(ASN1_OUT_OF_ROOM) == 1 && static_cast<int>(ASN1_CONSTRAINT) == 2 &&
+              static_cast<int>(ASN1_MALFORMED) == 3 && static_cast<int>(ASN1_ARGUMENT) == 4);
+LIBASN1_INLINE ASN1_Refusal c_reason(Why w) noexcept { return static_cast<ASN1_Refusal>(w); }
+
+// How a C function hands its cursor back to the record, the same for both codecs:
+// - accepted: only when the rule accepted (the standard forms: a refusal moves nothing);
+// - moved: whenever the cursor moved (the compact forms keep what they transferred; a form
+//   that moved nothing leaves the record exactly as it was).
+// A refusal sets `error` in both.
+enum class Keep : std::uint8_t { accepted, moved };
+
+template <Keep keep, class Cursor, class Rule>
+LIBASN1_INLINE Why run_on(ASN1_Stream &s, Cursor c, Rule &&rule) noexcept {
+    const Why w = rule(c);
+    if (keep == Keep::accepted ? w == Why::none : c.consumed() != s.consumed) c.commit(s);
+    if (w != Why::none) s.error = 1;
+    return w;
+}
 
 // `p`, with the optimiser kept from knowing where it points. The kernels form addresses from
 // run-time sizes that keep them inside the bound buffer; over a small array of known size,

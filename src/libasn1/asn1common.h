@@ -81,6 +81,35 @@ extern ASN1_API uint8_t _asn1_debug_on_;
 /* Sets the trace level; every value is accepted as it is. */
 ASN1_API void asn1_set_debug(uint8_t flag);
 
+/*
+ * Why a standard-form operation (uper_x691.h, oer_x696.h) refused: its writers return it,
+ * its readers store it through their last argument (which may be NULL). The record's
+ * `error` is set on every refusal as before; these say why.
+ */
+typedef enum ASN1_Refusal {
+    ASN1_ACCEPTED = 0,   /* nothing refused */
+    ASN1_OUT_OF_ROOM = 1, /* the transfer would pass the bound (a truncated message) */
+    ASN1_CONSTRAINT = 2, /* a value, length or index outside its constraint */
+    ASN1_MALFORMED = 3,  /* an encoding no writer of the form produces */
+    ASN1_ARGUMENT = 4    /* a request that cannot be met whatever the octets */
+} ASN1_Refusal;
+
+/* A short English text for `r` ("out of room", ...); never NULL. */
+ASN1_API const char *asn1_refusal_text(ASN1_Refusal r);
+
+/*
+ * Lenient reading: when nonzero, the standard-form readers also accept the non-minimal
+ * forms that some deployed encoders write (a leading 00 octet, or a repeated sign octet, of
+ * a semi-constrained or unconstrained whole number; the two-octet UPER length form, or an
+ * OER long-form length, of a length below 128). 0 (the default) accepts the canonical
+ * forms only. Read when an operation starts; process-wide and unsynchronised, as the trace
+ * level.
+ */
+extern ASN1_API uint8_t _asn1_lenient_;
+
+/* Sets lenient reading on (nonzero) or off (0). */
+ASN1_API void asn1_set_lenient(uint8_t on);
+
 #ifdef __cplusplus
 }
 #endif
