@@ -66,6 +66,14 @@ constexpr Size size_ext(std::uint32_t lb, std::uint32_t ub) noexcept { return Si
 // No size constraint.
 inline constexpr Size unbounded{};
 
+// Tag for a Reader that also accepts the non-minimal forms some deployed encoders write
+// (asn1_set_lenient in asn1common.h says which); without it a Reader follows the process-wide
+// switch, which is off by default.
+struct lenient_t {
+    explicit lenient_t() = default;
+};
+inline constexpr lenient_t lenient{};
+
 // Why an operation was refused: the first refusal of a stream, as reason() gives it.
 enum class Refusal : std::uint8_t {
     none,         // nothing refused

@@ -152,6 +152,21 @@ LIBASN1_INLINE void store_window(std::uint8_t *p, std::uint32_t k, std::uint64_t
     }
 }
 
+// ---- numbers shared by both codecs ------------------------------------------------------
+
+// Mask of the low `n` bits, n = 0..64.
+constexpr std::uint64_t low_mask(std::uint32_t n) noexcept { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+// Bits of a number whose values run 0..span: the significant bits of span.
+constexpr std::uint32_t range_bits(std::uint64_t span) noexcept { return static_cast<std::uint32_t>(std::bit_width(span)); }
+// Fewest octets (1..8) of a non-negative binary integer.
+constexpr std::uint32_t unsigned_octets(std::uint64_t v) noexcept { return v == 0 ? 1u : (range_bits(v) + 7) / 8; }
+// Fewest octets (1..8) of a two's-complement binary integer: room for the value bits and
+// the sign bit.
+constexpr std::uint32_t signed_octets(std::int64_t v) noexcept {
+    const std::uint64_t m = v < 0 ? ~static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    return range_bits(m) / 8 + 1;
+}
+
 // Octets of the bound buffer of a stream bound with `max` bits: a transfer of k bits needs
 // consumed + k < max, so the last accepted bit is bit max - 2 and the bound buffer is the
 // first ceil((max - 1) / 8) octets of `buf`.
