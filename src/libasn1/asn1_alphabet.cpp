@@ -11,8 +11,7 @@ const ASN1_Alphabet asn1_alphabet_printable = asn1::alpha::printable;
 const ASN1_Alphabet asn1_alphabet_bmp = asn1::alpha::bmp;
 const ASN1_Alphabet asn1_alphabet_universal = asn1::alpha::universal;
 
-ASN1_Refusal asn1_alphabet_from(ASN1_Alphabet *out, const ASN1_Alphabet *base, const uint32_t *codes,
-                                uint32_t n) {
+ASN1_Refusal asn1_alphabet_from(ASN1_Alphabet *out, const ASN1_Alphabet *base, const uint32_t *codes, uint32_t n) {
     if (out == nullptr || base == nullptr || codes == nullptr || n == 0) return ASN1_ARGUMENT;
     for (uint32_t i = 0; i < n; ++i) {
         if (i != 0 && codes[i] <= codes[i - 1]) return ASN1_ARGUMENT;  // unsorted or repeated

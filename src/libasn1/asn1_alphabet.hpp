@@ -40,9 +40,9 @@ inline constexpr std::uint32_t numeric_codes[] = {' ', '0', '1', '2', '3', '4', 
 
 inline constexpr std::uint32_t printable_codes[] = {
     ' ', '\'', '(', ')', '+', ',', '-', '.', '/', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
-    ':', '=', '?', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P',
-    'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i',
-    'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z'};
+    ':', '=',  '?', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P',
+    'Q', 'R',  'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i',
+    'j', 'k',  'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z'};
 
 inline constexpr ASN1_Alphabet ia5 = range(0, 127, 1);
 inline constexpr ASN1_Alphabet visible = range(32, 126, 1);
@@ -74,14 +74,14 @@ constexpr bool contains(const ASN1_Alphabet &a, std::uint32_t code) noexcept {
 // The UPER value of character `code`: the code itself, or its index; -1 outside `a`.
 constexpr std::int64_t unit(const ASN1_Alphabet &a, std::uint32_t code) noexcept {
     if (code < a.lo || code > a.hi) return -1;
-    if (a.codes == nullptr) return a.indexed ? std::int64_t{code} - a.lo : std::int64_t{code};
+    if (a.codes == nullptr) return a.indexed != 0 ? std::int64_t{code} - a.lo : std::int64_t{code};
     const std::int64_t i = find(a, code);
-    return i < 0 || a.indexed ? i : std::int64_t{code};
+    return i < 0 || a.indexed != 0 ? i : std::int64_t{code};
 }
 
 // The character whose UPER value is `u`, or -1 when none has it.
 constexpr std::int64_t code_of(const ASN1_Alphabet &a, std::uint32_t u) noexcept {
-    if (!a.indexed) return contains(a, u) ? std::int64_t{u} : -1;
+    if (a.indexed == 0) return contains(a, u) ? std::int64_t{u} : -1;
     if (u >= a.count) return -1;
     return a.codes == nullptr ? std::int64_t{a.lo} + u : std::int64_t{a.codes[u]};
 }
