@@ -219,7 +219,7 @@ TEST(Alphabet, SmallAlphabetsMapEveryCharacter) {
     }
 }
 
-// The C objects are the same records as the C++ constants.
+// The C objects hold the same alphabets as the C++ constants.
 TEST(Alphabet, CObjectsMatchTheConstants) {
     const std::pair<const ASN1_Alphabet *, const ASN1_Alphabet *> pairs[] = {
         {&asn1_alphabet_ia5, &alpha::ia5},         {&asn1_alphabet_visible, &alpha::visible},
@@ -227,7 +227,9 @@ TEST(Alphabet, CObjectsMatchTheConstants) {
         {&asn1_alphabet_bmp, &alpha::bmp},         {&asn1_alphabet_universal, &alpha::universal}};
     for (const auto &[c, cpp] : pairs) {
         EXPECT_EQ(c->count, cpp->count);
-        EXPECT_EQ(c->codes, cpp->codes);
+        // The lists may be two copies where the library is a shared object.
+        ASSERT_EQ(c->codes == nullptr, cpp->codes == nullptr);
+        for (std::uint64_t i = 0; c->codes != nullptr && i < c->count; ++i) EXPECT_EQ(c->codes[i], cpp->codes[i]);
         EXPECT_EQ(c->lo, cpp->lo);
         EXPECT_EQ(c->hi, cpp->hi);
         EXPECT_EQ(c->width, cpp->width);
