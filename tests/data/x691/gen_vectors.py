@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # ---------------------------------------------------------------- schema (a small subset)
 
-TOKEN = re.compile(r"\s*(::=|\.\.\.|\.\.|\[\[|\]\]|[{}(),\[\]]|-?\d+|[A-Za-z][\w-]*)")
+TOKEN = re.compile(r"\s*(::=|\.\.\.|\.\.|\[\[|\]\]|[{}(),\[\]|^]|\"[^\"]*\"|-?\d+|[A-Za-z][\w-]*)")
 
 
 def strip_comments(text):
@@ -44,7 +44,8 @@ def tokenize(text):
 
 
 class Schema:
-    STRINGS = ("IA5String", "VisibleString", "NumericString", "UTF8String")
+    STRINGS = ("IA5String", "VisibleString", "NumericString", "PrintableString", "BMPString", "UniversalString",
+               "UTF8String")
 
     def __init__(self, text):
         self.t = tokenize(strip_comments(text))
@@ -207,6 +208,10 @@ class Notation:
                     if s[j + 1] == "x":
                         out.append(chr(int(s[j + 2:j + 4], 16)))
                         j += 4
+                    elif s[j + 1] in "uU":
+                        k = 4 if s[j + 1] == "u" else 8
+                        out.append(chr(int(s[j + 2:j + 2 + k], 16)))
+                        j += 2 + k
                     else:
                         out.append(s[j + 1])
                         j += 2
@@ -271,6 +276,10 @@ def quote(s):
     for ch in s:
         if ch in '"\\':
             out.append("\\" + ch)
+        elif ord(ch) > 0xffff:
+            out.append("\\U%08x" % ord(ch))
+        elif ord(ch) > 0xff:
+            out.append("\\u%04x" % ord(ch))
         elif ord(ch) < 32 or ord(ch) > 126:
             out.append("\\x%02x" % ord(ch))
         else:
@@ -404,8 +413,9 @@ def erl(schema, typ, v):
         return f"<<{int(v.v, 2)}:{n}>>" if n else "<<>>"
     if k == "octets":
         return "<<" + ",".join(str(b) for b in v.v) + ">>"
-    if k == "chars":
-        return "[" + ",".join(str(ord(ch)) for ch in v.v) + "]"
+    if k == "chars":  # a character above 255 as its {Group, Plane, Row, Cell}
+        return "[" + ",".join(str(ord(ch)) if ord(ch) < 256 else "{%d,%d,%d,%d}" % tuple(ord(ch).to_bytes(4, "big"))
+                              for ch in v.v) + "]"
     if k == "utf8":
         return "<<" + ",".join(str(b) for b in v.v.encode("utf-8")) + ">>"
     if k == "record":
@@ -459,7 +469,7 @@ def build_peers(scratch):
     with open(os.path.join(ac, "X691Vectors.asn"), "w") as f:
         f.write("\n".join(l for l in schema_text.splitlines() if not l.rstrip().endswith("-- only:erlang")) + "\n")
     with open(os.path.join(er, "X691Vectors.asn"), "w") as f:
-        f.write(schema_text)
+        f.write("\n".join(l for l in schema_text.splitlines() if not l.rstrip().endswith("-- only:asn1c")) + "\n")
     r = run(["asn1c", "-gen-PER", "-fcompound-names", "-pdu=all", "X691Vectors.asn"], cwd=ac)
     if r.returncode:
         raise SystemExit(r.stderr.decode())
@@ -494,7 +504,7 @@ def asn1c_types(ac):
 
 def asn1c_encode(ac, typ, xml, n):
     path = os.path.join(ac, f"v{n}.xer")
-    with open(path, "w") as f:
+    with open(path, "w", encoding="utf-8") as f:
         f.write(xml)
     r = run([os.path.join(ac, "conv"), "-p", typ, "-ixer", "-oper", path])
     if r.returncode:
@@ -516,11 +526,16 @@ def asn1c_reencode(ac, typ, hexstr, n):
 # ---------------------------------------------------------------- main
 
 def read_values():
-    """values.txt: TYPE VALUE [as TYPE2 VALUE2] [# single=PEER: reason]."""
+    """values.txt: TYPE VALUE [as TYPE2 VALUE2] [# single=PEER: reason]; "@file NAME" sends the
+    values after it to NAME.vec and NAME_single.vec (vectors.vec and single.vec before any)."""
     out = []
-    for lineno, line in enumerate(open(os.path.join(HERE, "values.txt")), 1):
+    dest = None
+    for lineno, line in enumerate(open(os.path.join(HERE, "values.txt"), encoding="utf-8"), 1):
         line = line.strip()
         if not line or line.startswith("#"):
+            continue
+        if line.startswith("@file "):
+            dest = line.split()[1]
             continue
         single = None
         m = re.search(r"\s#\s*single=(\w+):\s*(.*)$", line)
@@ -533,7 +548,7 @@ def read_values():
         if m:
             other = (m.group(1), m.group(2))
             rest = rest[:m.start()]
-        out.append((lineno, typ, rest.strip(), other, single))
+        out.append((lineno, typ, rest.strip(), other, single, dest))
     return out
 
 
@@ -544,13 +559,14 @@ def main():
     in_asn1c = asn1c_types(ac)
 
     entries, counters = [], {}
-    for lineno, typ, text, other, single in read_values():
+    for lineno, typ, text, other, single, dest in read_values():
         counters[typ] = counters.get(typ, 0) + 1
         vid = f"{typ}-{counters[typ]:03d}"
         ref = {"kind": "ref", "name": typ}
         given = parse_value(text)
         canon = canonical(schema, ref, given)
-        e = {"id": vid, "type": typ, "given": given, "canon": canon, "single": single, "line": lineno}
+        e = {"id": vid, "type": typ, "given": given, "canon": canon, "single": single, "line": lineno,
+             "dest": dest}
         if other:
             otyp = other[0]
             ov = canonical(schema, {"kind": "ref", "name": otyp}, parse_value(other[1]))
@@ -650,21 +666,27 @@ def main():
 
     header = ("# Standard UPER (X.691 unaligned) vectors made by gen_vectors.py from types.asn and\n"
               f"# values.txt with {peer_versions()}. Format: README.md.\n\n")
-    with open(os.path.join(HERE, "vectors.vec"), "w") as f:
-        f.write(header)
-        for e in agreed:
-            record(e, "asn1c,erlang", f)
-    with open(os.path.join(HERE, "single.vec"), "w") as f:
-        f.write(header)
-        f.write("# Values only one peer encodes as X.691 says; why is in values.txt and\n"
-                "# DISAGREEMENTS.md.\n\n")
-        for e in singles:
-            f.write(f"# {e['single'][1]}\n")
-            record(e, e["single"][0], f)
-        for text in later:
-            f.write("# a later version's octets read by an earlier version, its unknown additions skipped by\n"
-                    "# their length (X.691 19.9); asn1c 0.9.28 fails on them\n")
-            f.write(text)
+    for dest in dict.fromkeys(e["dest"] for e in entries):
+        names = ("vectors.vec", "single.vec") if dest is None else (f"{dest}.vec", f"{dest}_single.vec")
+        with open(os.path.join(HERE, names[0]), "w") as f:
+            f.write(header)
+            for e in agreed:
+                if e["dest"] == dest:
+                    record(e, "asn1c,erlang", f)
+        with open(os.path.join(HERE, names[1]), "w") as f:
+            f.write(header)
+            f.write("# Values only one peer encodes as X.691 says; why is in values.txt and\n"
+                    "# DISAGREEMENTS.md.\n\n")
+            for e in singles:
+                if e["dest"] == dest:
+                    f.write(f"# {e['single'][1]}\n")
+                    record(e, e["single"][0], f)
+            if dest is not None:
+                continue
+            for text in later:
+                f.write("# a later version's octets read by an earlier version, its unknown additions skipped by\n"
+                        "# their length (X.691 19.9); asn1c 0.9.28 fails on them\n")
+                f.write(text)
 
     with open(os.path.join(scratch, "disagreements.txt"), "w") as f:
         for e in singles + [p[0] for p in problems]:
