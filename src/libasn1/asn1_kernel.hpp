@@ -718,25 +718,19 @@ protected:
 }  // namespace detail
 
 // The writing cursor of an OER stream: whole octets at the cursor, assigned (not ORed). A
-// rule checks room() for everything it will write before it writes anything. Octets past
-// the ones an operation writes, inside the bound buffer, may be overwritten with scratch
-// (put_be stores 8 octets where 8 are left): the next operation writes over them, so a rule
-// writes its octets in order and never writes ahead of the cursor first.
+// rule checks room() for everything it will write before it writes anything. Every
+// transfer stores exactly the octets it moves: the octets after them keep their contents.
 class OerOut : public detail::OerCursor<std::uint8_t> {
 public:
     OerOut() noexcept = default;
     explicit OerOut(const ASN1_Stream &s) noexcept : OerCursor(s) {}
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
-    // the stream's count; k <= left() holds. With 8 octets left this is one 8-octet store
-    // (the octets after the k get scratch); nearer the end only the k octets are stored.
+    // the stream's count; k <= left() holds. Two stores of the same width that overlap
+    // inside the k octets (store_window): no octet after them is touched.
     LIBASN1_INLINE void put_be(std::uint64_t v, std::uint32_t k, std::uint32_t bits) noexcept {
         LIBASN1_ASSERT(k >= 1 && k <= 8 && k <= left_);
-        const std::uint64_t w = v << (64 - 8 * k);
-        if (left_ >= 8) [[likely]]
-            store_be64(p_, w);
-        else
-            store_window(p_, k, w);
+        store_window(p_, k, v << (64 - 8 * k));
         move(k, bits);
     }
     LIBASN1_INLINE void put_octet(std::uint32_t v) noexcept {
