@@ -301,10 +301,31 @@ TEST(CppLayer, EmptySpansStartRefused) {
     EXPECT_FALSE(asn1::uper::Writer{std::span<uint8_t>{}}.ok());
     EXPECT_FALSE(asn1::uper::Reader{std::span<const uint8_t>{}}.ok());
     EXPECT_FALSE(asn1::oer::Writer{std::span<uint8_t>{}}.ok());
-    asn1::oer::Reader r{std::span<const uint8_t>{}};
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.get_value(8), 0u);
-    EXPECT_EQ(r.size(), 0u);
+}
+
+// An empty span is a complete OER encoding of a value that takes no octets (a NULL, an
+// empty SEQUENCE): the reader accepts it whole, with or without an address, and refuses
+// (out of room) each read that needs an octet, as the C call on a record of no octets does.
+TEST(CppLayer, OerReaderOverAnEmptySpanReadsNothingAndRefusesOctets) {
+    static const uint8_t msg[1] = {0x05};
+    for (const std::span<const uint8_t> in : {std::span<const uint8_t>{}, std::span<const uint8_t>(msg, 0)}) {
+        asn1::oer::Reader r{in};
+        EXPECT_TRUE(r.ok());
+        EXPECT_TRUE(r.at_end());
+        uint8_t presence[1] = {0xff};
+        EXPECT_FALSE(r.get_preamble(false, std::span<uint8_t>(presence, 0), 0));  // no bit: no octet
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.size(), 0u);
+        EXPECT_EQ(r.get_boolean(), false);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.reason(), asn1::Refusal::out_of_room);
+
+        ASN1_Stream s;
+        oer_init_stream(&s, const_cast<uint8_t *>(msg), 1);
+        EXPECT_EQ(oer_get_boolean(&s), 0u);
+        EXPECT_EQ(s.error, 1);
+        EXPECT_EQ(s.consumed, 0);
+    }
 }
 
 TEST(CppLayer, VersionHeaderMatchesTheString) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "guard_page.h"
@@ -210,10 +211,16 @@ TYPED_TEST(ReaderPosition, RemainingAtEndAndSkip) {
     EXPECT_EQ(r.bits(), 40u);
 }
 
+// An empty OER span is the whole encoding of a value of no octets: the reader starts
+// accepted and refuses the first read that needs an octet.
 TYPED_TEST(ReaderPosition, EmptySpanIsAtItsEnd) {
     typename TypeParam::Reader r{std::span<const uint8_t>{}};
     EXPECT_TRUE(r.at_end());
     EXPECT_EQ(r.remaining(), 0u);
+    if constexpr (std::is_same_v<TypeParam, OerCodec>) {
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.get_value(8), 0u);
+    }
     EXPECT_EQ(r.reason(), asn1::Refusal::out_of_room);
 }
 

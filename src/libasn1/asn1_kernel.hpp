@@ -738,10 +738,10 @@ public:
         p_[0] = static_cast<std::uint8_t>(v);
         move(1, 8);
     }
-    // `n` octets from `src`; n <= left() holds. `src` may overlap nothing the cursor writes.
+    // `n` octets from `src`; n <= left() holds. `src` may overlap the octets written.
     void put_octets(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= left_);
-        if (n != 0) std::memcpy(p_, src, n);
+        if (n != 0) std::memmove(p_, src, n);
         move(n, 8 * n);
     }
 };
@@ -774,9 +774,10 @@ public:
         move(1, 8);
         return v;
     }
+    // `n` octets into `dst`; n <= left() holds. `dst` may overlap the octets read.
     void get_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= left_);
-        if (n != 0) std::memcpy(dst, p_, n);
+        if (n != 0) std::memmove(dst, p_, n);
         move(n, 8 * n);
     }
 

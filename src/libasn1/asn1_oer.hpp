@@ -35,7 +35,7 @@ public:
     // Binds `out` with a bound of 8 x out.size() bits. OER writers store whole octets, so
     // the span need not be zeroed.
     LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept
-        : room_(detail::count32(out.size())), trace_(_asn1_debug_on_) {
+        : trace_(_asn1_debug_on_) {
         detail::bind_record(s_, out.data(), detail::bound_bits(out.size()), 2);
         cur_ = impl::take_up<kernel::OerOut>(s_);
         refuse_if_unbound();
@@ -58,14 +58,10 @@ public:
         end(kernel::put_data(cur_, data.data(), detail::count32(data.size())));
     }
     // Writes a preamble (bitmap with the marker, then the extension length for an
-    // extensible type), or nothing when it does not fit in the span. Updates `ext` as
-    // oer_put_extension does.
+    // extensible type) and updates `ext`, as oer_put_extension does: two transfers, and
+    // the bitmap stays written when the length is refused.
     LIBASN1_INLINE void put_extension(ASN1_Extension &ext) noexcept {
         take_up();
-        const std::uint32_t marker = ext.ellipses != 0 ? 1u : 0u;
-        std::uint32_t octets = detail::oer_value_octets(ext.options + marker);
-        if (marker != 0) octets += detail::oer_length_octets(ext.length & 0x7fffu);
-        if (!fits(octets)) return;
         end_keeping(oer_rules::put_extension(cur_, ext, trace_));
     }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
@@ -215,15 +211,8 @@ private:
         take_up();
         end(oer_rules::put_run(cur_, data, detail::count32(len), size.lb, size.ub, size.ext ? 1u : 0u, a));
     }
-    // True when `octets` more octets fit in the span; otherwise marks the refusal.
-    LIBASN1_INLINE bool fits(std::uint64_t octets) noexcept {
-        if (cursor_offset() + octets <= room_) return true;
-        refuse(Refusal::out_of_room);
-        return false;
-    }
 
     kernel::OerOut cur_{};
-    std::uint32_t room_ = 0;  // octets in the span
     std::uint8_t trace_ = 0;  // the trace level when the span was bound
 };
 
@@ -232,12 +221,17 @@ private:
 // outside it is touched, whatever the octets say.
 class Reader : public detail::StreamBase {
 public:
+    // An empty span is a complete encoding of a value that takes no octets (a NULL, an
+    // empty SEQUENCE): the reader starts accepted, and refuses (out_of_room) what needs an
+    // octet.
     LIBASN1_INLINE explicit Reader(std::span<const std::uint8_t> in) noexcept : trace_(_asn1_debug_on_) {
         // The record type takes a non-const buffer for both directions; readers only read it.
-        if (!in.empty())
-            detail::bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()), 2);
+        // An empty span without an address is bound at one of its own (no octet of it is
+        // bound), so that the standard forms still run and refuse.
+        static const std::uint8_t nowhere[1] = {0};
+        const std::uint8_t *p = in.data() != nullptr ? in.data() : nowhere;
+        detail::bind_record(s_, const_cast<std::uint8_t *>(p), detail::bound_bits(in.size()), 2);
         cur_ = impl::take_up<kernel::OerIn>(s_);
-        refuse_if_unbound();
     }
 
     // True when nothing is left to read.

@@ -221,16 +221,19 @@ LIBASN1_INLINE Why parse_bit_field(const std::uint8_t *p, std::uint32_t avail, B
 }
 
 // The presence bits of a preamble of `n` octets at `p` into `presence` (pn octets), with
-// the extension bit first when `lead`.
+// the extension bit first when `lead`. `presence` may overlap `p`: the octets are moved
+// first, then shifted in place.
 [[gnu::noinline]] inline void load_preamble(std::uint8_t *presence, const std::uint8_t *p, std::uint32_t pn,
                                             std::uint32_t n, std::uint32_t lead) noexcept {
     if (lead == 0) {
-        std::memcpy(presence, p, pn);
+        std::memmove(presence, p, pn);
         return;
     }
+    const std::uint32_t extra = pn < n ? static_cast<std::uint32_t>(p[pn] >> 7) : 0u;  // read before any write
+    std::memmove(presence, p, pn);
     for (std::uint32_t i = 0; i < pn; ++i) {
-        const std::uint32_t next = i + 1 < n ? static_cast<std::uint32_t>(p[i + 1] >> 7) : 0u;
-        presence[i] = static_cast<std::uint8_t>((p[i] << 1) | next);
+        const std::uint32_t next = i + 1 < pn ? static_cast<std::uint32_t>(presence[i + 1] >> 7) : extra;
+        presence[i] = static_cast<std::uint8_t>((presence[i] << 1) | next);
     }
 }
 
@@ -550,7 +553,7 @@ LIBASN1_INLINE Why get_bit_string(OerIn &c, std::uint8_t *bits, std::uint32_t ro
     }
     if (f.nbits > room_bits) return Why::constraint;
     const std::uint32_t n = bit_octets(f.nbits);
-    if (n != 0) std::memcpy(bits, f.bits, n);
+    if (n != 0) std::memmove(bits, f.bits, n);
     advance(c, f.octets);
     nbits = f.nbits;
     return Why::none;
@@ -587,7 +590,7 @@ LIBASN1_INLINE Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octet
     if (n > avail - head) return Why::room;
     const std::uint8_t *p = c.cursor() + head;
     if (!in_alphabet(p, n, a)) return Why::malformed;  // a code no writer of the type sends
-    if (n != 0) std::memcpy(out, p, n);
+    if (n != 0) std::memmove(out, p, n);
     advance(c, head + n);
     len = n;
     return Why::none;
@@ -654,7 +657,7 @@ LIBASN1_INLINE Why get_extension_bitmap(OerIn &c, std::uint8_t *present, std::ui
     if (const Why w = parse_bit_field(c.cursor(), c.room(), f); w != Why::none) return w;
     if (f.nbits == 0) return Why::malformed;
     if (f.nbits > room_bits) return Why::constraint;
-    std::memcpy(present, f.bits, bit_octets(f.nbits));
+    std::memmove(present, f.bits, bit_octets(f.nbits));
     advance(c, f.octets);
     n = f.nbits;
     return Why::none;
