@@ -139,69 +139,69 @@ Result read_c(ASN1_Stream *s, const Op &op, uint8_t *dest) {
         case kLength: {
             uint32_t len = 0;
             r.value_kept = op.ext == 0;
-            oer_get_length_determinant(s, r.value_kept ? &len : nullptr);
+            oer_get_length_determinant(s, r.value_kept ? &len : nullptr, nullptr);
             r.u = len;
             break;
         }
         case kInt:
-            r.i = oer_get_int(s, op.lb, op.ub);
+            r.i = oer_get_int(s, op.lb, op.ub, nullptr);
             break;
         case kUint:
-            r.u = oer_get_uint(s, op.ulb, op.uub);
+            r.u = oer_get_uint(s, op.ulb, op.uub, nullptr);
             break;
         case kSemiInt:
-            r.i = oer_get_semi_int(s, op.lb);
+            r.i = oer_get_semi_int(s, op.lb, nullptr);
             break;
         case kSemiUint:
-            r.u = oer_get_semi_uint(s, op.ulb);
+            r.u = oer_get_semi_uint(s, op.ulb, nullptr);
             break;
         case kUnconstrained:
-            r.i = oer_get_unconstrained_int(s);
+            r.i = oer_get_unconstrained_int(s, nullptr);
             break;
         case kIntExt:
-            r.i = oer_get_int_ext(s, op.lb, op.ub);
+            r.i = oer_get_int_ext(s, op.lb, op.ub, nullptr);
             break;
         case kBoolean:
-            r.u = oer_get_boolean(s);
+            r.u = oer_get_boolean(s, nullptr);
             break;
         case kEnumerated:
-            r.i = oer_get_enumerated(s);
+            r.i = oer_get_enumerated(s, nullptr);
             break;
         case kBitString:
-            r.nbits = oer_get_bit_string(s, dest, 8 * op.room, op.slb, op.sub, op.sext);
+            r.nbits = oer_get_bit_string(s, dest, 8 * op.room, op.slb, op.sub, op.sext, nullptr);
             r.n = bit_octets(r.nbits);
             break;
         case kOctetString:
-            r.n = oer_get_octet_string(s, dest, op.room, op.slb, op.sub, op.sext);
+            r.n = oer_get_octet_string(s, dest, op.room, op.slb, op.sub, op.sext, nullptr);
             break;
         case kIa5:
-            r.n = oer_get_ia5_string(s, chars, op.room, op.slb, op.sub, op.sext);
+            r.n = oer_get_ia5_string(s, chars, op.room, op.slb, op.sub, op.sext, nullptr);
             break;
         case kVisible:
-            r.n = oer_get_visible_string(s, chars, op.room, op.slb, op.sub, op.sext);
+            r.n = oer_get_visible_string(s, chars, op.room, op.slb, op.sub, op.sext, nullptr);
             break;
         case kNumeric:
-            r.n = oer_get_numeric_string(s, chars, op.room, op.slb, op.sub, op.sext);
+            r.n = oer_get_numeric_string(s, chars, op.room, op.slb, op.sub, op.sext, nullptr);
             break;
         case kUtf8:
-            r.n = oer_get_utf8_string(s, dest, op.room);
+            r.n = oer_get_utf8_string(s, dest, op.room, nullptr);
             break;
         case kPreamble:
-            r.u = oer_get_preamble(s, op.ext, dest, op.noptional);
+            r.u = oer_get_preamble(s, op.ext, dest, op.noptional, nullptr);
             r.n = bit_octets(op.noptional);
             break;
         case kExtBitmap:
-            r.nbits = oer_get_extension_bitmap(s, dest, 8 * op.room);
+            r.nbits = oer_get_extension_bitmap(s, dest, 8 * op.room, nullptr);
             r.n = bit_octets(r.nbits);
             break;
         case kCount:
-            r.u = oer_get_count(s);
+            r.u = oer_get_count(s, nullptr);
             break;
         case kChoiceTag:
-            r.u = oer_get_choice_tag(s, &r.cls);
+            r.u = oer_get_choice_tag(s, &r.cls, nullptr);
             break;
         case kOpenType:
-            r.u = oer_get_open_type(s, &r.inner);
+            r.u = oer_get_open_type(s, &r.inner, nullptr, nullptr);
             break;
         case kKinds:
             break;
@@ -299,7 +299,7 @@ void write_c(ASN1_Stream *s, const Op &op, const Result &r, const uint8_t *dest)
     const auto *chars = reinterpret_cast<const char *>(dest);
     switch (op.kind) {
         case kLength:
-            oer_put_length_determinant(s, static_cast<uint32_t>(r.u));
+            oer_put_length_determinant(s, static_cast<uint32_t>(r.u), nullptr);
             break;
         case kInt:
             oer_put_int(s, r.i, op.lb, op.ub);
@@ -508,7 +508,7 @@ void check_reencoding(const Op &op, const Result &r, const uint8_t *dest, const 
     uint32_t len_out = 0;
     ASN1_Stream again{};
     oer_init_stream(&again, out.data(), 8u * written + 1u);
-    CHECK(oer_get_length_determinant(&again, &len_out) == canonical && again.error == 0,
+    CHECK(oer_get_length_determinant(&again, &len_out, nullptr) == canonical && again.error == 0,
           "canonical determinant not read back");
 }
 

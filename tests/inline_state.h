@@ -761,7 +761,7 @@ struct OerWriter {
                 oer_put_enumerated(&s, s64(o.a));
                 return true;
             case Code::length_part:
-                r.ret = oer_put_length_determinant(&s, static_cast<std::uint32_t>(o.a));
+                r.ret = oer_put_length_determinant(&s, static_cast<std::uint32_t>(o.a), nullptr);
                 return true;
             case Code::bit_string:
                 if (o.data.size() < octets_for(o.n)) return refused(s);
@@ -827,7 +827,7 @@ struct OerWriter {
                 w.put_extension(r.ext);
                 return true;
             case Code::octet_stream:
-                w.put_octet_string(o.data, static_cast<std::uint32_t>(o.b), static_cast<std::uint32_t>(o.c));
+                w.put_octet_stream(o.data, static_cast<std::uint32_t>(o.b), static_cast<std::uint32_t>(o.c));
                 return true;
             case Code::bitstream:
                 r.bs = {o.a, static_cast<std::uint16_t>(o.n)};
@@ -951,70 +951,70 @@ struct OerReader {
                 r.ret = oer_get_bitstream(&s, &r.bs, o.n);
                 return true;
             case Code::int_:
-                r.ret = static_cast<std::uint64_t>(oer_get_int(&s, s64(o.b), s64(o.c)));
+                r.ret = static_cast<std::uint64_t>(oer_get_int(&s, s64(o.b), s64(o.c), nullptr));
                 return true;
             case Code::uint_:
-                r.ret = oer_get_uint(&s, o.b, o.c);
+                r.ret = oer_get_uint(&s, o.b, o.c, nullptr);
                 return true;
             case Code::semi_int:
-                r.ret = static_cast<std::uint64_t>(oer_get_semi_int(&s, s64(o.b)));
+                r.ret = static_cast<std::uint64_t>(oer_get_semi_int(&s, s64(o.b), nullptr));
                 return true;
             case Code::semi_uint:
-                r.ret = oer_get_semi_uint(&s, o.b);
+                r.ret = oer_get_semi_uint(&s, o.b, nullptr);
                 return true;
             case Code::unconstrained:
-                r.ret = static_cast<std::uint64_t>(oer_get_unconstrained_int(&s));
+                r.ret = static_cast<std::uint64_t>(oer_get_unconstrained_int(&s, nullptr));
                 return true;
             case Code::int_ext:
-                r.ret = static_cast<std::uint64_t>(oer_get_int_ext(&s, s64(o.b), s64(o.c)));
+                r.ret = static_cast<std::uint64_t>(oer_get_int_ext(&s, s64(o.b), s64(o.c), nullptr));
                 return true;
             case Code::boolean:
-                r.ret = oer_get_boolean(&s) != 0;
+                r.ret = oer_get_boolean(&s, nullptr) != 0;
                 return true;
             case Code::enumerated:
-                r.ret = static_cast<std::uint64_t>(oer_get_enumerated(&s));
+                r.ret = static_cast<std::uint64_t>(oer_get_enumerated(&s, nullptr));
                 return true;
             case Code::length_part:
                 r.aux = static_cast<std::uint32_t>(o.a);
-                r.ret = oer_get_length_determinant(&s, &r.aux);
+                r.ret = oer_get_length_determinant(&s, &r.aux, nullptr);
                 return true;
             case Code::bit_string:
-                r.ret = oer_get_bit_string(&s, r.room(o.n), 8 * o.n, o.z.lb, o.z.ub, ext);
+                r.ret = oer_get_bit_string(&s, r.room(o.n), 8 * o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::octet_string:
-                r.ret = oer_get_octet_string(&s, r.room(o.n), o.n, o.z.lb, o.z.ub, ext);
+                r.ret = oer_get_octet_string(&s, r.room(o.n), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::ia5:
-                r.ret = oer_get_ia5_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext);
+                r.ret = oer_get_ia5_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::visible:
-                r.ret = oer_get_visible_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext);
+                r.ret = oer_get_visible_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::numeric:
-                r.ret = oer_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext);
+                r.ret = oer_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::utf8:
-                r.ret = oer_get_utf8_string(&s, r.room(o.n), o.n);
+                r.ret = oer_get_utf8_string(&s, r.room(o.n), o.n, nullptr);
                 return true;
             case Code::preamble: {
                 std::uint8_t *d = r.room(static_cast<std::size_t>(o.c));
                 if (o.c < octets_for(o.n)) return refused(s);  // presence octets too few
-                r.ret = oer_get_preamble(&s, o.f, d, o.n) != 0;
+                r.ret = oer_get_preamble(&s, o.f, d, o.n, nullptr) != 0;
                 return true;
             }
             case Code::ext_bitmap:
-                r.ret = oer_get_extension_bitmap(&s, r.room(o.n), 8 * o.n);
+                r.ret = oer_get_extension_bitmap(&s, r.room(o.n), 8 * o.n, nullptr);
                 return true;
             case Code::count:
-                r.ret = oer_get_count(&s);
+                r.ret = oer_get_count(&s, nullptr);
                 return true;
             case Code::choice:
                 r.aux = static_cast<std::uint32_t>(o.a);
-                r.ret = oer_get_choice_tag(&s, &r.aux);
+                r.ret = oer_get_choice_tag(&s, &r.aux, nullptr);
                 return true;
             case Code::open_type:
                 r.has_inner = true;
-                if (oer_get_open_type(&s, &r.inner) == 0 && r.inner.buf == nullptr)
+                if (oer_get_open_type(&s, &r.inner, nullptr, nullptr) == 0 && r.inner.buf == nullptr)
                     r.inner.error = 1;  // refused: starts refused
                 r.probe = oer_get_value(&r.inner, static_cast<std::uint32_t>(o.c % 65));
                 return true;
@@ -1051,7 +1051,7 @@ struct OerReader {
                 r.ret = rd.get_ext_skip(r.ext);
                 return true;
             case Code::octet_stream:
-                r.ret = rd.get_octet_string(std::span(r.room(o.n), o.n), static_cast<std::uint32_t>(o.b),
+                r.ret = rd.get_octet_stream(std::span(r.room(o.n), o.n), static_cast<std::uint32_t>(o.b),
                                             static_cast<std::uint32_t>(o.c));
                 return true;
             case Code::bitstream:

@@ -40,32 +40,32 @@ std::vector<OverlapRow> overlap_rows() {
     using R = asn1::oer::Reader;
     return {
         {"oer_get_octet_string", with_head({0x0c}, text), 1, text,
-         [](ASN1_Stream *s, uint8_t *d, uint32_t room) { return oer_get_octet_string(s, d, room, 0, 100, 0); },
+         [](ASN1_Stream *s, uint8_t *d, uint32_t room) { return oer_get_octet_string(s, d, room, 0, 100, 0, nullptr); },
          [](R &r, uint8_t *d, uint32_t room) { return r.get_octet_string(std::span(d, room), asn1::size(0, 100)); }},
         {"oer_get_octet_string fixed", text, 0, text,
-         [](ASN1_Stream *s, uint8_t *d, uint32_t room) { return oer_get_octet_string(s, d, room, 12, 12, 0); },
+         [](ASN1_Stream *s, uint8_t *d, uint32_t room) { return oer_get_octet_string(s, d, room, 12, 12, 0, nullptr); },
          [](R &r, uint8_t *d, uint32_t room) { return r.get_octet_string(std::span(d, room), asn1::size_fixed(12)); }},
         {"oer_get_ia5_string", with_head({0x0c}, text), 1, text,
          [](ASN1_Stream *s, uint8_t *d, uint32_t room) {
-             return oer_get_ia5_string(s, reinterpret_cast<char *>(d), room, 0, 100, 0);
+             return oer_get_ia5_string(s, reinterpret_cast<char *>(d), room, 0, 100, 0, nullptr);
          },
          [](R &r, uint8_t *d, uint32_t room) {
              return r.get_ia5_string(std::span(reinterpret_cast<char *>(d), room), asn1::size(0, 100));
          }},
         {"oer_get_utf8_string", with_head({0x0c}, text), 1, text,
-         [](ASN1_Stream *s, uint8_t *d, uint32_t room) { return oer_get_utf8_string(s, d, room); },
+         [](ASN1_Stream *s, uint8_t *d, uint32_t room) { return oer_get_utf8_string(s, d, room, nullptr); },
          [](R &r, uint8_t *d, uint32_t room) { return r.get_utf8_string(std::span(d, room)); }},
         {"oer_get_bit_string", with_head({0x0d, 0x00}, text), 2, text,
          [](ASN1_Stream *s, uint8_t *d, uint32_t room) {
-             return oer_get_bit_string(s, d, 8 * room, 0, 1000, 0) / 8;
+             return oer_get_bit_string(s, d, 8 * room, 0, 1000, 0, nullptr) / 8;
          },
          [](R &r, uint8_t *d, uint32_t room) { return r.get_bit_string(std::span(d, room), asn1::size(0, 1000)) / 8; }},
         {"oer_get_extension_bitmap", with_head({0x0d, 0x00}, text), 2, text,
-         [](ASN1_Stream *s, uint8_t *d, uint32_t room) { return oer_get_extension_bitmap(s, d, 8 * room) / 8; },
+         [](ASN1_Stream *s, uint8_t *d, uint32_t room) { return oer_get_extension_bitmap(s, d, 8 * room, nullptr) / 8; },
          [](R &r, uint8_t *d, uint32_t room) { return r.get_extension_bitmap(std::span(d, room)) / 8; }},
         {"oer_get_preamble", text, 0, text,
          [](ASN1_Stream *s, uint8_t *d, uint32_t) {
-             oer_get_preamble(s, 0, d, 96);
+             oer_get_preamble(s, 0, d, 96, nullptr);
              return s->error == 0 ? 12u : 0u;
          },
          [](R &r, uint8_t *d, uint32_t room) {
@@ -76,7 +76,7 @@ std::vector<OverlapRow> overlap_rows() {
          [](R &r, uint8_t *d, uint32_t) { return r.get_data(std::span(d, 12)); }},
         {"oer_get_octet_stream", with_head({0x0c}, text), 1, text,
          [](ASN1_Stream *s, uint8_t *d, uint32_t) { return oer_get_octet_stream(s, d, 0, 12); },
-         [](R &r, uint8_t *d, uint32_t) { return r.get_octet_string(std::span(d, 12), 0, 12); }},
+         [](R &r, uint8_t *d, uint32_t) { return r.get_octet_stream(std::span(d, 12), 0, 12); }},
     };
 }
 

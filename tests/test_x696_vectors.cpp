@@ -144,6 +144,26 @@ TEST_P(X696Vector, BothWays) {
             EXPECT_LE(o.consumed, 8 * (L - 1));
         }
     }
+    if (v.flag == Flag::Lenient) {
+        {
+            // Accepted with lenient reading on, in both layers (the C++ Reader takes the
+            // switch when it binds its span).
+            SCOPED_TRACE("decode, lenient");
+            asn1_set_lenient(1);
+            Walk run;
+            const Outcome o = decode(v, layer, v.hex, L, run, true);
+            asn1_set_lenient(0);
+            EXPECT_FALSE(o.error);
+            EXPECT_EQ(o.consumed, 8 * L) << "the decode did not end at the message's end";
+        }
+        {
+            SCOPED_TRACE("decode, not lenient");
+            Walk run;
+            Outcome o;
+            quietly([&] { o = decode(v, layer, v.hex, L, run); });
+            EXPECT_TRUE(o.error) << "a non-minimal form was read without lenient reading";
+        }
+    }
     if (v.flag == Flag::Refused) {
         Walk run;
         run.refuse_at = nleaves - 1;

@@ -655,6 +655,10 @@ private:
 
 // ---- OER -------------------------------------------------------------------------------
 
+// What the OER rules print at their trace points (oer_rules.hpp defines it, the OER
+// library renders it). A cursor without one traces nothing.
+struct OerTracer;
+
 namespace detail {
 
 // The state both OER cursors keep, and what they share: `Octet` is std::uint8_t for the
@@ -663,8 +667,8 @@ template <class Octet>
 class OerCursor {
 public:
     OerCursor() noexcept = default;
-    explicit OerCursor(const ASN1_Stream &s) noexcept
-        : buf_(s.buf), p_(s.ptr), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
+    explicit OerCursor(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept
+        : buf_(s.buf), p_(s.ptr), tracer_(tracer), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
         const std::uintptr_t off = cursor_offset(s);
         const std::uint32_t nb = bound_octets(max_);
         left_ = s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;  // (a null buf: off >= nb)
@@ -696,6 +700,10 @@ public:
     [[nodiscard]] std::uint32_t left() const noexcept { return left_; }
     [[nodiscard]] std::uint32_t consumed() const noexcept { return consumed_; }
     [[nodiscard]] std::uint32_t max() const noexcept { return max_; }
+    // The observer of the trace points; null when tracing is off.
+    [[nodiscard]] const OerTracer *tracer() const noexcept { return tracer_; }
+    // True when the cursor stands on an octet boundary (a bit skip can leave it inside one).
+    [[nodiscard]] bool on_octet() const noexcept { return bit_ == 0; }
     // The cursor octet, for rules that move a run in place (at most left() octets).
     [[nodiscard]] Octet *cursor() const noexcept { return p_; }
     // Moves `n` octets on, counted as `bits` bits; n <= left() holds.
@@ -709,6 +717,7 @@ public:
 protected:
     std::uint8_t *buf_ = nullptr;
     Octet *p_ = nullptr;
+    const OerTracer *tracer_ = nullptr;
     std::uint32_t left_ = 0;  // octets from p_ to the end of the bound buffer
     std::uint32_t consumed_ = 0;
     std::uint32_t max_ = 0;
@@ -723,7 +732,7 @@ protected:
 class OerOut : public detail::OerCursor<std::uint8_t> {
 public:
     OerOut() noexcept = default;
-    explicit OerOut(const ASN1_Stream &s) noexcept : OerCursor(s) {}
+    explicit OerOut(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept : OerCursor(s, tracer) {}
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
     // the stream's count; k <= left() holds. Two stores of the same width that overlap
@@ -747,11 +756,20 @@ public:
 };
 
 // The reading cursor of an OER stream. Never writes; reads no octet outside the bound
-// buffer. The caller keeps the cursor only when the rule accepted.
+// buffer. The caller keeps the cursor only when the rule accepted. A lenient cursor's
+// readers also take the non-minimal forms of lengths and length-prefixed integers.
 class OerIn : public detail::OerCursor<const std::uint8_t> {
 public:
     OerIn() noexcept = default;
-    explicit OerIn(const ASN1_Stream &s) noexcept : OerCursor(s), wide_(bound_octets(s.max) >= 8) {}
+    explicit OerIn(const ASN1_Stream &s, const OerTracer *tracer = nullptr, bool lenient = false) noexcept
+        : OerCursor(s, tracer), wide_(bound_octets(s.max) >= 8), lenient_(lenient) {}
+
+    [[nodiscard]] bool lenient() const noexcept { return lenient_; }
+    // True when the cursor stands exactly at the end of the bound buffer.
+    [[nodiscard]] bool at_end() const noexcept {
+        return bit_ == 0 && reinterpret_cast<std::uintptr_t>(p_) - reinterpret_cast<std::uintptr_t>(buf_) ==
+                                bound_octets(max_);
+    }
 
     // k (1..8) octets as an unsigned big-endian number, counted as `bits` bits; k <= left().
     // One 8-octet load: at the cursor, or within 8 octets of the end of the bound buffer the
@@ -782,7 +800,8 @@ public:
     }
 
 private:
-    bool wide_ = false;  // the bound buffer has 8 octets or more
+    bool wide_ = false;     // the bound buffer has 8 octets or more
+    bool lenient_ = false;  // non-minimal forms accepted
 };
 
 // ---- the primitive operations ----------------------------------------------------------

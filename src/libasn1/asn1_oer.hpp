@@ -2,11 +2,16 @@
 // includes this header.
 //
 // Each class keeps a cursor of asn1_kernel.hpp beside its record and runs the wire rules of
-// oer_rules.hpp on it inline, the rules the C functions run: the octets, `ptr`, `bit`,
-// `consumed` and `error` come out as the C calls leave them. After every member the record
-// is current (native() hands it out); once native() has been called, each member takes
-// the record up again first, so C calls and members mix in any order. The trace level is
-// read when a class binds its span: set it before.
+// oer_rules.hpp on it, the rules the C functions run (the primitives inline, the others
+// compiled once in the library): the octets, `ptr`, `bit`, `consumed` and `error` come out
+// as the C calls leave them. After every member the record is current (native() hands it
+// out); once native() has been called, each member takes the record up again first, so C
+// calls and members mix in any order. The trace level (and for a Reader the lenient
+// switch) is read when a class binds its span: set it before.
+//
+// One name per wire form: the compact forms of oer.h are the members named as their C
+// functions (put_value, put_length, put_data, put_extension, put_octet_stream,
+// put_bitstream and their readers); the standard forms of oer_x696.h are the others.
 #ifndef LIBASN1_ASN1_OER_HPP
 #define LIBASN1_ASN1_OER_HPP
 
@@ -22,9 +27,11 @@ namespace oer {
 namespace impl {
 // A cursor taken up from a copy of `s`: the cursor's constructor may stay out of line, and
 // must then receive neither the class object nor its members.
-template <class Cursor>
-LIBASN1_INLINE Cursor take_up(ASN1_Stream s) noexcept {
-    return Cursor(s);
+LIBASN1_INLINE kernel::OerOut take_up_out(ASN1_Stream s, const kernel::OerTracer *t) noexcept {
+    return kernel::OerOut(s, t);
+}
+LIBASN1_INLINE kernel::OerIn take_up_in(ASN1_Stream s, const kernel::OerTracer *t, bool lenient) noexcept {
+    return kernel::OerIn(s, t, lenient);
 }
 }  // namespace impl
 
@@ -35,9 +42,9 @@ public:
     // Binds `out` with a bound of 8 x out.size() bits. OER writers store whole octets, so
     // the span need not be zeroed.
     LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept
-        : trace_(_asn1_debug_on_) {
+        : tracer_(oer_rules::tracer()) {
         detail::bind_record(s_, out.data(), detail::bound_bits(out.size()), 2);
-        cur_ = impl::take_up<kernel::OerOut>(s_);
+        cur_ = impl::take_up_out(s_, tracer_);
         refuse_if_unbound();
     }
 
@@ -62,13 +69,14 @@ public:
     // the bitmap stays written when the length is refused.
     LIBASN1_INLINE void put_extension(ASN1_Extension &ext) noexcept {
         take_up();
-        end_keeping(oer_rules::put_extension(cur_, ext, trace_));
+        end_keeping(oer_rules::put_extension(cur_, ext));
     }
-    // Writes an octet string of octets.size() octets with the size constraint min..max.
-    LIBASN1_INLINE void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min,
+    // Writes a compact octet string of octets.size() octets with the size constraint
+    // min..max (oer_put_octet_stream).
+    LIBASN1_INLINE void put_octet_stream(std::span<const std::uint8_t> octets, std::uint32_t min,
                                          std::uint32_t max) noexcept {
         take_up();
-        end(oer_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max, trace_));
+        end(oer_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max));
     }
     // Writes a bit string of bs.max bits as ceil(bs.max / 8) octets.
     LIBASN1_INLINE void put_bitstream(const ASN1_BitStream &bs) noexcept {
@@ -189,7 +197,7 @@ public:
 private:
     LIBASN1_INLINE void take_up() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = impl::take_up<kernel::OerOut>(s_);
+            cur_ = impl::take_up_out(s_, tracer_);
     }
     // Ends an operation: the record takes the cursor, or a refusal its reason (a refused
     // writer rule has written and moved nothing). Returns the acceptance.
@@ -213,7 +221,7 @@ private:
     }
 
     kernel::OerOut cur_{};
-    std::uint8_t trace_ = 0;  // the trace level when the span was bound
+    const kernel::OerTracer *tracer_ = nullptr;  // of the trace level when the span was bound
 };
 
 // Reads OER fields from a span; never writes to it. Pass a span of exactly the message:
@@ -224,14 +232,16 @@ public:
     // An empty span is a complete encoding of a value that takes no octets (a NULL, an
     // empty SEQUENCE): the reader starts accepted, and refuses (out_of_room) what needs an
     // octet.
-    LIBASN1_INLINE explicit Reader(std::span<const std::uint8_t> in) noexcept : trace_(_asn1_debug_on_) {
-        // The record type takes a non-const buffer for both directions; readers only read it.
-        // An empty span without an address is bound at one of its own (no octet of it is
-        // bound), so that the standard forms still run and refuse.
-        static const std::uint8_t nowhere[1] = {0};
-        const std::uint8_t *p = in.data() != nullptr ? in.data() : nowhere;
-        detail::bind_record(s_, const_cast<std::uint8_t *>(p), detail::bound_bits(in.size()), 2);
-        cur_ = impl::take_up<kernel::OerIn>(s_);
+    // Without `lenient` the reader follows the process-wide switch (asn1_set_lenient).
+    LIBASN1_INLINE explicit Reader(std::span<const std::uint8_t> in) noexcept : Reader(in, kernel::lenient_on()) {}
+    // A reader that also takes the non-minimal forms (asn1common.h).
+    LIBASN1_INLINE Reader(std::span<const std::uint8_t> in, lenient_t) noexcept : Reader(in, true) {}
+
+    // True when the cursor stands exactly at the end of the span: the end of a complete
+    // encoding. Otherwise refused (malformed: octets left), nothing moved.
+    LIBASN1_INLINE bool get_end() noexcept {
+        take_up();
+        return end(oer_rules::get_end(cur_));
     }
 
     // True when nothing is left to read.
@@ -244,7 +254,7 @@ public:
     // it moved.
     LIBASN1_INLINE bool skip(std::uint32_t bits) noexcept {
         const bool moved = skip_bits(bits);
-        cur_ = impl::take_up<kernel::OerIn>(s_);
+        cur_ = impl::take_up_in(s_, tracer_, lenient_);
         return moved;
     }
 
@@ -273,7 +283,7 @@ public:
     LIBASN1_INLINE std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
         take_up();
         std::uint32_t width = 0;
-        const kernel::Why w = oer_rules::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, trace_, width);
+        const kernel::Why w = oer_rules::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, width);
         cur_.commit(s_);
         if (w != kernel::Why::none) [[unlikely]]
             refuse(w);
@@ -290,10 +300,10 @@ public:
     LIBASN1_INLINE std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept {
         return skip(ext.length) ? ext.length : 0u;
     }
-    // Reads an octet string with the size constraint min..max into `out`; returns the
-    // octets read. `out` must hold `max` octets, else the read is refused (argument). A
-    // length above `max` is refused as `constraint`.
-    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
+    // Reads a compact octet string with the size constraint min..max into `out`
+    // (oer_get_octet_stream); returns the octets read. `out` must hold `max` octets, else
+    // the read is refused (argument). A length above `max` is refused as `constraint`.
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_stream(std::span<std::uint8_t> out, std::uint32_t min,
                                                                 std::uint32_t max) noexcept {
         take_up();
         if (out.size() < max) {
@@ -301,7 +311,7 @@ public:
             return 0;
         }
         std::uint32_t got = 0;
-        return end(oer_rules::get_octet_stream(cur_, out.data(), min, max, trace_, got)) ? got : 0u;
+        return end(oer_rules::get_octet_stream(cur_, out.data(), min, max, got)) ? got : 0u;
     }
     // Reads a bit string of `max` bits into `bs`; returns `max` (a refused read stores 0).
     LIBASN1_INLINE std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
@@ -423,30 +433,51 @@ public:
         return number;
     }
     // A reader over exactly the next open type's octets, in place; this reader moves past
-    // them. On refusal the returned reader starts refused, with the same reason.
+    // them. On refusal the returned reader starts refused, with the same reason. The inner
+    // reader traces and reads leniently as this one does.
     [[nodiscard]] LIBASN1_INLINE Reader get_open_type() noexcept {
+        std::uint32_t len = 0;
+        return get_open_type(len);
+    }
+    // The same, and `length` the open type's octets (untouched on refusal).
+    [[nodiscard]] LIBASN1_INLINE Reader get_open_type(std::uint32_t &length) noexcept {
         take_up();
         const std::uint8_t *content = nullptr;
         std::uint32_t len = 0;
         Reader inner{};
-        inner.trace_ = trace_;
+        inner.tracer_ = tracer_;
+        inner.lenient_ = lenient_;
         const kernel::Why w = oer_rules::get_open_type(cur_, content, len);
         if (!end(w)) {
             inner.refuse(w);
             return inner;
         }
         inner.s_ = oer_rules::open_view(content, len);
-        inner.cur_ = impl::take_up<kernel::OerIn>(inner.s_);
+        inner.cur_ = impl::take_up_in(inner.s_, tracer_, lenient_);
+        length = len;
         return inner;
     }
 
 private:
     Reader() noexcept = default;
+    // An empty span is a complete encoding of a value that takes no octets (a NULL, an
+    // empty SEQUENCE): the reader starts accepted, and refuses (out_of_room) what needs an
+    // octet.
+    LIBASN1_INLINE Reader(std::span<const std::uint8_t> in, bool lenient) noexcept
+        : tracer_(oer_rules::tracer()), lenient_(lenient) {
+        // The record type takes a non-const buffer for both directions; readers only read it.
+        // An empty span without an address is bound at one of its own (no octet of it is
+        // bound), so that the standard forms still run and refuse.
+        static const std::uint8_t nowhere[1] = {0};
+        const std::uint8_t *p = in.data() != nullptr ? in.data() : nowhere;
+        detail::bind_record(s_, const_cast<std::uint8_t *>(p), detail::bound_bits(in.size()), 2);
+        cur_ = impl::take_up_in(s_, tracer_, lenient_);
+    }
 
     // Takes the record up again after native() lent it.
     LIBASN1_INLINE void take_up() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = impl::take_up<kernel::OerIn>(s_);
+            cur_ = impl::take_up_in(s_, tracer_, lenient_);
     }
     // Ends an operation: the record takes the cursor, or a refusal its reason and the
     // cursor goes back to where the operation began, which the record still holds (taking
@@ -457,7 +488,7 @@ private:
             cur_.commit(s_);
             return true;
         }
-        cur_ = impl::take_up<kernel::OerIn>(s_);
+        cur_ = impl::take_up_in(s_, tracer_, lenient_);
         refuse(w);
         return false;
     }
@@ -475,7 +506,8 @@ private:
     }
 
     kernel::OerIn cur_{};
-    std::uint8_t trace_ = 0;  // the trace level when the span was bound
+    const kernel::OerTracer *tracer_ = nullptr;  // of the trace level when the span was bound
+    bool lenient_ = false;                       // non-minimal forms accepted
 };
 
 }  // namespace oer

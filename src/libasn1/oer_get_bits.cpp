@@ -1,8 +1,23 @@
-// oer_get_bits.cpp - OER bit strings, reading side: oer_get_bitstream (its rule is in
-// oer_rules.hpp) and the bit test.
+// oer_get_bits.cpp - OER bit strings, reading side: oer_get_bitstream and its rule, and the
+// bit test.
 #include "asn1_internal.h"
 #include "oer.h"
 #include "oer_rules.hpp"
+
+namespace asn1::oer_rules {
+
+Why get_bitstream(OerIn &c, ASN1_BitStream &bs, std::uint32_t max, std::uint64_t &result) noexcept {
+    result = 0;
+    if (max == 0) return Why::none;
+    std::uint64_t v = 0;
+    const Why w = value_why(kernel::get_value(c, max, v), max);
+    bs.value = w == Why::none ? v : 0;
+    bs.max = static_cast<std::uint16_t>(max);
+    result = max;
+    return w;
+}
+
+}  // namespace asn1::oer_rules
 
 using asn1::kernel::OerIn;
 
@@ -13,10 +28,10 @@ uint64_t oer_get_bitstream(ASN1_Stream *oer, ASN1_BitStream *bs, uint32_t max) {
     // A refused read (bound, more than 64 bits, or past the buffer) stores 0; `max` is
     // stored and returned all the same, so `error` is the only sign.
     uint64_t result = 0;
-    asn1::oer_rules::run<OerIn>(*oer, [&](OerIn &c) { return asn1::oer_rules::get_bitstream(c, *bs, max, result); });
+    asn1::kernel::run_on<asn1::kernel::Keep::accepted>(
+        *oer, OerIn(*oer), [&](OerIn &c) { return asn1::oer_rules::get_bitstream(c, *bs, max, result); });
     return result;
 }
-
 uint64_t oer_get_bit_bstream(const ASN1_BitStream *bs, uint32_t bit) { return asn1_detail::get_bit_bstream(bs, bit); }
 
 }  // extern "C"
