@@ -673,9 +673,10 @@ public:
         const std::uint32_t nb = bound_octets(max_);
         left_ = s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;  // (a null buf: off >= nb)
     }
+    // Hands the cursor back to `s`, the record it was taken up from (the bit offset, which
+    // no OER transfer moves, is left as it is there).
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
         s.ptr = const_cast<std::uint8_t *>(p_);
-        s.bit = bit_;
         s.consumed = static_cast<std::uint16_t>(consumed_);
     }
     // The stream record of this state (error 0).
@@ -684,6 +685,7 @@ public:
         s.buf = buf_;
         s.max = static_cast<std::uint16_t>(max_);
         s.align = 2;
+        s.bit = bit_;
         commit(s);
         return s;
     }
@@ -735,11 +737,25 @@ public:
     explicit OerOut(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept : OerCursor(s, tracer) {}
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
-    // the stream's count; k <= left() holds. Two stores of the same width that overlap
-    // inside the k octets (store_window): no octet after them is touched.
+    // the stream's count; k <= left() holds. No octet after the k is touched: two stores
+    // that overlap inside the value's octets, 4 octets each for k >= 4; for k = 1..3 the
+    // first 2 octets (to a scratch word when k = 1, picked by arithmetic) and the last one.
+    // (Measured: one branch on k >= 4 beats a choice of all four stores by arithmetic for
+    // values of one size, and loses to it only for sizes in random order.)
     LIBASN1_INLINE void put_be(std::uint64_t v, std::uint32_t k, std::uint32_t bits) noexcept {
         LIBASN1_ASSERT(k >= 1 && k <= 8 && k <= left_);
-        store_window(p_, k, v << (64 - 8 * k));
+        const std::uint64_t w = v << (64 - 8 * k);
+        if (k >= 4) {
+            store_be32(p_, static_cast<std::uint32_t>(w >> 32));
+            store_be32(p_ + k - 4, static_cast<std::uint32_t>(v));
+        } else {
+            std::uint8_t scratch[2];
+            std::uintptr_t pair = 0 - static_cast<std::uintptr_t>(k >> 1);  // all ones for k = 2, 3
+            asm("" : "+r"(pair));  // kept from the optimiser, which would make the choice a branch again
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p_), none = reinterpret_cast<std::uintptr_t>(scratch);
+            store_be16(reinterpret_cast<std::uint8_t *>(none ^ ((at ^ none) & pair)), static_cast<std::uint32_t>(w >> 48));
+            p_[k - 1] = static_cast<std::uint8_t>(v);
+        }
         move(k, bits);
     }
     LIBASN1_INLINE void put_octet(std::uint32_t v) noexcept {

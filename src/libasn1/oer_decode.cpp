@@ -12,6 +12,17 @@ namespace kernel = asn1::kernel;
 using kernel::Keep;
 using kernel::OerIn;
 
+namespace {
+// A record without a cursor, or a size outside 1..64 (ignored or refused): out of line.
+[[gnu::noinline]] uint64_t get_value_rare(ASN1_Stream *oer, uint32_t size) {
+    uint64_t v = 0;
+    return kernel::run_on<Keep::accepted>(*oer, OerIn(*oer), [&](OerIn &c) { return kernel::get_value(c, size, v); }) ==
+                   kernel::Why::none
+               ? v
+               : 0;
+}
+}  // namespace
+
 extern "C" {
 
 uint32_t oer_get_length(ASN1_Stream *oer, uint32_t *value) {
@@ -25,6 +36,8 @@ uint32_t oer_get_length(ASN1_Stream *oer, uint32_t *value) {
 }
 uint64_t oer_get_value(ASN1_Stream *oer, uint32_t size) {
     if (oer == nullptr) return 0;
+    if (oer->ptr == nullptr || size - 1u >= 64u) [[unlikely]]
+        return get_value_rare(oer, size);
     uint64_t v = 0;
     return kernel::run_on<Keep::accepted>(*oer, OerIn(*oer), [&](OerIn &c) { return kernel::get_value(c, size, v); }) ==
                    kernel::Why::none

@@ -12,6 +12,13 @@ namespace kernel = asn1::kernel;
 using kernel::Keep;
 using kernel::OerOut;
 
+namespace {
+// A record without a cursor, or a size outside 1..64 (ignored or refused): out of line.
+[[gnu::noinline]] void put_value_rare(ASN1_Stream *oer, uint64_t value, uint32_t size) {
+    kernel::run_on<Keep::accepted>(*oer, OerOut(*oer), [&](OerOut &c) { return kernel::put_value(c, value, size); });
+}
+}  // namespace
+
 extern "C" {
 
 uint32_t oer_put_length(ASN1_Stream *oer, uint32_t value) {
@@ -23,6 +30,8 @@ uint32_t oer_put_length(ASN1_Stream *oer, uint32_t value) {
 }
 void oer_put_value(ASN1_Stream *oer, uint64_t value, uint32_t size) {
     if (oer == nullptr) return;
+    if (oer->ptr == nullptr || size - 1u >= 64u) [[unlikely]]
+        return put_value_rare(oer, value, size);
     kernel::run_on<Keep::accepted>(*oer, OerOut(*oer), [&](OerOut &c) { return kernel::put_value(c, value, size); });
 }
 void oer_put_data(ASN1_Stream *oer, const uint8_t *data, uint32_t length) {

@@ -1,23 +1,8 @@
-// oer_get_bits.cpp - OER bit strings, reading side: oer_get_bitstream and its rule, and the
-// bit test.
+// oer_get_bits.cpp - OER bit strings, reading side: oer_get_bitstream (its rule is in
+// oer_rules.hpp) and the bit test.
 #include "asn1_internal.h"
 #include "oer.h"
 #include "oer_rules.hpp"
-
-namespace asn1::oer_rules {
-
-Why get_bitstream(OerIn &c, ASN1_BitStream &bs, std::uint32_t max, std::uint64_t &result) noexcept {
-    result = 0;
-    if (max == 0) return Why::none;
-    std::uint64_t v = 0;
-    const Why w = value_why(kernel::get_value(c, max, v), max);
-    bs.value = w == Why::none ? v : 0;
-    bs.max = static_cast<std::uint16_t>(max);
-    result = max;
-    return w;
-}
-
-}  // namespace asn1::oer_rules
 
 using asn1::kernel::OerIn;
 

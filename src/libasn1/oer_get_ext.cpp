@@ -1,56 +1,9 @@
-// oer_get_ext.cpp - OER preamble, reading side: oer_get_extension, oer_get_ext_length and
-// their rules, the record getters and the skip over extension additions. Writing side:
-// oer_put_ext.cpp.
+// oer_get_ext.cpp - OER preamble, reading side: oer_get_extension, oer_get_ext_length (their
+// rules are in oer_rules.hpp), the record getters and the skip over extension additions.
+// Writing side: oer_put_ext.cpp.
 #include "asn1_internal.h"
 #include "oer.h"
 #include "oer_rules.hpp"
-
-namespace asn1::oer_rules {
-
-Why get_extension(OerIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                  std::uint32_t &width) noexcept {
-    const std::uint32_t marker = ellipses & 1u;
-    const std::uint64_t nbits = static_cast<std::uint64_t>(noptions) + marker;
-    width = 0;
-    if (nbits == 0) return Why::argument;
-    const std::uint32_t size = nbits > 64 ? 65u : static_cast<std::uint32_t>(nbits);
-    std::uint64_t raw = 0;
-    Why first = value_why(kernel::get_value(c, size, raw), size);
-    if (first != Why::none) raw = 0;
-    const std::uint32_t shift = (0u - static_cast<std::uint32_t>(nbits)) & 7u;  // fill bits of the last octet
-    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
-        t->ext_value(raw, ">>", shift);
-    // For an extensible type the marker stays in `value`, as bit `noptions`.
-    ext.value = size > 64 ? 0 : (raw >> shift) & low_mask(size);
-    if (marker != 0) {
-        ext.ellipses = static_cast<std::uint8_t>(noptions < 64 ? (ext.value >> noptions) & 1u : 0u);
-        std::uint32_t len = 0, octets = 0;
-        const Why w = kernel::get_length(c, len, octets);
-        if (w != Why::none || octets == 0) len = 0;
-        if (first == Why::none) first = w;
-        ext.length = static_cast<std::uint16_t>(len);
-        if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
-            t->ext_len(ext.length);
-    } else {
-        ext.length = 0;
-    }
-    if (noptions != 0) ext.options = static_cast<std::uint8_t>(noptions);
-    width = static_cast<std::uint32_t>(nbits);
-    return first;
-}
-
-Why get_ext_length(OerIn &c, ASN1_Extension &ext, std::uint32_t &length) noexcept {
-    length = 0;
-    if (ext.ellipses == 0) return Why::none;
-    std::uint32_t len = 0, octets = 0;
-    const Why w = kernel::get_length(c, len, octets);
-    if (w != Why::none || octets == 0) return w;
-    ext.length = static_cast<std::uint16_t>(len);
-    length = ext.length;
-    return Why::none;
-}
-
-}  // namespace asn1::oer_rules
 
 namespace rules = asn1::oer_rules;
 using asn1::kernel::Keep;

@@ -1,32 +1,7 @@
-// oer_get_octet.cpp - OER octet strings, reading side: oer_get_octet_stream and its rule.
-// Writing side: oer_put_octet.cpp.
+// oer_get_octet.cpp - OER octet strings, reading side: oer_get_octet_stream (its rule is in
+// oer_rules.hpp). Writing side: oer_put_octet.cpp.
 #include "oer.h"
 #include "oer_rules.hpp"
-
-namespace asn1::oer_rules {
-
-Why get_octet_stream(OerIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
-                     std::uint32_t &got) noexcept {
-    got = 0;
-    if (buf == nullptr || max == 0) return Why::none;
-    if (c.cursor() == nullptr) {
-        if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
-            t->octet(max, max);
-        return Why::none;
-    }
-    std::uint32_t len = max;
-    if (min < max) {
-        std::uint32_t octets = 0;
-        if (const Why w = kernel::get_length(c, len, octets); w != Why::none) return w;
-        if (len > max) return Why::constraint;
-    }
-    if (len > c.left()) return Why::room;
-    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
-        t->octet(max, len);
-    return kernel::get_data(c, buf, len, got);  // nothing for an empty string
-}
-
-}  // namespace asn1::oer_rules
 
 using asn1::kernel::OerIn;
 

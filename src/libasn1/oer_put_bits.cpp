@@ -1,16 +1,8 @@
 // oer_put_bits.cpp - OER bit strings, writing side: oer_put_bitstream (one big-endian value
-// of `max` bits) and its rule, and the record setters.
+// of `max` bits; its rule is in oer_rules.hpp) and the record setters.
 #include "asn1_internal.h"
 #include "oer.h"
 #include "oer_rules.hpp"
-
-namespace asn1::oer_rules {
-
-Why put_bitstream(OerOut &c, const ASN1_BitStream &bs) noexcept {
-    return value_why(kernel::put_value(c, bs.value, bs.max), bs.max);
-}
-
-}  // namespace asn1::oer_rules
 
 using asn1::kernel::OerOut;
 

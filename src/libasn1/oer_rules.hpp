@@ -2,10 +2,11 @@
 // forms and this library's compact forms, shared by the C functions and the C++ layer.
 //
 // C++20. Not an API of its own (the names may change between versions): include
-// <libasn1/oer.h> or <libasn1/asn1.hpp> instead. The octet helpers and the few rules that
-// are one field and a compare (constrained whole numbers, BOOLEAN) are inline here; every
-// other rule is compiled once, in the OER library, and called by its C function and by the
-// C++ member alike.
+// <libasn1/oer.h> or <libasn1/asn1.hpp> instead. Inline here: the octet helpers, the rules
+// that are one field and a compare (constrained whole numbers, BOOLEAN), and the compact
+// forms, whose C functions are the per-field calls of a message (compiled out of line they
+// made those calls 25 to 50% slower). Every other rule is compiled once, in the OER
+// library, and called by its C function and by the C++ member alike.
 //
 // Every rule returns a kernel::Why (values come out through references):
 //   room        the octets needed pass what is left of the bound (a truncated message);
@@ -125,7 +126,7 @@ LIBASN1_INLINE std::uint32_t store_length(std::uint8_t *p, std::uint32_t len) no
 // taken only when `lenient` (malformed otherwise). Refused: none left (room), the
 // indefinite 80 (malformed), a long form past `avail` (room), a length above 32 bits (room:
 // no bound buffer holds what it counts).
-LIBASN1_INLINE Why parse_length(const std::uint8_t *p, std::uint32_t avail, std::uint32_t &len, std::uint32_t &octets,
+inline Why parse_length(const std::uint8_t *p, std::uint32_t avail, std::uint32_t &len, std::uint32_t &octets,
                                 bool lenient) noexcept {
     if (avail == 0) return Why::room;
     const std::uint32_t first = p[0];
@@ -172,7 +173,7 @@ LIBASN1_INLINE bool minimal_signed(const std::uint8_t *p, std::uint32_t n) noexc
 // `lenient` moved past the octets that only repeat a leading 00 (unsigned) or the sign
 // (two's complement), so that `p` and `n` are the fewest. False (malformed) for a
 // non-minimal form when not lenient.
-LIBASN1_INLINE bool minimal_form(const std::uint8_t *&p, std::uint32_t &n, bool is_signed, bool lenient) noexcept {
+inline bool minimal_form(const std::uint8_t *&p, std::uint32_t &n, bool is_signed, bool lenient) noexcept {
     if (is_signed ? minimal_signed(p, n) : minimal_unsigned(p, n)) return true;
     if (!lenient) return false;
     do {
@@ -191,7 +192,7 @@ LIBASN1_INLINE void store_bits(std::uint8_t *p, const std::uint8_t *bits, std::u
 }
 
 // Stores a variable-size bit field at `p`; returns its octets.
-LIBASN1_INLINE std::uint32_t store_bit_field(std::uint8_t *p, const std::uint8_t *bits, std::uint32_t nbits) noexcept {
+inline std::uint32_t store_bit_field(std::uint8_t *p, const std::uint8_t *bits, std::uint32_t nbits) noexcept {
     const std::uint32_t n = bit_octets(nbits);
     std::uint32_t at = store_length(p, 1u + n);
     p[at++] = static_cast<std::uint8_t>((8u - nbits % 8u) % 8u);
@@ -209,7 +210,7 @@ struct BitField {
 // Parses a variable-size bit field from the `avail` octets at `p`. Refused: a bad
 // determinant, a run past `avail` (room); a length of 0, an unused-bits count above 7 (or
 // above 0 with no bit octet), nonzero padding bits (malformed).
-LIBASN1_INLINE Why parse_bit_field(const std::uint8_t *p, std::uint32_t avail, BitField &f, bool lenient) noexcept {
+inline Why parse_bit_field(const std::uint8_t *p, std::uint32_t avail, BitField &f, bool lenient) noexcept {
     std::uint32_t len = 0, head = 0;
     if (const Why w = parse_length(p, avail, len, head, lenient); w != Why::none) return w;
     if (len == 0) return Why::malformed;
@@ -230,7 +231,7 @@ LIBASN1_INLINE Why parse_bit_field(const std::uint8_t *p, std::uint32_t avail, B
 // Alphabets of the known-multiplier strings, one octet a character (X.696 27).
 enum class Alphabet : std::uint8_t { any, ia5, visible, numeric };
 
-LIBASN1_INLINE bool in_alphabet(const std::uint8_t *p, std::uint32_t n, Alphabet a) noexcept {
+inline bool in_alphabet(const std::uint8_t *p, std::uint32_t n, Alphabet a) noexcept {
     switch (a) {
         case Alphabet::any:
             return true;
@@ -469,18 +470,74 @@ LIBASN1_INLINE Why value_why(Why w, std::uint32_t size) noexcept {
 // with the marker its length (0 included). Updates the record: the marker is kept as bit
 // `options` of `value` (when that bit exists); a record without it gets `length` 0. A
 // bitmap above 64 bits is refused (argument) and the length is written all the same.
-ASN1_API Why put_extension(OerOut &c, ASN1_Extension &ext) noexcept;
+inline Why put_extension(OerOut &c, ASN1_Extension &ext) noexcept {
+    const std::uint32_t marker = ext.ellipses != 0 ? 1u : 0u;
+    if (marker != 0) {
+        if (ext.options < 64) ext.value |= std::uint64_t{1} << ext.options;
+    } else {
+        ext.length = 0;
+    }
+    const std::uint32_t nbits = ext.options + marker;
+    const std::uint32_t shift = (0u - nbits) & 7u;  // fill bits up to the octet boundary
+    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+        t->ext_value(ext.value, "<<", shift);
+    const Why first = value_why(kernel::put_value(c, ext.value << shift, nbits), nbits);  // nothing for 0 bits
+    if (marker == 0) return first;
+    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+        t->ext_len(ext.length);
+    std::uint32_t octets = 0;
+    const Why w = kernel::put_length(c, ext.length & 0x7fffu, octets);
+    return first != Why::none ? first : w;
+}
 
 // Reads a bitmap of `noptions` + (`ellipses` & 1) bits and, for an extensible type, the
 // extension length whatever the marker says; sets `width` to the bitmap's bits. An empty
 // preamble is refused (argument) with the record untouched; a bitmap above 64 bits
 // (argument) reads as 0 and the length is read all the same; a refused length reads 0.
-ASN1_API Why get_extension(OerIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                           std::uint32_t &width) noexcept;
+inline Why get_extension(OerIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
+                  std::uint32_t &width) noexcept {
+    const std::uint32_t marker = ellipses & 1u;
+    const std::uint64_t nbits = static_cast<std::uint64_t>(noptions) + marker;
+    width = 0;
+    if (nbits == 0) return Why::argument;
+    const std::uint32_t size = nbits > 64 ? 65u : static_cast<std::uint32_t>(nbits);
+    std::uint64_t raw = 0;
+    Why first = value_why(kernel::get_value(c, size, raw), size);
+    if (first != Why::none) raw = 0;
+    const std::uint32_t shift = (0u - static_cast<std::uint32_t>(nbits)) & 7u;  // fill bits of the last octet
+    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+        t->ext_value(raw, ">>", shift);
+    // For an extensible type the marker stays in `value`, as bit `noptions`.
+    ext.value = size > 64 ? 0 : (raw >> shift) & low_mask(size);
+    if (marker != 0) {
+        ext.ellipses = static_cast<std::uint8_t>(noptions < 64 ? (ext.value >> noptions) & 1u : 0u);
+        std::uint32_t len = 0, octets = 0;
+        const Why w = kernel::get_length(c, len, octets);
+        if (w != Why::none || octets == 0) len = 0;
+        if (first == Why::none) first = w;
+        ext.length = static_cast<std::uint16_t>(len);
+        if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+            t->ext_len(ext.length);
+    } else {
+        ext.length = 0;
+    }
+    if (noptions != 0) ext.options = static_cast<std::uint8_t>(noptions);
+    width = static_cast<std::uint32_t>(nbits);
+    return first;
+}
 
 // Reads an extension length when the record's marker is set, into the record and
 // `length`; a refused one leaves the record as it was.
-ASN1_API Why get_ext_length(OerIn &c, ASN1_Extension &ext, std::uint32_t &length) noexcept;
+inline Why get_ext_length(OerIn &c, ASN1_Extension &ext, std::uint32_t &length) noexcept {
+    length = 0;
+    if (ext.ellipses == 0) return Why::none;
+    std::uint32_t len = 0, octets = 0;
+    const Why w = kernel::get_length(c, len, octets);
+    if (w != Why::none || octets == 0) return w;
+    ext.length = static_cast<std::uint16_t>(len);
+    length = ext.length;
+    return Why::none;
+}
 
 // An octet string: when `min` < `max` a determinant of `len` (1 or 3 octets), then the
 // octets. Refused whole, nothing written: a string the reader could not take back as it
@@ -488,23 +545,67 @@ ASN1_API Why get_ext_length(OerIn &c, ASN1_Extension &ext, std::uint32_t &length
 // determinant cannot carry: constraint), or one that does not fit the bound buffer (room).
 // A null `buf` or a `max` of 0 is ignored; a record with no buffer checks the constraint
 // and prints the trace line, and writes nothing.
-ASN1_API Why put_octet_stream(OerOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
-                              std::uint32_t max) noexcept;
+inline Why put_octet_stream(OerOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
+                     std::uint32_t max) noexcept {
+    if (buf == nullptr || max == 0) return Why::none;
+    const bool fixed = min >= max;
+    const std::uint32_t head = fixed ? 0u : len < 0x80 ? 1u : 3u;
+    if (len > max || (fixed && len != max) || (!fixed && len > 0xffffu)) return Why::constraint;
+    if (c.cursor() != nullptr && static_cast<std::uint64_t>(head) + len > c.left()) return Why::room;
+    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+        t->octet(max, len);
+    Why w = Why::none;
+    if (!fixed) {
+        std::uint32_t octets = 0;
+        w = kernel::put_length(c, len, octets);
+    }
+    const Why d = kernel::put_data(c, buf, len);
+    return w != Why::none ? w : d;
+}
 
 // Reads an octet string into `buf` (room for `max` octets) and sets `got`. All or nothing:
 // a refused determinant or a run past the bound buffer (room), a length above `max`
 // (constraint). A null `buf` or a `max` of 0 is ignored; a record with no buffer prints the
 // trace line (the length taken as `max`) and reads nothing.
-ASN1_API Why get_octet_stream(OerIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
-                              std::uint32_t &got) noexcept;
+inline Why get_octet_stream(OerIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
+                     std::uint32_t &got) noexcept {
+    got = 0;
+    if (buf == nullptr || max == 0) return Why::none;
+    if (c.cursor() == nullptr) {
+        if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+            t->octet(max, max);
+        return Why::none;
+    }
+    std::uint32_t len = max;
+    if (min < max) {
+        std::uint32_t octets = 0;
+        if (const Why w = kernel::get_length(c, len, octets); w != Why::none) return w;
+        if (len > max) return Why::constraint;
+    }
+    if (len > c.left()) return Why::room;
+    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+        t->octet(max, len);
+    return kernel::get_data(c, buf, len, got);  // nothing for an empty string
+}
 
 // A bit string record as a value of `bs.max` bits: ceil(max / 8) octets, right-aligned.
-ASN1_API Why put_bitstream(OerOut &c, const ASN1_BitStream &bs) noexcept;
+inline Why put_bitstream(OerOut &c, const ASN1_BitStream &bs) noexcept {
+    return value_why(kernel::put_value(c, bs.value, bs.max), bs.max);
+}
 
 // Reads a `max`-bit string into the record (not masked) and sets `result` to `max`; a
 // refused read stores 0, and `max` is stored and returned all the same. A `max` of 0 is
 // ignored.
-ASN1_API Why get_bitstream(OerIn &c, ASN1_BitStream &bs, std::uint32_t max, std::uint64_t &result) noexcept;
+inline Why get_bitstream(OerIn &c, ASN1_BitStream &bs, std::uint32_t max, std::uint64_t &result) noexcept {
+    result = 0;
+    if (max == 0) return Why::none;
+    std::uint64_t v = 0;
+    const Why w = value_why(kernel::get_value(c, max, v), max);
+    bs.value = w == Why::none ? v : 0;
+    bs.max = static_cast<std::uint16_t>(max);
+    result = max;
+    return w;
+}
 
 // ---- the C functions' use -------------------------------------------------------------------
 
