@@ -686,7 +686,6 @@ struct UperReader {
     }
 };
 
-
 struct OerWriter {
     using Obj = asn1::oer::Writer;
     static constexpr const char *name = "oer::Writer";
@@ -985,13 +984,16 @@ struct OerReader {
                 r.ret = oer_get_octet_string(&s, r.room(o.n), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::ia5:
-                r.ret = oer_get_ia5_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
+                r.ret =
+                    oer_get_ia5_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::visible:
-                r.ret = oer_get_visible_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
+                r.ret = oer_get_visible_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
+                                               nullptr);
                 return true;
             case Code::numeric:
-                r.ret = oer_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
+                r.ret = oer_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
+                                               nullptr);
                 return true;
             case Code::utf8:
                 r.ret = oer_get_utf8_string(&s, r.room(o.n), o.n, nullptr);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <libasn1/asn1.hpp>
 #include <libasn1/oer.h>
+#include <libasn1/asn1.hpp>
 #include "support.h"
 
 namespace {
@@ -61,7 +61,9 @@ std::vector<OverlapRow> overlap_rows() {
          },
          [](R &r, uint8_t *d, uint32_t room) { return r.get_bit_string(std::span(d, room), asn1::size(0, 1000)) / 8; }},
         {"oer_get_extension_bitmap", with_head({0x0d, 0x00}, text), 2, text,
-         [](ASN1_Stream *s, uint8_t *d, uint32_t room) { return oer_get_extension_bitmap(s, d, 8 * room, nullptr) / 8; },
+         [](ASN1_Stream *s, uint8_t *d, uint32_t room) {
+             return oer_get_extension_bitmap(s, d, 8 * room, nullptr) / 8;
+         },
          [](R &r, uint8_t *d, uint32_t room) { return r.get_extension_bitmap(std::span(d, room)) / 8; }},
         {"oer_get_preamble", text, 0, text,
          [](ASN1_Stream *s, uint8_t *d, uint32_t) {
@@ -119,15 +121,15 @@ TEST(OerAliasing, PreambleWriterClearsStrayBitsAfterThePresenceBits) {
         Bytes wire;
     };
     const Case cases[] = {
-        {false, false, 3, {0xa0}},                 // 101 and 5 stray bits
-        {true, true, 3, {0xd0}},                   // 1 101, then 0000
-        {false, false, 7, {0xaa}},                 // 1010101 and one stray bit
-        {true, false, 7, {0x55}},                  // 0 1010101
-        {false, false, 10, {0xaa, 0x80}},          // 1010101010 and 6 stray bits
-        {true, true, 10, {0xd5, 0x40}},            // 1 1010101010, then 00000
-        {true, false, 15, {0x55, 0x55}},           // 0 101010101010101, no padding
-        {false, false, 20, {0xaa, 0xaa, 0xa0}},    // 4 stray bits in the third octet
-        {true, true, 20, {0xd5, 0x55, 0x50}},      // 3 padding bits
+        {false, false, 3, {0xa0}},               // 101 and 5 stray bits
+        {true, true, 3, {0xd0}},                 // 1 101, then 0000
+        {false, false, 7, {0xaa}},               // 1010101 and one stray bit
+        {true, false, 7, {0x55}},                // 0 1010101
+        {false, false, 10, {0xaa, 0x80}},        // 1010101010 and 6 stray bits
+        {true, true, 10, {0xd5, 0x40}},          // 1 1010101010, then 00000
+        {true, false, 15, {0x55, 0x55}},         // 0 101010101010101, no padding
+        {false, false, 20, {0xaa, 0xaa, 0xa0}},  // 4 stray bits in the third octet
+        {true, true, 20, {0xd5, 0x55, 0x50}},    // 3 padding bits
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.ext ? "extensible, " : "") << c.noptional << " presence bits");

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <libasn1/asn1.hpp>
 #include <libasn1/oer.h>
+#include <libasn1/asn1.hpp>
 #include "support.h"
 
 namespace {
@@ -91,13 +91,11 @@ std::vector<WriterRow> writer_rows() {
     rows.push_back({"oer_put_count", [](ASN1_Stream *s) { oer_put_count(s, 300); },
                     [](asn1::oer::Writer &w) { w.put_count(300); }, 3});
     static const uint8_t bits[3] = {0xff, 0xff, 0xff};
-    rows.push_back({"oer_put_bit_string fixed 13",
-                    [](ASN1_Stream *s) { oer_put_bit_string(s, bits, 13, 13, 13, 0); },
+    rows.push_back({"oer_put_bit_string fixed 13", [](ASN1_Stream *s) { oer_put_bit_string(s, bits, 13, 13, 13, 0); },
                     [](asn1::oer::Writer &w) { w.put_bit_string(bits, 13, asn1::size_fixed(13)); }, 2});
     rows.push_back({"oer_put_bit_string 20", [](ASN1_Stream *s) { oer_put_bit_string(s, bits, 20, 0, 64, 0); },
                     [](asn1::oer::Writer &w) { w.put_bit_string(bits, 20, asn1::size(0, 64)); }, 5});
-    rows.push_back({"oer_put_preamble 11 bits",
-                    [](ASN1_Stream *s) { oer_put_preamble(s, 1, 1, bits, 10); },
+    rows.push_back({"oer_put_preamble 11 bits", [](ASN1_Stream *s) { oer_put_preamble(s, 1, 1, bits, 10); },
                     [](asn1::oer::Writer &w) { w.put_preamble(true, true, bits, 10); }, 2});
     rows.push_back({"oer_put_choice_tag 300", [](ASN1_Stream *s) { oer_put_choice_tag(s, 2, 300); },
                     [](asn1::oer::Writer &w) { w.put_choice_tag(2, 300); }, 3});

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <libasn1/asn1.hpp>
 #include <libasn1/oer.h>
+#include <libasn1/asn1.hpp>
 #include "support.h"
 
 namespace {
@@ -33,43 +33,67 @@ std::vector<ReadRow> read_rows() {
     static char chars[4];
     using R = asn1::oer::Reader;
     return {
-        {"accepted: a constrained number", {0x12}, [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_int(s, 0, 255, w); },
-         [](R &r) { (void)r.get_int(0, 255); }, ASN1_ACCEPTED},
-        {"room: a fixed-size number cut short", {0x12}, [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_uint(s, 0, 65535, w); },
-         [](R &r) { (void)r.get_uint(0, 65535); }, ASN1_OUT_OF_ROOM},
-        {"room: an octet string past the message", {0x05, 0x00},
+        {"accepted: a constrained number",
+         {0x12},
+         [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_int(s, 0, 255, w); },
+         [](R &r) { (void)r.get_int(0, 255); },
+         ASN1_ACCEPTED},
+        {"room: a fixed-size number cut short",
+         {0x12},
+         [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_uint(s, 0, 65535, w); },
+         [](R &r) { (void)r.get_uint(0, 65535); },
+         ASN1_OUT_OF_ROOM},
+        {"room: an octet string past the message",
+         {0x05, 0x00},
          [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_octet_string(s, out, 8, 0, 8, 0, w); },
-         [](R &r) { (void)r.get_octet_string(out, asn1::size(0, 8)); }, ASN1_OUT_OF_ROOM},
-        {"constraint: a number above ub", {0x0b}, [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_int(s, 1, 10, w); },
-         [](R &r) { (void)r.get_int(1, 10); }, ASN1_CONSTRAINT},
-        {"constraint: a string longer than the destination", {0x05, 'a', 'b', 'c', 'd', 'e'},
+         [](R &r) { (void)r.get_octet_string(out, asn1::size(0, 8)); },
+         ASN1_OUT_OF_ROOM},
+        {"constraint: a number above ub",
+         {0x0b},
+         [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_int(s, 1, 10, w); },
+         [](R &r) { (void)r.get_int(1, 10); },
+         ASN1_CONSTRAINT},
+        {"constraint: a string longer than the destination",
+         {0x05, 'a', 'b', 'c', 'd', 'e'},
          [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_ia5_string(s, chars, 4, 0, 10, 0, w); },
-         [](R &r) { (void)r.get_ia5_string(chars, asn1::size(0, 10)); }, ASN1_CONSTRAINT},
-        {"malformed: the indefinite length", {0x80, 0x00},
+         [](R &r) { (void)r.get_ia5_string(chars, asn1::size(0, 10)); },
+         ASN1_CONSTRAINT},
+        {"malformed: the indefinite length",
+         {0x80, 0x00},
          [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_length_determinant(s, nullptr, w); },
          [](R &r) {
              uint32_t n;
              (void)r.get_length_determinant(n);
          },
          ASN1_MALFORMED},
-        {"malformed: a count in more octets than the fewest", {0x02, 0x00, 0x05},
-         [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_count(s, w); }, [](R &r) { (void)r.get_count(); },
+        {"malformed: a count in more octets than the fewest",
+         {0x02, 0x00, 0x05},
+         [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_count(s, w); },
+         [](R &r) { (void)r.get_count(); },
          ASN1_MALFORMED},
-        {"malformed: nonzero padding after the presence bits", {0x81},
+        {"malformed: nonzero padding after the presence bits",
+         {0x81},
          [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_preamble(s, 0, out, 3, w); },
-         [](R &r) { (void)r.get_preamble(false, out, 3); }, ASN1_MALFORMED},
-        {"malformed: a long-form tag for a number below 63", {0xbf, 0x05},
+         [](R &r) { (void)r.get_preamble(false, out, 3); },
+         ASN1_MALFORMED},
+        {"malformed: a long-form tag for a number below 63",
+         {0xbf, 0x05},
          [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_choice_tag(s, nullptr, w); },
          [](R &r) {
              uint32_t cls;
              (void)r.get_choice_tag(cls);
          },
          ASN1_MALFORMED},
-        {"argument: lb above ub", {0x05}, [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_int(s, 5, 4, w); },
-         [](R &r) { (void)r.get_int(5, 4); }, ASN1_ARGUMENT},
-        {"argument: a fixed size the destination cannot hold", {0x01, 0x02, 0x03},
+        {"argument: lb above ub",
+         {0x05},
+         [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_int(s, 5, 4, w); },
+         [](R &r) { (void)r.get_int(5, 4); },
+         ASN1_ARGUMENT},
+        {"argument: a fixed size the destination cannot hold",
+         {0x01, 0x02, 0x03},
          [](ASN1_Stream *s, ASN1_Refusal *w) { oer_get_octet_string(s, out, 2, 3, 3, 0, w); },
-         [](R &r) { (void)r.get_octet_string(std::span(out, 2), asn1::size_fixed(3)); }, ASN1_ARGUMENT},
+         [](R &r) { (void)r.get_octet_string(std::span(out, 2), asn1::size_fixed(3)); },
+         ASN1_ARGUMENT},
     };
 }
 
@@ -118,7 +142,8 @@ TEST(OerReasons, WritersReturnWhy) {
          [](asn1::oer::Writer &w) { w.put_int(300, 0, 1000); }, ASN1_OUT_OF_ROOM},
         {"constraint", 4, [](ASN1_Stream *s) { return oer_put_semi_int(s, -5, 0); },
          [](asn1::oer::Writer &w) { w.put_semi_int(-5, 0); }, ASN1_CONSTRAINT},
-        {"constraint: a string outside its size", 4, [](ASN1_Stream *s) { return oer_put_octet_string(s, two, 2, 3, 3, 0); },
+        {"constraint: a string outside its size", 4,
+         [](ASN1_Stream *s) { return oer_put_octet_string(s, two, 2, 3, 3, 0); },
          [](asn1::oer::Writer &w) { w.put_octet_string(two, asn1::size_fixed(3)); }, ASN1_CONSTRAINT},
         {"argument: a tag class above 3", 4, [](ASN1_Stream *s) { return oer_put_choice_tag(s, 4, 1); },
          [](asn1::oer::Writer &w) { w.put_choice_tag(4, 1); }, ASN1_ARGUMENT},

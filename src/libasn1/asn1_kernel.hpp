@@ -752,8 +752,10 @@ public:
             std::uint8_t scratch[2];
             std::uintptr_t pair = 0 - static_cast<std::uintptr_t>(k >> 1);  // all ones for k = 2, 3
             asm("" : "+r"(pair));  // kept from the optimiser, which would make the choice a branch again
-            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p_), none = reinterpret_cast<std::uintptr_t>(scratch);
-            store_be16(reinterpret_cast<std::uint8_t *>(none ^ ((at ^ none) & pair)), static_cast<std::uint32_t>(w >> 48));
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p_),
+                                 none = reinterpret_cast<std::uintptr_t>(scratch);
+            store_be16(reinterpret_cast<std::uint8_t *>(none ^ ((at ^ none) & pair)),
+                       static_cast<std::uint32_t>(w >> 48));
             p_[k - 1] = static_cast<std::uint8_t>(v);
         }
         move(k, bits);
@@ -783,8 +785,8 @@ public:
     [[nodiscard]] bool lenient() const noexcept { return lenient_; }
     // True when the cursor stands exactly at the end of the bound buffer.
     [[nodiscard]] bool at_end() const noexcept {
-        return bit_ == 0 && reinterpret_cast<std::uintptr_t>(p_) - reinterpret_cast<std::uintptr_t>(buf_) ==
-                                bound_octets(max_);
+        return bit_ == 0 &&
+               reinterpret_cast<std::uintptr_t>(p_) - reinterpret_cast<std::uintptr_t>(buf_) == bound_octets(max_);
     }
 
     // k (1..8) octets as an unsigned big-endian number, counted as `bits` bits; k <= left().

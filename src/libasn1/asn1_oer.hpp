@@ -41,8 +41,7 @@ class Writer : public detail::StreamBase {
 public:
     // Binds `out` with a bound of 8 x out.size() bits. OER writers store whole octets, so
     // the span need not be zeroed.
-    LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept
-        : tracer_(oer_rules::tracer()) {
+    LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept : tracer_(oer_rules::tracer()) {
         detail::bind_record(s_, out.data(), detail::bound_bits(out.size()), 2);
         cur_ = impl::take_up_out(s_, tracer_);
         refuse_if_unbound();

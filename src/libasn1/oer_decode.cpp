@@ -47,9 +47,8 @@ uint64_t oer_get_value(ASN1_Stream *oer, uint32_t size) {
 uint32_t oer_get_data(ASN1_Stream *oer, uint8_t *data, uint32_t length) {
     if (oer == nullptr) return 0;
     uint32_t got = 0;
-    return kernel::run_on<Keep::accepted>(*oer, OerIn(*oer),
-                                          [&](OerIn &c) { return kernel::get_data(c, data, length, got); }) ==
-                   kernel::Why::none
+    return kernel::run_on<Keep::accepted>(
+               *oer, OerIn(*oer), [&](OerIn &c) { return kernel::get_data(c, data, length, got); }) == kernel::Why::none
                ? got
                : 0;
 }

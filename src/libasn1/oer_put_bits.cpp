@@ -16,8 +16,8 @@ void oer_set_bits_bitstream(ASN1_BitStream *bs, uint64_t value, uint32_t max) {
 }
 void oer_put_bitstream(ASN1_Stream *oer, const ASN1_BitStream *bs) {
     if (oer == nullptr || bs == nullptr) return;
-    asn1::kernel::run_on<asn1::kernel::Keep::accepted>(*oer, OerOut(*oer),
-                                                       [&](OerOut &c) { return asn1::oer_rules::put_bitstream(c, *bs); });
+    asn1::kernel::run_on<asn1::kernel::Keep::accepted>(
+        *oer, OerOut(*oer), [&](OerOut &c) { return asn1::oer_rules::put_bitstream(c, *bs); });
 }
 
 }  // extern "C"

@@ -10,9 +10,9 @@ extern "C" {
 
 void oer_put_octet_stream(ASN1_Stream *oer, const uint8_t *buf, uint32_t len, uint32_t min, uint32_t max) {
     if (oer == nullptr) return;
-    asn1::kernel::run_on<asn1::kernel::Keep::accepted>(
-        *oer, asn1::oer_rules::out_of(*oer),
-        [&](OerOut &c) { return asn1::oer_rules::put_octet_stream(c, buf, len, min, max); });
+    asn1::kernel::run_on<asn1::kernel::Keep::accepted>(*oer, asn1::oer_rules::out_of(*oer), [&](OerOut &c) {
+        return asn1::oer_rules::put_octet_stream(c, buf, len, min, max);
+    });
 }
 
 }  // extern "C"

@@ -127,7 +127,7 @@ LIBASN1_INLINE std::uint32_t store_length(std::uint8_t *p, std::uint32_t len) no
 // indefinite 80 (malformed), a long form past `avail` (room), a length above 32 bits (room:
 // no bound buffer holds what it counts).
 inline Why parse_length(const std::uint8_t *p, std::uint32_t avail, std::uint32_t &len, std::uint32_t &octets,
-                                bool lenient) noexcept {
+                        bool lenient) noexcept {
     if (avail == 0) return Why::room;
     const std::uint32_t first = p[0];
     if ((first & 0x80u) == 0) {
@@ -226,8 +226,6 @@ inline Why parse_bit_field(const std::uint8_t *p, std::uint32_t avail, BitField 
     return Why::none;
 }
 
-
-
 // Alphabets of the known-multiplier strings, one octet a character (X.696 27).
 enum class Alphabet : std::uint8_t { any, ia5, visible, numeric };
 
@@ -287,8 +285,6 @@ LIBASN1_INLINE bool get_number(OerIn &c, std::uint32_t n, std::uint64_t &u) noex
     u = c.get_be(n, 8u * n);
     return true;
 }
-
-
 
 // ---- length determinant (X.696 8.6) -----------------------------------------------------
 
@@ -383,27 +379,32 @@ ASN1_API Why get_count(OerIn &c, std::uint32_t &count) noexcept;
 
 // Fixed size: the bits, 0 bits to a whole octet. Otherwise a determinant, the unused-bits
 // octet and the bits.
-ASN1_API Why put_bit_string(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb, std::uint32_t ub, std::uint32_t ext) noexcept;
+ASN1_API Why put_bit_string(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb,
+                            std::uint32_t ub, std::uint32_t ext) noexcept;
 
 // Reads into `bits` (room for `room_bits`) and sets `nbits`. The destination cannot hold
 // the size (constraint), or not even the smallest size the constraint allows (argument).
-ASN1_API Why get_bit_string(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::uint32_t lb, std::uint32_t ub, std::uint32_t ext, std::uint32_t &nbits) noexcept;
+ASN1_API Why get_bit_string(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::uint32_t lb, std::uint32_t ub,
+                            std::uint32_t ext, std::uint32_t &nbits) noexcept;
 
 // ---- OCTET STRING and the character strings (X.696 14, 27) --------------------------------
 
 // `len` octets from `data`, after a determinant unless the constraint fixes the size.
-ASN1_API Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub, std::uint32_t ext, Alphabet a) noexcept;
+ASN1_API Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
+                     std::uint32_t ext, Alphabet a) noexcept;
 
 // Reads a run written by put_run into `out` (room for `room_octets`) and sets `len`. A
 // size the constraint or the destination does not allow is `constraint`, a character
 // outside the type's alphabet `malformed`.
-ASN1_API Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub, std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept;
+ASN1_API Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
+                     std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept;
 
 // ---- SEQUENCE / SET preamble, extension-addition bitmap (X.696 16) -----------------------
 
 // The extension bit when `ext`, then `noptional` presence bits from `presence`, 0 bits to a
 // whole octet; no octet when there is no bit.
-ASN1_API Why put_preamble(OerOut &c, bool ext, bool extended, const std::uint8_t *presence, std::uint32_t noptional) noexcept;
+ASN1_API Why put_preamble(OerOut &c, bool ext, bool extended, const std::uint8_t *presence,
+                          std::uint32_t noptional) noexcept;
 
 // Reads it into `presence` (bits after the last cleared) and sets `extended`.
 ASN1_API Why get_preamble(OerIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional, bool &extended) noexcept;
@@ -495,7 +496,7 @@ inline Why put_extension(OerOut &c, ASN1_Extension &ext) noexcept {
 // preamble is refused (argument) with the record untouched; a bitmap above 64 bits
 // (argument) reads as 0 and the length is read all the same; a refused length reads 0.
 inline Why get_extension(OerIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                  std::uint32_t &width) noexcept {
+                         std::uint32_t &width) noexcept {
     const std::uint32_t marker = ellipses & 1u;
     const std::uint64_t nbits = static_cast<std::uint64_t>(noptions) + marker;
     width = 0;
@@ -546,7 +547,7 @@ inline Why get_ext_length(OerIn &c, ASN1_Extension &ext, std::uint32_t &length) 
 // A null `buf` or a `max` of 0 is ignored; a record with no buffer checks the constraint
 // and prints the trace line, and writes nothing.
 inline Why put_octet_stream(OerOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
-                     std::uint32_t max) noexcept {
+                            std::uint32_t max) noexcept {
     if (buf == nullptr || max == 0) return Why::none;
     const bool fixed = min >= max;
     const std::uint32_t head = fixed ? 0u : len < 0x80 ? 1u : 3u;
@@ -568,7 +569,7 @@ inline Why put_octet_stream(OerOut &c, const std::uint8_t *buf, std::uint32_t le
 // (constraint). A null `buf` or a `max` of 0 is ignored; a record with no buffer prints the
 // trace line (the length taken as `max`) and reads nothing.
 inline Why get_octet_stream(OerIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
-                     std::uint32_t &got) noexcept {
+                            std::uint32_t &got) noexcept {
     got = 0;
     if (buf == nullptr || max == 0) return Why::none;
     if (c.cursor() == nullptr) {

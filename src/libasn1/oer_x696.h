@@ -131,7 +131,7 @@ ASN1_API int64_t oer_get_enumerated(ASN1_Stream *s, ASN1_Refusal *why);
  * octet, 0 bits to a whole octet. Otherwise: a length determinant (the octets after it),
  * an octet holding the count of unused bits (0..7), then the bits padded with 0. */
 ASN1_API ASN1_Refusal oer_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
-                                 uint32_t ext);
+                                         uint32_t ext);
 /* Reads a bit string into `bits` (room for `room` bits); returns its size in bits. The
  * bits after the last one in the last octet are cleared. Refused: a size above `room`
  * or outside a constraint that is not extensible, an unused-bits count above 7 (or above
@@ -143,8 +143,8 @@ ASN1_API uint32_t oer_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t roo
  * length determinant and the octets. The writer refuses a length outside a constraint
  * that is not extensible; the reader takes room for `room` octets and refuses a length
  * above it, outside such a constraint, or past the bound buffer. Returns the length. */
-ASN1_API ASN1_Refusal oer_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
-                                   uint32_t ext);
+ASN1_API ASN1_Refusal oer_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb,
+                                           uint32_t ub, uint32_t ext);
 ASN1_API uint32_t oer_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub,
                                        uint32_t ext, ASN1_Refusal *why);
 
@@ -156,15 +156,15 @@ ASN1_API uint32_t oer_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t
  * writer and by the reader. Readers take room for `room` characters and return the number
  * read (no terminating 0 added). */
 ASN1_API ASN1_Refusal oer_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
-                                 uint32_t ext);
-ASN1_API uint32_t oer_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
-                                     uint32_t ext, ASN1_Refusal *why);
+                                         uint32_t ext);
+ASN1_API uint32_t oer_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
+                                     ASN1_Refusal *why);
 ASN1_API ASN1_Refusal oer_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
-                                     uint32_t ext);
+                                             uint32_t ext);
 ASN1_API uint32_t oer_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
                                          uint32_t ext, ASN1_Refusal *why);
 ASN1_API ASN1_Refusal oer_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
-                                     uint32_t ext);
+                                             uint32_t ext);
 ASN1_API uint32_t oer_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
                                          uint32_t ext, ASN1_Refusal *why);
 /* UTF8String: always a length determinant in octets, then the octets (not checked). */
@@ -177,10 +177,11 @@ ASN1_API uint32_t oer_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t 
  * from `presence` (first in the most significant bit of presence[0]), 0 bits to a whole
  * octet. No octet at all when there is no bit. */
 ASN1_API ASN1_Refusal oer_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence,
-                               uint32_t noptional);
+                                       uint32_t noptional);
 /* Reads it into `presence` (ceil(noptional / 8) octets, bits after the last cleared);
  * returns the extension bit (0 when not `ext`). Nonzero padding is refused. */
-ASN1_API uint32_t oer_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional, ASN1_Refusal *why);
+ASN1_API uint32_t oer_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional,
+                                   ASN1_Refusal *why);
 
 /* The extension-addition bitmap, after the root components when the extension bit is 1:
  * a length determinant, the unused-bits octet, one bit per addition from `present`

@@ -165,8 +165,8 @@ using asn1::kernel::OerIn;
 using asn1::kernel::OerOut;
 using asn1::kernel::run_on;
 using rules::c_read;
-using rules::usable;
 using rules::c_write;
+using rules::usable;
 
 extern "C" {
 
