@@ -125,7 +125,7 @@ TEST_P(X696Vector, BothWays) {
         {
             SCOPED_TRACE("decode");
             Walk run;
-            const Outcome o = decode(v, layer, v.hex, L, run, true);
+            const Outcome o = decode(v, layer, v.hex, L, run);
             EXPECT_FALSE(o.error);
             EXPECT_EQ(o.consumed, 8 * L) << "the decode did not end at the message's end";
         }
@@ -151,7 +151,7 @@ TEST_P(X696Vector, BothWays) {
             SCOPED_TRACE("decode, lenient");
             asn1_set_lenient(1);
             Walk run;
-            const Outcome o = decode(v, layer, v.hex, L, run, true);
+            const Outcome o = decode(v, layer, v.hex, L, run);
             asn1_set_lenient(0);
             EXPECT_FALSE(o.error);
             EXPECT_EQ(o.consumed, 8 * L) << "the decode did not end at the message's end";

@@ -947,9 +947,9 @@ struct Outcome {
     std::uint32_t consumed = 0;
 };
 
-// Reads the first `len` octets of `msg` with the exact-length recipe (`pad_empty` as for
-// encode: a message of no octet is read from a span of one octet).
-Outcome decode(const Vector &v, Layer layer, const Bytes &msg, std::uint32_t len, Walk &run, bool pad_empty = false) {
+// Reads the first `len` octets of `msg` with the exact-length recipe (a message of no
+// octet from an empty span, which is a complete encoding for the C++ reader too).
+Outcome decode(const Vector &v, Layer layer, const Bytes &msg, std::uint32_t len, Walk &run) {
     if (layer == Layer::C) {
         // The bound buffer of max = 8L + 1 is the L octets: an exact heap copy, so that the
         // address sanitizer sees any access past it.
@@ -961,7 +961,7 @@ Outcome decode(const Vector &v, Layer layer, const Bytes &msg, std::uint32_t len
         return {s.error != 0, s.consumed};
     }
     // An exact heap copy, so that the address sanitizer sees any read past the span.
-    const std::size_t n = len + kCppSpanSlack == 0 && pad_empty ? 1 : len + kCppSpanSlack;
+    const std::size_t n = len + kCppSpanSlack;
     auto buf = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(n, 1));
     std::fill(buf.get(), buf.get() + std::max<std::size_t>(n, 1), kSentinel);
     std::copy(msg.begin(), msg.begin() + len, buf.get());

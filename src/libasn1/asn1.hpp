@@ -130,14 +130,6 @@ constexpr std::uint32_t count32(std::size_t n) noexcept {
     return n > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(n);
 }
 
-// Octets of an OER length determinant of `len`.
-constexpr std::uint32_t oer_length_octets(std::uint32_t len) noexcept { return len < 0x80 ? 1u : 3u; }
-
-// Octets of an OER value of `size` bits (nothing for 0 or above 64: the codec moves none).
-constexpr std::uint32_t oer_value_octets(std::uint32_t size) noexcept {
-    return size == 0 || size > 64 ? 0u : (size + 7) / 8;
-}
-
 // Shared state and queries of the four stream types.
 class StreamBase {
 public:

@@ -751,7 +751,9 @@ public:
         } else {
             std::uint8_t scratch[2];
             std::uintptr_t pair = 0 - static_cast<std::uintptr_t>(k >> 1);  // all ones for k = 2, 3
-            asm("" : "+r"(pair));  // kept from the optimiser, which would make the choice a branch again
+            // Kept from the optimiser, which would make the choice a branch again; a size
+            // known where the rule is inlined folds the choice away instead.
+            if (!__builtin_constant_p(k)) asm("" : "+r"(pair));
             const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p_),
                                  none = reinterpret_cast<std::uintptr_t>(scratch);
             store_be16(reinterpret_cast<std::uint8_t *>(none ^ ((at ^ none) & pair)),

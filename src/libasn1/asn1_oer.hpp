@@ -94,7 +94,10 @@ public:
     LIBASN1_INLINE std::uint32_t put_length_determinant(std::uint32_t len) noexcept {
         take_up();
         std::uint32_t octets = 0;
-        return end(oer_rules::put_length_determinant(cur_, len, octets)) ? octets : 0u;
+        return end(oer_rules::away(cur_,
+                                   [&](auto &t) noexcept { return oer_rules::put_length_determinant(t, len, octets); }))
+                   ? octets
+                   : 0u;
     }
     // INTEGER (lb..ub): the value in the fixed size the constraint gives.
     LIBASN1_INLINE void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
@@ -108,16 +111,16 @@ public:
     // INTEGER (lb..MAX): a length and the fewest octets.
     LIBASN1_INLINE void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
         take_up();
-        end(oer_rules::put_semi_int(cur_, v, lb));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_semi_int(t, v, lb); }));
     }
     LIBASN1_INLINE void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
         take_up();
-        end(oer_rules::put_semi_uint(cur_, v, lb));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_semi_uint(t, v, lb); }));
     }
     // INTEGER without constraint.
     LIBASN1_INLINE void put_unconstrained_int(std::int64_t v) noexcept {
         take_up();
-        end(oer_rules::put_unconstrained_int(cur_, v));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_unconstrained_int(t, v); }));
     }
     // INTEGER (lb..ub, ...): written as unconstrained.
     LIBASN1_INLINE void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
@@ -167,7 +170,8 @@ public:
     LIBASN1_INLINE void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
         take_up();
         if (present.size() < oer_rules::bit_octets(n)) return refuse(Refusal::argument);
-        end(oer_rules::put_extension_bitmap(cur_, present.data(), n));
+        end(oer_rules::away(cur_,
+                            [&](auto &t) noexcept { return oer_rules::put_extension_bitmap(t, present.data(), n); }));
     }
     // Quantity of a SEQUENCE OF / SET OF.
     LIBASN1_INLINE void put_count(std::uint32_t n) noexcept {
@@ -177,7 +181,7 @@ public:
     // CHOICE tag: class (ASN1_TAG_*) and number.
     LIBASN1_INLINE void put_choice_tag(std::uint32_t tag_class, std::uint32_t number) noexcept {
         take_up();
-        end(oer_rules::put_choice_tag(cur_, tag_class, number));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_choice_tag(t, tag_class, number); }));
     }
     // Open type holding what `inner` has written (nothing for an inner writer over an
     // empty span).
@@ -185,12 +189,14 @@ public:
         take_up();
         const ASN1_Stream &in = *inner.native();
         if (in.buf == nullptr || in.ptr == nullptr) return;
-        end(oer_rules::put_open_type(cur_, in));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_open_type(t, in); }));
     }
     // Open type holding `octets`.
     LIBASN1_INLINE void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
         take_up();
-        end(oer_rules::put_open_octets(cur_, octets.data(), detail::count32(octets.size())));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept {
+            return oer_rules::put_open_octets(t, octets.data(), detail::count32(octets.size()));
+        }));
     }
 
 private:
@@ -329,7 +335,9 @@ public:
     LIBASN1_INLINE std::uint32_t get_length_determinant(std::uint32_t &len) noexcept {
         take_up();
         std::uint32_t v = 0, octets = 0;
-        if (!end(oer_rules::get_length_determinant(cur_, v, octets))) return 0;
+        if (!end(oer_rules::away(cur_,
+                                 [&](auto &t) noexcept { return oer_rules::get_length_determinant(t, v, octets); })))
+            return 0;
         len = v;
         return octets;
     }
@@ -346,17 +354,19 @@ public:
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_semi_int(std::int64_t lb) noexcept {
         take_up();
         std::int64_t v = 0;
-        return end(oer_rules::get_semi_int(cur_, lb, v)) ? v : 0;
+        return end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_int(t, lb, v); })) ? v : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
         take_up();
         std::uint64_t v = 0;
-        return end(oer_rules::get_semi_uint(cur_, lb, v)) ? v : 0u;
+        return end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_uint(t, lb, v); })) ? v
+                                                                                                                : 0u;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_unconstrained_int() noexcept {
         take_up();
         std::int64_t v = 0;
-        return end(oer_rules::get_unconstrained_int(cur_, v)) ? v : 0;
+        return end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_unconstrained_int(t, v); })) ? v
+                                                                                                                    : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
         (void)lb;
@@ -415,7 +425,13 @@ public:
     LIBASN1_INLINE std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
         take_up();
         std::uint32_t n = 0;
-        return end(oer_rules::get_extension_bitmap(cur_, present.data(), room_bits(present.size()), n)) ? n : 0u;
+        return end(oer_rules::away(cur_,
+                                   [&](auto &t) noexcept {
+                                       return oer_rules::get_extension_bitmap(t, present.data(),
+                                                                              room_bits(present.size()), n);
+                                   }))
+                   ? n
+                   : 0u;
     }
     // Quantity of a SEQUENCE OF / SET OF.
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_count() noexcept {
@@ -427,7 +443,8 @@ public:
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_choice_tag(std::uint32_t &tag_class) noexcept {
         take_up();
         std::uint32_t cls = 0, number = 0;
-        if (!end(oer_rules::get_choice_tag(cur_, cls, number))) return 0;
+        if (!end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_choice_tag(t, cls, number); })))
+            return 0;
         tag_class = cls;
         return number;
     }
@@ -446,7 +463,8 @@ public:
         Reader inner{};
         inner.tracer_ = tracer_;
         inner.lenient_ = lenient_;
-        const kernel::Why w = oer_rules::get_open_type(cur_, content, len);
+        const kernel::Why w =
+            oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_open_type(t, content, len); });
         if (!end(w)) {
             inner.refuse(w);
             return inner;

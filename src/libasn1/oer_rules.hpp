@@ -3,10 +3,12 @@
 //
 // C++20. Not an API of its own (the names may change between versions): include
 // <libasn1/oer.h> or <libasn1/asn1.hpp> instead. Inline here: the octet helpers, the rules
-// that are one field and a compare (constrained whole numbers, BOOLEAN), and the compact
-// forms, whose C functions are the per-field calls of a message (compiled out of line they
-// made those calls 25 to 50% slower). Every other rule is compiled once, in the OER
-// library, and called by its C function and by the C++ member alike.
+// that are one field and a compare (constrained whole numbers, BOOLEAN), the one-octet
+// common cases of the preamble, ENUMERATED and the count, and the compact forms, whose C
+// functions are the per-field calls of a message (out of line, the benchmarks of those
+// calls and of the C++ members ran 25% to 4x slower). Every other rule, and the general
+// case of those, is compiled once, in the OER library, and called by its C function and by
+// the C++ member alike.
 //
 // Every rule returns a kernel::Why (values come out through references):
 //   room        the octets needed pass what is left of the bound (a truncated message);
@@ -258,6 +260,16 @@ LIBASN1_INLINE bool fits(const Cursor &c, std::uint64_t n) noexcept {
     return n == 0 || (n <= c.left() && c.consumed() + 8 * n < c.max() && c.on_octet());
 }
 
+// Runs an out-of-line rule on a copy of `c` and takes the copy back: the address of the copy
+// is what reaches the call, so `c` itself can stay in registers on the inline paths.
+template <class Cursor, class Rule>
+LIBASN1_INLINE Why away(Cursor &c, Rule &&rule) noexcept {
+    Cursor t = c;
+    const Why w = rule(t);
+    c = t;
+    return w;
+}
+
 // Moves a standard-form cursor `n` octets on (8 bits each).
 LIBASN1_INLINE void advance(OerOut &c, std::uint32_t n) noexcept { c.move(n, 8u * n); }
 LIBASN1_INLINE void advance(OerIn &c, std::uint32_t n) noexcept { c.move(n, 8u * n); }
@@ -364,50 +376,182 @@ LIBASN1_INLINE Why get_boolean(OerIn &c, bool &v) noexcept {
 }
 
 // One octet for 0..127, else 0x80 | N and the value in the fewest N octets.
-ASN1_API Why put_enumerated(OerOut &c, std::int64_t v) noexcept;
+ASN1_API Why put_enumerated_any(OerOut &c, std::int64_t v) noexcept;
+
+// One octet for 0..127 inline, the long form out of line.
+LIBASN1_INLINE Why put_enumerated(OerOut &c, std::int64_t v) noexcept {
+    if (v >= 0 && v < 0x80) {
+        if (!fits(c, 1)) return Why::room;
+        c.put_octet(static_cast<std::uint32_t>(v));
+        return Why::none;
+    }
+    return away(c, [&](OerOut &t) noexcept { return put_enumerated_any(t, v); });
+}
 
 // The long form only for a value the short form cannot carry, in the fewest octets.
-ASN1_API Why get_enumerated(OerIn &c, std::int64_t &v) noexcept;
+ASN1_API Why get_enumerated_any(OerIn &c, std::int64_t &v) noexcept;
+
+LIBASN1_INLINE Why get_enumerated(OerIn &c, std::int64_t &v) noexcept {
+    if (fits(c, 1) && (c.cursor()[0] & 0x80u) == 0) {
+        v = c.cursor()[0];
+        advance(c, 1);
+        return Why::none;
+    }
+    return away(c, [&](OerIn &t) noexcept { return get_enumerated_any(t, v); });
+}
 
 // ---- quantity of SEQUENCE OF / SET OF (X.696 17) -----------------------------------------
 
-ASN1_API Why put_count(OerOut &c, std::uint32_t n) noexcept;
+ASN1_API Why put_count_any(OerOut &c, std::uint32_t n) noexcept;
 
-ASN1_API Why get_count(OerIn &c, std::uint32_t &count) noexcept;
+// A count below 256 (01 and one octet) inline.
+LIBASN1_INLINE Why put_count(OerOut &c, std::uint32_t n) noexcept {
+    if (n < 0x100) {
+        if (!fits(c, 2)) return Why::room;
+        c.put_octet(1);
+        c.put_octet(n);
+        return Why::none;
+    }
+    return away(c, [&](OerOut &t) noexcept { return put_count_any(t, n); });
+}
+
+ASN1_API Why get_count_any(OerIn &c, std::uint32_t &count) noexcept;
+
+LIBASN1_INLINE Why get_count(OerIn &c, std::uint32_t &count) noexcept {
+    if (fits(c, 2) && c.cursor()[0] == 1) {
+        count = c.cursor()[1];
+        advance(c, 2);
+        return Why::none;
+    }
+    return away(c, [&](OerIn &t) noexcept { return get_count_any(t, count); });
+}
 
 // ---- BIT STRING (X.696 13) ----------------------------------------------------------------
 
 // Fixed size: the bits, 0 bits to a whole octet. Otherwise a determinant, the unused-bits
 // octet and the bits.
-ASN1_API Why put_bit_string(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb,
-                            std::uint32_t ub, std::uint32_t ext) noexcept;
+ASN1_API Why put_bit_string_any(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb,
+                                std::uint32_t ub, std::uint32_t ext) noexcept;
+
+// A fixed size inline: the bits, 0 bits to a whole octet.
+LIBASN1_INLINE Why put_bit_string(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb,
+                                  std::uint32_t ub, std::uint32_t ext) noexcept {
+    if (fixed_size(lb, ub, ext) && nbits == lb) {
+        const std::uint32_t n = bit_octets(nbits);
+        if (!fits(c, n)) return Why::room;
+        store_bits(c.cursor(), bits, nbits);
+        advance(c, n);
+        return Why::none;
+    }
+    return away(c, [&](OerOut &t) noexcept { return put_bit_string_any(t, bits, nbits, lb, ub, ext); });
+}
 
 // Reads into `bits` (room for `room_bits`) and sets `nbits`. The destination cannot hold
 // the size (constraint), or not even the smallest size the constraint allows (argument).
-ASN1_API Why get_bit_string(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::uint32_t lb, std::uint32_t ub,
-                            std::uint32_t ext, std::uint32_t &nbits) noexcept;
+ASN1_API Why get_bit_string_any(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::uint32_t lb,
+                                std::uint32_t ub, std::uint32_t ext, std::uint32_t &nbits) noexcept;
+
+LIBASN1_INLINE Why get_bit_string(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::uint32_t lb,
+                                  std::uint32_t ub, std::uint32_t ext, std::uint32_t &nbits) noexcept {
+    if (fixed_size(lb, ub, ext) && lb <= room_bits) {
+        const std::uint32_t n = bit_octets(lb);
+        if (n > c.room()) return Why::room;
+        const std::uint8_t *p = c.cursor();
+        if (n != 0 && (p[n - 1] & static_cast<std::uint8_t>(~last_octet_mask(lb))) != 0) return Why::malformed;
+        if (n != 0) std::memmove(bits, p, n);
+        advance(c, n);
+        nbits = lb;
+        return Why::none;
+    }
+    return away(c, [&](OerIn &t) noexcept { return get_bit_string_any(t, bits, room_bits, lb, ub, ext, nbits); });
+}
 
 // ---- OCTET STRING and the character strings (X.696 14, 27) --------------------------------
 
 // `len` octets from `data`, after a determinant unless the constraint fixes the size.
-ASN1_API Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                     std::uint32_t ext, Alphabet a) noexcept;
+ASN1_API Why put_run_any(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
+                         std::uint32_t ext, Alphabet a) noexcept;
+
+// An octet string of fewer than 128 octets inline.
+LIBASN1_INLINE Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
+                           std::uint32_t ext, Alphabet a) noexcept {
+    if (a == Alphabet::any && len < 0x80) {
+        if (!size_allowed(len, lb, ub, ext)) return Why::constraint;
+        const std::uint32_t head = fixed_size(lb, ub, ext) ? 0u : 1u;
+        if (!fits(c, head + len)) return Why::room;
+        std::uint8_t *p = c.cursor();
+        if (head != 0) p[0] = static_cast<std::uint8_t>(len);
+        if (len != 0) std::memmove(p + head, data, len);
+        advance(c, head + len);
+        return Why::none;
+    }
+    return away(c, [&](OerOut &t) noexcept { return put_run_any(t, data, len, lb, ub, ext, a); });
+}
 
 // Reads a run written by put_run into `out` (room for `room_octets`) and sets `len`. A
 // size the constraint or the destination does not allow is `constraint`, a character
 // outside the type's alphabet `malformed`.
-ASN1_API Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
-                     std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept;
+ASN1_API Why get_run_any(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
+                         std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept;
+
+LIBASN1_INLINE Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
+                           std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept {
+    const std::uint32_t avail = c.room();
+    if (a == Alphabet::any && (ext != 0 || lb <= room_octets) && avail != 0) {
+        const bool fixed = fixed_size(lb, ub, ext);
+        const std::uint8_t *p = c.cursor();
+        if (fixed || (p[0] & 0x80u) == 0) {
+            const std::uint32_t head = fixed ? 0u : 1u, n = fixed ? lb : p[0];
+            if (!fixed && (!size_allowed(n, lb, ub, ext) || n > room_octets)) return Why::constraint;
+            if (n > avail - head) return Why::room;
+            if (n != 0) std::memmove(out, p + head, n);
+            advance(c, head + n);
+            len = n;
+            return Why::none;
+        }
+    }
+    return away(c, [&](OerIn &t) noexcept { return get_run_any(t, out, room_octets, lb, ub, ext, a, len); });
+}
 
 // ---- SEQUENCE / SET preamble, extension-addition bitmap (X.696 16) -----------------------
 
 // The extension bit when `ext`, then `noptional` presence bits from `presence`, 0 bits to a
 // whole octet; no octet when there is no bit.
-ASN1_API Why put_preamble(OerOut &c, bool ext, bool extended, const std::uint8_t *presence,
-                          std::uint32_t noptional) noexcept;
+ASN1_API Why put_preamble_any(OerOut &c, bool ext, bool extended, const std::uint8_t *presence,
+                              std::uint32_t noptional) noexcept;
+
+// A preamble of one octet inline.
+LIBASN1_INLINE Why put_preamble(OerOut &c, bool ext, bool extended, const std::uint8_t *presence,
+                                std::uint32_t noptional) noexcept {
+    const std::uint32_t lead = ext ? 1u : 0u;
+    if (noptional < 8 && noptional + lead != 0 && noptional + lead <= 8) {
+        if (!fits(c, 1)) return Why::room;
+        const std::uint32_t bits = noptional != 0 ? presence[0] : 0u;
+        const std::uint32_t head = lead != 0 ? (extended ? 0x80u : 0u) | bits >> 1 : bits;
+        c.put_octet(head & last_octet_mask(noptional + lead));
+        return Why::none;
+    }
+    return away(c, [&](OerOut &t) noexcept { return put_preamble_any(t, ext, extended, presence, noptional); });
+}
 
 // Reads it into `presence` (bits after the last cleared) and sets `extended`.
-ASN1_API Why get_preamble(OerIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional, bool &extended) noexcept;
+ASN1_API Why get_preamble_any(OerIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
+                              bool &extended) noexcept;
+
+LIBASN1_INLINE Why get_preamble(OerIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
+                                bool &extended) noexcept {
+    const std::uint32_t lead = ext ? 1u : 0u;
+    if (noptional < 8 && noptional + lead != 0 && noptional + lead <= 8) {
+        if (!fits(c, 1)) return Why::room;
+        const std::uint32_t p0 = c.cursor()[0];
+        if ((p0 & static_cast<std::uint8_t>(~last_octet_mask(noptional + lead))) != 0) return Why::malformed;
+        extended = lead != 0 && (p0 & 0x80u) != 0;
+        if (noptional != 0) presence[0] = static_cast<std::uint8_t>(lead != 0 ? p0 << 1 : p0);
+        advance(c, 1);
+        return Why::none;
+    }
+    return away(c, [&](OerIn &t) noexcept { return get_preamble_any(t, ext, presence, noptional, extended); });
+}
 
 // A determinant, the unused-bits octet, one bit per addition from `present`.
 ASN1_API Why put_extension_bitmap(OerOut &c, const std::uint8_t *present, std::uint32_t n) noexcept;
@@ -471,7 +615,7 @@ LIBASN1_INLINE Why value_why(Why w, std::uint32_t size) noexcept {
 // with the marker its length (0 included). Updates the record: the marker is kept as bit
 // `options` of `value` (when that bit exists); a record without it gets `length` 0. A
 // bitmap above 64 bits is refused (argument) and the length is written all the same.
-inline Why put_extension(OerOut &c, ASN1_Extension &ext) noexcept {
+LIBASN1_INLINE Why put_extension(OerOut &c, ASN1_Extension &ext) noexcept {
     const std::uint32_t marker = ext.ellipses != 0 ? 1u : 0u;
     if (marker != 0) {
         if (ext.options < 64) ext.value |= std::uint64_t{1} << ext.options;
@@ -495,8 +639,8 @@ inline Why put_extension(OerOut &c, ASN1_Extension &ext) noexcept {
 // extension length whatever the marker says; sets `width` to the bitmap's bits. An empty
 // preamble is refused (argument) with the record untouched; a bitmap above 64 bits
 // (argument) reads as 0 and the length is read all the same; a refused length reads 0.
-inline Why get_extension(OerIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                         std::uint32_t &width) noexcept {
+LIBASN1_INLINE Why get_extension(OerIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
+                                 std::uint32_t &width) noexcept {
     const std::uint32_t marker = ellipses & 1u;
     const std::uint64_t nbits = static_cast<std::uint64_t>(noptions) + marker;
     width = 0;
@@ -529,7 +673,7 @@ inline Why get_extension(OerIn &c, ASN1_Extension &ext, std::uint32_t noptions, 
 
 // Reads an extension length when the record's marker is set, into the record and
 // `length`; a refused one leaves the record as it was.
-inline Why get_ext_length(OerIn &c, ASN1_Extension &ext, std::uint32_t &length) noexcept {
+LIBASN1_INLINE Why get_ext_length(OerIn &c, ASN1_Extension &ext, std::uint32_t &length) noexcept {
     length = 0;
     if (ext.ellipses == 0) return Why::none;
     std::uint32_t len = 0, octets = 0;
@@ -546,8 +690,8 @@ inline Why get_ext_length(OerIn &c, ASN1_Extension &ext, std::uint32_t &length) 
 // determinant cannot carry: constraint), or one that does not fit the bound buffer (room).
 // A null `buf` or a `max` of 0 is ignored; a record with no buffer checks the constraint
 // and prints the trace line, and writes nothing.
-inline Why put_octet_stream(OerOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
-                            std::uint32_t max) noexcept {
+LIBASN1_INLINE Why put_octet_stream(OerOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
+                                    std::uint32_t max) noexcept {
     if (buf == nullptr || max == 0) return Why::none;
     const bool fixed = min >= max;
     const std::uint32_t head = fixed ? 0u : len < 0x80 ? 1u : 3u;
@@ -568,8 +712,8 @@ inline Why put_octet_stream(OerOut &c, const std::uint8_t *buf, std::uint32_t le
 // a refused determinant or a run past the bound buffer (room), a length above `max`
 // (constraint). A null `buf` or a `max` of 0 is ignored; a record with no buffer prints the
 // trace line (the length taken as `max`) and reads nothing.
-inline Why get_octet_stream(OerIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
-                            std::uint32_t &got) noexcept {
+LIBASN1_INLINE Why get_octet_stream(OerIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
+                                    std::uint32_t &got) noexcept {
     got = 0;
     if (buf == nullptr || max == 0) return Why::none;
     if (c.cursor() == nullptr) {
@@ -590,14 +734,14 @@ inline Why get_octet_stream(OerIn &c, std::uint8_t *buf, std::uint32_t min, std:
 }
 
 // A bit string record as a value of `bs.max` bits: ceil(max / 8) octets, right-aligned.
-inline Why put_bitstream(OerOut &c, const ASN1_BitStream &bs) noexcept {
+LIBASN1_INLINE Why put_bitstream(OerOut &c, const ASN1_BitStream &bs) noexcept {
     return value_why(kernel::put_value(c, bs.value, bs.max), bs.max);
 }
 
 // Reads a `max`-bit string into the record (not masked) and sets `result` to `max`; a
 // refused read stores 0, and `max` is stored and returned all the same. A `max` of 0 is
 // ignored.
-inline Why get_bitstream(OerIn &c, ASN1_BitStream &bs, std::uint32_t max, std::uint64_t &result) noexcept {
+LIBASN1_INLINE Why get_bitstream(OerIn &c, ASN1_BitStream &bs, std::uint32_t max, std::uint64_t &result) noexcept {
     result = 0;
     if (max == 0) return Why::none;
     std::uint64_t v = 0;
@@ -616,8 +760,8 @@ LIBASN1_INLINE bool usable(const ASN1_Stream *s) noexcept {
     return s != nullptr && s->buf != nullptr && s->ptr != nullptr;
 }
 
-// A writing and a reading cursor taken up from `s` by a C function: the tracer of the
-// trace level, and for the reader the lenient switch, read now.
+// A writing and a reading cursor taken up from `s` by a compact-form C function: the
+// tracer of the trace level, and for the reader the lenient switch, read now.
 LIBASN1_INLINE OerOut out_of(const ASN1_Stream &s) noexcept { return OerOut(s, tracer()); }
 LIBASN1_INLINE OerIn in_of(const ASN1_Stream &s) noexcept { return OerIn(s, tracer(), kernel::lenient_on()); }
 
@@ -631,7 +775,7 @@ LIBASN1_INLINE void tell(ASN1_Refusal *why, Why w) noexcept {
 template <class Rule>
 LIBASN1_INLINE ASN1_Refusal c_write(ASN1_Stream *s, Rule &&rule) noexcept {
     if (!usable(s)) return ASN1_ARGUMENT;
-    return kernel::c_reason(kernel::run_on<kernel::Keep::accepted>(*s, out_of(*s), rule));
+    return kernel::c_reason(kernel::run_on<kernel::Keep::accepted>(*s, OerOut(*s), rule));  // (no trace point)
 }
 
 // A standard-form C reader: `rule` on a cursor of `s`, kept only on acceptance; the reason
@@ -642,7 +786,7 @@ LIBASN1_INLINE bool c_read(ASN1_Stream *s, ASN1_Refusal *why, Rule &&rule) noexc
         tell(why, Why::argument);
         return false;
     }
-    const Why w = kernel::run_on<kernel::Keep::accepted>(*s, in_of(*s), rule);
+    const Why w = kernel::run_on<kernel::Keep::accepted>(*s, OerIn(*s, nullptr, kernel::lenient_on()), rule);
     tell(why, w);
     return w == Why::none;
 }

@@ -110,7 +110,7 @@ Why get_unconstrained_int(OerIn &c, std::int64_t &v) noexcept {
     return Why::none;
 }
 
-Why put_enumerated(OerOut &c, std::int64_t v) noexcept {
+Why put_enumerated_any(OerOut &c, std::int64_t v) noexcept {
     if (v >= 0 && v < 0x80) {
         if (!fits(c, 1)) return Why::room;
         c.put_octet(static_cast<std::uint32_t>(v));
@@ -123,7 +123,7 @@ Why put_enumerated(OerOut &c, std::int64_t v) noexcept {
     return Why::none;
 }
 
-Why get_enumerated(OerIn &c, std::int64_t &v) noexcept {
+Why get_enumerated_any(OerIn &c, std::int64_t &v) noexcept {
     const std::uint32_t avail = c.room();
     if (avail == 0) return Why::room;
     const std::uint8_t *p = c.cursor();
@@ -146,9 +146,9 @@ Why get_enumerated(OerIn &c, std::int64_t &v) noexcept {
     return Why::none;
 }
 
-Why put_count(OerOut &c, std::uint32_t n) noexcept { return put_counted(c, n, unsigned_octets(n)); }
+Why put_count_any(OerOut &c, std::uint32_t n) noexcept { return put_counted(c, n, unsigned_octets(n)); }
 
-Why get_count(OerIn &c, std::uint32_t &count) noexcept {
+Why get_count_any(OerIn &c, std::uint32_t &count) noexcept {
     std::uint32_t n = 0;
     const std::uint8_t *p = nullptr;
     if (const Why w = take_counted(c, false, n, p); w != Why::none) return w;

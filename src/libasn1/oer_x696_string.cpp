@@ -6,7 +6,7 @@
 
 namespace asn1::oer_rules {
 
-Why put_bit_string(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb, std::uint32_t ub,
+Why put_bit_string_any(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb, std::uint32_t ub,
                    std::uint32_t ext) noexcept {
     if (!size_allowed(nbits, lb, ub, ext)) return Why::constraint;
     if (fixed_size(lb, ub, ext)) {
@@ -21,7 +21,7 @@ Why put_bit_string(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std
     return Why::none;
 }
 
-Why get_bit_string(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::uint32_t lb, std::uint32_t ub,
+Why get_bit_string_any(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::uint32_t lb, std::uint32_t ub,
                    std::uint32_t ext, std::uint32_t &nbits) noexcept {
     if (ext == 0 && lb > room_bits) return Why::argument;
     const std::uint32_t avail = c.room();
@@ -45,7 +45,7 @@ Why get_bit_string(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::u
     return Why::none;
 }
 
-Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
+Why put_run_any(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
             std::uint32_t ext, Alphabet a) noexcept {
     if (!size_allowed(len, lb, ub, ext) || !in_alphabet(data, len, a)) return Why::constraint;
     const bool fixed = fixed_size(lb, ub, ext);
@@ -58,7 +58,7 @@ Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_
     return Why::none;
 }
 
-Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
+Why get_run_any(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
             std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept {
     if (ext == 0 && lb > room_octets) return Why::argument;
     const std::uint32_t avail = c.room();
