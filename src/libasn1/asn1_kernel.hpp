@@ -753,7 +753,7 @@ public:
             std::uintptr_t pair = 0 - static_cast<std::uintptr_t>(k >> 1);  // all ones for k = 2, 3
             // Kept from the optimiser, which would make the choice a branch again; a size
             // known where the rule is inlined folds the choice away instead.
-            if (!__builtin_constant_p(k)) asm("" : "+r"(pair));
+            if (__builtin_constant_p(k) == 0) asm("" : "+r"(pair));
             const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p_),
                                  none = reinterpret_cast<std::uintptr_t>(scratch);
             store_be16(reinterpret_cast<std::uint8_t *>(none ^ ((at ^ none) & pair)),

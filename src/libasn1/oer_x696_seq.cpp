@@ -45,7 +45,8 @@ void load_preamble(std::uint8_t *presence, const std::uint8_t *p, std::uint32_t 
 
 }  // namespace
 
-Why put_preamble_any(OerOut &c, bool ext, bool extended, const std::uint8_t *presence, std::uint32_t noptional) noexcept {
+Why put_preamble_any(OerOut &c, bool ext, bool extended, const std::uint8_t *presence,
+                     std::uint32_t noptional) noexcept {
     const std::uint32_t lead = ext ? 1u : 0u;
     const std::uint64_t total = static_cast<std::uint64_t>(noptional) + lead;
     const std::uint64_t n = (total + 7u) / 8u;

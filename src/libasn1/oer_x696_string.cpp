@@ -7,7 +7,7 @@
 namespace asn1::oer_rules {
 
 Why put_bit_string_any(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb, std::uint32_t ub,
-                   std::uint32_t ext) noexcept {
+                       std::uint32_t ext) noexcept {
     if (!size_allowed(nbits, lb, ub, ext)) return Why::constraint;
     if (fixed_size(lb, ub, ext)) {
         const std::uint32_t n = bit_octets(nbits);
@@ -22,7 +22,7 @@ Why put_bit_string_any(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits,
 }
 
 Why get_bit_string_any(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::uint32_t lb, std::uint32_t ub,
-                   std::uint32_t ext, std::uint32_t &nbits) noexcept {
+                       std::uint32_t ext, std::uint32_t &nbits) noexcept {
     if (ext == 0 && lb > room_bits) return Why::argument;
     const std::uint32_t avail = c.room();
     BitField f{};
@@ -46,7 +46,7 @@ Why get_bit_string_any(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, st
 }
 
 Why put_run_any(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-            std::uint32_t ext, Alphabet a) noexcept {
+                std::uint32_t ext, Alphabet a) noexcept {
     if (!size_allowed(len, lb, ub, ext) || !in_alphabet(data, len, a)) return Why::constraint;
     const bool fixed = fixed_size(lb, ub, ext);
     const std::uint64_t need = static_cast<std::uint64_t>(fixed ? 0u : length_octets(len)) + len;
@@ -59,7 +59,7 @@ Why put_run_any(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uin
 }
 
 Why get_run_any(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
-            std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept {
+                std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept {
     if (ext == 0 && lb > room_octets) return Why::argument;
     const std::uint32_t avail = c.room();
     std::uint32_t head = 0, n = lb;
