@@ -14,7 +14,8 @@
 //     the message and refuses the first bit past it (both at most 65535);
 //   - the UPER writer zeroes its span when it binds it (UPER writers OR bits in);
 //   - the octet-string readers check that the target span holds `max` octets;
-//   - an empty span yields a stream that starts refused (ok() is false);
+//   - an empty span yields a stream that starts refused (ok() is false), but for the OER
+//     Reader, for which it is the complete encoding of a value of no octets;
 //   - reason() tells why the first refusal happened, and readers have at_end(),
 //     remaining() and skip().
 //
