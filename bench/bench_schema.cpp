@@ -191,19 +191,19 @@ private:
 class COerReader {
 public:
     COerReader(const uint8_t *buf, uint32_t len) { oer_init_stream(&s_, const_cast<uint8_t *>(buf), 8 * len + 1); }
-    int64_t get_int(int64_t lb, int64_t ub) { return oer_get_int(&s_, lb, ub); }
-    bool get_boolean() { return oer_get_boolean(&s_) != 0; }
-    int64_t get_enumerated() { return oer_get_enumerated(&s_); }
+    int64_t get_int(int64_t lb, int64_t ub) { return oer_get_int(&s_, lb, ub, nullptr); }
+    bool get_boolean() { return oer_get_boolean(&s_, nullptr) != 0; }
+    int64_t get_enumerated() { return oer_get_enumerated(&s_, nullptr); }
     uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
-        return oer_get_bit_string(&s_, out.data(), static_cast<uint32_t>(8 * out.size()), z.lb, z.ub, z.ext);
+        return oer_get_bit_string(&s_, out.data(), static_cast<uint32_t>(8 * out.size()), z.lb, z.ub, z.ext, nullptr);
     }
     uint32_t get_octet_string(std::span<uint8_t> out, asn1::Size z) {
-        return oer_get_octet_string(&s_, out.data(), static_cast<uint32_t>(out.size()), z.lb, z.ub, z.ext);
+        return oer_get_octet_string(&s_, out.data(), static_cast<uint32_t>(out.size()), z.lb, z.ub, z.ext, nullptr);
     }
     bool get_preamble(bool ext, std::span<uint8_t> presence, uint32_t n) {
-        return oer_get_preamble(&s_, ext, presence.data(), n) != 0;
+        return oer_get_preamble(&s_, ext, presence.data(), n, nullptr) != 0;
     }
-    uint32_t get_count() { return oer_get_count(&s_); }
+    uint32_t get_count() { return oer_get_count(&s_, nullptr); }
     bool ok() const { return s_.error == 0; }
 
 private:

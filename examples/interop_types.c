@@ -60,10 +60,43 @@ static void oer_put_color(ASN1_Stream *s, int64_t color) {
 }
 
 static int64_t oer_get_color(ASN1_Stream *s) {
-    int64_t color = oer_get_enumerated(s);
+    int64_t color = oer_get_enumerated(s, NULL);
     if (!s->error && color_index(color) == 5) s->error = 1;
     return s->error ? 0 : color;
 }
+
+/* The OER operations in the shapes of Codec: the composition looks at `error` only, so the
+ * reasons the OER calls give are not kept. */
+static void o_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence,
+                           uint32_t noptional) {
+    (void)oer_put_preamble(s, ext, extended, presence, noptional);
+}
+static uint32_t o_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional) {
+    return oer_get_preamble(s, ext, presence, noptional, NULL);
+}
+static void o_put_boolean(ASN1_Stream *s, uint32_t value) { (void)oer_put_boolean(s, value); }
+static uint32_t o_get_boolean(ASN1_Stream *s) { return oer_get_boolean(s, NULL); }
+static void o_put_int(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub) { (void)oer_put_int(s, value, lb, ub); }
+static int64_t o_get_int(ASN1_Stream *s, int64_t lb, int64_t ub) { return oer_get_int(s, lb, ub, NULL); }
+static void o_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
+                               uint32_t ext) {
+    (void)oer_put_octet_string(s, octets, len, lb, ub, ext);
+}
+static uint32_t o_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub,
+                                   uint32_t ext) {
+    return oer_get_octet_string(s, octets, room, lb, ub, ext, NULL);
+}
+static void o_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
+                             uint32_t ext) {
+    (void)oer_put_bit_string(s, bits, nbits, lb, ub, ext);
+}
+static uint32_t o_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
+    return oer_get_bit_string(s, bits, room, lb, ub, ext, NULL);
+}
+static uint32_t o_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room) {
+    return oer_get_extension_bitmap(s, present, room, NULL);
+}
+static uint32_t o_get_open_type(ASN1_Stream *s, ASN1_Stream *inner) { return oer_get_open_type(s, inner, NULL, NULL); }
 
 /* The two tables, in the order of the fields of Codec. */
 static const Codec uper_ops = {
@@ -72,10 +105,10 @@ static const Codec uper_ops = {
     uper_put_bit_string, uper_get_bit_string, uper_get_extension_bitmap, uper_get_open_type,
     uper_put_color,      uper_get_color};
 
-static const Codec oer_ops = {oer_put_preamble,   oer_get_preamble,   oer_put_boolean,          oer_get_boolean,
-                              oer_put_int,        oer_get_int,        oer_put_octet_string,     oer_get_octet_string,
-                              oer_put_bit_string, oer_get_bit_string, oer_get_extension_bitmap, oer_get_open_type,
-                              oer_put_color,      oer_get_color};
+static const Codec oer_ops = {o_put_preamble,   o_get_preamble,   o_put_boolean,          o_get_boolean,
+                              o_put_int,        o_get_int,        o_put_octet_string,     o_get_octet_string,
+                              o_put_bit_string, o_get_bit_string, o_get_extension_bitmap, o_get_open_type,
+                              oer_put_color,    oer_get_color};
 
 /* Presence bits and bit strings are octet arrays, first bit in the most significant bit. */
 #define PRESENT(i) ((uint8_t)(0x80u >> (i)))

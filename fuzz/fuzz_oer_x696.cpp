@@ -1,14 +1,17 @@
 // Fuzz target: every standard OER (X.696) reader, in C and through the C++ layer, on hostile
-// input held in a heap block of exactly its size.
+// input held in a heap block of exactly its size, strict or lenient, and the end of the
+// encoding.
 //
-// Input: one octet of op count and layer, then per op three octets (construct, two
-// parameters that pick its constraint and destination room), then the encoding. The ops
-// run in turn on one stream. After each: a refusal must leave the record as it was but
-// for `error`, the input and the destination untouched; an accepted read must stay in the
+// Input: one octet of op count, lenient reading (bit 6) and layer (bit 7), then per op
+// three octets (construct, two parameters that pick its constraint and destination room),
+// then the encoding. The ops run in turn on one stream. After each: the reason agrees with
+// the flag (C: `why`, C++: reason()); a refusal must leave the record as it was but for
+// `error`, the input and the destination untouched; an accepted read must stay in the
 // bound buffer, write only the value's octets of the destination, and re-encode to the
 // octets it consumed, or, where the input used a BASIC-OER freedom (a long-form length
 // that is not the fewest octets, a TRUE other than FF), to the canonical form of the same
-// content.
+// content; a lenient read re-encodes to a canonical form that a strict reader takes back
+// to the same value. The end op is accepted exactly when the cursor is at the end.
 #include <libasn1/oer.h>
 #include <libasn1/asn1.hpp>
 
@@ -46,6 +49,7 @@ enum Kind : uint8_t {
     kCount,
     kChoiceTag,
     kOpenType,
+    kEnd,  // oer_get_end / Reader::get_end
     kKinds
 };
 
@@ -131,77 +135,81 @@ struct Result {
 
 uint32_t bit_octets(uint32_t nbits) { return (nbits + 7) / 8; }
 
-// The C readers.
-Result read_c(ASN1_Stream *s, const Op &op, uint8_t *dest) {
+// The C readers; `why` receives the reason.
+Result read_c(ASN1_Stream *s, const Op &op, uint8_t *dest, ASN1_Refusal *why) {
     Result r;
     auto *chars = reinterpret_cast<char *>(dest);
     switch (op.kind) {
         case kLength: {
             uint32_t len = 0;
             r.value_kept = op.ext == 0;
-            oer_get_length_determinant(s, r.value_kept ? &len : nullptr);
+            oer_get_length_determinant(s, r.value_kept ? &len : nullptr, why);
             r.u = len;
             break;
         }
         case kInt:
-            r.i = oer_get_int(s, op.lb, op.ub);
+            r.i = oer_get_int(s, op.lb, op.ub, why);
             break;
         case kUint:
-            r.u = oer_get_uint(s, op.ulb, op.uub);
+            r.u = oer_get_uint(s, op.ulb, op.uub, why);
             break;
         case kSemiInt:
-            r.i = oer_get_semi_int(s, op.lb);
+            r.i = oer_get_semi_int(s, op.lb, why);
             break;
         case kSemiUint:
-            r.u = oer_get_semi_uint(s, op.ulb);
+            r.u = oer_get_semi_uint(s, op.ulb, why);
             break;
         case kUnconstrained:
-            r.i = oer_get_unconstrained_int(s);
+            r.i = oer_get_unconstrained_int(s, why);
             break;
         case kIntExt:
-            r.i = oer_get_int_ext(s, op.lb, op.ub);
+            r.i = oer_get_int_ext(s, op.lb, op.ub, why);
             break;
         case kBoolean:
-            r.u = oer_get_boolean(s);
+            r.u = oer_get_boolean(s, why);
             break;
         case kEnumerated:
-            r.i = oer_get_enumerated(s);
+            r.i = oer_get_enumerated(s, why);
             break;
         case kBitString:
-            r.nbits = oer_get_bit_string(s, dest, 8 * op.room, op.slb, op.sub, op.sext);
+            r.nbits = oer_get_bit_string(s, dest, 8 * op.room, op.slb, op.sub, op.sext, why);
             r.n = bit_octets(r.nbits);
             break;
         case kOctetString:
-            r.n = oer_get_octet_string(s, dest, op.room, op.slb, op.sub, op.sext);
+            r.n = oer_get_octet_string(s, dest, op.room, op.slb, op.sub, op.sext, why);
             break;
         case kIa5:
-            r.n = oer_get_ia5_string(s, chars, op.room, op.slb, op.sub, op.sext);
+            r.n = oer_get_ia5_string(s, chars, op.room, op.slb, op.sub, op.sext, why);
             break;
         case kVisible:
-            r.n = oer_get_visible_string(s, chars, op.room, op.slb, op.sub, op.sext);
+            r.n = oer_get_visible_string(s, chars, op.room, op.slb, op.sub, op.sext, why);
             break;
         case kNumeric:
-            r.n = oer_get_numeric_string(s, chars, op.room, op.slb, op.sub, op.sext);
+            r.n = oer_get_numeric_string(s, chars, op.room, op.slb, op.sub, op.sext, why);
             break;
         case kUtf8:
-            r.n = oer_get_utf8_string(s, dest, op.room);
+            r.n = oer_get_utf8_string(s, dest, op.room, why);
             break;
         case kPreamble:
-            r.u = oer_get_preamble(s, op.ext, dest, op.noptional);
+            r.u = oer_get_preamble(s, op.ext, dest, op.noptional, why);
             r.n = bit_octets(op.noptional);
             break;
         case kExtBitmap:
-            r.nbits = oer_get_extension_bitmap(s, dest, 8 * op.room);
+            r.nbits = oer_get_extension_bitmap(s, dest, 8 * op.room, why);
             r.n = bit_octets(r.nbits);
             break;
         case kCount:
-            r.u = oer_get_count(s);
+            r.u = oer_get_count(s, why);
             break;
         case kChoiceTag:
-            r.u = oer_get_choice_tag(s, &r.cls);
+            r.u = oer_get_choice_tag(s, &r.cls, why);
             break;
         case kOpenType:
-            r.u = oer_get_open_type(s, &r.inner);
+            r.u = oer_get_open_type(s, &r.inner, nullptr, why);
+            break;
+        case kEnd:
+            *why = oer_get_end(s);
+            r.value_kept = false;
             break;
         case kKinds:
             break;
@@ -288,6 +296,10 @@ Result read_cpp(asn1::oer::Reader &rd, const Op &op, uint8_t *dest) {
             r.u = inner.ok() ? (r.inner.max - 1u) / 8u : 0;
             break;
         }
+        case kEnd:
+            r.u = rd.get_end() ? 1 : 0;
+            r.value_kept = false;
+            break;
         case kKinds:
             break;
     }
@@ -299,7 +311,7 @@ void write_c(ASN1_Stream *s, const Op &op, const Result &r, const uint8_t *dest)
     const auto *chars = reinterpret_cast<const char *>(dest);
     switch (op.kind) {
         case kLength:
-            oer_put_length_determinant(s, static_cast<uint32_t>(r.u));
+            oer_put_length_determinant(s, static_cast<uint32_t>(r.u), nullptr);
             break;
         case kInt:
             oer_put_int(s, r.i, op.lb, op.ub);
@@ -358,6 +370,7 @@ void write_c(ASN1_Stream *s, const Op &op, const Result &r, const uint8_t *dest)
         case kOpenType:
             oer_put_open_octets(s, r.inner.buf, static_cast<uint32_t>(r.u));
             break;
+        case kEnd:
         case kKinds:
             break;
     }
@@ -429,6 +442,7 @@ void write_cpp(asn1::oer::Writer &w, const Op &op, const Result &r, const uint8_
         case kOpenType:
             w.put_open_octets(std::span<const uint8_t>(r.inner.buf, r.u));
             break;
+        case kEnd:
         case kKinds:
             break;
     }
@@ -480,7 +494,8 @@ void length_forms(const uint8_t *p, uint32_t *given, uint32_t *canonical) {
 // canonical form of the same content.
 // Written back through the layer the value was read with: the C++ writer binds 8 x its
 // span, so its span has one octet more than the bound the C writer gets.
-void check_reencoding(const Op &op, const Result &r, const uint8_t *dest, const uint8_t *in, uint32_t used, bool cpp) {
+void check_reencoding(const Op &op, const Result &r, const uint8_t *dest, const uint8_t *in, uint32_t used, bool cpp,
+                      bool lenient) {
     std::vector<uint8_t> out(used + 1u);
     ASN1_Stream w{};
     if (cpp) {
@@ -495,6 +510,28 @@ void check_reencoding(const Op &op, const Result &r, const uint8_t *dest, const 
     const uint32_t written = static_cast<uint32_t>(w.ptr - w.buf);
     CHECK(w.consumed == 8u * written, "writer moved its cursor and its count apart");
     if (written == used && std::memcmp(out.data(), in, used) == 0) return;
+    if (lenient) {
+        // A non-minimal form taken leniently comes back canonical: shorter, and read back
+        // strictly to the same value.
+        CHECK(written <= used, "a lenient read written back longer");
+        ASN1_Stream again{};
+        oer_init_stream(&again, out.data(), 8u * written + 1u);
+        std::unique_ptr<uint8_t[]> dest2(new uint8_t[op.room]);
+        std::memset(dest2.get(), 0, op.room);
+        ASN1_Refusal why = ASN1_ACCEPTED;
+        const uint8_t was = _asn1_lenient_;
+        asn1_set_lenient(0);
+        Op strict = op;
+        strict.ext = 0;  // (a length determinant read into a target)
+        const Result back = read_c(&again, op.kind == kLength ? strict : op, dest2.get(), &why);
+        asn1_set_lenient(was);
+        CHECK(why == ASN1_ACCEPTED && again.error == 0 && again.ptr == again.buf + written,
+              "a lenient read written back is not read back strictly");
+        CHECK(back.i == r.i && back.u == r.u && back.cls == r.cls && back.nbits == r.nbits && back.n == r.n &&
+                  (r.n == 0 || std::memcmp(dest2.get(), dest, r.n) == 0),
+              "a lenient read written back reads another value");
+        return;
+    }
     if (op.kind == kBoolean) {
         CHECK(used == 1 && written == 1 && in[0] != 0 && out[0] == 0xff, "BOOLEAN written back differs");
         return;
@@ -508,7 +545,7 @@ void check_reencoding(const Op &op, const Result &r, const uint8_t *dest, const 
     uint32_t len_out = 0;
     ASN1_Stream again{};
     oer_init_stream(&again, out.data(), 8u * written + 1u);
-    CHECK(oer_get_length_determinant(&again, &len_out) == canonical && again.error == 0,
+    CHECK(oer_get_length_determinant(&again, &len_out, nullptr) == canonical && again.error == 0,
           "canonical determinant not read back");
 }
 
@@ -525,6 +562,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) return 0;
     const uint32_t nops = 1u + (data[0] & 3u);
     const bool cpp = (data[0] & 0x80u) != 0;
+    const bool lenient = (data[0] & 0x40u) != 0;
     const size_t head = 1u + 3u * nops;
     if (size < head) return 0;
     const size_t len = size - head;
@@ -536,9 +574,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (len != 0) std::memcpy(block.get(), data + head, len);
     ASN1_Stream c_stream{};
     oer_init_stream(&c_stream, block.get(), static_cast<uint32_t>(8 * len + 1));
-    asn1::oer::Reader reader(std::span<const uint8_t>(block.get(), len));
+    // The C reader follows the process-wide switch, the C++ one its constructor.
+    asn1_set_lenient(lenient && !cpp ? 1 : 0);
+    const std::span<const uint8_t> in(block.get(), len);
+    asn1::oer::Reader reader = lenient ? asn1::oer::Reader(in, asn1::lenient) : asn1::oer::Reader(in);
     ASN1_Stream *s = cpp ? reader.native() : &c_stream;
-    if (s->buf == nullptr) return 0;  // an empty span binds nothing
+    struct Strict {
+        ~Strict() { asn1_set_lenient(0); }
+    } strict;
 
     for (uint32_t k = 0; k < nops; ++k) {
         Op op = decode_op(data + 1 + 3 * k);
@@ -551,9 +594,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const ASN1_Stream before = *s;
         const uintptr_t start = reinterpret_cast<uintptr_t>(s->ptr) - reinterpret_cast<uintptr_t>(s->buf);
 
-        const Result r = cpp ? read_cpp(reader, op, dest.get()) : read_c(s, op, dest.get());
+        ASN1_Refusal why = ASN1_ACCEPTED;
+        const Result r = cpp ? read_cpp(reader, op, dest.get()) : read_c(s, op, dest.get(), &why);
 
         CHECK(std::memcmp(block.get(), data + head, len) == 0, "a reader wrote to its input");
+        if (cpp) {
+            CHECK((reader.reason() == asn1::Refusal::none) == (s->error == 0), "the reason and the flag disagree");
+        } else {
+            CHECK((why == ASN1_ACCEPTED) == (s->error == 0), "the reason and the flag disagree");
+        }
+        if (op.kind == kEnd) {
+            const bool at_end = s->bit == 0 && start == len;
+            CHECK((s->error == 0) == at_end, "the end accepted away from the end, or refused at it");
+            if (!at_end) CHECK(cpp || why == ASN1_MALFORMED, "the end refused for another reason");
+        }
         if (s->error != 0) {
             CHECK(same_record_but_error(before, *s), "refusal moved the stream");
             for (uint32_t i = 0; i < op.room; ++i) CHECK(dest[i] == kFill, "refusal wrote to the destination");
@@ -575,7 +629,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const uintptr_t off = reinterpret_cast<uintptr_t>(content) - reinterpret_cast<uintptr_t>(s->buf);
             CHECK(off + r.u == end, "open-type view does not end where the cursor moved");
         }
-        if (r.value_kept) check_reencoding(op, r, dest.get(), block.get() + start, used, cpp);
+        if (r.value_kept) check_reencoding(op, r, dest.get(), block.get() + start, used, cpp, lenient);
     }
     return 0;
 }

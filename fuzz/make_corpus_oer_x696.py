@@ -6,7 +6,7 @@ import os
 S=[-2**63,-2**31-1,-2**31,-32769,-32768,-129,-128,-1,0,1,5,127,128,255,256,32767,65535,65536,2**31-1,2**32-1,2**32,2**63-1]
 Z=[0,1,2,3,4,7,8,9,16,63,64,65,100,127,128,255,256,1000,0xffffffff]
 R=[0,1,2,3,8,9,16,64,127,128,300,1000,9000]
-K=['length','int','uint','semi_int','semi_uint','unconstrained','int_ext','boolean','enumerated','bit_string','octet_string','ia5','visible','numeric','utf8','preamble','ext_bitmap','count','choice_tag','open_type']
+K=['length','int','uint','semi_int','semi_uint','unconstrained','int_ext','boolean','enumerated','bit_string','octet_string','ia5','visible','numeric','utf8','preamble','ext_bitmap','count','choice_tag','open_type','end']
 def op(a,b):
     lb,ub=S[a%len(S)],S[b%len(S)]
     if not a&0x80 and lb>ub: lb,ub=ub,lb
@@ -20,8 +20,8 @@ def find(minroom=0, **want):
             if o['room']>=minroom and all(o[k]==v for k,v in want.items()): return a,b
     raise Exception(want)
 seeds=[]
-def add(name, ops, enc, cpp=False):
-    head=bytes([(len(ops)-1)|(0x80 if cpp else 0)])
+def add(name, ops, enc, cpp=False, lenient=False):
+    head=bytes([(len(ops)-1)|(0x80 if cpp else 0)|(0x40 if lenient else 0)])
     for k,(a,b) in ops: head+=bytes([K.index(k),a,b])
     if cpp: enc += ' 00'  # the C++ reader binds 8 x its span: one octet to spare
     seeds.append((name, head+bytes.fromhex(enc.replace(' ',''))))
@@ -52,6 +52,14 @@ add('count',[('count',z),('count',z)],'0102 0203e8')
 add('tags',[('choice_tag',z),('choice_tag',z),('choice_tag',z),('choice_tag',z)],'be 7f3f ff8743 bf818000')
 add('choice-ext',[('choice_tag',z),('open_type',z)],'82 03 0203e8',cpp=True)
 add('sequence',[('preamble',find(ext=1,nopt=0)),('boolean',z),('ext_bitmap',find(minroom=16)),('open_type',z)],'80 ff 020780 01ff')
+# The end of the encoding, reached and not, and the non-minimal forms of lenient reading.
+add('end-reached',[('boolean',z),('end',z)],'ff')
+add('end-octets-left',[('boolean',z),('end',z)],'ff00')
+add('end-empty',[('end',z)],'',cpp=True)
+add('lenient-length',[('length',z),('count',z)],'8105 820003',lenient=True)
+add('lenient-integers',[('semi_int',z),('unconstrained',z),('enumerated',z)],'020005 03ffff80 820005',lenient=True)
+add('lenient-strings-cpp',[('octet_string',octs),('open_type',z),('end',z)],'81021234 8101ff',cpp=True,lenient=True)
+add('strict-refuses-lenient-form',[('length',z)],'8105')
 d='fuzz/corpus/fuzz_oer_x696'
 os.makedirs(d,exist_ok=True)
 for n,b in seeds: open(os.path.join(d,n),'wb').write(b)

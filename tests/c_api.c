@@ -41,7 +41,7 @@ int main(void) {
     oer_init_stream(&enc, buf, 8 * sizeof buf + 1);
     oer_put_int(&enc, -3, -40, 85);
     oer_init_stream(&dec, buf, 8 * (uint32_t)(enc.ptr - enc.buf) + 1);
-    if (oer_get_int(&dec, -40, 85) != -3 || enc.error || dec.error || buf[0] != 0xfd) {
+    if (oer_get_int(&dec, -40, 85, NULL) != -3 || enc.error || dec.error || buf[0] != 0xfd) {
         fprintf(stderr, "standard oer round trip failed\n");
         return 1;
     }

@@ -11,8 +11,8 @@
 // C side is the C function its member mirrors, plus what the member promises on top of
 // it (a source span shorter than its count is refused, a whole count that needs fragments
 // is refused, a skip past the span is refused); a step can also run that C side on the
-// record from native(), fresh or kept from an earlier step, in the C++ run. Two compact OER
-// writes have a second accepted outcome (OerWriter::may_check_room_first).
+// record from native(), fresh or kept from an earlier step, in the C++ run. No divergence
+// is accepted.
 #ifndef LIBASN1_TESTS_INLINE_STATE_H
 #define LIBASN1_TESTS_INLINE_STATE_H
 
@@ -188,12 +188,6 @@ std::uint64_t unless_refused(ASN1_Stream &s, Fn fn, Refuse refuse) {
     }
     return fn();
 }
-// Octets from the cursor to the end of the bound buffer.
-inline std::uint64_t octets_left(const ASN1_Stream &s) {
-    if (s.buf == nullptr || s.max == 0) return 0;
-    const std::uint64_t total = (s.max - 1u + 7u) / 8u, off = static_cast<std::uint64_t>(s.ptr - s.buf);
-    return off < total ? total - off : 0;
-}
 
 // ---- the four classes -----------------------------------------------------------------
 
@@ -201,7 +195,6 @@ struct UperWriter {
     using Obj = asn1::uper::Writer;
     static constexpr const char *name = "uper::Writer";
     static constexpr bool reader = false;
-    static bool may_check_room_first(const Op &) { return false; }
 
     // Binds like the class: the same bound; the plain constructor zeroes the span first.
     static void bind(ASN1_Stream &s, std::uint8_t *p, std::size_t n, bool prezeroed) {
@@ -227,7 +220,7 @@ struct UperWriter {
         return w;
     }
 
-    static bool c(ASN1_Stream &s, const Op &o, Out &r, bool = false) {
+    static bool c(ASN1_Stream &s, const Op &o, Out &r) {
         const std::uint32_t len = count32(o.data.size());
         const std::uint32_t ext = o.z.ext ? 1u : 0u;
         switch (o.code) {
@@ -446,14 +439,13 @@ struct UperReader {
     using Obj = asn1::uper::Reader;
     static constexpr const char *name = "uper::Reader";
     static constexpr bool reader = true;
-    static bool may_check_room_first(const Op &) { return false; }
 
     static void bind(ASN1_Stream &s, std::uint8_t *p, std::size_t n, bool) {
         uper_init_stream(&s, p, asn1::detail::bound_bits(n));
     }
     static Obj make(std::uint8_t *p, std::size_t n, bool) { return Obj(std::span<const std::uint8_t>(p, n)); }
 
-    static bool c(ASN1_Stream &s, const Op &o, Out &r, bool = false) {
+    static bool c(ASN1_Stream &s, const Op &o, Out &r) {
         const std::uint32_t ext = o.z.ext ? 1u : 0u;
         switch (o.code) {
             case Code::field:
@@ -694,20 +686,10 @@ struct UperReader {
     }
 };
 
-// Octets of an OER compact length of `v` and of a value of `bits` bits (none for 0 or
-// more than 64: nothing is written).
-inline std::uint32_t length_octets(std::uint32_t v) { return v < 128 ? 1u : 3u; }
-inline std::uint32_t value_octets(std::uint32_t bits) { return bits == 0 || bits > 64 ? 0u : (bits + 7) / 8; }
-
 struct OerWriter {
     using Obj = asn1::oer::Writer;
     static constexpr const char *name = "oer::Writer";
     static constexpr bool reader = false;
-    // Two compact writes where the member may take the room of the whole write first, and
-    // refuse before the C call, where the C call would write a preamble's bitmap and then
-    // refuse its length, or take an empty string at a null address as nothing to do at the
-    // end of the span. Either outcome is accepted from a member (see run()).
-    static bool may_check_room_first(const Op &o) { return o.code == Code::extension || o.code == Code::octet_stream; }
 
     static void bind(ASN1_Stream &s, std::uint8_t *p, std::size_t n, bool) {
         oer_init_stream(&s, p, asn1::detail::bound_bits(n));
@@ -728,7 +710,7 @@ struct OerWriter {
         return w;
     }
 
-    static bool c(ASN1_Stream &s, const Op &o, Out &r, bool room_first = false) {
+    static bool c(ASN1_Stream &s, const Op &o, Out &r) {
         const std::uint32_t len = count32(o.data.size());
         const std::uint32_t ext = o.z.ext ? 1u : 0u;
         switch (o.code) {
@@ -741,24 +723,14 @@ struct OerWriter {
             case Code::length:
                 r.ret = oer_put_length(&s, static_cast<std::uint32_t>(o.a));
                 return true;
-            case Code::extension: {
+            case Code::extension:
                 r.ext = ext_of(o);
-                const std::uint32_t width = r.ext.options + (r.ext.ellipses != 0 ? 1u : 0u);
-                const std::uint64_t need =
-                    value_octets(width) + (r.ext.ellipses != 0 ? length_octets(r.ext.length & 0x7fffu) : 0u);
-                if (room_first && need > octets_left(s)) return refused(s);
                 oer_put_extension(&s, &r.ext);
                 return true;
-            }
-            case Code::octet_stream: {
-                const std::uint32_t min = static_cast<std::uint32_t>(o.b), max = static_cast<std::uint32_t>(o.c);
-                const bool fixed = min >= max;
-                const bool valid = max == 0 || !(len > max || (fixed && len != max) || (!fixed && len > 0xffffu));
-                const std::uint64_t need = (fixed ? 0u : length_octets(len)) + std::uint64_t{len};
-                if (room_first && valid && max != 0 && need > octets_left(s)) return refused(s);
-                oer_put_octet_stream(&s, o.data.data(), len, min, max);
+            case Code::octet_stream:
+                oer_put_octet_stream(&s, o.data.data(), len, static_cast<std::uint32_t>(o.b),
+                                     static_cast<std::uint32_t>(o.c));
                 return true;
-            }
             case Code::bitstream:
                 r.bs = {o.a, static_cast<std::uint16_t>(o.n)};
                 oer_put_bitstream(&s, &r.bs);
@@ -788,7 +760,7 @@ struct OerWriter {
                 oer_put_enumerated(&s, s64(o.a));
                 return true;
             case Code::length_part:
-                r.ret = oer_put_length_determinant(&s, static_cast<std::uint32_t>(o.a));
+                r.ret = oer_put_length_determinant(&s, static_cast<std::uint32_t>(o.a), nullptr);
                 return true;
             case Code::bit_string:
                 if (o.data.size() < octets_for(o.n)) return refused(s);
@@ -854,7 +826,7 @@ struct OerWriter {
                 w.put_extension(r.ext);
                 return true;
             case Code::octet_stream:
-                w.put_octet_string(o.data, static_cast<std::uint32_t>(o.b), static_cast<std::uint32_t>(o.c));
+                w.put_octet_stream(o.data, static_cast<std::uint32_t>(o.b), static_cast<std::uint32_t>(o.c));
                 return true;
             case Code::bitstream:
                 r.bs = {o.a, static_cast<std::uint16_t>(o.n)};
@@ -936,14 +908,13 @@ struct OerReader {
     using Obj = asn1::oer::Reader;
     static constexpr const char *name = "oer::Reader";
     static constexpr bool reader = true;
-    static bool may_check_room_first(const Op &) { return false; }
 
     static void bind(ASN1_Stream &s, std::uint8_t *p, std::size_t n, bool) {
         oer_init_stream(&s, p, asn1::detail::bound_bits(n));
     }
     static Obj make(std::uint8_t *p, std::size_t n, bool) { return Obj(std::span<const std::uint8_t>(p, n)); }
 
-    static bool c(ASN1_Stream &s, const Op &o, Out &r, bool = false) {
+    static bool c(ASN1_Stream &s, const Op &o, Out &r) {
         const std::uint32_t ext = o.z.ext ? 1u : 0u;
         switch (o.code) {
             case Code::field:
@@ -979,70 +950,73 @@ struct OerReader {
                 r.ret = oer_get_bitstream(&s, &r.bs, o.n);
                 return true;
             case Code::int_:
-                r.ret = static_cast<std::uint64_t>(oer_get_int(&s, s64(o.b), s64(o.c)));
+                r.ret = static_cast<std::uint64_t>(oer_get_int(&s, s64(o.b), s64(o.c), nullptr));
                 return true;
             case Code::uint_:
-                r.ret = oer_get_uint(&s, o.b, o.c);
+                r.ret = oer_get_uint(&s, o.b, o.c, nullptr);
                 return true;
             case Code::semi_int:
-                r.ret = static_cast<std::uint64_t>(oer_get_semi_int(&s, s64(o.b)));
+                r.ret = static_cast<std::uint64_t>(oer_get_semi_int(&s, s64(o.b), nullptr));
                 return true;
             case Code::semi_uint:
-                r.ret = oer_get_semi_uint(&s, o.b);
+                r.ret = oer_get_semi_uint(&s, o.b, nullptr);
                 return true;
             case Code::unconstrained:
-                r.ret = static_cast<std::uint64_t>(oer_get_unconstrained_int(&s));
+                r.ret = static_cast<std::uint64_t>(oer_get_unconstrained_int(&s, nullptr));
                 return true;
             case Code::int_ext:
-                r.ret = static_cast<std::uint64_t>(oer_get_int_ext(&s, s64(o.b), s64(o.c)));
+                r.ret = static_cast<std::uint64_t>(oer_get_int_ext(&s, s64(o.b), s64(o.c), nullptr));
                 return true;
             case Code::boolean:
-                r.ret = oer_get_boolean(&s) != 0;
+                r.ret = oer_get_boolean(&s, nullptr) != 0;
                 return true;
             case Code::enumerated:
-                r.ret = static_cast<std::uint64_t>(oer_get_enumerated(&s));
+                r.ret = static_cast<std::uint64_t>(oer_get_enumerated(&s, nullptr));
                 return true;
             case Code::length_part:
                 r.aux = static_cast<std::uint32_t>(o.a);
-                r.ret = oer_get_length_determinant(&s, &r.aux);
+                r.ret = oer_get_length_determinant(&s, &r.aux, nullptr);
                 return true;
             case Code::bit_string:
-                r.ret = oer_get_bit_string(&s, r.room(o.n), 8 * o.n, o.z.lb, o.z.ub, ext);
+                r.ret = oer_get_bit_string(&s, r.room(o.n), 8 * o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::octet_string:
-                r.ret = oer_get_octet_string(&s, r.room(o.n), o.n, o.z.lb, o.z.ub, ext);
+                r.ret = oer_get_octet_string(&s, r.room(o.n), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::ia5:
-                r.ret = oer_get_ia5_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext);
+                r.ret =
+                    oer_get_ia5_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::visible:
-                r.ret = oer_get_visible_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext);
+                r.ret = oer_get_visible_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
+                                               nullptr);
                 return true;
             case Code::numeric:
-                r.ret = oer_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext);
+                r.ret = oer_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
+                                               nullptr);
                 return true;
             case Code::utf8:
-                r.ret = oer_get_utf8_string(&s, r.room(o.n), o.n);
+                r.ret = oer_get_utf8_string(&s, r.room(o.n), o.n, nullptr);
                 return true;
             case Code::preamble: {
                 std::uint8_t *d = r.room(static_cast<std::size_t>(o.c));
                 if (o.c < octets_for(o.n)) return refused(s);  // presence octets too few
-                r.ret = oer_get_preamble(&s, o.f, d, o.n) != 0;
+                r.ret = oer_get_preamble(&s, o.f, d, o.n, nullptr) != 0;
                 return true;
             }
             case Code::ext_bitmap:
-                r.ret = oer_get_extension_bitmap(&s, r.room(o.n), 8 * o.n);
+                r.ret = oer_get_extension_bitmap(&s, r.room(o.n), 8 * o.n, nullptr);
                 return true;
             case Code::count:
-                r.ret = oer_get_count(&s);
+                r.ret = oer_get_count(&s, nullptr);
                 return true;
             case Code::choice:
                 r.aux = static_cast<std::uint32_t>(o.a);
-                r.ret = oer_get_choice_tag(&s, &r.aux);
+                r.ret = oer_get_choice_tag(&s, &r.aux, nullptr);
                 return true;
             case Code::open_type:
                 r.has_inner = true;
-                if (oer_get_open_type(&s, &r.inner) == 0 && r.inner.buf == nullptr)
+                if (oer_get_open_type(&s, &r.inner, nullptr, nullptr) == 0 && r.inner.buf == nullptr)
                     r.inner.error = 1;  // refused: starts refused
                 r.probe = oer_get_value(&r.inner, static_cast<std::uint32_t>(o.c % 65));
                 return true;
@@ -1079,7 +1053,7 @@ struct OerReader {
                 r.ret = rd.get_ext_skip(r.ext);
                 return true;
             case Code::octet_stream:
-                r.ret = rd.get_octet_string(std::span(r.room(o.n), o.n), static_cast<std::uint32_t>(o.b),
+                r.ret = rd.get_octet_stream(std::span(r.room(o.n), o.n), static_cast<std::uint32_t>(o.b),
                                             static_cast<std::uint32_t>(o.c));
                 return true;
             case Code::bitstream:
@@ -1238,8 +1212,6 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
     const std::string p_said = capture([&] { obj.emplace(K::make(p_base, n, setup.prezeroed)); });
     typename K::Obj &o = *obj;
     ASN1_Stream *kept = nullptr;
-    Bytes c_before = c_buf;  // the C run before the step, for a second outcome
-    ASN1_Stream s_before = s;
     ASN1_Stream c_mark = s;  // rewind without a mark goes back to the binding
     typename K::Obj p_mark = o;
 
@@ -1324,8 +1296,6 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
             o = p_mark;
             c_ran = p_ran = true;
         } else {
-            std::copy(c_buf.begin(), c_buf.end(), c_before.begin());
-            s_before = s;
             c_trace = capture([&] { c_ran = K::c(s, op, c_out); });
             p_trace = capture([&] {
                 if (op.via == Via::member) {
@@ -1339,16 +1309,6 @@ std::string run(const Setup &setup, const std::vector<Op> &ops, Capture capture 
         if (!c_ran || !p_ran) continue;
         std::string d = compare_step(c_trace, p_trace, c_out, p_out);
         if (d.empty()) d = compare_state();
-        if (!d.empty() && op.via == Via::member && K::may_check_room_first(op)) {
-            // The other accepted outcome: the member's room check before the C call.
-            std::copy(c_before.begin(), c_before.end(), c_buf.begin());
-            s = s_before;
-            c_out = Out{};
-            c_trace = capture([&] { K::c(s, op, c_out, true); });
-            std::string e = compare_step(c_trace, p_trace, c_out, p_out);
-            if (e.empty()) e = compare_state();
-            d = e.empty() ? std::string() : d + "; with the room checked first: " + e;
-        }
         if (!d.empty()) return d;
     }
     return {};

@@ -17,6 +17,24 @@
 
 namespace {
 
+// The compact octet string of either codec's C++ classes, by its name in each
+// (put_octet_stream / get_octet_stream; put_octet_string / get_octet_string where a class
+// has not been renamed yet).
+template <class W, class... A>
+void put_compact_octets(W &w, A &&...a) {
+    if constexpr (requires { w.put_octet_stream(a...); })
+        w.put_octet_stream(a...);
+    else
+        w.put_octet_string(a...);
+}
+template <class R, class... A>
+std::uint32_t get_compact_octets(R &r, A &&...a) {
+    if constexpr (requires { r.get_octet_stream(a...); })
+        return r.get_octet_stream(a...);
+    else
+        return r.get_octet_string(a...);
+}
+
 using Octets = std::vector<uint8_t>;
 
 const std::array<uint8_t, 5> kText{'h', 'e', 'l', 'l', 'o'};
@@ -86,8 +104,8 @@ TEST(CppLayerOer, WriterStaysInsideItsSpan) {
         {"length 749", 3, [](auto &w) { (void)w.put_length(749); }},
         {"length 5", 1, [](auto &w) { (void)w.put_length(5); }},
         {"data", 5, [](auto &w) { w.put_data(kText); }},
-        {"octet string, variable", 203, [&](auto &w) { w.put_octet_string(long_text, 0, 255); }},
-        {"octet string, fixed", 5, [](auto &w) { w.put_octet_string(kText, 5, 5); }},
+        {"octet string, variable", 203, [&](auto &w) { w.put_octet_stream(long_text, 0, 255); }},
+        {"octet string, fixed", 5, [](auto &w) { w.put_octet_stream(kText, 5, 5); }},
         {"preamble 13 bits and length", 3,
          [](auto &w) {
              ASN1_Extension ext{};
@@ -193,7 +211,7 @@ TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
     ASN1_Extension ext = sample_preamble();
     w.put_extension(ext);
     TypeParam::layer_fields(w);
-    w.put_octet_string(kText, 1, 8);
+    put_compact_octets(w, kText, 1, 8);
     w.put_bitstream(flags);
     TypeParam::layer_run(w);
     ASSERT_TRUE(w.ok());
@@ -212,7 +230,7 @@ TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
     EXPECT_EQ(got.length, 3u);
     TypeParam::read_fields(r);
     std::array<uint8_t, 8> text{};
-    EXPECT_EQ(r.get_octet_string(text, 1, 8), kText.size());
+    EXPECT_EQ(get_compact_octets(r, text, 1, 8), kText.size());
     EXPECT_EQ(std::memcmp(text.data(), kText.data(), kText.size()), 0);
     ASN1_BitStream bs{};
     EXPECT_EQ(r.get_bitstream(bs, 12), 12u);
@@ -231,12 +249,12 @@ TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
 TYPED_TEST(CppLayerBoth, OctetStringTargetMustHoldMax) {
     std::array<uint8_t, 16> buf{};
     typename TypeParam::Writer w{buf};
-    w.put_octet_string(kText, 1, 8);
+    put_compact_octets(w, kText, 1, 8);
     ASSERT_TRUE(w.ok());
 
     typename TypeParam::Reader r{std::span<const uint8_t>(buf)};
     std::array<uint8_t, 7> small{};  // room for 7 of the 8 octets the constraint allows
-    EXPECT_EQ(r.get_octet_string(small, 1, 8), 0u);
+    EXPECT_EQ(get_compact_octets(r, small, 1, 8), 0u);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.bits(), 0u);
     EXPECT_EQ(r.size(), 0u);
@@ -301,10 +319,31 @@ TEST(CppLayer, EmptySpansStartRefused) {
     EXPECT_FALSE(asn1::uper::Writer{std::span<uint8_t>{}}.ok());
     EXPECT_FALSE(asn1::uper::Reader{std::span<const uint8_t>{}}.ok());
     EXPECT_FALSE(asn1::oer::Writer{std::span<uint8_t>{}}.ok());
-    asn1::oer::Reader r{std::span<const uint8_t>{}};
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.get_value(8), 0u);
-    EXPECT_EQ(r.size(), 0u);
+}
+
+// An empty span is a complete OER encoding of a value that takes no octets (a NULL, an
+// empty SEQUENCE): the reader accepts it whole, with or without an address, and refuses
+// (out of room) each read that needs an octet, as the C call on a record of no octets does.
+TEST(CppLayer, OerReaderOverAnEmptySpanReadsNothingAndRefusesOctets) {
+    static const uint8_t msg[1] = {0x05};
+    for (const std::span<const uint8_t> in : {std::span<const uint8_t>{}, std::span<const uint8_t>(msg, 0)}) {
+        asn1::oer::Reader r{in};
+        EXPECT_TRUE(r.ok());
+        EXPECT_TRUE(r.at_end());
+        uint8_t presence[1] = {0xff};
+        EXPECT_FALSE(r.get_preamble(false, std::span<uint8_t>(presence, 0), 0));  // no bit: no octet
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.size(), 0u);
+        EXPECT_EQ(r.get_boolean(), false);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.reason(), asn1::Refusal::out_of_room);
+
+        ASN1_Stream s;
+        oer_init_stream(&s, const_cast<uint8_t *>(msg), 1);
+        EXPECT_EQ(oer_get_boolean(&s, nullptr), 0u);
+        EXPECT_EQ(s.error, 1);
+        EXPECT_EQ(s.consumed, 0);
+    }
 }
 
 TEST(CppLayer, VersionHeaderMatchesTheString) {

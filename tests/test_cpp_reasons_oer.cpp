@@ -76,7 +76,7 @@ TEST(CppOerReasons, ReadersNameWhatWasWrong) {
         {"compact value past the message", {0x01}, [](auto &r) { (void)r.get_value(16); }, Refusal::out_of_room},
         {"compact octet string cut short",
          {0x05, 0x00},
-         [&](auto &r) { (void)r.get_octet_string(out, 0, 8); },
+         [&](auto &r) { (void)r.get_octet_stream(out, 0, 8); },
          Refusal::out_of_room},
 
         // constraint: the value, size or count is not one the constraint, the destination or
@@ -122,7 +122,7 @@ TEST(CppOerReasons, ReadersNameWhatWasWrong) {
          Refusal::constraint},
         {"compact octet string above max",
          {0x06, 0, 0, 0, 0, 0, 0},
-         [&](auto &r) { (void)r.get_octet_string(std::span(out).first(5), 0, 5); },
+         [&](auto &r) { (void)r.get_octet_stream(std::span(out).first(5), 0, 5); },
          Refusal::constraint},
 
         // malformed: no X.696 writer produces this encoding.
@@ -220,7 +220,7 @@ TEST(CppOerReasons, ReadersNameWhatWasWrong) {
          Refusal::argument},
         {"compact octet string destination below max",
          {0x01, 0x00},
-         [&](auto &r) { (void)r.get_octet_string(std::span(out).first(4), 0, 8); },
+         [&](auto &r) { (void)r.get_octet_stream(std::span(out).first(4), 0, 8); },
          Refusal::argument},
         {"compact value over 64 bits", {0x00}, [](auto &r) { (void)r.get_value(65); }, Refusal::argument},
         {"compact bit string over 64 bits",
@@ -291,7 +291,7 @@ TEST(CppOerReasons, WritersTellAnImpossibleRequest) {
         {"compact value over 64 bits", [](auto &w) { w.put_value(1, 65); }, Refusal::argument},
         {"value above ub", [](auto &w) { w.put_int(9, 0, 7); }, Refusal::constraint},
         {"semi-constrained value below lb", [](auto &w) { w.put_semi_uint(1, 2); }, Refusal::constraint},
-        {"compact octet string above max", [&](auto &w) { w.put_octet_string(two, 0, 1); }, Refusal::constraint},
+        {"compact octet string above max", [&](auto &w) { w.put_octet_stream(two, 0, 1); }, Refusal::constraint},
         {"more than the span holds", [](auto &w) { w.put_unconstrained_int(INT64_MIN); }, Refusal::out_of_room},
     };
     for (const Case &c : cases) {
@@ -376,16 +376,16 @@ TEST(CppOerNative, ReaderMixesMembersAndCCalls) {
     std::array<uint8_t, 8> a{}, b{};
 
     EXPECT_EQ(r.get_int(0, 7), 5);
-    EXPECT_EQ(oer_get_int(&s, 0, 7), 5);
+    EXPECT_EQ(oer_get_int(&s, 0, 7, nullptr), 5);
     EXPECT_EQ(oer_get_value(r.native(), 5), 0x2au);
     EXPECT_EQ(oer_get_value(&s, 5), 0x2au);
     EXPECT_TRUE(r.get_boolean());
-    EXPECT_EQ(oer_get_boolean(&s), 1u);
-    EXPECT_EQ(oer_get_octet_string(r.native(), a.data(), 8, 0, 8, 0), 3u);
-    EXPECT_EQ(oer_get_octet_string(&s, b.data(), 8, 0, 8, 0), 3u);
+    EXPECT_EQ(oer_get_boolean(&s, nullptr), 1u);
+    EXPECT_EQ(oer_get_octet_string(r.native(), a.data(), 8, 0, 8, 0, nullptr), 3u);
+    EXPECT_EQ(oer_get_octet_string(&s, b.data(), 8, 0, 8, 0, nullptr), 3u);
     EXPECT_EQ(a, b);
     EXPECT_EQ(r.get_octet_string(a, asn1::size(0, 8)), 3u);
-    EXPECT_EQ(oer_get_octet_string(&s, b.data(), 8, 0, 8, 0), 3u);
+    EXPECT_EQ(oer_get_octet_string(&s, b.data(), 8, 0, 8, 0, nullptr), 3u);
     EXPECT_EQ(a, b);
     EXPECT_EQ(place(*r.native()), place(s));
     // A C call moves the cursor where no member would (the skip has no bound test); the
@@ -398,7 +398,7 @@ TEST(CppOerNative, ReaderMixesMembersAndCCalls) {
     (void)r.get_int(2, 4);  // the determinant 01 of what follows is below 2: refused, nothing moves
     EXPECT_EQ(place(*r.native()).consumed, s.consumed);
     EXPECT_EQ(r.get_semi_int(-100), -70);
-    EXPECT_EQ(oer_get_semi_int(&s, -100), -70);
+    EXPECT_EQ(oer_get_semi_int(&s, -100, nullptr), -70);
     EXPECT_EQ(place(*r.native()).offset, place(s).offset);
     EXPECT_EQ(r.reason(), Refusal::constraint);
 

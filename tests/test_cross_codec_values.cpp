@@ -312,7 +312,7 @@ std::vector<std::string> oer_decode(const x696v::Vector &o, x696v::Layer layer, 
     std::vector<std::string> values;
     x696v::Walk run;
     run.values = &values;
-    const x696v::Outcome end = x696v::decode(o, layer, o.hex, static_cast<std::uint32_t>(o.hex.size()), run, true);
+    const x696v::Outcome end = x696v::decode(o, layer, o.hex, static_cast<std::uint32_t>(o.hex.size()), run);
     ok = !end.error && end.consumed == 8 * o.hex.size();
     return as_values(values);
 }

@@ -11,12 +11,31 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "guard_page.h"
 #include "support.h"
 
 namespace {
+
+// The compact octet string of either codec's C++ classes, by its name in each
+// (put_octet_stream / get_octet_stream; put_octet_string / get_octet_string where a class
+// has not been renamed yet).
+template <class W, class... A>
+void put_compact_octets(W &w, A &&...a) {
+    if constexpr (requires { w.put_octet_stream(a...); })
+        w.put_octet_stream(a...);
+    else
+        w.put_octet_string(a...);
+}
+template <class R, class... A>
+std::uint32_t get_compact_octets(R &r, A &&...a) {
+    if constexpr (requires { r.get_octet_stream(a...); })
+        return r.get_octet_stream(a...);
+    else
+        return r.get_octet_string(a...);
+}
 
 using guard::Guarded;
 
@@ -66,7 +85,7 @@ std::vector<uint8_t> encode(const Msg &m) {
     uper_set_ext_optional(&ext, 0, m.has_tail ? 1 : 0, 1);
     w.put_extension(ext);
     C::put_int(w, m.id, 12);
-    w.put_octet_string(m.note, 1, 24);
+    put_compact_octets(w, m.note, 1, 24);
     ASN1_BitStream bs{m.flags, 12};
     w.put_bitstream(bs);
     if (m.has_tail) C::put_int(w, m.tail, 5);
@@ -83,7 +102,7 @@ void decode(typename C::Reader &r, Msg &m) {
     m.has_tail = uper_get_ext_optional(&ext, 0) != 0;
     m.id = C::get_int(r, 12);
     std::array<uint8_t, 24> note{};
-    const uint32_t n = r.get_octet_string(note, 1, 24);
+    const uint32_t n = get_compact_octets(r, note, 1, 24);
     m.note.assign(note.begin(), note.begin() + n);
     ASN1_BitStream bs{};
     r.get_bitstream(bs, 12);
@@ -210,10 +229,16 @@ TYPED_TEST(ReaderPosition, RemainingAtEndAndSkip) {
     EXPECT_EQ(r.bits(), 40u);
 }
 
+// An empty OER span is the whole encoding of a value of no octets: the reader starts
+// accepted and refuses the first read that needs an octet.
 TYPED_TEST(ReaderPosition, EmptySpanIsAtItsEnd) {
     typename TypeParam::Reader r{std::span<const uint8_t>{}};
     EXPECT_TRUE(r.at_end());
     EXPECT_EQ(r.remaining(), 0u);
+    if constexpr (std::is_same_v<TypeParam, OerCodec>) {
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(r.get_value(8), 0u);
+    }
     EXPECT_EQ(r.reason(), asn1::Refusal::out_of_room);
 }
 
@@ -293,7 +318,7 @@ TEST(ReaderReason, EachCauseOfBothCodecs) {
     }
     {
         asn1::oer::Reader r{oer_long};
-        EXPECT_EQ(r.get_octet_string(out, 0, 5), 0u);
+        EXPECT_EQ(r.get_octet_stream(out, 0, 5), 0u);
         EXPECT_EQ(r.reason(), asn1::Refusal::constraint);
     }
     {
@@ -304,7 +329,7 @@ TEST(ReaderReason, EachCauseOfBothCodecs) {
         EXPECT_EQ(r.reason(), asn1::Refusal::out_of_room);
         const uint8_t oer_short[2] = {0x05, 0};
         asn1::oer::Reader o{oer_short};
-        EXPECT_EQ(o.get_octet_string(out, 0, 5), 0u);
+        EXPECT_EQ(o.get_octet_stream(out, 0, 5), 0u);
         EXPECT_EQ(o.reason(), asn1::Refusal::out_of_room);
     }
     {

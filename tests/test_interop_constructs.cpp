@@ -94,7 +94,30 @@ struct Codec {
       p##_put_octet_string, p##_get_octet_string, outer_##p##_put, outer_##p##_get, inner_##p##_put, inner_##p##_get
 
 const Codec kUper{"UPER", true, CODEC_OPS(uper)};
-const Codec kOer{"OER", false, CODEC_OPS(oer)};
+// The OER calls also give a reason, which this table does not use.
+const Codec kOer{"OER",
+                 false,
+                 oer_init_stream,
+                 [](ASN1_Stream *s, uint32_t v) { (void)oer_put_boolean(s, v); },
+                 [](ASN1_Stream *s) { return oer_get_boolean(s, nullptr); },
+                 [](ASN1_Stream *s, int64_t v, int64_t lb, int64_t ub) { (void)oer_put_int(s, v, lb, ub); },
+                 [](ASN1_Stream *s, int64_t lb, int64_t ub) { return oer_get_int(s, lb, ub, nullptr); },
+                 [](ASN1_Stream *s, const uint8_t *b, uint32_t n, uint32_t lb, uint32_t ub, uint32_t e) {
+                     (void)oer_put_bit_string(s, b, n, lb, ub, e);
+                 },
+                 [](ASN1_Stream *s, uint8_t *b, uint32_t room, uint32_t lb, uint32_t ub, uint32_t e) {
+                     return oer_get_bit_string(s, b, room, lb, ub, e, nullptr);
+                 },
+                 [](ASN1_Stream *s, const uint8_t *b, uint32_t n, uint32_t lb, uint32_t ub, uint32_t e) {
+                     (void)oer_put_octet_string(s, b, n, lb, ub, e);
+                 },
+                 [](ASN1_Stream *s, uint8_t *b, uint32_t room, uint32_t lb, uint32_t ub, uint32_t e) {
+                     return oer_get_octet_string(s, b, room, lb, ub, e, nullptr);
+                 },
+                 outer_oer_put,
+                 outer_oer_get,
+                 inner_oer_put,
+                 inner_oer_get};
 
 #undef CODEC_OPS
 
@@ -341,7 +364,7 @@ Enums get_enums(const Codec &c, ASN1_Stream *s, const Enums &like) {
             const uint32_t index = uper_get_enumerated(s, static_cast<uint32_t>(like.root.size()), 0);
             e.values.push_back(index < like.root.size() ? like.root[index] : -999);
         } else {
-            e.values.push_back(oer_get_enumerated(s));
+            e.values.push_back(oer_get_enumerated(s, nullptr));
         }
     }
     return e;
@@ -483,7 +506,7 @@ TEST(InteropConstruct, LengthDeterminant) {
             if (c.uper) {
                 EXPECT_EQ(uper_put_length_part(s, n), n);
             } else {
-                EXPECT_NE(oer_put_length_determinant(s, n), 0u);
+                EXPECT_NE(oer_put_length_determinant(s, n, nullptr), 0u);
             }
         },
         [](const Codec &c, ASN1_Stream *s, uint32_t) {
@@ -492,7 +515,7 @@ TEST(InteropConstruct, LengthDeterminant) {
                 n = uper_get_length_part(s, &more);
                 EXPECT_EQ(more, 0u);
             } else {
-                oer_get_length_determinant(s, &n);
+                oer_get_length_determinant(s, &n, nullptr);
             }
             return n;
         });

@@ -230,9 +230,8 @@ const ValueForm value_forms[] = {
     {UINT64_C(0xffffffffffffffff), 64, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, ~UINT64_C(0)},
 };
 
-// Bound at the value's own octets and with room to spare: the octets after the value are
-// the next write's (inside the bound buffer the writer may have stored scratch there), so
-// only a bound that ends at the value promises the octet after it untouched.
+// Bound at the value's own octets and with room to spare: the octet after the value keeps
+// its contents either way.
 TEST(OerValue, WriterStoresCeilSizeOctetsBigEndianAndCountsBits) {
     for (const auto &c : value_forms) {
         for (const bool exact : {true, false}) {
@@ -243,9 +242,7 @@ TEST(OerValue, WriterStoresCeilSizeOctetsBigEndianAndCountsBits) {
             oer_init_stream(&s, buf, exact ? 8 * static_cast<uint32_t>(c.wire.size()) + 1 : 8 * sizeof buf);
             oer_put_value(&s, c.value, c.size);
             EXPECT_EQ(octets(buf, c.wire.size()), c.wire);
-            if (exact) {
-                EXPECT_EQ(buf[c.wire.size()], 0xee);
-            }
+            EXPECT_EQ(buf[c.wire.size()], 0xee);
             EXPECT_EQ(s.ptr, buf + c.wire.size());
             EXPECT_EQ(s.consumed, c.size);  // bits, not 8 per octet
             EXPECT_EQ(s.bit, 0);

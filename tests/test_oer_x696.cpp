@@ -156,7 +156,7 @@ void put_c(ASN1_Stream *s, const Construct &c, const Value &v) {
     const uint32_t ext = c.size.ext ? 1 : 0;
     switch (c.kind) {
         case Kind::length:
-            oer_put_length_determinant(s, static_cast<uint32_t>(v.u));
+            oer_put_length_determinant(s, static_cast<uint32_t>(v.u), nullptr);
             break;
         case Kind::int_:
             oer_put_int(s, v.i, c.lb, c.ub);
@@ -219,7 +219,7 @@ void put_c(ASN1_Stream *s, const Construct &c, const Value &v) {
 }
 
 // Reads a value; `dest` (room for `room` octets) takes strings and bits.
-Value get_c(ASN1_Stream *s, const Construct &c, uint8_t *dest, uint32_t room) {
+Value get_c(ASN1_Stream *s, const Construct &c, uint8_t *dest, uint32_t room, ASN1_Refusal *why = nullptr) {
     Value r;
     auto *chars = reinterpret_cast<char *>(dest);
     const uint32_t ext = c.size.ext ? 1 : 0;
@@ -227,70 +227,70 @@ Value get_c(ASN1_Stream *s, const Construct &c, uint8_t *dest, uint32_t room) {
     switch (c.kind) {
         case Kind::length: {
             uint32_t len = 0;
-            oer_get_length_determinant(s, &len);
+            oer_get_length_determinant(s, &len, why);
             r.u = len;
             return r;
         }
         case Kind::int_:
-            r.i = oer_get_int(s, c.lb, c.ub);
+            r.i = oer_get_int(s, c.lb, c.ub, why);
             return r;
         case Kind::uint_:
-            r.u = oer_get_uint(s, c.ulb, c.uub);
+            r.u = oer_get_uint(s, c.ulb, c.uub, why);
             return r;
         case Kind::semi_int:
-            r.i = oer_get_semi_int(s, c.lb);
+            r.i = oer_get_semi_int(s, c.lb, why);
             return r;
         case Kind::semi_uint:
-            r.u = oer_get_semi_uint(s, c.ulb);
+            r.u = oer_get_semi_uint(s, c.ulb, why);
             return r;
         case Kind::unconstrained:
-            r.i = oer_get_unconstrained_int(s);
+            r.i = oer_get_unconstrained_int(s, why);
             return r;
         case Kind::int_ext:
-            r.i = oer_get_int_ext(s, c.lb, c.ub);
+            r.i = oer_get_int_ext(s, c.lb, c.ub, why);
             return r;
         case Kind::boolean:
-            r.u = oer_get_boolean(s);
+            r.u = oer_get_boolean(s, why);
             return r;
         case Kind::enumerated:
-            r.i = oer_get_enumerated(s);
+            r.i = oer_get_enumerated(s, why);
             return r;
         case Kind::bit_string:
-            r.nbits = oer_get_bit_string(s, dest, 8 * room, c.size.lb, c.size.ub, ext);
+            r.nbits = oer_get_bit_string(s, dest, 8 * room, c.size.lb, c.size.ub, ext, why);
             n = octets_for(r.nbits);
             break;
         case Kind::octet_string:
-            n = oer_get_octet_string(s, dest, room, c.size.lb, c.size.ub, ext);
+            n = oer_get_octet_string(s, dest, room, c.size.lb, c.size.ub, ext, why);
             break;
         case Kind::ia5:
-            n = oer_get_ia5_string(s, chars, room, c.size.lb, c.size.ub, ext);
+            n = oer_get_ia5_string(s, chars, room, c.size.lb, c.size.ub, ext, why);
             break;
         case Kind::visible:
-            n = oer_get_visible_string(s, chars, room, c.size.lb, c.size.ub, ext);
+            n = oer_get_visible_string(s, chars, room, c.size.lb, c.size.ub, ext, why);
             break;
         case Kind::numeric:
-            n = oer_get_numeric_string(s, chars, room, c.size.lb, c.size.ub, ext);
+            n = oer_get_numeric_string(s, chars, room, c.size.lb, c.size.ub, ext, why);
             break;
         case Kind::utf8:
-            n = oer_get_utf8_string(s, dest, room);
+            n = oer_get_utf8_string(s, dest, room, why);
             break;
         case Kind::preamble:
-            r.u = oer_get_preamble(s, c.ext ? 1 : 0, dest, c.noptional);
+            r.u = oer_get_preamble(s, c.ext ? 1 : 0, dest, c.noptional, why);
             n = octets_for(c.noptional);
             break;
         case Kind::ext_bitmap:
-            r.nbits = oer_get_extension_bitmap(s, dest, 8 * room);
+            r.nbits = oer_get_extension_bitmap(s, dest, 8 * room, why);
             n = octets_for(r.nbits);
             break;
         case Kind::count:
-            r.u = oer_get_count(s);
+            r.u = oer_get_count(s, why);
             return r;
         case Kind::choice_tag:
-            r.u = oer_get_choice_tag(s, &r.cls);
+            r.u = oer_get_choice_tag(s, &r.cls, why);
             return r;
         case Kind::open_type: {
             ASN1_Stream inner{};
-            const uint32_t len = oer_get_open_type(s, &inner);
+            const uint32_t len = oer_get_open_type(s, &inner, nullptr, why);
             if (len != 0) r.bytes.assign(inner.buf, inner.buf + len);
             return r;
         }
@@ -794,32 +794,43 @@ INSTANTIATE_TEST_SUITE_P(X696, Vectors,
                              return param_name(std::get<0>(info.param).name, std::get<1>(info.param));
                          });
 
-// ---- input only BASIC-OER allows -----------------------------------------------------------
+// ---- input only BASIC-OER allows, and the non-minimal forms of lenient reading ---------------
 
 struct BasicRow {
     std::string name;
     Construct c;
     Bytes wire;
     Value v;
-    Bytes canonical;  // what the writer makes of the value
+    Bytes canonical;       // what the writer makes of the value
+    bool lenient = false;  // accepted only with lenient reading; malformed otherwise
 };
 void PrintTo(const BasicRow &r, std::ostream *os) { *os << r.name << ": " << hex(r.wire.data(), r.wire.size()); }
 
 class BasicForms : public ::testing::TestWithParam<std::tuple<BasicRow, Api>> {};
 
-// Accepted whole, and the value re-encodes to the canonical form.
+// Sets the process-wide lenient switch for a scope.
+struct LenientScope {
+    explicit LenientScope(bool on) { asn1_set_lenient(on ? 1 : 0); }
+    ~LenientScope() { asn1_set_lenient(0); }
+    LenientScope(const LenientScope &) = delete;
+    LenientScope &operator=(const LenientScope &) = delete;
+};
+
+// Accepted whole (a lenient row with lenient reading: in C the process-wide switch, in C++
+// a Reader made with asn1::lenient), and the value re-encodes to the canonical form.
 TEST_P(BasicForms, AcceptedAndReencodedCanonical) {
     const auto &[row, api] = GetParam();
     Exact in(row.wire);
     Block dest(kRoom);
     Value got;
     if (api == Api::c) {
+        const LenientScope lenient(row.lenient);
         got = get_c(&in.s, row.c, dest.get(), kRoom);
         ASSERT_EQ(in.s.error, 0);
         EXPECT_EQ(in.s.consumed, 8 * row.wire.size());
     } else {
         Bytes padded = row.wire + H("00");
-        asn1::oer::Reader rd(padded);
+        asn1::oer::Reader rd = row.lenient ? asn1::oer::Reader(padded, asn1::lenient) : asn1::oer::Reader(padded);
         got = get_cpp(rd, row.c, std::span<uint8_t>(dest.get(), kRoom));
         ASSERT_TRUE(rd.ok());
         EXPECT_EQ(rd.bits(), 8 * row.wire.size());
@@ -831,20 +842,55 @@ TEST_P(BasicForms, AcceptedAndReencodedCanonical) {
     EXPECT_EQ(octets(out.block.get(), row.canonical.size()), row.canonical);
 }
 
+// Without lenient reading the non-minimal forms are malformed: refused whole, nothing
+// moved, the destination untouched.
+TEST_P(BasicForms, NonMinimalFormsRefusedUnlessLenient) {
+    const auto &[row, api] = GetParam();
+    if (!row.lenient) GTEST_SKIP() << "accepted whatever the switch says";
+    Exact in(row.wire);
+    Block dest(kRoom);
+    std::memset(dest.get(), kSentinel, dest.size);
+    if (api == Api::c) {
+        const Frozen before(in.s, in.block.get(), row.wire.size(), dest.get(), kRoom);
+        ASN1_Refusal why = ASN1_ACCEPTED;
+        (void)get_c(&in.s, row.c, dest.get(), kRoom, &why);
+        expect_refused(before, in.s, in.block.get(), dest.get(), row.name);
+        EXPECT_EQ(why, ASN1_MALFORMED);
+    } else {
+        Bytes padded = row.wire + H("00");
+        asn1::oer::Reader rd(padded);
+        const Frozen before(*rd.native(), padded.data(), padded.size(), dest.get(), kRoom);
+        (void)get_cpp(rd, row.c, std::span<uint8_t>(dest.get(), kRoom));
+        expect_refused(before, *rd.native(), padded.data(), dest.get(), row.name);
+        EXPECT_EQ(rd.reason(), asn1::Refusal::malformed);
+    }
+}
+
 std::vector<BasicRow> basic_rows() {
     using K = Kind;
     return {
-        {"length long form below 128", C(K::length), H("81 05"), Vu(5), H("05")},
+        {"length long form below 128", C(K::length), H("81 05"), Vu(5), H("05"), true},
         {"length leading zero octets", C(K::length), H("83 00 00 80"), Vu(128), H("81 80")},
-        {"length 127 leading zeros", C(K::length), H("84 00 00 00 7f"), Vu(127), H("7f")},
+        {"length 127 leading zeros", C(K::length), H("84 00 00 00 7f"), Vu(127), H("7f"), true},
         {"octets with long length", Csize(K::octet_string, asn1::unbounded), H("82 00 02 12 34"), Vbytes(H("12 34")),
-         H("02 12 34")},
-        {"open type with long length", C(K::open_type), H("81 01 ff"), Vbytes(H("ff")), H("01 ff")},
-        {"count with long length", C(K::count), H("81 01 02"), Vu(2), H("01 02")},
+         H("02 12 34"), true},
+        {"open type with long length", C(K::open_type), H("81 01 ff"), Vbytes(H("ff")), H("01 ff"), true},
+        {"count with long length", C(K::count), H("81 01 02"), Vu(2), H("01 02"), true},
         {"bit string with long length", Csize(K::bit_string, asn1::unbounded), H("81 02 04 40"), Vbits(H("40"), 4),
-         H("02 04 40")},
+         H("02 04 40"), true},
         {"true as 01", C(K::boolean), H("01"), Vu(1), H("ff")},
         {"true as 80", C(K::boolean), H("80"), Vu(1), H("ff")},
+        // Length-prefixed integers with a leading 00 or a redundant sign octet.
+        {"semi leading 00", Cint(K::semi_int, 0), H("02 00 05"), Vi(5), H("01 05"), true},
+        {"semi signed sign octet", Cint(K::semi_int, -10), H("02 ff fe"), Vi(-2), H("01 fe"), true},
+        {"semi uint 9 octets", Cuint(K::semi_uint, 0), H("09 00 ff ff ff ff ff ff ff ff"), Vu(UINT64_MAX),
+         H("08 ff ff ff ff ff ff ff ff"), true},
+        {"unconstrained 00 7f", C(K::unconstrained), H("02 00 7f"), Vi(127), H("01 7f"), true},
+        {"unconstrained ff 80", C(K::unconstrained), H("03 ff ff 80"), Vi(-128), H("01 80"), true},
+        {"count leading 00", C(K::count), H("02 00 03"), Vu(3), H("01 03"), true},
+        {"count long length and leading 00", C(K::count), H("81 02 00 03"), Vu(3), H("01 03"), true},
+        {"enumerated long form of 5", C(K::enumerated), H("81 05"), Vi(5), H("05"), true},
+        {"enumerated sign octet", C(K::enumerated), H("82 ff 80"), Vi(-128), H("81 80"), true},
     };
 }
 
@@ -1106,13 +1152,13 @@ TEST(OerX696Composed, ExtensionAdditionsWrittenReadAndSkipped) {
     {
         ASN1_Stream s{};
         oer_init_stream(&s, buf, 8 * u32(wire.size()) + 1);
-        ASSERT_EQ(oer_get_preamble(&s, 1, nullptr, 0), 1u);
-        EXPECT_EQ(oer_get_boolean(&s), 1u);
+        ASSERT_EQ(oer_get_preamble(&s, 1, nullptr, 0, nullptr), 1u);
+        EXPECT_EQ(oer_get_boolean(&s, nullptr), 1u);
         uint8_t bitmap[8] = {};
-        const uint32_t n = oer_get_extension_bitmap(&s, bitmap, 64);
+        const uint32_t n = oer_get_extension_bitmap(&s, bitmap, 64, nullptr);
         for (uint32_t i = 0; i < n; ++i)
-            if ((bitmap[i / 8] >> (7 - i % 8)) & 1) oer_get_open_type(&s, nullptr);
-        EXPECT_EQ(oer_get_unconstrained_int(&s), 5);
+            if ((bitmap[i / 8] >> (7 - i % 8)) & 1) oer_get_open_type(&s, nullptr, nullptr, nullptr);
+        EXPECT_EQ(oer_get_unconstrained_int(&s, nullptr), 5);
         EXPECT_EQ(s.error, 0);
         EXPECT_EQ(s.consumed, 8 * wire.size());
     }
@@ -1141,17 +1187,17 @@ TEST(OerX696Composed, AdditionGroup) {
 
     ASN1_Stream rd{};
     oer_init_stream(&rd, buf, 8 * u32(wire.size()) + 1);
-    EXPECT_EQ(oer_get_preamble(&rd, 1, nullptr, 0), 1u);
-    EXPECT_EQ(oer_get_boolean(&rd), 1u);
+    EXPECT_EQ(oer_get_preamble(&rd, 1, nullptr, 0, nullptr), 1u);
+    EXPECT_EQ(oer_get_boolean(&rd, nullptr), 1u);
     uint8_t bitmap = 0;
-    EXPECT_EQ(oer_get_extension_bitmap(&rd, &bitmap, 8), 1u);
+    EXPECT_EQ(oer_get_extension_bitmap(&rd, &bitmap, 8, nullptr), 1u);
     ASN1_Stream g{};
-    EXPECT_EQ(oer_get_open_type(&rd, &g), 3u);
+    EXPECT_EQ(oer_get_open_type(&rd, &g, nullptr, nullptr), 3u);
     uint8_t g_presence = 0;
-    EXPECT_EQ(oer_get_preamble(&g, 0, &g_presence, 1), 0u);
+    EXPECT_EQ(oer_get_preamble(&g, 0, &g_presence, 1, nullptr), 0u);
     EXPECT_EQ(g_presence, 0x80);
-    EXPECT_EQ(oer_get_boolean(&g), 1u);
-    EXPECT_EQ(oer_get_int(&g, 0, 7), 5);
+    EXPECT_EQ(oer_get_boolean(&g, nullptr), 1u);
+    EXPECT_EQ(oer_get_int(&g, 0, 7, nullptr), 5);
     EXPECT_EQ(g.error, 0);
     EXPECT_EQ(rd.error, 0);
     EXPECT_EQ(rd.consumed, 8 * wire.size());
@@ -1195,7 +1241,7 @@ TEST(OerX696Composed, OpenTypeViewEndsAtItsLength) {
     ASN1_Stream s{};
     oer_init_stream(&s, buf, 8 * sizeof buf);
     ASN1_Stream inner{};
-    ASSERT_EQ(oer_get_open_type(&s, &inner), 2u);
+    ASSERT_EQ(oer_get_open_type(&s, &inner, nullptr, nullptr), 2u);
     EXPECT_EQ(inner.buf, buf + 1);
     EXPECT_EQ(inner.ptr, buf + 1);
     EXPECT_EQ(inner.max, 8 * 2 + 1);
@@ -1205,12 +1251,12 @@ TEST(OerX696Composed, OpenTypeViewEndsAtItsLength) {
     EXPECT_EQ(s.ptr, buf + 3);
 
     ASN1_Stream past = inner;
-    EXPECT_EQ(oer_get_int(&past, 0, 0xffffff), 0);  // 4 octets: two past the content
+    EXPECT_EQ(oer_get_int(&past, 0, 0xffffff, nullptr), 0);  // 4 octets: two past the content
     EXPECT_EQ(past.error, 1);
     EXPECT_EQ(past.ptr, inner.ptr);
-    EXPECT_EQ(oer_get_int(&inner, 0, 0xffff), 0x01ff);  // the whole content
+    EXPECT_EQ(oer_get_int(&inner, 0, 0xffff, nullptr), 0x01ff);  // the whole content
     EXPECT_EQ(inner.error, 0);
-    EXPECT_EQ(oer_get_boolean(&inner), 0u);  // nothing left
+    EXPECT_EQ(oer_get_boolean(&inner, nullptr), 0u);  // nothing left
     EXPECT_EQ(inner.error, 1);
 
     // Through the C++ layer: a refused open type gives a reader that starts refused.
@@ -1286,18 +1332,18 @@ TEST(OerX696Cpp, SpanShorterThanItsCountIsRefused) {
 
 TEST(OerX696Streams, NullAndUnboundStreamsReturnAtOnce) {
     oer_put_int(nullptr, 1, 0, 1);
-    EXPECT_EQ(oer_get_int(nullptr, 0, 1), 0);
-    EXPECT_EQ(oer_get_open_type(nullptr, nullptr), 0u);
+    EXPECT_EQ(oer_get_int(nullptr, 0, 1, nullptr), 0);
+    EXPECT_EQ(oer_get_open_type(nullptr, nullptr, nullptr, nullptr), 0u);
     ASN1_Stream unbound{};
     oer_put_boolean(&unbound, 1);
-    EXPECT_EQ(oer_get_count(&unbound), 0u);
+    EXPECT_EQ(oer_get_count(&unbound, nullptr), 0u);
     EXPECT_EQ(unbound.error, 0);
     // A null buffer with a nonzero count: nothing happens, no flag.
     uint8_t buf[8] = {};
     ASN1_Stream s{};
     oer_init_stream(&s, buf, 8 * sizeof buf);
     oer_put_octet_string(&s, nullptr, 3, 0, 10, 0);
-    EXPECT_EQ(oer_get_octet_string(&s, nullptr, 3, 0, 10, 0), 0u);
+    EXPECT_EQ(oer_get_octet_string(&s, nullptr, 3, 0, 10, 0, nullptr), 0u);
     EXPECT_EQ(s.error, 0);
     EXPECT_EQ(s.consumed, 0);
 }
@@ -1311,7 +1357,7 @@ TEST(OerX696Streams, CursorInsideAnOctetIsRefused) {
     e.length = 3;
     ASSERT_EQ(oer_get_ext_skip(&s, &e), 3u);
     const Frozen before(s, buf, sizeof buf, nullptr, 0);
-    (void)oer_get_unconstrained_int(&s);
+    (void)oer_get_unconstrained_int(&s, nullptr);
     expect_refused(before, s, buf, nullptr, "get after a bit skip");
 }
 
@@ -1321,10 +1367,10 @@ TEST(OerX696Streams, BoundRuleDecidesTheLastOctet) {
     uint8_t buf[2] = {0x12, 0x34};
     ASN1_Stream s{};
     oer_init_stream(&s, buf, 16);
-    EXPECT_EQ(oer_get_int(&s, 0, 65535), 0);
+    EXPECT_EQ(oer_get_int(&s, 0, 65535, nullptr), 0);
     EXPECT_EQ(s.error, 1);
     oer_init_stream(&s, buf, 17);
-    EXPECT_EQ(oer_get_int(&s, 0, 65535), 0x1234);
+    EXPECT_EQ(oer_get_int(&s, 0, 65535, nullptr), 0x1234);
     EXPECT_EQ(s.error, 0);
 }
 

@@ -286,10 +286,6 @@ TYPED_TEST(Strings, OctetStringWritesTheRowsOctetsAndReadsBack) {
         TypeParam::init(&enc, buf, 8 * sizeof buf);
         TypeParam::init(&dec, buf, 8 * sizeof buf);
         if (row.lead_bits != 0) TypeParam::put_field(&enc, 1, row.lead_bits);
-        // The octets after the string as the lead field left them (an OER value writer may
-        // leave scratch after its octets, inside the bound buffer, for the next write).
-        uint8_t before[sizeof buf];
-        std::memcpy(before, buf, sizeof buf);
         const auto len = static_cast<uint32_t>(row.data.size());
         const std::string put =
             traced(1, [&] { TypeParam::put_octet_stream(&enc, row.data.data(), len, row.min, row.max); });
@@ -300,7 +296,8 @@ TYPED_TEST(Strings, OctetStringWritesTheRowsOctetsAndReadsBack) {
         EXPECT_EQ(enc.consumed, w.consumed);
         const size_t n = w.octets.size();
         EXPECT_EQ(hex(buf, n), hex(w.octets.data(), n));
-        EXPECT_EQ(octets(buf + n, sizeof buf - n), octets(before + n, sizeof buf - n)) << "written after the string";
+        EXPECT_EQ(octets(buf + n, sizeof buf - n), Bytes(sizeof buf - n, TypeParam::fill))
+            << "written after the string";
 
         if (row.lead_bits != 0) {
             EXPECT_EQ(TypeParam::get_field(&dec, row.lead_bits), 1u);

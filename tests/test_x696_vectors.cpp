@@ -125,7 +125,7 @@ TEST_P(X696Vector, BothWays) {
         {
             SCOPED_TRACE("decode");
             Walk run;
-            const Outcome o = decode(v, layer, v.hex, L, run, true);
+            const Outcome o = decode(v, layer, v.hex, L, run);
             EXPECT_FALSE(o.error);
             EXPECT_EQ(o.consumed, 8 * L) << "the decode did not end at the message's end";
         }
@@ -142,6 +142,26 @@ TEST_P(X696Vector, BothWays) {
             }
             EXPECT_TRUE(o.error) << "a message one octet short was read without a refusal";
             EXPECT_LE(o.consumed, 8 * (L - 1));
+        }
+    }
+    if (v.flag == Flag::Lenient) {
+        {
+            // Accepted with lenient reading on, in both layers (the C++ Reader takes the
+            // switch when it binds its span).
+            SCOPED_TRACE("decode, lenient");
+            asn1_set_lenient(1);
+            Walk run;
+            const Outcome o = decode(v, layer, v.hex, L, run);
+            asn1_set_lenient(0);
+            EXPECT_FALSE(o.error);
+            EXPECT_EQ(o.consumed, 8 * L) << "the decode did not end at the message's end";
+        }
+        {
+            SCOPED_TRACE("decode, not lenient");
+            Walk run;
+            Outcome o;
+            quietly([&] { o = decode(v, layer, v.hex, L, run); });
+            EXPECT_TRUE(o.error) << "a non-minimal form was read without lenient reading";
         }
     }
     if (v.flag == Flag::Refused) {

@@ -39,7 +39,7 @@ constexpr std::size_t kCppSpanSlack = 0;
 
 // ---- the vector files ----------------------------------------------------------------
 
-enum class Flag { Canonical, ReaderOnly, Refused, Unwritable };
+enum class Flag { Canonical, ReaderOnly, Lenient, Refused, Unwritable };
 
 struct Op {
     std::string name;
@@ -196,6 +196,8 @@ void load_file(const std::filesystem::path &path, Library &lib) {
                 v.flag = Flag::Canonical;
             else if (rest == "reader-only")
                 v.flag = Flag::ReaderOnly;
+            else if (rest == "lenient")
+                v.flag = Flag::Lenient;
             else if (rest == "refused")
                 v.flag = Flag::Refused;
             else if (rest == "unwritable")
@@ -386,7 +388,7 @@ void put_leaf(W &w, const Op &op) {
     if (n == "length") {
         const auto v = number<std::uint32_t>(op, op.value);
         if constexpr (kC<W>)
-            oer_put_length_determinant(s, v);
+            oer_put_length_determinant(s, v, nullptr);
         else
             w.put_length_determinant(v);
     } else if (n == "int" || n == "int_ext") {
@@ -602,7 +604,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
         std::uint32_t len = 0xDEADBEEF;
         std::uint32_t octs = 0;
         if constexpr (kC<R>)
-            octs = oer_get_length_determinant(s, &len);
+            octs = oer_get_length_determinant(s, &len, nullptr);
         else
             octs = r.get_length_determinant(len);
         expect_zero(octs);
@@ -617,12 +619,12 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
         std::int64_t got = 0;
         if (n == "int") {
             if constexpr (kC<R>)
-                got = oer_get_int(s, lb, ub);
+                got = oer_get_int(s, lb, ub, nullptr);
             else
                 got = r.get_int(lb, ub);
         } else {
             if constexpr (kC<R>)
-                got = oer_get_int_ext(s, lb, ub);
+                got = oer_get_int_ext(s, lb, ub, nullptr);
             else
                 got = r.get_int_ext(lb, ub);
         }
@@ -635,7 +637,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
         const auto lb = number<std::uint64_t>(op, param(op, 0)), ub = number<std::uint64_t>(op, param(op, 1));
         std::uint64_t got = 0;
         if constexpr (kC<R>)
-            got = oer_get_uint(s, lb, ub);
+            got = oer_get_uint(s, lb, ub, nullptr);
         else
             got = r.get_uint(lb, ub);
         expect_zero(got);
@@ -647,7 +649,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
         const auto lb = number<std::int64_t>(op, param(op, 0));
         std::int64_t got = 0;
         if constexpr (kC<R>)
-            got = oer_get_semi_int(s, lb);
+            got = oer_get_semi_int(s, lb, nullptr);
         else
             got = r.get_semi_int(lb);
         expect_zero(got);
@@ -659,7 +661,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
         const auto lb = number<std::uint64_t>(op, param(op, 0));
         std::uint64_t got = 0;
         if constexpr (kC<R>)
-            got = oer_get_semi_uint(s, lb);
+            got = oer_get_semi_uint(s, lb, nullptr);
         else
             got = r.get_semi_uint(lb);
         expect_zero(got);
@@ -670,7 +672,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
     } else if (n == "unconstrained_int") {
         std::int64_t got = 0;
         if constexpr (kC<R>)
-            got = oer_get_unconstrained_int(s);
+            got = oer_get_unconstrained_int(s, nullptr);
         else
             got = r.get_unconstrained_int();
         expect_zero(got);
@@ -681,7 +683,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
     } else if (n == "boolean") {
         std::uint32_t got = 0;
         if constexpr (kC<R>)
-            got = oer_get_boolean(s);
+            got = oer_get_boolean(s, nullptr);
         else
             got = r.get_boolean() ? 1u : 0u;
         expect_zero(got);
@@ -692,7 +694,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
     } else if (n == "enumerated") {
         std::int64_t got = 0;
         if constexpr (kC<R>)
-            got = oer_get_enumerated(s);
+            got = oer_get_enumerated(s, nullptr);
         else
             got = r.get_enumerated();
         expect_zero(got);
@@ -707,13 +709,13 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
         std::uint32_t got = 0;
         if (bitmap) {
             if constexpr (kC<R>)
-                got = oer_get_extension_bitmap(s, out.data(), op.room ? *op.room : 8 * room);
+                got = oer_get_extension_bitmap(s, out.data(), op.room ? *op.room : 8 * room, nullptr);
             else
                 got = r.get_extension_bitmap(out);
         } else {
             const asn1::Size z = size_of(op);
             if constexpr (kC<R>)
-                got = oer_get_bit_string(s, out.data(), op.room ? *op.room : 8 * room, z.lb, z.ub, z.ext);
+                got = oer_get_bit_string(s, out.data(), op.room ? *op.room : 8 * room, z.lb, z.ub, z.ext, nullptr);
             else
                 got = r.get_bit_string(out, z);
         }
@@ -746,29 +748,29 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
         std::uint32_t got = 0;
         if (n == "utf8_string") {
             if constexpr (kC<R>)
-                got = oer_get_utf8_string(s, out.data(), room);
+                got = oer_get_utf8_string(s, out.data(), room, nullptr);
             else
                 got = r.get_utf8_string(out);
         } else {
             const asn1::Size z = size_of(op);
             if (n == "octet_string") {
                 if constexpr (kC<R>)
-                    got = oer_get_octet_string(s, out.data(), room, z.lb, z.ub, z.ext);
+                    got = oer_get_octet_string(s, out.data(), room, z.lb, z.ub, z.ext, nullptr);
                 else
                     got = r.get_octet_string(out, z);
             } else if (n == "ia5_string") {
                 if constexpr (kC<R>)
-                    got = oer_get_ia5_string(s, c, room, z.lb, z.ub, z.ext);
+                    got = oer_get_ia5_string(s, c, room, z.lb, z.ub, z.ext, nullptr);
                 else
                     got = r.get_ia5_string(cs, z);
             } else if (n == "visible_string") {
                 if constexpr (kC<R>)
-                    got = oer_get_visible_string(s, c, room, z.lb, z.ub, z.ext);
+                    got = oer_get_visible_string(s, c, room, z.lb, z.ub, z.ext, nullptr);
                 else
                     got = r.get_visible_string(cs, z);
             } else {
                 if constexpr (kC<R>)
-                    got = oer_get_numeric_string(s, c, room, z.lb, z.ub, z.ext);
+                    got = oer_get_numeric_string(s, c, room, z.lb, z.ub, z.ext, nullptr);
                 else
                     got = r.get_numeric_string(cs, z);
             }
@@ -801,7 +803,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
         Bytes out((nopt + 7) / 8 + 1, kSentinel);  // one octet more than it needs: never written
         std::uint32_t got = 0;
         if constexpr (kC<R>)
-            got = oer_get_preamble(s, ext, out.data(), nopt);
+            got = oer_get_preamble(s, ext, out.data(), nopt, nullptr);
         else
             got = r.get_preamble(ext, std::span<std::uint8_t>(out.data(), out.size() - 1), nopt) ? 1u : 0u;
         expect_zero(got);
@@ -819,7 +821,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
     } else if (n == "count") {
         std::uint32_t got = 0;
         if constexpr (kC<R>)
-            got = oer_get_count(s);
+            got = oer_get_count(s, nullptr);
         else
             got = r.get_count();
         expect_zero(got);
@@ -831,7 +833,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
         std::uint32_t cls = 0xDEADBEEF;
         std::uint32_t got = 0;
         if constexpr (kC<R>)
-            got = oer_get_choice_tag(s, &cls);
+            got = oer_get_choice_tag(s, &cls, nullptr);
         else
             got = r.get_choice_tag(cls);
         expect_zero(got);
@@ -848,7 +850,7 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
         // Skipped without a view of the content.
         std::uint32_t got = 0;
         if constexpr (kC<R>) {
-            got = oer_get_open_type(s, nullptr);
+            got = oer_get_open_type(s, nullptr, nullptr, nullptr);
         } else {
             const std::uint32_t before = r.bits();
             const asn1::oer::Reader inner = r.get_open_type();
@@ -893,7 +895,7 @@ void get_open(R &r, const Op &op, bool refuse, Walk &run) {
         ASN1_Stream inner;
         std::memset(&inner, 0x5A, sizeof inner);
         const ASN1_Stream untouched = inner;
-        len = oer_get_open_type(&r, &inner);
+        len = oer_get_open_type(&r, &inner, nullptr, nullptr);
         if (refuse) {
             EXPECT_EQ(len, 0u) << where(op);
             EXPECT_EQ(std::memcmp(&inner, &untouched, sizeof inner), 0)
@@ -945,9 +947,9 @@ struct Outcome {
     std::uint32_t consumed = 0;
 };
 
-// Reads the first `len` octets of `msg` with the exact-length recipe (`pad_empty` as for
-// encode: a message of no octet is read from a span of one octet).
-Outcome decode(const Vector &v, Layer layer, const Bytes &msg, std::uint32_t len, Walk &run, bool pad_empty = false) {
+// Reads the first `len` octets of `msg` with the exact-length recipe (a message of no
+// octet from an empty span, which is a complete encoding for the C++ reader too).
+Outcome decode(const Vector &v, Layer layer, const Bytes &msg, std::uint32_t len, Walk &run) {
     if (layer == Layer::C) {
         // The bound buffer of max = 8L + 1 is the L octets: an exact heap copy, so that the
         // address sanitizer sees any access past it.
@@ -959,7 +961,7 @@ Outcome decode(const Vector &v, Layer layer, const Bytes &msg, std::uint32_t len
         return {s.error != 0, s.consumed};
     }
     // An exact heap copy, so that the address sanitizer sees any read past the span.
-    const std::size_t n = len + kCppSpanSlack == 0 && pad_empty ? 1 : len + kCppSpanSlack;
+    const std::size_t n = len + kCppSpanSlack;
     auto buf = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(n, 1));
     std::fill(buf.get(), buf.get() + std::max<std::size_t>(n, 1), kSentinel);
     std::copy(msg.begin(), msg.begin() + len, buf.get());

@@ -14,7 +14,8 @@
 //     the message and refuses the first bit past it (both at most 65535);
 //   - the UPER writer zeroes its span when it binds it (UPER writers OR bits in);
 //   - the octet-string readers check that the target span holds `max` octets;
-//   - an empty span yields a stream that starts refused (ok() is false);
+//   - an empty span yields a stream that starts refused (ok() is false), but for the OER
+//     Reader, for which it is the complete encoding of a value of no octets;
 //   - reason() tells why the first refusal happened, and readers have at_end(),
 //     remaining() and skip().
 //
@@ -128,14 +129,6 @@ constexpr std::uint32_t bound_bits(std::size_t octets) noexcept {
 // A span length as the C API's 32-bit count (longer runs are refused by the bound anyway).
 constexpr std::uint32_t count32(std::size_t n) noexcept {
     return n > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(n);
-}
-
-// Octets of an OER length determinant of `len`.
-constexpr std::uint32_t oer_length_octets(std::uint32_t len) noexcept { return len < 0x80 ? 1u : 3u; }
-
-// Octets of an OER value of `size` bits (nothing for 0 or above 64: the codec moves none).
-constexpr std::uint32_t oer_value_octets(std::uint32_t size) noexcept {
-    return size == 0 || size > 64 ? 0u : (size + 7) / 8;
 }
 
 // Shared state and queries of the four stream types.

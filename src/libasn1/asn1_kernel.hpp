@@ -655,6 +655,10 @@ private:
 
 // ---- OER -------------------------------------------------------------------------------
 
+// What the OER rules print at their trace points (oer_rules.hpp defines it, the OER
+// library renders it). A cursor without one traces nothing.
+struct OerTracer;
+
 namespace detail {
 
 // The state both OER cursors keep, and what they share: `Octet` is std::uint8_t for the
@@ -663,15 +667,16 @@ template <class Octet>
 class OerCursor {
 public:
     OerCursor() noexcept = default;
-    explicit OerCursor(const ASN1_Stream &s) noexcept
-        : buf_(s.buf), p_(s.ptr), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
+    explicit OerCursor(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept
+        : buf_(s.buf), p_(s.ptr), tracer_(tracer), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
         const std::uintptr_t off = cursor_offset(s);
         const std::uint32_t nb = bound_octets(max_);
         left_ = s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;  // (a null buf: off >= nb)
     }
+    // Hands the cursor back to `s`, the record it was taken up from (the bit offset, which
+    // no OER transfer moves, is left as it is there).
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
         s.ptr = const_cast<std::uint8_t *>(p_);
-        s.bit = bit_;
         s.consumed = static_cast<std::uint16_t>(consumed_);
     }
     // The stream record of this state (error 0).
@@ -680,6 +685,7 @@ public:
         s.buf = buf_;
         s.max = static_cast<std::uint16_t>(max_);
         s.align = 2;
+        s.bit = bit_;
         commit(s);
         return s;
     }
@@ -696,6 +702,10 @@ public:
     [[nodiscard]] std::uint32_t left() const noexcept { return left_; }
     [[nodiscard]] std::uint32_t consumed() const noexcept { return consumed_; }
     [[nodiscard]] std::uint32_t max() const noexcept { return max_; }
+    // The observer of the trace points; null when tracing is off.
+    [[nodiscard]] const OerTracer *tracer() const noexcept { return tracer_; }
+    // True when the cursor stands on an octet boundary (a bit skip can leave it inside one).
+    [[nodiscard]] bool on_octet() const noexcept { return bit_ == 0; }
     // The cursor octet, for rules that move a run in place (at most left() octets).
     [[nodiscard]] Octet *cursor() const noexcept { return p_; }
     // Moves `n` octets on, counted as `bits` bits; n <= left() holds.
@@ -709,6 +719,7 @@ public:
 protected:
     std::uint8_t *buf_ = nullptr;
     Octet *p_ = nullptr;
+    const OerTracer *tracer_ = nullptr;
     std::uint32_t left_ = 0;  // octets from p_ to the end of the bound buffer
     std::uint32_t consumed_ = 0;
     std::uint32_t max_ = 0;
@@ -718,25 +729,37 @@ protected:
 }  // namespace detail
 
 // The writing cursor of an OER stream: whole octets at the cursor, assigned (not ORed). A
-// rule checks room() for everything it will write before it writes anything. Octets past
-// the ones an operation writes, inside the bound buffer, may be overwritten with scratch
-// (put_be stores 8 octets where 8 are left): the next operation writes over them, so a rule
-// writes its octets in order and never writes ahead of the cursor first.
+// rule checks room() for everything it will write before it writes anything. Every
+// transfer stores exactly the octets it moves: the octets after them keep their contents.
 class OerOut : public detail::OerCursor<std::uint8_t> {
 public:
     OerOut() noexcept = default;
-    explicit OerOut(const ASN1_Stream &s) noexcept : OerCursor(s) {}
+    explicit OerOut(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept : OerCursor(s, tracer) {}
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
-    // the stream's count; k <= left() holds. With 8 octets left this is one 8-octet store
-    // (the octets after the k get scratch); nearer the end only the k octets are stored.
+    // the stream's count; k <= left() holds. No octet after the k is touched: two stores
+    // that overlap inside the value's octets, 4 octets each for k >= 4; for k = 1..3 the
+    // first 2 octets (to a scratch word when k = 1, picked by arithmetic) and the last one.
+    // (Measured: one branch on k >= 4 beats a choice of all four stores by arithmetic for
+    // values of one size, and loses to it only for sizes in random order.)
     LIBASN1_INLINE void put_be(std::uint64_t v, std::uint32_t k, std::uint32_t bits) noexcept {
         LIBASN1_ASSERT(k >= 1 && k <= 8 && k <= left_);
         const std::uint64_t w = v << (64 - 8 * k);
-        if (left_ >= 8) [[likely]]
-            store_be64(p_, w);
-        else
-            store_window(p_, k, w);
+        if (k >= 4) {
+            store_be32(p_, static_cast<std::uint32_t>(w >> 32));
+            store_be32(p_ + k - 4, static_cast<std::uint32_t>(v));
+        } else {
+            std::uint8_t scratch[2];
+            std::uintptr_t pair = 0 - static_cast<std::uintptr_t>(k >> 1);  // all ones for k = 2, 3
+            // Kept from the optimiser, which would make the choice a branch again; a size
+            // known where the rule is inlined folds the choice away instead.
+            if (__builtin_constant_p(k) == 0) asm("" : "+r"(pair));
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p_),
+                                 none = reinterpret_cast<std::uintptr_t>(scratch);
+            store_be16(reinterpret_cast<std::uint8_t *>(none ^ ((at ^ none) & pair)),
+                       static_cast<std::uint32_t>(w >> 48));
+            p_[k - 1] = static_cast<std::uint8_t>(v);
+        }
         move(k, bits);
     }
     LIBASN1_INLINE void put_octet(std::uint32_t v) noexcept {
@@ -744,20 +767,29 @@ public:
         p_[0] = static_cast<std::uint8_t>(v);
         move(1, 8);
     }
-    // `n` octets from `src`; n <= left() holds. `src` may overlap nothing the cursor writes.
+    // `n` octets from `src`; n <= left() holds. `src` may overlap the octets written.
     void put_octets(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= left_);
-        if (n != 0) std::memcpy(p_, src, n);
+        if (n != 0) std::memmove(p_, src, n);
         move(n, 8 * n);
     }
 };
 
 // The reading cursor of an OER stream. Never writes; reads no octet outside the bound
-// buffer. The caller keeps the cursor only when the rule accepted.
+// buffer. The caller keeps the cursor only when the rule accepted. A lenient cursor's
+// readers also take the non-minimal forms of lengths and length-prefixed integers.
 class OerIn : public detail::OerCursor<const std::uint8_t> {
 public:
     OerIn() noexcept = default;
-    explicit OerIn(const ASN1_Stream &s) noexcept : OerCursor(s), wide_(bound_octets(s.max) >= 8) {}
+    explicit OerIn(const ASN1_Stream &s, const OerTracer *tracer = nullptr, bool lenient = false) noexcept
+        : OerCursor(s, tracer), wide_(bound_octets(s.max) >= 8), lenient_(lenient) {}
+
+    [[nodiscard]] bool lenient() const noexcept { return lenient_; }
+    // True when the cursor stands exactly at the end of the bound buffer.
+    [[nodiscard]] bool at_end() const noexcept {
+        return bit_ == 0 &&
+               reinterpret_cast<std::uintptr_t>(p_) - reinterpret_cast<std::uintptr_t>(buf_) == bound_octets(max_);
+    }
 
     // k (1..8) octets as an unsigned big-endian number, counted as `bits` bits; k <= left().
     // One 8-octet load: at the cursor, or within 8 octets of the end of the bound buffer the
@@ -780,14 +812,16 @@ public:
         move(1, 8);
         return v;
     }
+    // `n` octets into `dst`; n <= left() holds. `dst` may overlap the octets read.
     void get_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= left_);
-        if (n != 0) std::memcpy(dst, p_, n);
+        if (n != 0) std::memmove(dst, p_, n);
         move(n, 8 * n);
     }
 
 private:
-    bool wide_ = false;  // the bound buffer has 8 octets or more
+    bool wide_ = false;     // the bound buffer has 8 octets or more
+    bool lenient_ = false;  // non-minimal forms accepted
 };
 
 // ---- the primitive operations ----------------------------------------------------------

@@ -2,11 +2,16 @@
 // includes this header.
 //
 // Each class keeps a cursor of asn1_kernel.hpp beside its record and runs the wire rules of
-// oer_rules.hpp on it inline, the rules the C functions run: the octets, `ptr`, `bit`,
-// `consumed` and `error` come out as the C calls leave them. After every member the record
-// is current (native() hands it out); once native() has been called, each member takes
-// the record up again first, so C calls and members mix in any order. The trace level is
-// read when a class binds its span: set it before.
+// oer_rules.hpp on it, the rules the C functions run (the primitives inline, the others
+// compiled once in the library): the octets, `ptr`, `bit`, `consumed` and `error` come out
+// as the C calls leave them. After every member the record is current (native() hands it
+// out); once native() has been called, each member takes the record up again first, so C
+// calls and members mix in any order. The trace level (and for a Reader the lenient
+// switch) is read when a class binds its span: set it before.
+//
+// One name per wire form: the compact forms of oer.h are the members named as their C
+// functions (put_value, put_length, put_data, put_extension, put_octet_stream,
+// put_bitstream and their readers); the standard forms of oer_x696.h are the others.
 #ifndef LIBASN1_ASN1_OER_HPP
 #define LIBASN1_ASN1_OER_HPP
 
@@ -22,9 +27,11 @@ namespace oer {
 namespace impl {
 // A cursor taken up from a copy of `s`: the cursor's constructor may stay out of line, and
 // must then receive neither the class object nor its members.
-template <class Cursor>
-LIBASN1_INLINE Cursor take_up(ASN1_Stream s) noexcept {
-    return Cursor(s);
+LIBASN1_INLINE kernel::OerOut take_up_out(ASN1_Stream s, const kernel::OerTracer *t) noexcept {
+    return kernel::OerOut(s, t);
+}
+LIBASN1_INLINE kernel::OerIn take_up_in(ASN1_Stream s, const kernel::OerTracer *t, bool lenient) noexcept {
+    return kernel::OerIn(s, t, lenient);
 }
 }  // namespace impl
 
@@ -34,10 +41,9 @@ class Writer : public detail::StreamBase {
 public:
     // Binds `out` with a bound of 8 x out.size() bits. OER writers store whole octets, so
     // the span need not be zeroed.
-    LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept
-        : room_(detail::count32(out.size())), trace_(_asn1_debug_on_) {
+    LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept : tracer_(oer_rules::tracer()) {
         detail::bind_record(s_, out.data(), detail::bound_bits(out.size()), 2);
-        cur_ = impl::take_up<kernel::OerOut>(s_);
+        cur_ = impl::take_up_out(s_, tracer_);
         refuse_if_unbound();
     }
 
@@ -58,21 +64,18 @@ public:
         end(kernel::put_data(cur_, data.data(), detail::count32(data.size())));
     }
     // Writes a preamble (bitmap with the marker, then the extension length for an
-    // extensible type), or nothing when it does not fit in the span. Updates `ext` as
-    // oer_put_extension does.
+    // extensible type) and updates `ext`, as oer_put_extension does: two transfers, and
+    // the bitmap stays written when the length is refused.
     LIBASN1_INLINE void put_extension(ASN1_Extension &ext) noexcept {
         take_up();
-        const std::uint32_t marker = ext.ellipses != 0 ? 1u : 0u;
-        std::uint32_t octets = detail::oer_value_octets(ext.options + marker);
-        if (marker != 0) octets += detail::oer_length_octets(ext.length & 0x7fffu);
-        if (!fits(octets)) return;
-        end_keeping(oer_rules::put_extension(cur_, ext, trace_));
+        end_keeping(oer_rules::put_extension(cur_, ext));
     }
-    // Writes an octet string of octets.size() octets with the size constraint min..max.
-    LIBASN1_INLINE void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min,
+    // Writes a compact octet string of octets.size() octets with the size constraint
+    // min..max (oer_put_octet_stream).
+    LIBASN1_INLINE void put_octet_stream(std::span<const std::uint8_t> octets, std::uint32_t min,
                                          std::uint32_t max) noexcept {
         take_up();
-        end(oer_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max, trace_));
+        end(oer_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max));
     }
     // Writes a bit string of bs.max bits as ceil(bs.max / 8) octets.
     LIBASN1_INLINE void put_bitstream(const ASN1_BitStream &bs) noexcept {
@@ -91,7 +94,10 @@ public:
     LIBASN1_INLINE std::uint32_t put_length_determinant(std::uint32_t len) noexcept {
         take_up();
         std::uint32_t octets = 0;
-        return end(oer_rules::put_length_determinant(cur_, len, octets)) ? octets : 0u;
+        return end(oer_rules::away(cur_,
+                                   [&](auto &t) noexcept { return oer_rules::put_length_determinant(t, len, octets); }))
+                   ? octets
+                   : 0u;
     }
     // INTEGER (lb..ub): the value in the fixed size the constraint gives.
     LIBASN1_INLINE void put_int(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
@@ -105,16 +111,16 @@ public:
     // INTEGER (lb..MAX): a length and the fewest octets.
     LIBASN1_INLINE void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
         take_up();
-        end(oer_rules::put_semi_int(cur_, v, lb));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_semi_int(t, v, lb); }));
     }
     LIBASN1_INLINE void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
         take_up();
-        end(oer_rules::put_semi_uint(cur_, v, lb));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_semi_uint(t, v, lb); }));
     }
     // INTEGER without constraint.
     LIBASN1_INLINE void put_unconstrained_int(std::int64_t v) noexcept {
         take_up();
-        end(oer_rules::put_unconstrained_int(cur_, v));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_unconstrained_int(t, v); }));
     }
     // INTEGER (lb..ub, ...): written as unconstrained.
     LIBASN1_INLINE void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
@@ -164,7 +170,8 @@ public:
     LIBASN1_INLINE void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
         take_up();
         if (present.size() < oer_rules::bit_octets(n)) return refuse(Refusal::argument);
-        end(oer_rules::put_extension_bitmap(cur_, present.data(), n));
+        end(oer_rules::away(cur_,
+                            [&](auto &t) noexcept { return oer_rules::put_extension_bitmap(t, present.data(), n); }));
     }
     // Quantity of a SEQUENCE OF / SET OF.
     LIBASN1_INLINE void put_count(std::uint32_t n) noexcept {
@@ -174,7 +181,7 @@ public:
     // CHOICE tag: class (ASN1_TAG_*) and number.
     LIBASN1_INLINE void put_choice_tag(std::uint32_t tag_class, std::uint32_t number) noexcept {
         take_up();
-        end(oer_rules::put_choice_tag(cur_, tag_class, number));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_choice_tag(t, tag_class, number); }));
     }
     // Open type holding what `inner` has written (nothing for an inner writer over an
     // empty span).
@@ -182,18 +189,20 @@ public:
         take_up();
         const ASN1_Stream &in = *inner.native();
         if (in.buf == nullptr || in.ptr == nullptr) return;
-        end(oer_rules::put_open_type(cur_, in));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_open_type(t, in); }));
     }
     // Open type holding `octets`.
     LIBASN1_INLINE void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
         take_up();
-        end(oer_rules::put_open_octets(cur_, octets.data(), detail::count32(octets.size())));
+        end(oer_rules::away(cur_, [&](auto &t) noexcept {
+            return oer_rules::put_open_octets(t, octets.data(), detail::count32(octets.size()));
+        }));
     }
 
 private:
     LIBASN1_INLINE void take_up() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = impl::take_up<kernel::OerOut>(s_);
+            cur_ = impl::take_up_out(s_, tracer_);
     }
     // Ends an operation: the record takes the cursor, or a refusal its reason (a refused
     // writer rule has written and moved nothing). Returns the acceptance.
@@ -215,16 +224,9 @@ private:
         take_up();
         end(oer_rules::put_run(cur_, data, detail::count32(len), size.lb, size.ub, size.ext ? 1u : 0u, a));
     }
-    // True when `octets` more octets fit in the span; otherwise marks the refusal.
-    LIBASN1_INLINE bool fits(std::uint64_t octets) noexcept {
-        if (cursor_offset() + octets <= room_) return true;
-        refuse(Refusal::out_of_room);
-        return false;
-    }
 
     kernel::OerOut cur_{};
-    std::uint32_t room_ = 0;  // octets in the span
-    std::uint8_t trace_ = 0;  // the trace level when the span was bound
+    const kernel::OerTracer *tracer_ = nullptr;  // of the trace level when the span was bound
 };
 
 // Reads OER fields from a span; never writes to it. Pass a span of exactly the message:
@@ -232,12 +234,19 @@ private:
 // outside it is touched, whatever the octets say.
 class Reader : public detail::StreamBase {
 public:
-    LIBASN1_INLINE explicit Reader(std::span<const std::uint8_t> in) noexcept : trace_(_asn1_debug_on_) {
-        // The record type takes a non-const buffer for both directions; readers only read it.
-        if (!in.empty())
-            detail::bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()), 2);
-        cur_ = impl::take_up<kernel::OerIn>(s_);
-        refuse_if_unbound();
+    // An empty span is a complete encoding of a value that takes no octets (a NULL, an
+    // empty SEQUENCE): the reader starts accepted, and refuses (out_of_room) what needs an
+    // octet.
+    // Without `lenient` the reader follows the process-wide switch (asn1_set_lenient).
+    LIBASN1_INLINE explicit Reader(std::span<const std::uint8_t> in) noexcept : Reader(in, kernel::lenient_on()) {}
+    // A reader that also takes the non-minimal forms (asn1common.h).
+    LIBASN1_INLINE Reader(std::span<const std::uint8_t> in, lenient_t) noexcept : Reader(in, true) {}
+
+    // True when the cursor stands exactly at the end of the span: the end of a complete
+    // encoding. Otherwise refused (malformed: octets left), nothing moved.
+    LIBASN1_INLINE bool get_end() noexcept {
+        take_up();
+        return end(oer_rules::get_end(cur_));
     }
 
     // True when nothing is left to read.
@@ -250,7 +259,7 @@ public:
     // it moved.
     LIBASN1_INLINE bool skip(std::uint32_t bits) noexcept {
         const bool moved = skip_bits(bits);
-        cur_ = impl::take_up<kernel::OerIn>(s_);
+        cur_ = impl::take_up_in(s_, tracer_, lenient_);
         return moved;
     }
 
@@ -279,7 +288,7 @@ public:
     LIBASN1_INLINE std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
         take_up();
         std::uint32_t width = 0;
-        const kernel::Why w = oer_rules::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, trace_, width);
+        const kernel::Why w = oer_rules::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, width);
         cur_.commit(s_);
         if (w != kernel::Why::none) [[unlikely]]
             refuse(w);
@@ -296,10 +305,10 @@ public:
     LIBASN1_INLINE std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept {
         return skip(ext.length) ? ext.length : 0u;
     }
-    // Reads an octet string with the size constraint min..max into `out`; returns the
-    // octets read. `out` must hold `max` octets, else the read is refused (argument). A
-    // length above `max` is refused as `constraint`.
-    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
+    // Reads a compact octet string with the size constraint min..max into `out`
+    // (oer_get_octet_stream); returns the octets read. `out` must hold `max` octets, else
+    // the read is refused (argument). A length above `max` is refused as `constraint`.
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_stream(std::span<std::uint8_t> out, std::uint32_t min,
                                                                 std::uint32_t max) noexcept {
         take_up();
         if (out.size() < max) {
@@ -307,7 +316,7 @@ public:
             return 0;
         }
         std::uint32_t got = 0;
-        return end(oer_rules::get_octet_stream(cur_, out.data(), min, max, trace_, got)) ? got : 0u;
+        return end(oer_rules::get_octet_stream(cur_, out.data(), min, max, got)) ? got : 0u;
     }
     // Reads a bit string of `max` bits into `bs`; returns `max` (a refused read stores 0).
     LIBASN1_INLINE std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
@@ -326,7 +335,9 @@ public:
     LIBASN1_INLINE std::uint32_t get_length_determinant(std::uint32_t &len) noexcept {
         take_up();
         std::uint32_t v = 0, octets = 0;
-        if (!end(oer_rules::get_length_determinant(cur_, v, octets))) return 0;
+        if (!end(oer_rules::away(cur_,
+                                 [&](auto &t) noexcept { return oer_rules::get_length_determinant(t, v, octets); })))
+            return 0;
         len = v;
         return octets;
     }
@@ -343,17 +354,19 @@ public:
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_semi_int(std::int64_t lb) noexcept {
         take_up();
         std::int64_t v = 0;
-        return end(oer_rules::get_semi_int(cur_, lb, v)) ? v : 0;
+        return end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_int(t, lb, v); })) ? v : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
         take_up();
         std::uint64_t v = 0;
-        return end(oer_rules::get_semi_uint(cur_, lb, v)) ? v : 0u;
+        return end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_uint(t, lb, v); })) ? v
+                                                                                                                : 0u;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_unconstrained_int() noexcept {
         take_up();
         std::int64_t v = 0;
-        return end(oer_rules::get_unconstrained_int(cur_, v)) ? v : 0;
+        return end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_unconstrained_int(t, v); })) ? v
+                                                                                                                    : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
         (void)lb;
@@ -412,7 +425,13 @@ public:
     LIBASN1_INLINE std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
         take_up();
         std::uint32_t n = 0;
-        return end(oer_rules::get_extension_bitmap(cur_, present.data(), room_bits(present.size()), n)) ? n : 0u;
+        return end(oer_rules::away(cur_,
+                                   [&](auto &t) noexcept {
+                                       return oer_rules::get_extension_bitmap(t, present.data(),
+                                                                              room_bits(present.size()), n);
+                                   }))
+                   ? n
+                   : 0u;
     }
     // Quantity of a SEQUENCE OF / SET OF.
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_count() noexcept {
@@ -424,35 +443,58 @@ public:
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_choice_tag(std::uint32_t &tag_class) noexcept {
         take_up();
         std::uint32_t cls = 0, number = 0;
-        if (!end(oer_rules::get_choice_tag(cur_, cls, number))) return 0;
+        if (!end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_choice_tag(t, cls, number); })))
+            return 0;
         tag_class = cls;
         return number;
     }
     // A reader over exactly the next open type's octets, in place; this reader moves past
-    // them. On refusal the returned reader starts refused, with the same reason.
+    // them. On refusal the returned reader starts refused, with the same reason. The inner
+    // reader traces and reads leniently as this one does.
     [[nodiscard]] LIBASN1_INLINE Reader get_open_type() noexcept {
+        std::uint32_t len = 0;
+        return get_open_type(len);
+    }
+    // The same, and `length` the open type's octets (untouched on refusal).
+    [[nodiscard]] LIBASN1_INLINE Reader get_open_type(std::uint32_t &length) noexcept {
         take_up();
         const std::uint8_t *content = nullptr;
         std::uint32_t len = 0;
         Reader inner{};
-        inner.trace_ = trace_;
-        const kernel::Why w = oer_rules::get_open_type(cur_, content, len);
+        inner.tracer_ = tracer_;
+        inner.lenient_ = lenient_;
+        const kernel::Why w =
+            oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_open_type(t, content, len); });
         if (!end(w)) {
             inner.refuse(w);
             return inner;
         }
         inner.s_ = oer_rules::open_view(content, len);
-        inner.cur_ = impl::take_up<kernel::OerIn>(inner.s_);
+        inner.cur_ = impl::take_up_in(inner.s_, tracer_, lenient_);
+        length = len;
         return inner;
     }
 
 private:
     Reader() noexcept = default;
+    // An empty span is a complete encoding of a value that takes no octets (a NULL, an
+    // empty SEQUENCE): the reader starts accepted, and refuses (out_of_room) what needs an
+    // octet.
+    LIBASN1_INLINE Reader(std::span<const std::uint8_t> in, bool lenient) noexcept
+        : tracer_(oer_rules::tracer()), lenient_(lenient) {
+        // The record type takes a non-const buffer for both directions; readers only read it.
+        // An empty span without an address is bound at one of its own (no octet of it is
+        // bound), so that the standard forms still run and refuse.
+        static const std::uint8_t nowhere[1] = {0};
+        const std::uint8_t *p = in.data() != nullptr ? in.data() : nowhere;
+        detail::bind_record(s_, const_cast<std::uint8_t *>(p), detail::bound_bits(in.size()), 2);
+        cur_ = impl::take_up_in(s_, tracer_, lenient_);
+    }
 
     // Takes the record up again after native() lent it.
     LIBASN1_INLINE void take_up() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = impl::take_up<kernel::OerIn>(s_);
+            cur_ = impl::take_up_in(s_, tracer_, lenient_);
     }
     // Ends an operation: the record takes the cursor, or a refusal its reason and the
     // cursor goes back to where the operation began, which the record still holds (taking
@@ -463,7 +505,7 @@ private:
             cur_.commit(s_);
             return true;
         }
-        cur_ = impl::take_up<kernel::OerIn>(s_);
+        cur_ = impl::take_up_in(s_, tracer_, lenient_);
         refuse(w);
         return false;
     }
@@ -481,7 +523,8 @@ private:
     }
 
     kernel::OerIn cur_{};
-    std::uint8_t trace_ = 0;  // the trace level when the span was bound
+    const kernel::OerTracer *tracer_ = nullptr;  // of the trace level when the span was bound
+    bool lenient_ = false;                       // non-minimal forms accepted
 };
 
 }  // namespace oer

@@ -8,6 +8,26 @@
  * zeroed. The bound buffer of a stream is its first ceil((`max` - 1) / 8) octets, those
  * that can hold an accepted bit: no reader and no writer goes beyond it, whatever the bytes
  * say; an operation that would is refused (`error`, nothing moved or written).
+ *
+ * Two families of calls, one per wire form; a call of one never reads what the other wrote:
+ *
+ *   family     header       calls
+ *   compact    oer.h        oer_put_length / oer_get_length, oer_put_value / oer_get_value,
+ *                           oer_put_data / oer_get_data, oer_put_extension /
+ *                           oer_get_extension / oer_get_ext_length / oer_get_ext_skip,
+ *                           oer_put_octet_stream / oer_get_octet_stream,
+ *                           oer_put_bitstream / oer_get_bitstream (this library's own forms;
+ *                           refusals show only in `error`)
+ *   standard   oer_x696.h   oer_put_length_determinant, oer_put_int, oer_put_uint,
+ *                           oer_put_semi_int, oer_put_semi_uint, oer_put_unconstrained_int,
+ *                           oer_put_int_ext, oer_put_boolean, oer_put_enumerated,
+ *                           oer_put_bit_string, oer_put_octet_string, the character
+ *                           strings, oer_put_preamble, oer_put_extension_bitmap,
+ *                           oer_put_count, oer_put_choice_tag, oer_put_open_type /
+ *                           oer_put_open_octets, their oer_get_* readers, and oer_get_end
+ *                           (the encodings of any OER peer; each says why it refused)
+ *
+ * The C++ layer (asn1.hpp) names its members as these calls, one name per form.
  */
 #ifndef LIBASN1_OER_H
 #define LIBASN1_OER_H

@@ -9,60 +9,48 @@
 #include "oer.h"
 
 namespace kernel = asn1::kernel;
+using kernel::Keep;
+using kernel::OerIn;
 
 namespace {
-
-[[gnu::always_inline]] inline uint64_t get_value_at(ASN1_Stream *oer, kernel::OerIn &c, uint32_t size) {
-    uint64_t v = 0;
-    if (kernel::get_value(c, size, v) != kernel::Why::none) [[unlikely]] {
-        oer->error = 1;
-        return 0;
-    }
-    c.commit(*oer);
-    return v;
-}
-
+// A record without a cursor, or a size outside 1..64 (ignored or refused): out of line.
 [[gnu::noinline]] uint64_t get_value_rare(ASN1_Stream *oer, uint32_t size) {
-    kernel::OerIn c(*oer);
-    return get_value_at(oer, c, size);
+    uint64_t v = 0;
+    return kernel::run_on<Keep::accepted>(*oer, OerIn(*oer), [&](OerIn &c) { return kernel::get_value(c, size, v); }) ==
+                   kernel::Why::none
+               ? v
+               : 0;
 }
-
 }  // namespace
 
 extern "C" {
 
 uint32_t oer_get_length(ASN1_Stream *oer, uint32_t *value) {
     if (oer == nullptr) return 0;
-    kernel::OerIn c(*oer);
     uint32_t len = 0, n = 0;
-    if (kernel::get_length(c, len, n) != kernel::Why::none) [[unlikely]] {
-        oer->error = 1;
+    if (kernel::run_on<Keep::accepted>(*oer, OerIn(*oer), [&](OerIn &c) { return kernel::get_length(c, len, n); }) !=
+        kernel::Why::none)
         return 0;
-    }
     if (n != 0 && value != nullptr) *value = len;
-    c.commit(*oer);
     return n;
 }
-
 uint64_t oer_get_value(ASN1_Stream *oer, uint32_t size) {
     if (oer == nullptr) return 0;
-    // A value of 1..64 bits on a record with a cursor takes no call; the rest does.
     if (oer->ptr == nullptr || size - 1u >= 64u) [[unlikely]]
         return get_value_rare(oer, size);
-    kernel::OerIn c(*oer);
-    return get_value_at(oer, c, size);
+    uint64_t v = 0;
+    return kernel::run_on<Keep::accepted>(*oer, OerIn(*oer), [&](OerIn &c) { return kernel::get_value(c, size, v); }) ==
+                   kernel::Why::none
+               ? v
+               : 0;
 }
-
 uint32_t oer_get_data(ASN1_Stream *oer, uint8_t *data, uint32_t length) {
     if (oer == nullptr) return 0;
-    kernel::OerIn c(*oer);
     uint32_t got = 0;
-    if (kernel::get_data(c, data, length, got) != kernel::Why::none) [[unlikely]] {
-        oer->error = 1;
-        return 0;
-    }
-    c.commit(*oer);
-    return got;
+    return kernel::run_on<Keep::accepted>(
+               *oer, OerIn(*oer), [&](OerIn &c) { return kernel::get_data(c, data, length, got); }) == kernel::Why::none
+               ? got
+               : 0;
 }
 
 }  // extern "C"

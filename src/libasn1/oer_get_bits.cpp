@@ -13,10 +13,10 @@ uint64_t oer_get_bitstream(ASN1_Stream *oer, ASN1_BitStream *bs, uint32_t max) {
     // A refused read (bound, more than 64 bits, or past the buffer) stores 0; `max` is
     // stored and returned all the same, so `error` is the only sign.
     uint64_t result = 0;
-    asn1::oer_rules::run<OerIn>(*oer, [&](OerIn &c) { return asn1::oer_rules::get_bitstream(c, *bs, max, result); });
+    asn1::kernel::run_on<asn1::kernel::Keep::accepted>(
+        *oer, OerIn(*oer), [&](OerIn &c) { return asn1::oer_rules::get_bitstream(c, *bs, max, result); });
     return result;
 }
-
 uint64_t oer_get_bit_bstream(const ASN1_BitStream *bs, uint32_t bit) { return asn1_detail::get_bit_bstream(bs, bit); }
 
 }  // extern "C"

@@ -6,32 +6,30 @@
 #include "oer_rules.hpp"
 
 namespace rules = asn1::oer_rules;
+using asn1::kernel::Keep;
 using asn1::kernel::OerIn;
+using asn1::kernel::run_on;
 
 extern "C" {
 
+// Two transfers: the bitmap stays read when the length is refused.
 uint32_t oer_get_extension(ASN1_Stream *oer, ASN1_Extension *ext, uint32_t noptions, uint32_t ellipses) {
     if (oer == nullptr || ext == nullptr) return 0;
-    const uint8_t trace = _asn1_debug_on_;
     uint32_t width = 0;
-    rules::run_keeping<OerIn>(
-        *oer, [&](OerIn &c) { return rules::get_extension(c, *ext, noptions, ellipses, trace, width); });
+    run_on<Keep::moved>(*oer, rules::in_of(*oer),
+                        [&](OerIn &c) { return rules::get_extension(c, *ext, noptions, ellipses, width); });
     return width;
 }
-
 uint32_t oer_get_ext_length(ASN1_Stream *oer, ASN1_Extension *ext) {
     if (oer == nullptr || ext == nullptr) return 0;
     uint32_t len = 0;
-    rules::run<OerIn>(*oer, [&](OerIn &c) { return rules::get_ext_length(c, *ext, len); });
+    run_on<Keep::accepted>(*oer, rules::in_of(*oer), [&](OerIn &c) { return rules::get_ext_length(c, *ext, len); });
     return len;
 }
-
 uint32_t oer_get_ext_ellipses(const ASN1_Extension *ext) { return asn1_detail::get_ext_ellipses(ext); }
-
 uint32_t oer_get_ext_optional(const ASN1_Extension *ext, uint32_t bit) {
     return asn1_detail::get_ext_optional(ext, bit);
 }
-
 // A skip moves the record's bit offset, which the OER cursors keep as it is: it stays an
 // operation on the record.
 uint32_t oer_get_ext_skip(ASN1_Stream *oer, const ASN1_Extension *ext) { return asn1_detail::get_ext_skip(oer, ext); }

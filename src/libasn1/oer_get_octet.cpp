@@ -9,11 +9,11 @@ extern "C" {
 
 uint32_t oer_get_octet_stream(ASN1_Stream *oer, uint8_t *buf, uint32_t min, uint32_t max) {
     if (oer == nullptr) return 0;
-    const uint8_t trace = _asn1_debug_on_;
     uint32_t got = 0;
     // All or nothing: a refusal leaves the cursor before the string.
-    asn1::oer_rules::run<OerIn>(
-        *oer, [&](OerIn &c) { return asn1::oer_rules::get_octet_stream(c, buf, min, max, trace, got); });
+    asn1::kernel::run_on<asn1::kernel::Keep::accepted>(*oer, asn1::oer_rules::in_of(*oer), [&](OerIn &c) {
+        return asn1::oer_rules::get_octet_stream(c, buf, min, max, got);
+    });
     return got;
 }
 

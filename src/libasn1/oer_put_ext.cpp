@@ -8,23 +8,21 @@
 #include "oer.h"
 #include "oer_rules.hpp"
 
+using asn1::kernel::Keep;
 using asn1::kernel::OerOut;
 
 extern "C" {
 
 void oer_set_ext_length(ASN1_Extension *ext, uint32_t len) { asn1_detail::set_ext_length(ext, len); }
-
 void oer_set_ext_ellipses(ASN1_Extension *ext) { asn1_detail::set_ext_ellipses(ext); }
-
 void oer_set_ext_optional(ASN1_Extension *ext, uint32_t option, uint32_t val, uint32_t nbits) {
     asn1_detail::set_ext_optional(ext, option, val, nbits);
 }
-
+// Two transfers: the bitmap stays written when the length is refused.
 void oer_put_extension(ASN1_Stream *oer, ASN1_Extension *ext) {
     if (oer == nullptr || ext == nullptr) return;
-    const uint8_t trace = _asn1_debug_on_;
-    asn1::oer_rules::run_keeping<OerOut>(*oer,
-                                         [&](OerOut &c) { return asn1::oer_rules::put_extension(c, *ext, trace); });
+    asn1::kernel::run_on<Keep::moved>(*oer, asn1::oer_rules::out_of(*oer),
+                                      [&](OerOut &c) { return asn1::oer_rules::put_extension(c, *ext); });
 }
 
 }  // extern "C"

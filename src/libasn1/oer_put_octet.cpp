@@ -1,5 +1,6 @@
 // oer_put_octet.cpp - OER octet strings, writing side: oer_put_octet_stream, a length
-// determinant (variable size only), then the octets unchanged (its rule is in oer_rules.hpp).
+// determinant (variable size only), then the octets unchanged (its rule is in
+// oer_rules.hpp). Reading side: oer_get_octet.cpp.
 #include "oer.h"
 #include "oer_rules.hpp"
 
@@ -9,9 +10,9 @@ extern "C" {
 
 void oer_put_octet_stream(ASN1_Stream *oer, const uint8_t *buf, uint32_t len, uint32_t min, uint32_t max) {
     if (oer == nullptr) return;
-    const uint8_t trace = _asn1_debug_on_;
-    asn1::oer_rules::run<OerOut>(
-        *oer, [&](OerOut &c) { return asn1::oer_rules::put_octet_stream(c, buf, len, min, max, trace); });
+    asn1::kernel::run_on<asn1::kernel::Keep::accepted>(*oer, asn1::oer_rules::out_of(*oer), [&](OerOut &c) {
+        return asn1::oer_rules::put_octet_stream(c, buf, len, min, max);
+    });
 }
 
 }  // extern "C"

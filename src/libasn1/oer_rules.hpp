@@ -1,8 +1,14 @@
 // oer_rules.hpp - the OER wire rules on the cursors of asn1_kernel.hpp: the standard X.696
 // forms and this library's compact forms, shared by the C functions and the C++ layer.
 //
-// Header only, C++20. Not an API of its own (the names may change between versions):
-// include <libasn1/oer.h> or <libasn1/asn1.hpp> instead.
+// C++20. Not an API of its own (the names may change between versions): include
+// <libasn1/oer.h> or <libasn1/asn1.hpp> instead. Inline here: the octet helpers, the rules
+// that are one field and a compare (constrained whole numbers, BOOLEAN), the one-octet
+// common cases of the preamble, ENUMERATED and the count, and the compact forms, whose C
+// functions are the per-field calls of a message (out of line, the benchmarks of those
+// calls and of the C++ members ran 25% to 4x slower). Every other rule, and the general
+// case of those, is compiled once, in the OER library, and called by its C function and by
+// the C++ member alike.
 //
 // Every rule returns a kernel::Why (values come out through references):
 //   room        the octets needed pass what is left of the bound (a truncated message);
@@ -22,9 +28,7 @@
 #define LIBASN1_OER_RULES_HPP
 
 #include <bit>
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "asn1_kernel.hpp"
@@ -35,24 +39,37 @@ using kernel::OerIn;
 using kernel::OerOut;
 using kernel::Why;
 
+using kernel::low_mask;
+using kernel::signed_octets;
+using kernel::unsigned_octets;
+
+// ---- tracing -------------------------------------------------------------------------------
+
+}  // namespace asn1::oer_rules
+
+// The trace points of the compact forms, the lines they print (oer_trace.cpp renders them;
+// a cursor carries one only while tracing is on).
+struct asn1::kernel::OerTracer {
+    void (*ext_value)(std::uint64_t value, const char *dir, std::uint32_t shift) noexcept;  // the bitmap word
+    void (*ext_len)(std::uint32_t len) noexcept;                                            // an extension length
+    void (*octet)(std::uint32_t max, std::uint32_t len) noexcept;                           // an octet string
+};
+
+namespace asn1::oer_rules {
+
+// The tracer of trace level `level` (asn1common.h): null for 0.
+ASN1_API const kernel::OerTracer *tracer_of(std::uint8_t level) noexcept;
+// The tracer of the process-wide trace level, read now (as a cursor is taken up).
+LIBASN1_INLINE const kernel::OerTracer *tracer() noexcept {
+    return _asn1_debug_on_ == 0 ? nullptr : tracer_of(_asn1_debug_on_);
+}
+
 // ---- sizes of the forms ----------------------------------------------------------------
 
 // Octets of the canonical length determinant of `len`: the short form up to 127, else
 // 0x80 | N and N length octets, the fewest (X.696 8.6).
 constexpr std::uint32_t length_octets(std::uint32_t len) noexcept {
     return len < 0x80 ? 1u : 1u + (static_cast<std::uint32_t>(std::bit_width(len)) + 7u) / 8u;
-}
-
-// Fewest octets (at least one) of `v` as an unsigned number.
-constexpr std::uint32_t unsigned_octets(std::uint64_t v) noexcept {
-    const auto bits = static_cast<std::uint32_t>(std::bit_width(v));
-    return bits == 0 ? 1u : (bits + 7u) / 8u;
-}
-
-// Fewest octets of `v` in two's complement: its significant bits and a sign bit.
-constexpr std::uint32_t signed_octets(std::int64_t v) noexcept {
-    const auto u = static_cast<std::uint64_t>(v);
-    return static_cast<std::uint32_t>(std::bit_width(v < 0 ? ~u : u)) / 8u + 1u;
 }
 
 // Octets of a fixed-size integer lb..ub (X.696 10.2, 10.3): the unsigned rows when lb >= 0,
@@ -92,11 +109,6 @@ constexpr bool size_allowed(std::uint64_t n, std::uint32_t lb, std::uint32_t ub,
     return ext != 0 || (n >= lb && n <= ub);
 }
 
-// Mask of the low `n` bits, n = 0..64.
-constexpr std::uint64_t low_mask(std::uint32_t n) noexcept {
-    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-}
-
 // ---- octets of the forms (plain functions of buffers and values) -----------------------
 
 // Stores the canonical determinant of `len` at `p`; returns its octets.
@@ -112,12 +124,12 @@ LIBASN1_INLINE std::uint32_t store_length(std::uint8_t *p, std::uint32_t len) no
 }
 
 // Parses a determinant from the `avail` octets at `p` into `len` and `octets` (its own
-// octets). Any definite form is accepted (a long form with leading zero octets, or for a
-// length below 128), as BASIC-OER readers must. Refused: none left (room), the indefinite
-// 80 (malformed), a long form past `avail` (room), a length above 32 bits (room: no bound
-// buffer holds what it counts).
-LIBASN1_INLINE Why parse_length(const std::uint8_t *p, std::uint32_t avail, std::uint32_t &len,
-                                std::uint32_t &octets) noexcept {
+// octets). A long form may carry leading zero octets; a long form for a length below 128 is
+// taken only when `lenient` (malformed otherwise). Refused: none left (room), the
+// indefinite 80 (malformed), a long form past `avail` (room), a length above 32 bits (room:
+// no bound buffer holds what it counts).
+inline Why parse_length(const std::uint8_t *p, std::uint32_t avail, std::uint32_t &len, std::uint32_t &octets,
+                        bool lenient) noexcept {
     if (avail == 0) return Why::room;
     const std::uint32_t first = p[0];
     if ((first & 0x80u) == 0) {
@@ -133,6 +145,7 @@ LIBASN1_INLINE Why parse_length(const std::uint8_t *p, std::uint32_t avail, std:
         if ((v >> 24) != 0) return Why::room;  // a fifth significant octet
         v = (v << 8) | p[i];
     }
+    if (v < 0x80 && !lenient) return Why::malformed;  // the short form carries it
     len = v;
     octets = n + 1u;
     return Why::none;
@@ -158,6 +171,20 @@ LIBASN1_INLINE bool minimal_signed(const std::uint8_t *p, std::uint32_t n) noexc
     return !((p[0] == 0x00 && (p[1] & 0x80u) == 0) || (p[0] == 0xff && (p[1] & 0x80u) != 0));
 }
 
+// The n octets of a length-prefixed integer at `p`, checked for the fewest octets, or with
+// `lenient` moved past the octets that only repeat a leading 00 (unsigned) or the sign
+// (two's complement), so that `p` and `n` are the fewest. False (malformed) for a
+// non-minimal form when not lenient.
+inline bool minimal_form(const std::uint8_t *&p, std::uint32_t &n, bool is_signed, bool lenient) noexcept {
+    if (is_signed ? minimal_signed(p, n) : minimal_unsigned(p, n)) return true;
+    if (!lenient) return false;
+    do {
+        ++p;
+        --n;
+    } while (!(is_signed ? minimal_signed(p, n) : minimal_unsigned(p, n)));
+    return true;
+}
+
 // Stores `nbits` bits from `bits` at `p`, 0 bits to a whole octet (`bits` may overlap `p`).
 LIBASN1_INLINE void store_bits(std::uint8_t *p, const std::uint8_t *bits, std::uint32_t nbits) noexcept {
     const std::uint32_t n = bit_octets(nbits);
@@ -167,7 +194,7 @@ LIBASN1_INLINE void store_bits(std::uint8_t *p, const std::uint8_t *bits, std::u
 }
 
 // Stores a variable-size bit field at `p`; returns its octets.
-LIBASN1_INLINE std::uint32_t store_bit_field(std::uint8_t *p, const std::uint8_t *bits, std::uint32_t nbits) noexcept {
+inline std::uint32_t store_bit_field(std::uint8_t *p, const std::uint8_t *bits, std::uint32_t nbits) noexcept {
     const std::uint32_t n = bit_octets(nbits);
     std::uint32_t at = store_length(p, 1u + n);
     p[at++] = static_cast<std::uint8_t>((8u - nbits % 8u) % 8u);
@@ -185,9 +212,9 @@ struct BitField {
 // Parses a variable-size bit field from the `avail` octets at `p`. Refused: a bad
 // determinant, a run past `avail` (room); a length of 0, an unused-bits count above 7 (or
 // above 0 with no bit octet), nonzero padding bits (malformed).
-LIBASN1_INLINE Why parse_bit_field(const std::uint8_t *p, std::uint32_t avail, BitField &f) noexcept {
+inline Why parse_bit_field(const std::uint8_t *p, std::uint32_t avail, BitField &f, bool lenient) noexcept {
     std::uint32_t len = 0, head = 0;
-    if (const Why w = parse_length(p, avail, len, head); w != Why::none) return w;
+    if (const Why w = parse_length(p, avail, len, head, lenient); w != Why::none) return w;
     if (len == 0) return Why::malformed;
     if (len > avail - head) return Why::room;
     const std::uint32_t unused = p[head];
@@ -201,43 +228,10 @@ LIBASN1_INLINE Why parse_bit_field(const std::uint8_t *p, std::uint32_t avail, B
     return Why::none;
 }
 
-// The preamble of `n` octets at `p`: the extension bit when `lead`, then the presence bits
-// from `presence` (pn octets), `total` bits in all, 0 bits to a whole octet. Built from the
-// last octet up, which keeps it right if `presence` overlaps the output.
-[[gnu::noinline]] inline void store_preamble(std::uint8_t *p, const std::uint8_t *presence, std::uint32_t pn,
-                                             std::uint32_t n, std::uint32_t lead, std::uint32_t extended,
-                                             std::uint64_t total) noexcept {
-    if (lead == 0) {
-        std::memmove(p, presence, pn);
-    } else {
-        for (std::uint32_t i = n; i-- > 0;) {
-            const std::uint32_t hi =
-                i == 0 ? (extended != 0 ? 0x80u : 0u) : static_cast<std::uint32_t>(presence[i - 1] << 7);
-            const std::uint32_t lo = i < pn ? static_cast<std::uint32_t>(presence[i] >> 1) : 0u;
-            p[i] = static_cast<std::uint8_t>(hi | lo);
-        }
-    }
-    p[n - 1] = static_cast<std::uint8_t>(p[n - 1] & last_octet_mask(total));
-}
-
-// The presence bits of a preamble of `n` octets at `p` into `presence` (pn octets), with
-// the extension bit first when `lead`.
-[[gnu::noinline]] inline void load_preamble(std::uint8_t *presence, const std::uint8_t *p, std::uint32_t pn,
-                                            std::uint32_t n, std::uint32_t lead) noexcept {
-    if (lead == 0) {
-        std::memcpy(presence, p, pn);
-        return;
-    }
-    for (std::uint32_t i = 0; i < pn; ++i) {
-        const std::uint32_t next = i + 1 < n ? static_cast<std::uint32_t>(p[i + 1] >> 7) : 0u;
-        presence[i] = static_cast<std::uint8_t>((p[i] << 1) | next);
-    }
-}
-
 // Alphabets of the known-multiplier strings, one octet a character (X.696 27).
 enum class Alphabet : std::uint8_t { any, ia5, visible, numeric };
 
-LIBASN1_INLINE bool in_alphabet(const std::uint8_t *p, std::uint32_t n, Alphabet a) noexcept {
+inline bool in_alphabet(const std::uint8_t *p, std::uint32_t n, Alphabet a) noexcept {
     switch (a) {
         case Alphabet::any:
             return true;
@@ -259,17 +253,21 @@ LIBASN1_INLINE bool in_alphabet(const std::uint8_t *p, std::uint32_t n, Alphabet
 
 // ---- cursor steps ------------------------------------------------------------------------
 
-// True when the cursor stands on an octet boundary (a bit skip can leave it inside one).
-template <class Cursor>
-LIBASN1_INLINE bool on_octet(const Cursor &c) noexcept {
-    return c.record().bit == 0;
-}
-
 // True when `n` octets can be moved: n <= c.room(), in a form whose tests fold for a
 // constant n (inside the bound buffer, consumed + 8n below the bound, on an octet boundary).
 template <class Cursor>
 LIBASN1_INLINE bool fits(const Cursor &c, std::uint64_t n) noexcept {
-    return n == 0 || (n <= c.left() && c.consumed() + 8 * n < c.max() && on_octet(c));
+    return n == 0 || (n <= c.left() && c.consumed() + 8 * n < c.max() && c.on_octet());
+}
+
+// Runs an out-of-line rule on a copy of `c` and takes the copy back: the address of the copy
+// is what reaches the call, so `c` itself can stay in registers on the inline paths.
+template <class Cursor, class Rule>
+LIBASN1_INLINE Why away(Cursor &c, Rule &&rule) noexcept {
+    Cursor t = c;
+    const Why w = rule(t);
+    c = t;
+    return w;
 }
 
 // Moves a standard-form cursor `n` octets on (8 bits each).
@@ -277,9 +275,9 @@ LIBASN1_INLINE void advance(OerOut &c, std::uint32_t n) noexcept { c.move(n, 8u 
 LIBASN1_INLINE void advance(OerIn &c, std::uint32_t n) noexcept { c.move(n, 8u * n); }
 
 // Writes the low 8n bits of `v` (n = 1..8). With 8 octets left in the bound buffer the
-// room is one test of the octets and one of the bits, and the value one 8-octet store.
+// room is one test of the octets and one of the bits.
 LIBASN1_INLINE Why put_number(OerOut &c, std::uint64_t v, std::uint32_t n) noexcept {
-    if (__builtin_expect(static_cast<long>(c.left() >= 8 && c.consumed() + 8 * n < c.max() && on_octet(c)), 1) != 0) {
+    if (__builtin_expect(static_cast<long>(c.left() >= 8 && c.consumed() + 8 * n < c.max() && c.on_octet()), 1) != 0) {
         c.put_be(v, n, 8u * n);
         return Why::none;
     }
@@ -291,7 +289,7 @@ LIBASN1_INLINE Why put_number(OerOut &c, std::uint64_t v, std::uint32_t n) noexc
 // Reads n octets (1..8) as an unsigned number into `u`; false (room) when they do not fit.
 // With 8 octets left in the bound buffer the room is two tests and the value one load.
 LIBASN1_INLINE bool get_number(OerIn &c, std::uint32_t n, std::uint64_t &u) noexcept {
-    if (__builtin_expect(static_cast<long>(c.left() >= 8 && c.consumed() + 8 * n < c.max() && on_octet(c)), 1) != 0) {
+    if (__builtin_expect(static_cast<long>(c.left() >= 8 && c.consumed() + 8 * n < c.max() && c.on_octet()), 1) != 0) {
         u = c.get_be(n, 8u * n);
         return true;
     }
@@ -300,49 +298,11 @@ LIBASN1_INLINE bool get_number(OerIn &c, std::uint32_t n, std::uint64_t &u) noex
     return true;
 }
 
-// Writes a determinant of the `n` value octets (1..8), then the low 8n bits of `v`.
-LIBASN1_INLINE Why put_counted(OerOut &c, std::uint64_t v, std::uint32_t n) noexcept {
-    if (!fits(c, 1u + n)) return Why::room;
-    c.put_octet(n);
-    c.put_be(v, n, 8u * n);
-    return Why::none;
-}
-
-// A determinant and the value octets it counts, taken (the caller checks their form and
-// keeps the cursor only on acceptance). Refused: a bad determinant, a run past the room,
-// a count of 0 (malformed).
-LIBASN1_INLINE Why take_counted(OerIn &c, std::uint32_t &n, const std::uint8_t *&value) noexcept {
-    const std::uint32_t avail = c.room();
-    std::uint32_t len = 0, head = 0;
-    if (const Why w = parse_length(c.cursor(), avail, len, head); w != Why::none) return w;
-    if (len == 0) return Why::malformed;
-    if (len > avail - head) return Why::room;
-    value = c.cursor() + head;
-    n = len;
-    advance(c, head + len);
-    return Why::none;
-}
-
 // ---- length determinant (X.696 8.6) -----------------------------------------------------
 
-LIBASN1_INLINE Why put_length_determinant(OerOut &c, std::uint32_t len, std::uint32_t &octets) noexcept {
-    const std::uint32_t n = length_octets(len);
-    if (!fits(c, n)) return Why::room;
-    if (n == 1) {
-        c.put_octet(len);
-    } else {
-        store_length(c.cursor(), len);
-        advance(c, n);
-    }
-    octets = n;
-    return Why::none;
-}
+ASN1_API Why put_length_determinant(OerOut &c, std::uint32_t len, std::uint32_t &octets) noexcept;
 
-LIBASN1_INLINE Why get_length_determinant(OerIn &c, std::uint32_t &len, std::uint32_t &octets) noexcept {
-    if (const Why w = parse_length(c.cursor(), c.room(), len, octets); w != Why::none) return w;
-    advance(c, octets);
-    return Why::none;
-}
+ASN1_API Why get_length_determinant(OerIn &c, std::uint32_t &len, std::uint32_t &octets) noexcept;
 
 // ---- INTEGER (X.696 10) -----------------------------------------------------------------
 
@@ -386,65 +346,19 @@ LIBASN1_INLINE Why get_uint(OerIn &c, std::uint64_t lb, std::uint64_t ub, std::u
 }
 
 // Semi-constrained lb..MAX: a length, then the fewest octets, unsigned when lb >= 0.
-LIBASN1_INLINE Why put_semi_int(OerOut &c, std::int64_t v, std::int64_t lb) noexcept {
-    if (v < lb) return Why::constraint;
-    const auto u = static_cast<std::uint64_t>(v);
-    return put_counted(c, u, lb >= 0 ? unsigned_octets(u) : signed_octets(v));
-}
+ASN1_API Why put_semi_int(OerOut &c, std::int64_t v, std::int64_t lb) noexcept;
 
-LIBASN1_INLINE Why get_semi_int(OerIn &c, std::int64_t lb, std::int64_t &v) noexcept {
-    std::uint32_t n = 0;
-    const std::uint8_t *p = nullptr;
-    if (const Why w = take_counted(c, n, p); w != Why::none) return w;
-    std::int64_t x;
-    if (lb >= 0) {
-        if (!minimal_unsigned(p, n)) return Why::malformed;
-        if (n > 8) return Why::constraint;  // more than 64 bits
-        const std::uint64_t u = load_uint(p, n);
-        if (u > static_cast<std::uint64_t>(INT64_MAX)) return Why::constraint;
-        x = static_cast<std::int64_t>(u);
-    } else {
-        if (!minimal_signed(p, n)) return Why::malformed;
-        if (n > 8) return Why::constraint;
-        x = load_int(p, n);
-    }
-    if (x < lb) return Why::constraint;
-    v = x;
-    return Why::none;
-}
+ASN1_API Why get_semi_int(OerIn &c, std::int64_t lb, std::int64_t &v) noexcept;
 
-LIBASN1_INLINE Why put_semi_uint(OerOut &c, std::uint64_t v, std::uint64_t lb) noexcept {
-    if (v < lb) return Why::constraint;
-    return put_counted(c, v, unsigned_octets(v));
-}
+ASN1_API Why put_semi_uint(OerOut &c, std::uint64_t v, std::uint64_t lb) noexcept;
 
-LIBASN1_INLINE Why get_semi_uint(OerIn &c, std::uint64_t lb, std::uint64_t &v) noexcept {
-    std::uint32_t n = 0;
-    const std::uint8_t *p = nullptr;
-    if (const Why w = take_counted(c, n, p); w != Why::none) return w;
-    if (!minimal_unsigned(p, n)) return Why::malformed;
-    if (n > 8) return Why::constraint;
-    const std::uint64_t u = load_uint(p, n);
-    if (u < lb) return Why::constraint;
-    v = u;
-    return Why::none;
-}
+ASN1_API Why get_semi_uint(OerIn &c, std::uint64_t lb, std::uint64_t &v) noexcept;
 
 // Unconstrained (and extensible constraints, which OER does not see: X.696 8.2.2): a
 // length, then two's complement in the fewest octets.
-LIBASN1_INLINE Why put_unconstrained_int(OerOut &c, std::int64_t v) noexcept {
-    return put_counted(c, static_cast<std::uint64_t>(v), signed_octets(v));
-}
+ASN1_API Why put_unconstrained_int(OerOut &c, std::int64_t v) noexcept;
 
-LIBASN1_INLINE Why get_unconstrained_int(OerIn &c, std::int64_t &v) noexcept {
-    std::uint32_t n = 0;
-    const std::uint8_t *p = nullptr;
-    if (const Why w = take_counted(c, n, p); w != Why::none) return w;
-    if (!minimal_signed(p, n)) return Why::malformed;
-    if (n > 8) return Why::constraint;
-    v = load_int(p, n);
-    return Why::none;
-}
+ASN1_API Why get_unconstrained_int(OerIn &c, std::int64_t &v) noexcept;
 
 // ---- BOOLEAN, ENUMERATED (X.696 9, 11) ----------------------------------------------------
 
@@ -462,287 +376,211 @@ LIBASN1_INLINE Why get_boolean(OerIn &c, bool &v) noexcept {
 }
 
 // One octet for 0..127, else 0x80 | N and the value in the fewest N octets.
+ASN1_API Why put_enumerated_any(OerOut &c, std::int64_t v) noexcept;
+
+// One octet for 0..127 inline, the long form out of line.
 LIBASN1_INLINE Why put_enumerated(OerOut &c, std::int64_t v) noexcept {
     if (v >= 0 && v < 0x80) {
         if (!fits(c, 1)) return Why::room;
         c.put_octet(static_cast<std::uint32_t>(v));
         return Why::none;
     }
-    const std::uint32_t n = signed_octets(v);
-    if (!fits(c, 1u + n)) return Why::room;
-    c.put_octet(0x80u | n);
-    c.put_be(static_cast<std::uint64_t>(v), n, 8u * n);
-    return Why::none;
+    return away(c, [&](OerOut &t) noexcept { return put_enumerated_any(t, v); });
 }
 
 // The long form only for a value the short form cannot carry, in the fewest octets.
+ASN1_API Why get_enumerated_any(OerIn &c, std::int64_t &v) noexcept;
+
 LIBASN1_INLINE Why get_enumerated(OerIn &c, std::int64_t &v) noexcept {
-    const std::uint32_t avail = c.room();
-    if (avail == 0) return Why::room;
-    const std::uint8_t *p = c.cursor();
-    if ((p[0] & 0x80u) == 0) {
-        v = p[0];
+    if (fits(c, 1) && (c.cursor()[0] & 0x80u) == 0) {
+        v = c.cursor()[0];
         advance(c, 1);
         return Why::none;
     }
-    const std::uint32_t n = p[0] & 0x7fu;
-    if (n == 0) return Why::malformed;
-    if (n >= avail) return Why::room;
-    if (!minimal_signed(p + 1, n)) return Why::malformed;
-    if (n > 8) return Why::constraint;
-    const std::int64_t x = load_int(p + 1, n);
-    if (x >= 0 && x < 0x80) return Why::malformed;
-    v = x;
-    advance(c, 1u + n);
-    return Why::none;
+    return away(c, [&](OerIn &t) noexcept { return get_enumerated_any(t, v); });
 }
 
 // ---- quantity of SEQUENCE OF / SET OF (X.696 17) -----------------------------------------
 
-LIBASN1_INLINE Why put_count(OerOut &c, std::uint32_t n) noexcept { return put_counted(c, n, unsigned_octets(n)); }
+ASN1_API Why put_count_any(OerOut &c, std::uint32_t n) noexcept;
+
+// A count below 256 (01 and one octet) inline.
+LIBASN1_INLINE Why put_count(OerOut &c, std::uint32_t n) noexcept {
+    if (n < 0x100) {
+        if (!fits(c, 2)) return Why::room;
+        c.put_octet(1);
+        c.put_octet(n);
+        return Why::none;
+    }
+    return away(c, [&](OerOut &t) noexcept { return put_count_any(t, n); });
+}
+
+ASN1_API Why get_count_any(OerIn &c, std::uint32_t &count) noexcept;
 
 LIBASN1_INLINE Why get_count(OerIn &c, std::uint32_t &count) noexcept {
-    std::uint32_t n = 0;
-    const std::uint8_t *p = nullptr;
-    if (const Why w = take_counted(c, n, p); w != Why::none) return w;
-    if (!minimal_unsigned(p, n)) return Why::malformed;
-    if (n > 4) return Why::constraint;  // more than 32 bits
-    count = static_cast<std::uint32_t>(load_uint(p, n));
-    return Why::none;
+    if (fits(c, 2) && c.cursor()[0] == 1) {
+        count = c.cursor()[1];
+        advance(c, 2);
+        return Why::none;
+    }
+    return away(c, [&](OerIn &t) noexcept { return get_count_any(t, count); });
 }
 
 // ---- BIT STRING (X.696 13) ----------------------------------------------------------------
 
 // Fixed size: the bits, 0 bits to a whole octet. Otherwise a determinant, the unused-bits
 // octet and the bits.
+ASN1_API Why put_bit_string_any(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb,
+                                std::uint32_t ub, std::uint32_t ext) noexcept;
+
+// A fixed size inline: the bits, 0 bits to a whole octet.
 LIBASN1_INLINE Why put_bit_string(OerOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb,
                                   std::uint32_t ub, std::uint32_t ext) noexcept {
-    if (!size_allowed(nbits, lb, ub, ext)) return Why::constraint;
-    if (fixed_size(lb, ub, ext)) {
+    if (fixed_size(lb, ub, ext) && nbits == lb) {
         const std::uint32_t n = bit_octets(nbits);
         if (!fits(c, n)) return Why::room;
         store_bits(c.cursor(), bits, nbits);
         advance(c, n);
         return Why::none;
     }
-    if (!fits(c, bit_field_octets(nbits))) return Why::room;
-    advance(c, store_bit_field(c.cursor(), bits, nbits));
-    return Why::none;
+    return away(c, [&](OerOut &t) noexcept { return put_bit_string_any(t, bits, nbits, lb, ub, ext); });
 }
 
 // Reads into `bits` (room for `room_bits`) and sets `nbits`. The destination cannot hold
 // the size (constraint), or not even the smallest size the constraint allows (argument).
+ASN1_API Why get_bit_string_any(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::uint32_t lb,
+                                std::uint32_t ub, std::uint32_t ext, std::uint32_t &nbits) noexcept;
+
 LIBASN1_INLINE Why get_bit_string(OerIn &c, std::uint8_t *bits, std::uint32_t room_bits, std::uint32_t lb,
                                   std::uint32_t ub, std::uint32_t ext, std::uint32_t &nbits) noexcept {
-    if (ext == 0 && lb > room_bits) return Why::argument;
-    const std::uint32_t avail = c.room();
-    BitField f{};
-    if (fixed_size(lb, ub, ext)) {
-        f.nbits = lb;
-        f.octets = bit_octets(lb);
-        f.bits = c.cursor();
-        if (f.octets > avail) return Why::room;
-        if (f.octets != 0 && (f.bits[f.octets - 1] & static_cast<std::uint8_t>(~last_octet_mask(lb))) != 0)
-            return Why::malformed;
-    } else {
-        if (const Why w = parse_bit_field(c.cursor(), avail, f); w != Why::none) return w;
-        if (!size_allowed(f.nbits, lb, ub, ext)) return Why::constraint;
+    if (fixed_size(lb, ub, ext) && lb <= room_bits) {
+        const std::uint32_t n = bit_octets(lb);
+        if (n > c.room()) return Why::room;
+        const std::uint8_t *p = c.cursor();
+        if (n != 0 && (p[n - 1] & static_cast<std::uint8_t>(~last_octet_mask(lb))) != 0) return Why::malformed;
+        if (n != 0) std::memmove(bits, p, n);
+        advance(c, n);
+        nbits = lb;
+        return Why::none;
     }
-    if (f.nbits > room_bits) return Why::constraint;
-    const std::uint32_t n = bit_octets(f.nbits);
-    if (n != 0) std::memcpy(bits, f.bits, n);
-    advance(c, f.octets);
-    nbits = f.nbits;
-    return Why::none;
+    return away(c, [&](OerIn &t) noexcept { return get_bit_string_any(t, bits, room_bits, lb, ub, ext, nbits); });
 }
 
 // ---- OCTET STRING and the character strings (X.696 14, 27) --------------------------------
 
 // `len` octets from `data`, after a determinant unless the constraint fixes the size.
+ASN1_API Why put_run_any(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
+                         std::uint32_t ext, Alphabet a) noexcept;
+
+// An octet string of fewer than 128 octets inline.
 LIBASN1_INLINE Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
                            std::uint32_t ext, Alphabet a) noexcept {
-    if (!size_allowed(len, lb, ub, ext) || !in_alphabet(data, len, a)) return Why::constraint;
-    const bool fixed = fixed_size(lb, ub, ext);
-    const std::uint64_t need = static_cast<std::uint64_t>(fixed ? 0u : length_octets(len)) + len;
-    if (!fits(c, need)) return Why::room;
-    std::uint8_t *p = c.cursor();
-    const std::uint32_t head = fixed ? 0u : store_length(p, len);
-    if (len != 0) std::memmove(p + head, data, len);
-    advance(c, head + len);
-    return Why::none;
+    if (a == Alphabet::any && len < 0x80) {
+        if (!size_allowed(len, lb, ub, ext)) return Why::constraint;
+        const std::uint32_t head = fixed_size(lb, ub, ext) ? 0u : 1u;
+        if (!fits(c, head + len)) return Why::room;
+        std::uint8_t *p = c.cursor();
+        if (head != 0) p[0] = static_cast<std::uint8_t>(len);
+        if (len != 0) std::memmove(p + head, data, len);
+        advance(c, head + len);
+        return Why::none;
+    }
+    return away(c, [&](OerOut &t) noexcept { return put_run_any(t, data, len, lb, ub, ext, a); });
 }
 
 // Reads a run written by put_run into `out` (room for `room_octets`) and sets `len`. A
 // size the constraint or the destination does not allow is `constraint`, a character
 // outside the type's alphabet `malformed`.
+ASN1_API Why get_run_any(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
+                         std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept;
+
 LIBASN1_INLINE Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
                            std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept {
-    if (ext == 0 && lb > room_octets) return Why::argument;
     const std::uint32_t avail = c.room();
-    std::uint32_t head = 0, n = lb;
-    if (!fixed_size(lb, ub, ext)) {
-        if (const Why w = parse_length(c.cursor(), avail, n, head); w != Why::none) return w;
-        if (!size_allowed(n, lb, ub, ext) || n > room_octets) return Why::constraint;
+    if (a == Alphabet::any && (ext != 0 || lb <= room_octets) && avail != 0) {
+        const bool fixed = fixed_size(lb, ub, ext);
+        const std::uint8_t *p = c.cursor();
+        if (fixed || (p[0] & 0x80u) == 0) {
+            const std::uint32_t head = fixed ? 0u : 1u, n = fixed ? lb : p[0];
+            if (!fixed && (!size_allowed(n, lb, ub, ext) || n > room_octets)) return Why::constraint;
+            if (n > avail - head) return Why::room;
+            if (n != 0) std::memmove(out, p + head, n);
+            advance(c, head + n);
+            len = n;
+            return Why::none;
+        }
     }
-    if (n > avail - head) return Why::room;
-    const std::uint8_t *p = c.cursor() + head;
-    if (!in_alphabet(p, n, a)) return Why::malformed;  // a code no writer of the type sends
-    if (n != 0) std::memcpy(out, p, n);
-    advance(c, head + n);
-    len = n;
-    return Why::none;
+    return away(c, [&](OerIn &t) noexcept { return get_run_any(t, out, room_octets, lb, ub, ext, a, len); });
 }
 
 // ---- SEQUENCE / SET preamble, extension-addition bitmap (X.696 16) -----------------------
 
 // The extension bit when `ext`, then `noptional` presence bits from `presence`, 0 bits to a
 // whole octet; no octet when there is no bit.
+ASN1_API Why put_preamble_any(OerOut &c, bool ext, bool extended, const std::uint8_t *presence,
+                              std::uint32_t noptional) noexcept;
+
+// A preamble of one octet inline.
 LIBASN1_INLINE Why put_preamble(OerOut &c, bool ext, bool extended, const std::uint8_t *presence,
                                 std::uint32_t noptional) noexcept {
     const std::uint32_t lead = ext ? 1u : 0u;
-    const std::uint64_t total = static_cast<std::uint64_t>(noptional) + lead;
-    const std::uint64_t n = (total + 7u) / 8u;
-    if (!fits(c, n)) return Why::room;
-    if (n == 0) return Why::none;
-    if (n == 1) {
+    if (noptional < 8 && noptional + lead != 0 && noptional + lead <= 8) {
+        if (!fits(c, 1)) return Why::room;
         const std::uint32_t bits = noptional != 0 ? presence[0] : 0u;
         const std::uint32_t head = lead != 0 ? (extended ? 0x80u : 0u) | bits >> 1 : bits;
-        c.put_octet(head & last_octet_mask(total));
+        c.put_octet(head & last_octet_mask(noptional + lead));
         return Why::none;
     }
-    store_preamble(c.cursor(), presence, bit_octets(noptional), static_cast<std::uint32_t>(n), lead, extended ? 1u : 0u,
-                   total);
-    advance(c, static_cast<std::uint32_t>(n));
-    return Why::none;
+    return away(c, [&](OerOut &t) noexcept { return put_preamble_any(t, ext, extended, presence, noptional); });
 }
 
 // Reads it into `presence` (bits after the last cleared) and sets `extended`.
+ASN1_API Why get_preamble_any(OerIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
+                              bool &extended) noexcept;
+
 LIBASN1_INLINE Why get_preamble(OerIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
                                 bool &extended) noexcept {
     const std::uint32_t lead = ext ? 1u : 0u;
-    const std::uint64_t total = static_cast<std::uint64_t>(noptional) + lead;
-    const std::uint64_t n64 = (total + 7u) / 8u;
-    if (!fits(c, n64)) return Why::room;
-    extended = false;
-    if (n64 == 0) return Why::none;
-    const auto n = static_cast<std::uint32_t>(n64);
-    const std::uint8_t *p = c.cursor();
-    if ((p[n - 1] & static_cast<std::uint8_t>(~last_octet_mask(total))) != 0) return Why::malformed;
-    extended = lead != 0 && (p[0] & 0x80u) != 0;
-    if (n == 1) {
-        if (noptional != 0) presence[0] = static_cast<std::uint8_t>(lead != 0 ? p[0] << 1 : p[0]);
-    } else {
-        load_preamble(presence, p, bit_octets(noptional), n, lead);
+    if (noptional < 8 && noptional + lead != 0 && noptional + lead <= 8) {
+        if (!fits(c, 1)) return Why::room;
+        const std::uint32_t p0 = c.cursor()[0];
+        if ((p0 & static_cast<std::uint8_t>(~last_octet_mask(noptional + lead))) != 0) return Why::malformed;
+        extended = lead != 0 && (p0 & 0x80u) != 0;
+        if (noptional != 0) presence[0] = static_cast<std::uint8_t>(lead != 0 ? p0 << 1 : p0);
+        advance(c, 1);
+        return Why::none;
     }
-    advance(c, n);
-    return Why::none;
+    return away(c, [&](OerIn &t) noexcept { return get_preamble_any(t, ext, presence, noptional, extended); });
 }
 
 // A determinant, the unused-bits octet, one bit per addition from `present`.
-LIBASN1_INLINE Why put_extension_bitmap(OerOut &c, const std::uint8_t *present, std::uint32_t n) noexcept {
-    if (n == 0) return Why::argument;
-    if (!fits(c, bit_field_octets(n))) return Why::room;
-    advance(c, store_bit_field(c.cursor(), present, n));
-    return Why::none;
-}
+ASN1_API Why put_extension_bitmap(OerOut &c, const std::uint8_t *present, std::uint32_t n) noexcept;
 
 // Reads it into `present` (room for `room_bits`) and sets `n`. An empty bitmap is malformed
 // (no writer sends one); more additions than the room is `constraint`.
-LIBASN1_INLINE Why get_extension_bitmap(OerIn &c, std::uint8_t *present, std::uint32_t room_bits,
-                                        std::uint32_t &n) noexcept {
-    BitField f{};
-    if (const Why w = parse_bit_field(c.cursor(), c.room(), f); w != Why::none) return w;
-    if (f.nbits == 0) return Why::malformed;
-    if (f.nbits > room_bits) return Why::constraint;
-    std::memcpy(present, f.bits, bit_octets(f.nbits));
-    advance(c, f.octets);
-    n = f.nbits;
-    return Why::none;
-}
+ASN1_API Why get_extension_bitmap(OerIn &c, std::uint8_t *present, std::uint32_t room_bits, std::uint32_t &n) noexcept;
 
 // ---- CHOICE tag (X.696 8.7, 20) -----------------------------------------------------------
 
 // The class in the top two bits, the number in the other six (0..62), or 111111 and the
 // number in base 128 in the fewest octets.
-LIBASN1_INLINE Why put_choice_tag(OerOut &c, std::uint32_t tag_class, std::uint32_t number) noexcept {
-    if (tag_class > 3) return Why::argument;
-    const std::uint32_t cls = tag_class << 6;
-    if (number < 63) {
-        if (!fits(c, 1)) return Why::room;
-        c.put_octet(cls | number);
-        return Why::none;
-    }
-    const std::uint32_t groups = (static_cast<std::uint32_t>(std::bit_width(number)) + 6u) / 7u;
-    if (!fits(c, 1u + groups)) return Why::room;
-    std::uint8_t *p = c.cursor();
-    p[0] = static_cast<std::uint8_t>(cls | 0x3fu);
-    for (std::uint32_t i = 0; i < groups; ++i) {
-        const std::uint32_t shift = 7u * (groups - 1u - i);
-        p[1 + i] = static_cast<std::uint8_t>(((number >> shift) & 0x7fu) | (i + 1 < groups ? 0x80u : 0u));
-    }
-    advance(c, 1u + groups);
-    return Why::none;
-}
+ASN1_API Why put_choice_tag(OerOut &c, std::uint32_t tag_class, std::uint32_t number) noexcept;
 
 // A long form with a leading 80 group or for a number below 63 is malformed; a number
 // above 32 bits is `constraint`.
-LIBASN1_INLINE Why get_choice_tag(OerIn &c, std::uint32_t &tag_class, std::uint32_t &number) noexcept {
-    const std::uint32_t avail = c.room();
-    if (avail == 0) return Why::room;
-    const std::uint8_t *p = c.cursor();
-    std::uint32_t num = p[0] & 0x3fu;
-    std::uint32_t n = 1;
-    if (num == 63) {
-        if (avail < 2) return Why::room;
-        if (p[1] == 0x80) return Why::malformed;
-        num = 0;
-        for (;;) {
-            if (n >= avail) return Why::room;
-            if ((num >> 25) != 0) return Why::constraint;
-            const std::uint8_t g = p[n++];
-            num = (num << 7) | (g & 0x7fu);
-            if ((g & 0x80u) == 0) break;
-        }
-        if (num < 63) return Why::malformed;
-    }
-    tag_class = p[0] >> 6;
-    number = num;
-    advance(c, n);
-    return Why::none;
-}
+ASN1_API Why get_choice_tag(OerIn &c, std::uint32_t &tag_class, std::uint32_t &number) noexcept;
 
 // ---- open types (X.696 30) ----------------------------------------------------------------
 
-LIBASN1_INLINE Why put_open_octets(OerOut &c, const std::uint8_t *octets, std::uint32_t len) noexcept {
-    if (!fits(c, static_cast<std::uint64_t>(length_octets(len)) + len)) return Why::room;
-    std::uint8_t *p = c.cursor();
-    const std::uint32_t head = store_length(p, len);
-    if (len != 0) std::memmove(p + head, octets, len);
-    advance(c, head + len);
-    return Why::none;
-}
+ASN1_API Why put_open_octets(OerOut &c, const std::uint8_t *octets, std::uint32_t len) noexcept;
 
 // The octets written so far into `inner` (from its start). A nested encoding that lost a
 // write, or a record whose cursor lies outside its bound buffer, carries no value
 // (argument).
-LIBASN1_INLINE Why put_open_type(OerOut &c, const ASN1_Stream &inner) noexcept {
-    if (inner.error != 0) return Why::argument;
-    const std::uintptr_t len = kernel::cursor_offset(inner) + (inner.bit != 0 ? 1u : 0u);
-    if (len > kernel::bound_octets(inner.max)) return Why::argument;
-    return put_open_octets(c, inner.buf, static_cast<std::uint32_t>(len));
-}
+ASN1_API Why put_open_type(OerOut &c, const ASN1_Stream &inner) noexcept;
 
 // Reads an open type's length and moves past its `len` octets, which start at `content`.
-LIBASN1_INLINE Why get_open_type(OerIn &c, const std::uint8_t *&content, std::uint32_t &len) noexcept {
-    const std::uint32_t avail = c.room();
-    std::uint32_t n = 0, head = 0;
-    if (const Why w = parse_length(c.cursor(), avail, n, head); w != Why::none) return w;
-    if (n > avail - head) return Why::room;
-    content = c.cursor() + head;
-    len = n;
-    advance(c, head + n);
-    return Why::none;
-}
+ASN1_API Why get_open_type(OerIn &c, const std::uint8_t *&content, std::uint32_t &len) noexcept;
 
 // The record of a reading view of exactly `len` octets at `content`, in place: 8 * len + 1
 // bits let the last of its octets be read and nothing after it (len < 8192, so the bound
@@ -765,24 +603,7 @@ LIBASN1_INLINE ASN1_Stream open_view(const std::uint8_t *content, std::uint32_t 
 // reader are two transfers each and keep the first when the second is refused (the caller
 // keeps the cursor whatever these return, and sets `error` on a refusal); the octet-string
 // reader is all or nothing (the caller keeps the cursor only on acceptance). Trace lines
-// print at level `trace` (asn1common.h), read once by the caller.
-
-// Trace levels: 0 silent, 2 basic and detailed lines, any other nonzero value basic only.
-constexpr bool trace_basic(std::uint8_t trace) noexcept { return trace != 0; }
-constexpr bool trace_detail(std::uint8_t trace) noexcept { return trace == 2; }
-
-[[gnu::cold, gnu::noinline]] inline void print_ext_value(std::uint64_t v, const char *dir,
-                                                         std::uint32_t shift) noexcept {
-    std::printf("\tEXT_VALUE = %" PRIx64 " (%" PRId64 ") %s %d\n", v, static_cast<std::int64_t>(v), dir,
-                static_cast<int>(shift));
-}
-[[gnu::cold, gnu::noinline]] inline void print_ext_len(std::uint32_t len) noexcept {
-    std::printf("\tEXT_LEN = %d\n", static_cast<int>(len));
-}
-[[gnu::cold, gnu::noinline]] inline void print_octet(std::uint32_t max, std::uint32_t len) noexcept {
-    std::printf("\tGET_OCTET = bits=%d, len/max=%d/%d\n", static_cast<int>(std::bit_width(max)), static_cast<int>(len),
-                static_cast<int>(max));
-}
+// go to the cursor's tracer, when it has one.
 
 // The reason of a refused value transfer of `size` bits: above 64 bits no octets can
 // carry it.
@@ -794,7 +615,7 @@ LIBASN1_INLINE Why value_why(Why w, std::uint32_t size) noexcept {
 // with the marker its length (0 included). Updates the record: the marker is kept as bit
 // `options` of `value` (when that bit exists); a record without it gets `length` 0. A
 // bitmap above 64 bits is refused (argument) and the length is written all the same.
-LIBASN1_INLINE Why put_extension(OerOut &c, ASN1_Extension &ext, std::uint8_t trace) noexcept {
+LIBASN1_INLINE Why put_extension(OerOut &c, ASN1_Extension &ext) noexcept {
     const std::uint32_t marker = ext.ellipses != 0 ? 1u : 0u;
     if (marker != 0) {
         if (ext.options < 64) ext.value |= std::uint64_t{1} << ext.options;
@@ -803,12 +624,12 @@ LIBASN1_INLINE Why put_extension(OerOut &c, ASN1_Extension &ext, std::uint8_t tr
     }
     const std::uint32_t nbits = ext.options + marker;
     const std::uint32_t shift = (0u - nbits) & 7u;  // fill bits up to the octet boundary
-    if (trace_detail(trace)) [[unlikely]]
-        print_ext_value(ext.value, "<<", shift);
+    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+        t->ext_value(ext.value, "<<", shift);
     const Why first = value_why(kernel::put_value(c, ext.value << shift, nbits), nbits);  // nothing for 0 bits
     if (marker == 0) return first;
-    if (trace_basic(trace)) [[unlikely]]
-        print_ext_len(ext.length);
+    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+        t->ext_len(ext.length);
     std::uint32_t octets = 0;
     const Why w = kernel::put_length(c, ext.length & 0x7fffu, octets);
     return first != Why::none ? first : w;
@@ -819,7 +640,7 @@ LIBASN1_INLINE Why put_extension(OerOut &c, ASN1_Extension &ext, std::uint8_t tr
 // preamble is refused (argument) with the record untouched; a bitmap above 64 bits
 // (argument) reads as 0 and the length is read all the same; a refused length reads 0.
 LIBASN1_INLINE Why get_extension(OerIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                                 std::uint8_t trace, std::uint32_t &width) noexcept {
+                                 std::uint32_t &width) noexcept {
     const std::uint32_t marker = ellipses & 1u;
     const std::uint64_t nbits = static_cast<std::uint64_t>(noptions) + marker;
     width = 0;
@@ -829,8 +650,8 @@ LIBASN1_INLINE Why get_extension(OerIn &c, ASN1_Extension &ext, std::uint32_t no
     Why first = value_why(kernel::get_value(c, size, raw), size);
     if (first != Why::none) raw = 0;
     const std::uint32_t shift = (0u - static_cast<std::uint32_t>(nbits)) & 7u;  // fill bits of the last octet
-    if (trace_detail(trace)) [[unlikely]]
-        print_ext_value(raw, ">>", shift);
+    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+        t->ext_value(raw, ">>", shift);
     // For an extensible type the marker stays in `value`, as bit `noptions`.
     ext.value = size > 64 ? 0 : (raw >> shift) & low_mask(size);
     if (marker != 0) {
@@ -840,8 +661,8 @@ LIBASN1_INLINE Why get_extension(OerIn &c, ASN1_Extension &ext, std::uint32_t no
         if (w != Why::none || octets == 0) len = 0;
         if (first == Why::none) first = w;
         ext.length = static_cast<std::uint16_t>(len);
-        if (trace_basic(trace)) [[unlikely]]
-            print_ext_len(ext.length);
+        if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+            t->ext_len(ext.length);
     } else {
         ext.length = 0;
     }
@@ -870,14 +691,14 @@ LIBASN1_INLINE Why get_ext_length(OerIn &c, ASN1_Extension &ext, std::uint32_t &
 // A null `buf` or a `max` of 0 is ignored; a record with no buffer checks the constraint
 // and prints the trace line, and writes nothing.
 LIBASN1_INLINE Why put_octet_stream(OerOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
-                                    std::uint32_t max, std::uint8_t trace) noexcept {
+                                    std::uint32_t max) noexcept {
     if (buf == nullptr || max == 0) return Why::none;
     const bool fixed = min >= max;
     const std::uint32_t head = fixed ? 0u : len < 0x80 ? 1u : 3u;
     if (len > max || (fixed && len != max) || (!fixed && len > 0xffffu)) return Why::constraint;
     if (c.cursor() != nullptr && static_cast<std::uint64_t>(head) + len > c.left()) return Why::room;
-    if (trace_basic(trace)) [[unlikely]]
-        print_octet(max, len);
+    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+        t->octet(max, len);
     Why w = Why::none;
     if (!fixed) {
         std::uint32_t octets = 0;
@@ -892,12 +713,12 @@ LIBASN1_INLINE Why put_octet_stream(OerOut &c, const std::uint8_t *buf, std::uin
 // (constraint). A null `buf` or a `max` of 0 is ignored; a record with no buffer prints the
 // trace line (the length taken as `max`) and reads nothing.
 LIBASN1_INLINE Why get_octet_stream(OerIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
-                                    std::uint8_t trace, std::uint32_t &got) noexcept {
+                                    std::uint32_t &got) noexcept {
     got = 0;
     if (buf == nullptr || max == 0) return Why::none;
     if (c.cursor() == nullptr) {
-        if (trace_basic(trace)) [[unlikely]]
-            print_octet(max, max);
+        if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+            t->octet(max, max);
         return Why::none;
     }
     std::uint32_t len = max;
@@ -907,8 +728,8 @@ LIBASN1_INLINE Why get_octet_stream(OerIn &c, std::uint8_t *buf, std::uint32_t m
         if (len > max) return Why::constraint;
     }
     if (len > c.left()) return Why::room;
-    if (trace_basic(trace)) [[unlikely]]
-        print_octet(max, len);
+    if (const kernel::OerTracer *t = c.tracer()) [[unlikely]]
+        t->octet(max, len);
     return kernel::get_data(c, buf, len, got);  // nothing for an empty string
 }
 
@@ -939,30 +760,40 @@ LIBASN1_INLINE bool usable(const ASN1_Stream *s) noexcept {
     return s != nullptr && s->buf != nullptr && s->ptr != nullptr;
 }
 
-// Takes a cursor up from `s` and runs `rule` on it: on acceptance the cursor is handed
-// back, on refusal `error` is set and the record stays as it was. Returns the acceptance.
-template <class Cursor, class Rule>
-LIBASN1_INLINE bool run(ASN1_Stream &s, Rule &&rule) noexcept {
-    Cursor c(s);
-    if (rule(c) != Why::none) {
-        s.error = 1;
-        return false;
-    }
-    c.commit(s);
-    return true;
+// A writing and a reading cursor taken up from `s` by a compact-form C function: the
+// tracer of the trace level, and for the reader the lenient switch, read now.
+LIBASN1_INLINE OerOut out_of(const ASN1_Stream &s) noexcept { return OerOut(s, tracer()); }
+LIBASN1_INLINE OerIn in_of(const ASN1_Stream &s) noexcept { return OerIn(s, tracer(), kernel::lenient_on()); }
+
+// The reason a standard-form C reader stores through `why` (may be null).
+LIBASN1_INLINE void tell(ASN1_Refusal *why, Why w) noexcept {
+    if (why != nullptr) *why = kernel::c_reason(w);
 }
 
-// The same for the compact composites that keep what they transferred: the cursor is
-// handed back whatever `rule` says, and a refusal sets `error`.
-template <class Cursor, class Rule>
-LIBASN1_INLINE bool run_keeping(ASN1_Stream &s, Rule &&rule) noexcept {
-    Cursor c(s);
-    const Why w = rule(c);
-    c.commit(s);
-    if (w == Why::none) return true;
-    s.error = 1;
-    return false;
+// A standard-form C writer: `rule` on a cursor of `s`, kept only on acceptance. A null or
+// unbound record is refused (argument) with no flag set.
+template <class Rule>
+LIBASN1_INLINE ASN1_Refusal c_write(ASN1_Stream *s, Rule &&rule) noexcept {
+    if (!usable(s)) return ASN1_ARGUMENT;
+    return kernel::c_reason(kernel::run_on<kernel::Keep::accepted>(*s, OerOut(*s), rule));  // (no trace point)
 }
+
+// A standard-form C reader: `rule` on a cursor of `s`, kept only on acceptance; the reason
+// goes to `why`. Returns the acceptance.
+template <class Rule>
+LIBASN1_INLINE bool c_read(ASN1_Stream *s, ASN1_Refusal *why, Rule &&rule) noexcept {
+    if (!usable(s)) {
+        tell(why, Why::argument);
+        return false;
+    }
+    const Why w = kernel::run_on<kernel::Keep::accepted>(*s, OerIn(*s, nullptr, kernel::lenient_on()), rule);
+    tell(why, w);
+    return w == Why::none;
+}
+
+// The end of a complete encoding: the cursor exactly at the end of the bound buffer
+// (malformed: octets left, or a cursor inside an octet).
+LIBASN1_INLINE Why get_end(const OerIn &c) noexcept { return c.at_end() ? Why::none : Why::malformed; }
 
 }  // namespace asn1::oer_rules
 

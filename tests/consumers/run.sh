@@ -4,7 +4,9 @@
 # program and a one-codec C program through find_package, and the examples directory as
 # a project of its own. Then a project that takes the
 # source tree in with add_subdirectory. Checks on the way that the private headers are
-# not installed and that a shared library exports the public API only.
+# not installed, that a shared library exports the public API only, and that every
+# installed header compiles alone without a warning under strict flags with g++ and clang
+# (the C headers as C99 and as C++20, the C++ headers as C++20).
 #
 # Usage: tests/consumers/run.sh        (CC, CXX and CMAKE_GENERATOR are honoured)
 set -euo pipefail
@@ -35,7 +37,7 @@ for kind in static shared; do
     cmake --build "$build" >/dev/null
     cmake --install "$build" --prefix "$prefix" >/dev/null
 
-    for h in asn1common.h uper.h oer.h asn1version.h asn1.hpp; do
+    for h in asn1common.h uper.h oer.h uper_x691.h oer_x696.h asn1version.h asn1.hpp asn1_oer.hpp oer_rules.hpp; do
         test -f "$prefix/include/libasn1/$h" || { echo "missing installed header $h"; exit 1; }
     done
     for h in asn1_internal.h uper_bits.h; do
@@ -46,13 +48,40 @@ for kind in static shared; do
     libdir=$(dirname "$(dirname "$pc")")
     ok
 
+    if [ "$kind" = static ]; then
+        step "static: every installed header alone, warning-free under strict flags"
+        strict=(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror)
+        headers=$(cd "$prefix/include/libasn1" && ls)
+        for pair in gcc:g++ clang:clang++; do
+            c_compiler=${pair%%:*}
+            cxx_compiler=${pair##*:}
+            command -v "$c_compiler" >/dev/null && command -v "$cxx_compiler" >/dev/null ||
+                { echo "$c_compiler or $cxx_compiler not found"; exit 1; }
+            for h in $headers; do
+                # One declaration of its own, so that a header of macros alone is a valid unit.
+                printf '#include <libasn1/%s>\ntypedef int header_consumer_unit;\n' "$h" >"$work/header.cpp"
+                "$cxx_compiler" -std=c++20 "${strict[@]}" -I"$prefix/include" -c "$work/header.cpp" -o "$work/header.o" ||
+                    { echo "$h does not compile cleanly as C++20 with $cxx_compiler"; exit 1; }
+                case $h in
+                    *.h)
+                        cp "$work/header.cpp" "$work/header.c"
+                        "$c_compiler" -std=c99 "${strict[@]}" -I"$prefix/include" -c "$work/header.c" -o "$work/header.o" ||
+                            { echo "$h does not compile cleanly as C99 with $c_compiler"; exit 1; }
+                        ;;
+                esac
+            done
+        done
+        ok
+    fi
+
     if [ "$kind" = shared ]; then
         step "shared: only the public API is exported"
         for lib in core uper oer; do
             so="$libdir/libasn1_$lib.so"
             test -e "$so" || { echo "missing $so"; exit 1; }
             extra=$(nm -D --defined-only "$so" | awk '{print $3}' |
-                grep -Ev '^(uper_|oer_|asn1_set_debug$|_asn1_debug_on_$)' || true)
+                grep -Ev '^(uper_|oer_|asn1_set_debug$|_asn1_debug_on_$|asn1_set_lenient$|_asn1_lenient_$|asn1_refusal_text$|_ZN4asn19oer_rules)' ||
+                true)
             if [ -n "$extra" ]; then echo "$so exports more than the public API:"; echo "$extra"; exit 1; fi
             if ! readelf -d "$so" | grep -q "SONAME.*libasn1_$lib\.so\.[0-9]"; then
                 echo "$so has no versioned SONAME"; exit 1
