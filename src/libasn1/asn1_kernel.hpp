@@ -609,11 +609,26 @@ private:
         if (n == 0) return;
         const std::uint8_t *p = buf_ + (pos_ >> 3);
         const std::uint32_t sbit = pos_ & 7u;
+        const std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst), a = reinterpret_cast<std::uintptr_t>(p);
         if (sbit == 0)
-            std::memcpy(dst, p, n);
+            std::memmove(dst, p, n);  // (a destination inside the stream's buffer: as memmove)
+        else if (d < a + n + 1 && a < d + n) [[unlikely]]
+            shift_overlapping(dst, p, n, sbit);
         else
             shift_octets(dst, p, n, sbit);  // the octet after the run holds run bits: inside the bound
         pos_ += 8 * n;
+    }
+    // shift_octets where `dst` overlaps a[0..n]: octet by octet, in the order that reads
+    // every source octet before it is stored over.
+    [[gnu::cold, gnu::noinline]] static void shift_overlapping(std::uint8_t *dst, const std::uint8_t *a,
+                                                               std::uint32_t n, std::uint32_t sbit) noexcept {
+        if (reinterpret_cast<std::uintptr_t>(dst) <= reinterpret_cast<std::uintptr_t>(a)) {
+            for (std::uint32_t i = 0; i < n; ++i)
+                dst[i] = static_cast<std::uint8_t>((a[i] << sbit) | (a[i + 1] >> (8 - sbit)));
+        } else {
+            for (std::uint32_t i = n; i-- > 0;)
+                dst[i] = static_cast<std::uint8_t>((a[i] << sbit) | (a[i + 1] >> (8 - sbit)));
+        }
     }
 
 public:
@@ -633,6 +648,24 @@ public:
         LIBASN1_ASSERT(fits(n));
         pos_ += n;
     }
+
+    // True when the `n` octets at `dst` overlap the bound buffer: a reader storing there
+    // reads from a snapshot of the buffer (see uper_rules::into), as memmove would.
+    [[nodiscard]] LIBASN1_INLINE bool overlaps(const void *dst, std::size_t n) const noexcept {
+        const std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst), b = reinterpret_cast<std::uintptr_t>(buf_);
+        return buf_ != nullptr && n != 0 && d < b + nb_ && b < d + n;
+    }
+    // The bound buffer and its size in octets (at most 8192).
+    [[nodiscard]] const std::uint8_t *base() const noexcept { return buf_; }
+    [[nodiscard]] std::uint32_t bound_size() const noexcept { return nb_; }
+    // This cursor over `copy`, a copy of the bound buffer.
+    [[nodiscard]] UperIn rebased(const std::uint8_t *copy) const noexcept {
+        UperIn t = *this;
+        t.buf_ = copy;
+        return t;
+    }
+    // Takes the position of `t`, a rebased copy of this cursor.
+    LIBASN1_INLINE void follow(const UperIn &t) noexcept { pos_ = t.pos_; }
 
 private:
     // With tracing on, fields go through the traced C reader, on a copy of the record.

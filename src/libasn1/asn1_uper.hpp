@@ -203,10 +203,9 @@ public:
     // Open type holding the complete encoding written by `inner` (another writer).
     LIBASN1_MEMBER void put_open_type(const Writer &inner) noexcept {
         if (&inner == this) return refuse(Refusal::argument);
-        const std::uint8_t *const buf = inner.s_.buf;
-        const std::uint32_t used = inner.s_.consumed;
+        const ASN1_Stream in = inner.s_;
         const auto save = start();
-        done(save, uper_rules::put_open_type(cur_, buf, used));
+        done(save, uper_rules::put_open_type(cur_, in));
     }
     // Open type holding `octets` (a complete encoding).
     LIBASN1_MEMBER void put_open_octets(std::span<const std::uint8_t> octets) noexcept {

@@ -24,7 +24,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <utility>
 
 #include "asn1_kernel.hpp"
 
@@ -73,6 +75,28 @@ LIBASN1_INLINE Why on_copy(Cursor &c, Body &&body) noexcept {
     const Why w = body(t);
     c = t;
     return w;
+}
+
+// A reader storing into a destination that overlaps the stream's bound buffer reads from
+// a copy of that buffer (a stream holds at most 8192 octets), so that what it stores is
+// what the octets said before the first store, as memmove would give.
+template <class Body>
+[[gnu::noinline, gnu::cold]] std::pair<Why, UperIn> on_snapshot(UperIn c, Body &body) noexcept {
+    std::uint8_t copy[8192];
+    std::memcpy(copy, c.base(), c.bound_size());
+    UperIn t = c.rebased(copy);
+    const Why w = body(t);
+    c.follow(t);
+    return {w, c};
+}
+template <class Body>
+LIBASN1_INLINE Why into(UperIn &c, const void *dst, std::size_t n, Body &&body) noexcept {
+    if (c.overlaps(dst, n)) [[unlikely]] {
+        const auto r = on_snapshot(c, body);
+        c = r.second;
+        return r.first;
+    }
+    return body(c);
 }
 
 // The octet-run transfers (kernel::put_bytes, get_bytes), run on a copy of the cursor.
@@ -771,7 +795,8 @@ LIBASN1_INLINE Why put_bit_string(UperOut &c, const std::uint8_t *bits, std::uin
 // Reads one into `bits` (room for `room` bits); gives its size in bits.
 LIBASN1_INLINE Why get_bit_string(UperIn &c, std::uint8_t *bits, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
                                   bool ext, std::uint32_t &nbits) noexcept {
-    return get_sized(c, bits != nullptr ? room : 0u, lb, ub, ext, BitTake{bits}, nbits);
+    return into(c, bits, (static_cast<std::size_t>(room) + 7) / 8,
+                [&](UperIn &t) { return get_sized(t, bits != nullptr ? room : 0u, lb, ub, ext, BitTake{bits}, nbits); });
 }
 
 LIBASN1_INLINE Why put_octet_string(UperOut &c, const std::uint8_t *octets, std::uint32_t len, std::uint32_t lb,
@@ -782,7 +807,9 @@ LIBASN1_INLINE Why put_octet_string(UperOut &c, const std::uint8_t *octets, std:
 
 LIBASN1_INLINE Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t room, std::uint32_t lb,
                                     std::uint32_t ub, bool ext, std::uint32_t &len) noexcept {
-    return get_sized(c, octets != nullptr ? room : 0u, lb, ub, ext, OctetTake{octets}, len);
+    return into(c, octets, room, [&](UperIn &t) {
+        return get_sized(t, octets != nullptr ? room : 0u, lb, ub, ext, OctetTake{octets}, len);
+    });
 }
 
 // A known-multiplier character string: a character outside the alphabet breaks the
@@ -800,7 +827,8 @@ template <class A>
 LIBASN1_INLINE Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
                              std::uint32_t &len) noexcept {
     char *const dst = chars;  // the characters are stored through it
-    return get_sized(c, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{dst}, len);
+    return into(c, dst, room,
+                [&](UperIn &t) { return get_sized(t, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{dst}, len); });
 }
 
 // UTF8String: a general length in octets, no PER-visible constraint.
@@ -826,9 +854,8 @@ LIBASN1_INLINE Why put_preamble(UperOut &c, bool ext, bool extended, const std::
 
 // Reads it: the presence bits into `presence`, the extension bit (false for a type that is
 // not extensible) into `extended`.
-LIBASN1_INLINE Why get_preamble(UperIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
-                                bool &extended) noexcept {
-    if (presence == nullptr && noptional != 0) return Why::argument;
+LIBASN1_INLINE Why get_preamble_to(UperIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
+                                   bool &extended) noexcept {
     if (!fits(c, static_cast<std::uint64_t>(ext ? 1u : 0u) + noptional)) return Why::room;
     std::uint64_t bit = 0;
     if (ext)
@@ -836,6 +863,13 @@ LIBASN1_INLINE Why get_preamble(UperIn &c, bool ext, std::uint8_t *presence, std
     if (const Why w = get_bit_run(c, presence, noptional); w != Why::none) return w;
     extended = bit != 0;
     return Why::none;
+}
+
+LIBASN1_INLINE Why get_preamble(UperIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
+                                bool &extended) noexcept {
+    if (presence == nullptr && noptional != 0) return Why::argument;
+    return into(c, presence, (static_cast<std::size_t>(noptional) + 7) / 8,
+                [&](UperIn &t) { return get_preamble_to(t, ext, presence, noptional, extended); });
 }
 
 // Normally small length of a bitmap of n (1..) bits (X.691 11.9.3.4): bit 0 and n - 1 in
@@ -857,9 +891,8 @@ LIBASN1_INLINE Why put_extension_bitmap(UperOut &c, const std::uint8_t *present,
 
 // Reads the bitmap into `present` (room for `room` bits); gives the count. The general
 // form must carry more than 64 bits: up to 64 the short form is the one.
-LIBASN1_INLINE Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room,
-                                        std::uint32_t &n) noexcept {
-    if (present == nullptr) room = 0;
+LIBASN1_INLINE Why get_extension_bitmap_to(UperIn &c, std::uint8_t *present, std::uint32_t room,
+                                           std::uint32_t &n) noexcept {
     std::uint64_t flag;
     if (const Why w = get_field(c, 1, flag); w != Why::none) return w;
     if (flag == 0) {
@@ -883,6 +916,13 @@ LIBASN1_INLINE Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::u
     return Why::none;
 }
 
+LIBASN1_INLINE Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room,
+                                        std::uint32_t &n) noexcept {
+    if (present == nullptr) room = 0;
+    return into(c, present, (static_cast<std::size_t>(room) + 7) / 8,
+                [&](UperIn &t) { return get_extension_bitmap_to(t, present, room, n); });
+}
+
 // ---- open types and complete encodings (X.691 11.1, 11.2) ----------------------------------------
 
 // Ends a complete encoding: gives its length in octets; an empty encoding becomes the
@@ -902,7 +942,18 @@ LIBASN1_INLINE Why complete_encoding(UperOut &c, std::uint32_t &octets) noexcept
 // from its start) as an open type. Its octets go through the octet-run primitive, all but
 // the last one, which is written as a field with its bits after `used` cleared: the padding
 // of a complete encoding is zero whatever the inner buffer held there.
-LIBASN1_INLINE Why put_open_type(UperOut &c, const std::uint8_t *inner, std::uint32_t used) noexcept {
+// A stream whose `error` is set, or whose cursor is not `consumed` bits from `buf` inside
+// its bound buffer (a forged count, a skip past the end, a null `buf` with a count), holds
+// no complete encoding: refused (argument) before any of its octets is read.
+LIBASN1_INLINE bool holds_encoding(const ASN1_Stream &inner) noexcept {
+    if (inner.error != 0) return false;
+    if (inner.consumed == 0) return true;
+    return inner.buf != nullptr && inner.consumed < inner.max && kernel::detail::uper_plain(inner);
+}
+LIBASN1_INLINE Why put_open_type(UperOut &c, const ASN1_Stream &in) noexcept {
+    if (!holds_encoding(in)) return Why::argument;
+    const std::uint8_t *const inner = in.buf;
+    const std::uint32_t used = in.consumed;
     const std::uint32_t len = used == 0 ? 1u : (used + 7) / 8;
     if (!fits(c, part_header_bits(len) + 8 * static_cast<std::uint64_t>(len))) return Why::room;
     std::uint32_t units = 0;

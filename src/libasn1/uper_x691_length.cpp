@@ -75,7 +75,7 @@ void uper_put_open_type(ASN1_Stream *s, const ASN1_Stream *inner) {
     }
     r::run_all_or_nothing<UperOut>(
         s, [&](UperOut & c)
-               __attribute__((always_inline)) { return r::put_open_type(c, inner->buf, inner->consumed); });
+               __attribute__((always_inline)) { return r::put_open_type(c, *inner); });
 }
 
 void uper_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_t len) {
