@@ -202,7 +202,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             int64_t lb, ub;
             int_bounds(q, lb, ub);
             const auto v = static_cast<int64_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int(t, lb, ub)); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int(t, lb, ub, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_int(lb, ub)); }));
             if (!st.accepted(before)) return;
             CHECK(v >= lb && v <= ub, "value outside lb..ub");
@@ -215,7 +215,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const uint64_t lb = static_cast<uint64_t>(slb) ^ (UINT64_C(1) << 63);
             const uint64_t ub = static_cast<uint64_t>(sub) ^ (UINT64_C(1) << 63);
             const uint64_t v = st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_uint(t, lb, ub); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_uint(t, lb, ub, nullptr); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return r.get_uint(lb, ub); });
             if (!st.accepted(before)) return;
             CHECK(v >= lb && v <= ub, "value outside lb..ub");
@@ -225,7 +225,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         case kSemiInt: {
             const auto lb = static_cast<int64_t>(q.u(1, 8));
             const auto v = static_cast<int64_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_semi_int(t, lb)); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_semi_int(t, lb, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_semi_int(lb)); }));
             if (!st.accepted(before)) return;
             CHECK(v >= lb, "value below lb");
@@ -235,7 +235,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         case kSemiUint: {
             const uint64_t lb = q.u(1, 8) >> (q.p[0] % 64);
             const uint64_t v = st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_semi_uint(t, lb); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_semi_uint(t, lb, nullptr); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return r.get_semi_uint(lb); });
             if (!st.accepted(before)) return;
             CHECK(v >= lb, "value below lb");
@@ -245,7 +245,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         case kUnconstrained: {
             const auto v = static_cast<int64_t>(st.run(
                 0, none,
-                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_unconstrained_int(t)); },
+                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_unconstrained_int(t, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_unconstrained_int()); }));
             if (!st.accepted(before)) return;
             uper_put_unconstrained_int(w, v);
@@ -255,7 +255,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             int64_t lb, ub;
             int_bounds(q, lb, ub);
             const auto v = static_cast<int64_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int_ext(t, lb, ub)); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int_ext(t, lb, ub, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_int_ext(lb, ub)); }));
             if (!st.accepted(before)) return;
             uper_put_int_ext(w, v, lb, ub);
@@ -263,7 +263,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         }
         case kSmall: {
             const uint64_t v = st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_small_number(t); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_small_number(t, nullptr); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return r.get_small_number(); });
             if (!st.accepted(before)) return;
             uper_put_small_number(w, v);
@@ -271,7 +271,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         }
         case kBool: {
             const uint64_t v = st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_boolean(t)); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_boolean(t, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_boolean()); });
             if (!st.accepted(before)) return;
             uper_put_boolean(w, static_cast<uint32_t>(v));
@@ -286,19 +286,19 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const auto v = static_cast<uint32_t>(st.run(
                 0, none,
                 [&](ASN1_Stream *t, uint8_t *) {
-                    return static_cast<uint64_t>(is_enum ? uper_get_enumerated(t, nroot, ext)
-                                                         : uper_get_choice_index(t, nroot, ext));
+                    return static_cast<uint64_t>(is_enum ? uper_get_enumerated(t, nroot, ext, 8, nullptr, nullptr)
+                                                         : uper_get_choice_index(t, nroot, ext, 8, nullptr, nullptr));
                 },
                 [&](asn1::uper::Reader &r, uint8_t *) {
-                    return static_cast<uint64_t>(is_enum ? r.get_enumerated(nroot, ext)
-                                                         : r.get_choice_index(nroot, ext));
+                    return static_cast<uint64_t>(is_enum ? r.get_enumerated(nroot, ext, 8)
+                                                         : r.get_choice_index(nroot, ext, 8));
                 }));
             if (!st.accepted(before)) return;
             CHECK(ext || v < nroot, "index outside the root");
             if (is_enum)
-                uper_put_enumerated(w, v, nroot, ext);
+                uper_put_enumerated(w, v, nroot, ext, 8);
             else
-                uper_put_choice_index(w, v, nroot, ext);
+                uper_put_choice_index(w, v, nroot, ext, 8);
             break;
         }
         case kLengthPart: {
@@ -307,7 +307,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 0, none,
                 [&](ASN1_Stream *t, uint8_t *) {
                     uint32_t m = 0;
-                    const uint32_t u = uper_get_length_part(t, &m);
+                    const uint32_t u = uper_get_length_part(t, &m, nullptr);
                     more = m != 0;
                     return static_cast<uint64_t>(u);
                 },
@@ -319,7 +319,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 }));
             if (!st.accepted(before)) return;
             CHECK(more ? v % 16384 == 0 && v >= 16384 && v <= 65536 : v < 16384, "part out of its range");
-            CHECK(uper_put_length_part(w, v) == v, "the writer picks another part");
+            CHECK(uper_put_length_part(w, v, nullptr) == v, "the writer picks another part");
             break;
         }
         case kBitString: {
@@ -328,11 +328,11 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             Block dst(octets);
             const auto n = static_cast<uint32_t>(st.run(
                 octets, dst,
-                [&](ASN1_Stream *t, uint8_t *d) { return uper_get_bit_string(t, d, room, z.lb, z.ub, z.ext); },
+                [&](ASN1_Stream *t, uint8_t *d) { return uper_get_bit_string(t, d, room, z.lb, z.ub, z.ext, nullptr); },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     // The C++ member takes its room from the span: whole octets.
                     if (room % 8 != 0)
-                        return static_cast<uint64_t>(uper_get_bit_string(r.native(), d, room, z.lb, z.ub, z.ext));
+                        return static_cast<uint64_t>(uper_get_bit_string(r.native(), d, room, z.lb, z.ub, z.ext, nullptr));
                     return static_cast<uint64_t>(r.get_bit_string({d, octets}, zz));
                 }));
             if (!st.accepted(before)) return;
@@ -350,8 +350,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const auto n = static_cast<uint32_t>(st.run(
                 room, dst,
                 [&](ASN1_Stream *t, uint8_t *d) {
-                    return utf8 ? uper_get_utf8_string(t, d, room)
-                                : uper_get_octet_string(t, d, room, z.lb, z.ub, z.ext);
+                    return utf8 ? uper_get_utf8_string(t, d, room, nullptr)
+                                : uper_get_octet_string(t, d, room, z.lb, z.ub, z.ext, nullptr);
                 },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     return utf8 ? r.get_utf8_string({d, room}) : r.get_octet_string({d, room}, zz);
@@ -374,9 +374,9 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 room, dst,
                 [&](ASN1_Stream *t, uint8_t *d) {
                     char *c = reinterpret_cast<char *>(d);
-                    return code == kIa5       ? uper_get_ia5_string(t, c, room, z.lb, z.ub, z.ext)
-                           : code == kVisible ? uper_get_visible_string(t, c, room, z.lb, z.ub, z.ext)
-                                              : uper_get_numeric_string(t, c, room, z.lb, z.ub, z.ext);
+                    return code == kIa5       ? uper_get_ia5_string(t, c, room, z.lb, z.ub, z.ext, nullptr)
+                           : code == kVisible ? uper_get_visible_string(t, c, room, z.lb, z.ub, z.ext, nullptr)
+                                              : uper_get_numeric_string(t, c, room, z.lb, z.ub, z.ext, nullptr);
                 },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     const std::span<char> c{reinterpret_cast<char *>(d), room};
@@ -403,7 +403,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             Block dst(octets);
             const uint64_t extended = st.run(
                 octets, dst,
-                [&](ASN1_Stream *t, uint8_t *d) { return static_cast<uint64_t>(uper_get_preamble(t, ext, d, nopt)); },
+                [&](ASN1_Stream *t, uint8_t *d) { return static_cast<uint64_t>(uper_get_preamble(t, ext, d, nopt, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     return static_cast<uint64_t>(r.get_preamble(ext, {d, octets}, nopt));
                 });
@@ -418,7 +418,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const auto room = static_cast<uint32_t>(8 * octets);
             Block dst(octets);
             const auto n = static_cast<uint32_t>(st.run(
-                octets, dst, [&](ASN1_Stream *t, uint8_t *d) { return uper_get_extension_bitmap(t, d, room); },
+                octets, dst, [&](ASN1_Stream *t, uint8_t *d) { return uper_get_extension_bitmap(t, d, room, nullptr); },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     return r.get_extension_bitmap({d, octets});
                 }));
@@ -436,7 +436,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 0, none,
                 [&](ASN1_Stream *t, uint8_t *) {
                     uint32_t m = 0;
-                    const uint32_t n = uper_get_count(t, z.lb, z.ub, z.ext, &m);
+                    const uint32_t n = uper_get_count(t, z.lb, z.ub, z.ext, &m, nullptr);
                     more = m != 0;
                     return static_cast<uint64_t>(n);
                 },
@@ -453,7 +453,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             uint32_t last = first;
             while (more) {
                 uint32_t m = 0;
-                const uint32_t part = uper_get_length_part(&s, &m);
+                const uint32_t part = uper_get_length_part(&s, &m, nullptr);
                 if (s.error != 0) return;
                 if (m != 0 && last < 65536) canonical = false;  // a short fragment is the last one
                 total += part;
@@ -466,10 +466,10 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const bool ext_bit = z.ext != 0 && bit_at(in, from) != 0;
             if (!canonical || total > UINT32_MAX || inside == ext_bit) return;
             const auto n = static_cast<uint32_t>(total);
-            uint32_t left = n - uper_put_count(w, n, z.lb, z.ub, z.ext, nullptr);
+            uint32_t left = n - uper_put_count(w, n, z.lb, z.ub, z.ext, nullptr, nullptr);
             if (fragmented) {
                 for (;;) {
-                    const uint32_t part = uper_put_length_part(w, left);
+                    const uint32_t part = uper_put_length_part(w, left, nullptr);
                     if (w->error != 0 || left < 16384) break;
                     left -= part;
                 }
@@ -480,7 +480,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             ASN1_Stream view;
             std::memset(&view, 0x5c, sizeof view);
             const auto len = static_cast<uint32_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_open_type(t, &view)); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_open_type(t, &view, nullptr, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) {
                     asn1::uper::Reader in = r.get_open_type();
                     CHECK(in.ok() == (s.error == 0), "C++ view and C result disagree");

@@ -15,6 +15,23 @@
 #include <type_traits>
 #include <vector>
 
+// The compact octet string of either codec: UPER names it put_octet_stream /
+// get_octet_stream (one name per wire form), the other codec may still share the name.
+template <class W, class S>
+void put_compact_octets(W &w, const S &s, uint32_t min, uint32_t max) {
+    if constexpr (requires { w.put_octet_stream(s, min, max); })
+        w.put_octet_stream(s, min, max);
+    else
+        w.put_octet_string(s, min, max);
+}
+template <class R, class S>
+uint32_t get_compact_octets(R &r, S &&s, uint32_t min, uint32_t max) {
+    if constexpr (requires { r.get_octet_stream(s, min, max); })
+        return r.get_octet_stream(s, min, max);
+    else
+        return r.get_octet_string(s, min, max);
+}
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -193,7 +210,7 @@ TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
     ASN1_Extension ext = sample_preamble();
     w.put_extension(ext);
     TypeParam::layer_fields(w);
-    w.put_octet_string(kText, 1, 8);
+    put_compact_octets(w, kText, 1, 8);
     w.put_bitstream(flags);
     TypeParam::layer_run(w);
     ASSERT_TRUE(w.ok());
@@ -212,7 +229,7 @@ TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
     EXPECT_EQ(got.length, 3u);
     TypeParam::read_fields(r);
     std::array<uint8_t, 8> text{};
-    EXPECT_EQ(r.get_octet_string(text, 1, 8), kText.size());
+    EXPECT_EQ(get_compact_octets(r, text, 1, 8), kText.size());
     EXPECT_EQ(std::memcmp(text.data(), kText.data(), kText.size()), 0);
     ASN1_BitStream bs{};
     EXPECT_EQ(r.get_bitstream(bs, 12), 12u);
@@ -231,12 +248,12 @@ TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
 TYPED_TEST(CppLayerBoth, OctetStringTargetMustHoldMax) {
     std::array<uint8_t, 16> buf{};
     typename TypeParam::Writer w{buf};
-    w.put_octet_string(kText, 1, 8);
+    put_compact_octets(w, kText, 1, 8);
     ASSERT_TRUE(w.ok());
 
     typename TypeParam::Reader r{std::span<const uint8_t>(buf)};
     std::array<uint8_t, 7> small{};  // room for 7 of the 8 octets the constraint allows
-    EXPECT_EQ(r.get_octet_string(small, 1, 8), 0u);
+    EXPECT_EQ(get_compact_octets(r, small, 1, 8), 0u);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.bits(), 0u);
     EXPECT_EQ(r.size(), 0u);

@@ -519,7 +519,8 @@ public:
     UperIn() noexcept = default;
     // As UperOut::plain.
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
-    explicit UperIn(const ASN1_Stream &s, bool trace = trace_on()) noexcept : buf_(s.buf), trace_(trace) {
+    explicit UperIn(const ASN1_Stream &s, bool trace = trace_on(), bool lenient = lenient_on()) noexcept
+        : buf_(s.buf), trace_(trace), lenient_(lenient) {
         const detail::UperPlace pl = detail::uper_place(s);
         pos_ = pl.pos;
         end_ = pl.end;
@@ -649,6 +650,17 @@ public:
         pos_ += n;
     }
 
+    // Bits from the cursor to the end of the bound buffer (0 for a cursor outside it).
+    [[nodiscard]] std::uint32_t buffer_left() const noexcept { return outside_ ? 0u : 8 * nb_ - pos_; }
+    // Moves `n` bits on within the bound buffer, past the bound of the count too (the end of
+    // a complete encoding moves past its last octet); n <= buffer_left() holds.
+    LIBASN1_INLINE void pass(std::uint32_t n) noexcept {
+        LIBASN1_ASSERT(n <= buffer_left());
+        pos_ += n;
+    }
+    // Reads lenient forms (see asn1common.h), as the reader was told when it was taken up.
+    [[nodiscard]] bool lenient() const noexcept { return lenient_; }
+
     // True when the `n` octets at `dst` overlap the bound buffer: a reader storing there
     // reads from a snapshot of the buffer (see uper_rules::into), as memmove would.
     [[nodiscard]] LIBASN1_INLINE bool overlaps(const void *dst, std::size_t n) const noexcept {
@@ -683,6 +695,7 @@ private:
     std::uint32_t nb_ = 0;     // octets of the bound buffer
     std::uint16_t max_ = 0;
     bool trace_ = false;
+    bool lenient_ = false;
     bool outside_ = false;
 };
 

@@ -74,7 +74,7 @@ public:
         keep(uper_rules::put_extension(cur_, ext));
     }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
-    LIBASN1_MEMBER void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min,
+    LIBASN1_MEMBER void put_octet_stream(std::span<const std::uint8_t> octets, std::uint32_t min,
                                          std::uint32_t max) noexcept {
         start();
         keep(uper_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max));
@@ -129,10 +129,17 @@ public:
         const auto save = start();
         done(save, uper_rules::put_boolean(cur_, v));
     }
-    // ENUMERATED by index (root 0..nroot-1, extension items from nroot on).
-    LIBASN1_MEMBER void put_enumerated(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
+    // ENUMERATED by index (root 0..nroot-1) of a type that is not extensible.
+    LIBASN1_MEMBER void put_enumerated(std::uint32_t index, std::uint32_t nroot) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_index(cur_, index, nroot, ext));
+        done(save, uper_rules::put_index(cur_, index, nroot, false, 0));
+    }
+    // ENUMERATED by index, extension items from nroot on when `ext`: an index of nroot +
+    // nknown or more (past the extension items known) is refused (constraint).
+    LIBASN1_MEMBER void put_enumerated(std::uint32_t index, std::uint32_t nroot, bool ext,
+                                       std::uint32_t nknown) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_index(cur_, index, nroot, ext, nknown));
     }
     // The next part of a general length; returns the units to write before the next call.
     LIBASN1_MEMBER std::uint32_t put_length_part(std::uint32_t remaining) noexcept {
@@ -195,10 +202,17 @@ public:
         std::uint32_t part = 0;
         return done(save, uper_rules::put_count_whole(cur_, n, size.lb, size.ub, size.ext, part)) ? part : 0;
     }
-    // CHOICE index (root 0..nroot-1, extension alternatives from nroot on).
-    LIBASN1_MEMBER void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
+    // CHOICE index (root 0..nroot-1) of a type that is not extensible.
+    LIBASN1_MEMBER void put_choice_index(std::uint32_t index, std::uint32_t nroot) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_index(cur_, index, nroot, ext));
+        done(save, uper_rules::put_index(cur_, index, nroot, false, 0));
+    }
+    // CHOICE index, extension alternatives from nroot on when `ext`, `nknown` of them known
+    // (as put_enumerated).
+    LIBASN1_MEMBER void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext,
+                                         std::uint32_t nknown) noexcept {
+        const auto save = start();
+        done(save, uper_rules::put_index(cur_, index, nroot, ext, nknown));
     }
     // Open type holding the complete encoding written by `inner` (another writer).
     LIBASN1_MEMBER void put_open_type(const Writer &inner) noexcept {
@@ -284,13 +298,10 @@ private:
 // a request no octets can meet. The trace level is read when the reader binds its span.
 class Reader : public detail::StreamBase {
 public:
-    LIBASN1_MEMBER explicit Reader(std::span<const std::uint8_t> in) noexcept {
-        // The C API takes a non-const buffer for both directions; readers only read it.
-        if (!in.empty())
-            detail::bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()), 0);
-        refuse_if_unbound();
-        cur_ = take(s_, kernel::trace_on());
-    }
+    LIBASN1_MEMBER explicit Reader(std::span<const std::uint8_t> in) noexcept : Reader(in, kernel::lenient_on()) {}
+    // A reader that also accepts the lenient forms (asn1common.h), whatever the process-wide
+    // switch says.
+    LIBASN1_MEMBER Reader(std::span<const std::uint8_t> in, lenient_t) noexcept : Reader(in, true) {}
 
     // True when no bit is left to read.
     [[nodiscard]] LIBASN1_MEMBER bool at_end() const noexcept { return remaining_bits() == 0; }
@@ -350,7 +361,7 @@ public:
     // Reads an octet string with the size constraint min..max into `out`; returns the
     // octets read. `out` must hold `max` octets, else the read is refused (argument). A
     // length above `max` is refused as `constraint`.
-    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_stream(std::span<std::uint8_t> out, std::uint32_t min,
                                                                 std::uint32_t max) noexcept {
         if (out.size() < max) {
             refuse(Refusal::argument);
@@ -413,10 +424,20 @@ public:
         bool v = false;
         return done(save, uper_rules::get_boolean(cur_, v)) && v;
     }
-    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_enumerated(std::uint32_t nroot, bool ext = false) noexcept {
+    // ENUMERATED of a type that is not extensible.
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_enumerated(std::uint32_t nroot) noexcept {
+        return get_enumerated(nroot, false, 0);
+    }
+    // Any extension index is accepted; *unknown (may be null) tells one at nroot + nknown or
+    // beyond (an item this reader does not know).
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_enumerated(std::uint32_t nroot, bool ext, std::uint32_t nknown,
+                                                              bool *unknown = nullptr) noexcept {
         const auto save = start();
         std::uint32_t v = 0;
-        return done(save, uper_rules::get_index(cur_, nroot, ext, v)) ? v : 0;
+        bool u = false;
+        const bool ok = done(save, uper_rules::get_index(cur_, nroot, ext, nknown, v, u));
+        if (unknown != nullptr) *unknown = ok && u;
+        return ok ? v : 0;
     }
     // The next part of a general length; `more` is true after a fragment header.
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_length_part(bool &more) noexcept {
@@ -497,23 +518,45 @@ public:
         if (w == kernel::Why::none && more) w = kernel::Why::argument;
         return done(save, w) ? n : 0;
     }
-    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_choice_index(std::uint32_t nroot, bool ext = false) noexcept {
+    // CHOICE index, as get_enumerated.
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_choice_index(std::uint32_t nroot) noexcept {
+        return get_choice_index(nroot, false, 0);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_choice_index(std::uint32_t nroot, bool ext, std::uint32_t nknown,
+                                                                bool *unknown = nullptr) noexcept {
         const auto save = start();
         std::uint32_t v = 0;
-        return done(save, uper_rules::get_index(cur_, nroot, ext, v)) ? v : 0;
+        bool u = false;
+        const bool ok = done(save, uper_rules::get_index(cur_, nroot, ext, nknown, v, u));
+        if (unknown != nullptr) *unknown = ok && u;
+        return ok ? v : 0;
+    }
+    // The end of a complete encoding (uper_get_end): zero padding to the end of the octet
+    // and no octet after it; a lone 00 at the start is the encoding of no bits and is read.
+    // Refused as malformed.
+    LIBASN1_MEMBER bool get_end() noexcept {
+        const auto save = start();
+        return done(save, uper_rules::get_end(cur_));
     }
     // A reader over exactly the next open type's octets, in place; this reader moves past
     // them. When refused, the returned reader starts refused with the same reason.
     [[nodiscard]] LIBASN1_MEMBER Reader get_open_type() noexcept {
+        std::uint32_t length = 0;
+        return get_open_type(length);
+    }
+    // The same, giving the open type's length in octets (0 when refused).
+    [[nodiscard]] LIBASN1_MEMBER Reader get_open_type(std::uint32_t &length) noexcept {
+        length = 0;
         const auto save = start();
         std::uint32_t len = 0, start_bit = 0;
         const std::uint8_t *at = nullptr;
         const kernel::Why w = uper_rules::get_open_type(cur_, len, at, start_bit);
-        const bool trace = cur_.traced();
+        const bool trace = cur_.traced(), lenient = cur_.lenient();
         Reader inner;
         if (done(save, w)) {
+            length = len;
             inner.s_ = uper_rules::open_view(at, start_bit, len);
-            inner.cur_ = take(inner.s_, trace);
+            inner.cur_ = take(inner.s_, trace, lenient);
         } else {
             inner.refuse(w);
         }
@@ -522,15 +565,22 @@ public:
 
 private:
     Reader() noexcept = default;
+    LIBASN1_MEMBER Reader(std::span<const std::uint8_t> in, bool lenient) noexcept {
+        // The C API takes a non-const buffer for both directions; readers only read it.
+        if (!in.empty())
+            detail::bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()), 0);
+        refuse_if_unbound();
+        cur_ = take(s_, kernel::trace_on(), lenient);
+    }
 
     // As the Writer's: a cursor taken up with every call in it inlined, the start and the
     // end of a member.
-    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(ASN1_Stream s, bool trace) noexcept {
-        return kernel::UperIn(s, trace);
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(ASN1_Stream s, bool trace, bool lenient) noexcept {
+        return kernel::UperIn(s, trace, lenient);
     }
     LIBASN1_MEMBER kernel::UperIn start() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = take(s_, cur_.traced());
+            cur_ = take(s_, cur_.traced(), cur_.lenient());
         return cur_;
     }
     // A standard form: the cursor is kept only when the rule accepted; on refusal it goes

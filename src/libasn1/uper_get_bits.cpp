@@ -12,8 +12,7 @@ extern "C" {
 uint64_t uper_get_bitstream(ASN1_Stream *uper, ASN1_BitStream *bs, uint32_t max) {
     if (uper == nullptr || bs == nullptr) return 0;
     uint32_t result = 0;
-    r::run_keeping<UperIn>(
-        uper, [&](UperIn & c) __attribute__((always_inline)) { return r::get_bitstream(c, *bs, max, result); });
+    (void)r::c_keep<UperIn>(uper, [&](UperIn &c) { return r::get_bitstream(c, *bs, max, result); });
     return result;
 }
 

@@ -10,8 +10,7 @@ extern "C" {
 uint32_t uper_get_octet_stream(ASN1_Stream *uper, uint8_t *buf, uint32_t min, uint32_t max) {
     if (uper == nullptr) return 0;
     uint32_t got = 0;
-    r::run_keeping<UperIn>(
-        uper, [&](UperIn & c) __attribute__((always_inline)) { return r::get_octet_stream(c, buf, min, max, got); });
+    (void)r::c_keep<UperIn>(uper, [&](UperIn &c) { return r::get_octet_stream(c, buf, min, max, got); });
     return got;
 }
 

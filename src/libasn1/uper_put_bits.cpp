@@ -11,8 +11,7 @@ extern "C" {
 
 void uper_put_bitstream(ASN1_Stream *uper, const ASN1_BitStream *bs) {
     if (uper == nullptr || bs == nullptr) return;
-    r::run_keeping<UperOut>(
-        uper, [&](UperOut & c) __attribute__((always_inline)) { return r::put_bitstream(c, *bs); });
+    (void)r::c_keep<UperOut>(uper, [&](UperOut &c) { return r::put_bitstream(c, *bs); });
 }
 
 void uper_set_bits_bitstream(ASN1_BitStream *bs, uint64_t value, uint32_t max) {

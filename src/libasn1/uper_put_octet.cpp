@@ -10,8 +10,7 @@ extern "C" {
 
 void uper_put_octet_stream(ASN1_Stream *uper, const uint8_t *buf, uint32_t len, uint32_t min, uint32_t max) {
     if (uper == nullptr) return;
-    r::run_keeping<UperOut>(
-        uper, [&](UperOut & c) __attribute__((always_inline)) { return r::put_octet_stream(c, buf, len, min, max); });
+    (void)r::c_keep<UperOut>(uper, [&](UperOut &c) { return r::put_octet_stream(c, buf, len, min, max); });
 }
 
 }  // extern "C"

@@ -109,18 +109,9 @@ LIBASN1_INLINE Why get_run(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::u
 
 // ---- whole-number widths -------------------------------------------------------------------
 
-// Bits of a constrained whole number whose offsets run 0..span (span = ub - lb).
-constexpr std::uint32_t range_bits(std::uint64_t span) noexcept {
-    return static_cast<std::uint32_t>(std::bit_width(span));
-}
-// Fewest octets (1..8) of a non-negative binary integer.
-constexpr std::uint32_t unsigned_octets(std::uint64_t v) noexcept { return v == 0 ? 1u : (range_bits(v) + 7) / 8; }
-// Fewest octets (1..8) of a two's-complement binary integer: room for the value bits and
-// the sign bit.
-constexpr std::uint32_t signed_octets(std::int64_t v) noexcept {
-    const std::uint64_t m = v < 0 ? ~static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    return range_bits(m) / 8 + 1;
-}
+using kernel::range_bits;
+using kernel::signed_octets;
+using kernel::unsigned_octets;
 // A length octet (1..8 octets follow, so always the one-octet form) and those octets.
 constexpr std::uint32_t octets_bits(std::uint32_t octets) noexcept { return 8 + 8 * octets; }
 // Bits of a normally small non-negative whole number (X.691 11.6).
@@ -177,7 +168,7 @@ LIBASN1_INLINE Why get_part_header(UperIn &c, std::uint32_t &units, bool &more) 
         std::uint64_t second;
         if (const Why w = get_field(c, 8, second); w != Why::none) return w;
         units = static_cast<std::uint32_t>(((first & 0x3fu) << 8) | second);
-        return units < 128 ? Why::malformed : Why::none;
+        return units < 128 && !c.lenient() ? Why::malformed : Why::none;  // (lenient: the longer form of a short length)
     }
     const std::uint32_t m = static_cast<std::uint32_t>(first & 0x3fu);
     if (m < 1 || m > 4) return Why::malformed;
@@ -455,7 +446,8 @@ LIBASN1_INLINE Why put_semi_int(UperOut &c, std::int64_t v, std::int64_t lb) noe
 LIBASN1_INLINE Why get_semi_offset(UperIn &c, std::uint64_t &off) noexcept {
     std::uint32_t k = 0;
     if (const Why w = get_octets(c, off, k); w != Why::none) return w;
-    return unsigned_octets(off) == k ? Why::none : Why::malformed;
+    const std::uint32_t fewest = unsigned_octets(off);
+    return fewest == k || (fewest < k && c.lenient()) ? Why::none : Why::malformed;  // (lenient: leading 00 octets)
 }
 
 LIBASN1_INLINE Why get_semi_uint(UperIn &c, std::uint64_t lb, std::uint64_t &v) noexcept {
@@ -489,7 +481,7 @@ LIBASN1_INLINE Why get_unconstrained_int(UperIn &c, std::int64_t &v) noexcept {
     if (const Why w = get_octets(c, raw, k); w != Why::none) return w;
     const std::uint32_t sh = 64 - 8 * k;
     const std::int64_t x = static_cast<std::int64_t>(raw << sh) >> sh;  // arithmetic shift (C++20)
-    if (signed_octets(x) != k) return Why::malformed;
+    if (signed_octets(x) != k && !c.lenient()) return Why::malformed;  // (lenient: redundant sign octets)
     v = x;
     return Why::none;
 }
@@ -563,9 +555,10 @@ LIBASN1_INLINE Why get_boolean(UperIn &c, bool &v) noexcept {
 
 // Index of an ENUMERATED item or CHOICE alternative: root items 0..nroot-1, extension
 // items from nroot on.
-LIBASN1_INLINE Why put_index(UperOut &c, std::uint32_t index, std::uint32_t nroot, bool ext) noexcept {
+LIBASN1_INLINE Why put_index(UperOut &c, std::uint32_t index, std::uint32_t nroot, bool ext,
+                             std::uint32_t nknown) noexcept {
     if (nroot == 0) return Why::argument;
-    if (!ext && index >= nroot) return Why::constraint;
+    if (index >= nroot && (!ext || index - nroot >= nknown)) return Why::constraint;
     const std::uint32_t root_bits = range_bits(nroot - 1u);
     if (!ext) {
         if (!fits(c, root_bits)) return Why::room;
@@ -579,7 +572,10 @@ LIBASN1_INLINE Why put_index(UperOut &c, std::uint32_t index, std::uint32_t nroo
 
 // A root index of nroot or more breaks the constraint, and so does an extension index past
 // 32 bits.
-LIBASN1_INLINE Why get_index(UperIn &c, std::uint32_t nroot, bool ext, std::uint32_t &index) noexcept {
+// Any extension index is accepted (a reader meets items added after it was written);
+// `unknown` tells one beyond the `nknown` extension items the caller knows.
+LIBASN1_INLINE Why get_index(UperIn &c, std::uint32_t nroot, bool ext, std::uint32_t nknown, std::uint32_t &index,
+                             bool &unknown) noexcept {
     if (nroot == 0) return Why::argument;
     bool outside = false;
     if (ext) {
@@ -591,9 +587,12 @@ LIBASN1_INLINE Why get_index(UperIn &c, std::uint32_t nroot, bool ext, std::uint
     if (outside) {
         if (const Why w = get_small_number(c, v); w != Why::none) return w;
         if (v > UINT32_MAX - nroot) return Why::constraint;
+        unknown = v >= nknown;
         v += nroot;
     } else if (const Why w = get_offset(c, nroot - 1u, v); w != Why::none) {
         return w;
+    } else {
+        unknown = false;
     }
     index = static_cast<std::uint32_t>(v);
     return Why::none;
@@ -996,6 +995,23 @@ LIBASN1_INLINE Why get_open_type(UperIn &c, std::uint32_t &len, const std::uint8
     return Why::none;
 }
 
+// The end of a complete encoding: the bits from the cursor to the end of its octet are 0
+// and no octet of the bound buffer follows. An encoding of no bits is the octet 00: at
+// consumed 0 with exactly that octet left, the cursor moves past it. Anything else is
+// malformed (nothing moves).
+inline Why get_end(UperIn &c) noexcept {
+    const std::uint32_t left = c.buffer_left();
+    const std::uint32_t pad = (8u - c.bit()) & 7u;
+    if (c.consumed() == 0 && left == 8) {
+        if (c.cursor()[0] != 0) return Why::malformed;
+        c.pass(8);
+        return Why::none;
+    }
+    if (left != pad) return Why::malformed;
+    if (pad != 0 && (c.cursor()[0] & kernel::low_mask(pad)) != 0) return Why::malformed;
+    return Why::none;
+}
+
 // The reading view of an open type's content of `len` octets, in place: every content bit
 // readable, nothing past it.
 LIBASN1_INLINE ASN1_Stream open_view(const std::uint8_t *start, std::uint32_t start_bit, std::uint32_t len) noexcept {
@@ -1161,55 +1177,32 @@ LIBASN1_INLINE Why get_bitstream(UperIn &c, ASN1_BitStream &bs, std::uint32_t ma
 }
 
 // ---- the C functions ------------------------------------------------------------------------------
-// Each C function takes a cursor up from its stream, runs one rule and hands the stream
-// back. The stream's `error` is set on refusal and kept otherwise. The common case (a record
-// in its usual state, tracing off) runs on an untraced cursor taken up inline, so that the
-// trace paths drop out; the rest runs the same rule out of line on a traced cursor.
+// Each C function takes a cursor up from its stream, runs one rule through kernel::run_on
+// and hands the stream back: a standard form only when the rule accepted, a compact form
+// whenever it moved. `error` is set on refusal and kept otherwise. A null stream, and a
+// record with no buffer bound, is refused (argument) with no flag set.
 
-namespace detail {
+LIBASN1_INLINE bool c_bound(const ASN1_Stream *s) noexcept { return s != nullptr && s->buf != nullptr; }
 
-template <class Cursor, class Rule>
-LIBASN1_INLINE bool all_or_nothing_on(ASN1_Stream *s, Cursor c, Rule &rule) noexcept {
-    if (rule(c) != Why::none) {
-        s->error = 1;
-        return false;
-    }
-    c.commit(*s);
-    return true;
+// A standard-form writer that gives no result.
+template <class Rule>
+inline ASN1_Refusal c_put(ASN1_Stream *s, Rule &&rule) noexcept {
+    if (!c_bound(s)) return ASN1_ARGUMENT;
+    return kernel::c_reason(kernel::run_on<kernel::Keep::accepted>(*s, UperOut(*s), rule));
 }
-template <class Cursor, class Rule>
-[[gnu::noinline]] bool all_or_nothing_rare(ASN1_Stream *s, Rule &rule) noexcept {
-    return all_or_nothing_on(s, Cursor(*s), rule);
+// A standard form that gives a result (0 when refused) and its reason in *why (may be null).
+template <class Cursor, class T, class Rule>
+inline T c_call(ASN1_Stream *s, ASN1_Refusal *why, Rule &&rule) noexcept {
+    T v{};
+    kernel::Why w = kernel::Why::argument;
+    if (c_bound(s)) w = kernel::run_on<kernel::Keep::accepted>(*s, Cursor(*s), [&](Cursor &c) { return rule(c, v); });
+    if (why != nullptr) *why = kernel::c_reason(w);
+    return w == kernel::Why::none ? v : T{};
 }
-
+// A compact form: the cursor is kept as the rule left it.
 template <class Cursor, class Rule>
-LIBASN1_INLINE void keeping_on(ASN1_Stream *s, Cursor c, Rule &rule) noexcept {
-    const Why w = rule(c);
-    if (c.consumed() != s->consumed) c.commit(*s);
-    if (w != Why::none) s->error = 1;
-}
-template <class Cursor, class Rule>
-[[gnu::noinline]] void keeping_rare(ASN1_Stream *s, Rule &rule) noexcept {
-    keeping_on(s, Cursor(*s), rule);
-}
-
-}  // namespace detail
-
-// A standard form: the cursor is handed back only when the rule accepted.
-template <class Cursor, class Rule>
-inline bool run_all_or_nothing(ASN1_Stream *s, Rule &&rule) noexcept {
-    if (Cursor::plain(*s) && !kernel::trace_on()) [[likely]]
-        return detail::all_or_nothing_on(s, Cursor(*s, false), rule);
-    return detail::all_or_nothing_rare<Cursor>(s, rule);
-}
-
-// A compact form: the cursor is handed back as the rule left it (when it moved at all, so
-// that a form that moved nothing leaves the record exactly as it was).
-template <class Cursor, class Rule>
-inline void run_keeping(ASN1_Stream *s, Rule &&rule) noexcept {
-    if (Cursor::plain(*s) && !kernel::trace_on()) [[likely]]
-        return detail::keeping_on(s, Cursor(*s, false), rule);
-    detail::keeping_rare<Cursor>(s, rule);
+inline kernel::Why c_keep(ASN1_Stream *s, Rule &&rule) noexcept {
+    return kernel::run_on<kernel::Keep::moved>(*s, Cursor(*s), rule);
 }
 
 }  // namespace asn1::uper_rules
