@@ -134,6 +134,9 @@ enum Code : uint8_t {
     kBitmap,
     kCount,
     kOpenType,
+    kEnd,        // uper_get_end / get_end
+    kPutOpen,    // an open type written from a stream that may hold no complete encoding
+    kOverlap,    // a string read into the stream's own buffer
     kCodes
 };
 
@@ -182,7 +185,10 @@ struct Step {
             CHECK(same_record(back, before), "a refusal moved the stream");
             CHECK(dst.untouched_from(0), "a refusal wrote into the destination");
         }
-        if (s.error == 0) CHECK(s.consumed < s.max || s.consumed == before.consumed, "read past the bound");
+        // (The end of an encoding of no bits moves past its one octet, to the bound itself.)
+        if (s.error == 0)
+            CHECK(s.consumed < s.max || s.consumed == before.consumed || (code == kEnd && s.consumed == 8),
+                  "read past the bound");
         return got;
     }
     bool accepted(const ASN1_Stream &before) const { return before.error == 0 && s.error == 0; }
@@ -190,6 +196,12 @@ struct Step {
 
 void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
     const unsigned code = q.code % kCodes;
+    // Codes from kCodes on read leniently: the value written again may take fewer bits.
+    const bool lenient = (q.code / kCodes) % 2 != 0;
+    asn1_set_lenient(lenient ? 1 : 0);
+    struct Strict {
+        ~Strict() { asn1_set_lenient(0); }
+    } strict;
     Step st{s, in, code};
     const ASN1_Stream before = s;
     const uint32_t from = s.consumed;
@@ -282,24 +294,135 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const uint32_t nroot =
                 q.p[0] & 1 ? static_cast<uint32_t>(q.u(1, 2) % 300) : static_cast<uint32_t>(q.u(1, 4));
             const bool ext = (q.p[5] & 1) != 0;
+            const uint32_t nknown = q.p[6] & 0x80 ? static_cast<uint32_t>(q.u(6, 4)) : q.p[6];
             const bool is_enum = code == kEnum;
+            uint32_t unknown = 2;
             const auto v = static_cast<uint32_t>(st.run(
                 0, none,
                 [&](ASN1_Stream *t, uint8_t *) {
-                    return static_cast<uint64_t>(is_enum ? uper_get_enumerated(t, nroot, ext, 8, nullptr, nullptr)
-                                                         : uper_get_choice_index(t, nroot, ext, 8, nullptr, nullptr));
+                    return static_cast<uint64_t>(is_enum ? uper_get_enumerated(t, nroot, ext, nknown, &unknown, nullptr)
+                                                         : uper_get_choice_index(t, nroot, ext, nknown, &unknown, nullptr));
                 },
                 [&](asn1::uper::Reader &r, uint8_t *) {
-                    return static_cast<uint64_t>(is_enum ? r.get_enumerated(nroot, ext, 8)
-                                                         : r.get_choice_index(nroot, ext, 8));
+                    bool u = false;
+                    const uint32_t i = is_enum ? r.get_enumerated(nroot, ext, nknown, &u)
+                                               : r.get_choice_index(nroot, ext, nknown, &u);
+                    CHECK(u == (unknown == 1), "C and C++ differ on unknown");
+                    return static_cast<uint64_t>(i);
                 }));
             if (!st.accepted(before)) return;
             CHECK(ext || v < nroot, "index outside the root");
+            CHECK((unknown == 1) == (v >= nroot && v - nroot >= nknown), "unknown flag wrong");
+            // A writer that knows this many items refuses an index past them, and writes
+            // the same bits from one that knows the index.
+            const uint32_t known_w = v >= nroot ? v - nroot + 1 : 0;
+            if (v >= nroot && known_w > 1) {
+                Rewrite refused;
+                const ASN1_Refusal why = is_enum ? uper_put_enumerated(refused, v, nroot, ext, known_w - 1)
+                                                 : uper_put_choice_index(refused, v, nroot, ext, known_w - 1);
+                CHECK(why == ASN1_CONSTRAINT && refused->consumed == 0, "an index past the items known was written");
+            }
             if (is_enum)
-                uper_put_enumerated(w, v, nroot, ext, 8);
+                uper_put_enumerated(w, v, nroot, ext, known_w);
             else
-                uper_put_choice_index(w, v, nroot, ext, 8);
+                uper_put_choice_index(w, v, nroot, ext, known_w);
             break;
+        }
+        case kEnd: {
+            (void)st.run(
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_end(t)); },
+                [&](asn1::uper::Reader &r, uint8_t *) {
+                    const bool ok = r.get_end();
+                    return static_cast<uint64_t>(ok ? ASN1_ACCEPTED : static_cast<ASN1_Refusal>(r.reason()));
+                });
+            if (!st.accepted(before)) return;
+            // Accepted: nothing but zero padding to the end of the bound buffer, or the lone 00.
+            const uint32_t nb = (s.max + 6u) / 8u;
+            CHECK(8 * (s.ptr - s.buf) + s.bit == s.consumed && static_cast<uint32_t>((s.consumed + 7) / 8) == nb,
+                  "end accepted before the last octet");
+            for (uint32_t b = from; b < 8 * nb; ++b) CHECK(bit_at(in, b) == 0, "end accepted over a 1 bit");
+            return;
+        }
+        case kPutOpen: {
+            // An inner stream over a heap block of 1..8 octets, written, then perhaps spoilt.
+            const uint32_t octets = 1 + q.p[0] % 8;
+            Block ib(octets);
+            std::memset(ib.data(), 0, octets);
+            ASN1_Stream inner{};
+            uper_init_stream(&inner, ib.data(), 8 * octets);
+            uper_put_bits_stream(&inner, q.u(1, 8), q.p[9] % (8 * octets));
+            const unsigned spoil = q.p[10] % 6;
+            if (spoil == 1) inner.error = 1;
+            if (spoil == 2) inner.consumed = static_cast<uint16_t>(q.u(2, 2));
+            if (spoil == 3) {
+                ASN1_Extension e{};
+                e.ellipses = 1;
+                e.length = static_cast<uint16_t>(q.u(3, 2) & 0x7fff);
+                (void)uper_get_ext_skip(&inner, &e);
+                inner.error = 0;
+            }
+            if (spoil == 4) inner.buf = nullptr;
+            const bool holds = inner.error == 0 &&
+                               (inner.consumed == 0 ||
+                                (inner.buf != nullptr && inner.consumed < inner.max &&
+                                 8 * (reinterpret_cast<uintptr_t>(inner.ptr) - reinterpret_cast<uintptr_t>(inner.buf)) +
+                                         inner.bit ==
+                                     inner.consumed));
+            Rewrite out;
+            const ASN1_Refusal why = uper_put_open_type(out, &inner);
+            CHECK(holds ? why == ASN1_ACCEPTED : why == ASN1_ARGUMENT && out->consumed == 0,
+                  "an open type written from a stream that holds no encoding");
+            std::vector<uint8_t> out2(8192);
+            asn1::uper::Writer cw(out2);
+            uint8_t spare[1];
+            asn1::uper::Writer iw(spare);
+            *iw.native() = inner;
+            cw.put_open_type(iw);
+            CHECK(cw.ok() == holds && cw.bits() == out->consumed && std::memcmp(out2.data(), out.buf.data(), 8192) == 0,
+                  "C and C++ open types differ");
+            return;
+        }
+        case kOverlap: {
+            // A string read from a copy of the input into that copy itself, at an offset from
+            // its start, against the same read into a separate destination.
+            const size_t n = (s.max + 6u) / 8u;
+            const uint32_t room = static_cast<uint32_t>(q.u(5, 2) % (n + 1));
+            const size_t at = room == 0 ? 0 : q.u(7, 2) % (n - room + 1);
+            const unsigned which = q.p[9] % 3;
+            const auto read = [&](ASN1_Stream *t, uint8_t *d) -> uint32_t {
+                if (which == 0) return uper_get_octet_string(t, d, room, z.lb, z.ub, z.ext, nullptr);
+                if (which == 1) return uper_get_bit_string(t, d, 8 * room, z.lb, z.ub, z.ext, nullptr);
+                return uper_get_ia5_string(t, reinterpret_cast<char *>(d), room, z.lb, z.ub, z.ext, nullptr);
+            };
+            Block a(n), b(n), apart(room);
+            std::memcpy(a.data(), in, n);
+            std::memcpy(b.data(), in, n);
+            std::memcpy(apart.data(), in + at, room);
+            ASN1_Stream sa = s, sb = s;
+            sa.buf = a.data();
+            sa.ptr = a.data() + (s.ptr - s.buf);
+            sb.buf = b.data();
+            sb.ptr = b.data() + (s.ptr - s.buf);
+            const uint32_t ra = read(&sa, a.data() + at);
+            const uint32_t rb = read(&sb, apart.data());
+            std::memcpy(b.data() + at, apart.data(), room);
+            CHECK(ra == rb && sa.consumed == sb.consumed && sa.error == sb.error &&
+                      std::memcmp(a.data(), b.data(), n) == 0,
+                  "a read into its own buffer differs from one apart");
+            asn1::uper::Reader r{std::span<const uint8_t>{}};
+            Block c(n);
+            std::memcpy(c.data(), in, n);
+            ASN1_Stream sc = s;
+            sc.buf = c.data();
+            sc.ptr = c.data() + (s.ptr - s.buf);
+            *r.native() = sc;
+            uint8_t *const d = c.data() + at;
+            const uint32_t rc = which == 0   ? r.get_octet_string({d, room}, zz)
+                                : which == 1 ? r.get_bit_string({d, room}, zz)
+                                             : r.get_ia5_string({reinterpret_cast<char *>(d), room}, zz);
+            CHECK(rc == ra && r.native()->consumed == sa.consumed && std::memcmp(c.data(), a.data(), n) == 0,
+                  "C and C++ differ reading into their own buffer");
+            return;
         }
         case kLengthPart: {
             bool more = false;
@@ -501,7 +624,10 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         default:
             return;
     }
-    CHECK(w.same_bits(in, from, s.consumed - from), "the value written again gives other bits");
+    if (lenient)
+        CHECK(w->error == 0 && w->consumed <= s.consumed - from, "a lenient read written again takes more bits");
+    else
+        CHECK(w.same_bits(in, from, s.consumed - from), "the value written again gives other bits");
 }
 
 }  // namespace
