@@ -317,4 +317,43 @@ TEST(UperApi, LenientReaderPassesItOnToOpenTypes) {
     EXPECT_EQ(in2.reason(), Refusal::malformed);
 }
 
+// Bits after the last presence bit of the caller's octets are not the writer's to copy:
+// the preamble and the extension bitmap write zero padding whatever those bits hold.
+TEST(UperApi, StrayPresenceBitsAreNotWritten) {
+    const uint8_t stray[2] = {0xa7, 0xff};  // presence 101 (3 bits), then stray 1s
+    struct Case {
+        const char *name;
+        std::function<void(ASN1_Stream *)> c;
+        std::function<void(asn1::uper::Writer &)> cpp;
+        uint32_t bits;
+        Bytes want;
+    };
+    const std::vector<Case> cases = {
+        {"preamble, 3 presence bits after the extension bit",
+         [&](ASN1_Stream *s) { (void)uper_put_preamble(s, 1, 0, stray, 3); },
+         [&](auto &w) { w.put_preamble(true, false, stray, 3); }, 4, {0x50, 0x00}},
+        {"preamble, 11 presence bits",
+         [&](ASN1_Stream *s) { (void)uper_put_preamble(s, 0, 0, stray, 11); },
+         [&](auto &w) { w.put_preamble(false, false, stray, 11); }, 11, {0xa7, 0xe0}},
+        {"extension bitmap of 3",
+         [&](ASN1_Stream *s) { (void)uper_put_extension_bitmap(s, stray, 3); },
+         [&](auto &w) { w.put_extension_bitmap(stray, 3); }, 10, {0x05, 0x40}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        uint8_t a[2] = {}, b[2];
+        ASN1_Stream s{};
+        uper_init_stream(&s, a, 17);
+        k.c(&s);
+        EXPECT_EQ(s.error, 0);
+        EXPECT_EQ(s.consumed, k.bits);
+        EXPECT_EQ(Bytes(a, a + 2), k.want);
+        asn1::uper::Writer w(b);
+        k.cpp(w);
+        EXPECT_TRUE(w.ok());
+        EXPECT_EQ(w.bits(), k.bits);
+        EXPECT_EQ(Bytes(b, b + 2), k.want);
+    }
+}
+
 }  // namespace
