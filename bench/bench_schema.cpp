@@ -241,7 +241,7 @@ public:
                range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb)));
     }
     BENCH_INLINE void put_boolean(bool v) { w_.put(v ? 1u : 0u, 1); }
-    BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot, bool) { w_.put(index, range_bits(nroot - 1)); }
+    BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot) { w_.put(index, range_bits(nroot - 1)); }
     BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) {
         w_.put(top_bits(bits.data(), nbits), nbits);
     }
@@ -270,7 +270,7 @@ public:
                                     r_.get(range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb))));
     }
     BENCH_INLINE bool get_boolean() { return r_.get(1) != 0; }
-    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot, bool) {
+    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot) {
         return static_cast<uint32_t>(r_.get(range_bits(nroot - 1)));
     }
     BENCH_INLINE uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
@@ -379,7 +379,7 @@ public:
                              range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb)));
     }
     BENCH_INLINE void put_boolean(bool v) { uper_put_bits_stream(&s_, v ? 1u : 0u, 1); }
-    BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot, bool) {
+    BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot) {
         uper_put_bits_stream(&s_, index, range_bits(nroot - 1));
     }
     BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) {
@@ -410,7 +410,7 @@ public:
             uper_get_bits_stream(&s_, range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb))));
     }
     BENCH_INLINE bool get_boolean() { return uper_get_bits_stream(&s_, 1) != 0; }
-    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot, bool) {
+    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot) {
         return static_cast<uint32_t>(uper_get_bits_stream(&s_, range_bits(nroot - 1)));
     }
     BENCH_INLINE uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {

@@ -214,6 +214,23 @@ inline void shift_octets(std::uint8_t *dst, const std::uint8_t *a, std::uint32_t
 
 // ---- UPER ------------------------------------------------------------------------------
 
+// Watches the transfers of a UPER cursor: a traced cursor tells it of every accepted field
+// and octet run (the bit offset `sbit` in the cursor octet before the transfer), and the
+// rules tell it of the lengths they print. The one tracer, uper_tracer (uper_trace.cpp),
+// renders the trace lines; a cursor taken up while the trace level (asn1common.h) is off
+// has none, and a trace point then costs one test.
+struct UperTracer {
+    void (*put_bits)(std::uint64_t v, std::uint32_t sbit, std::uint32_t nbits) noexcept;
+    void (*get_bits)(std::uint64_t v, std::uint32_t sbit, std::uint32_t nbits) noexcept;
+    void (*put_bytes)(std::uint32_t sbit) noexcept;
+    void (*get_bytes)(std::uint32_t sbit) noexcept;
+    void (*ext_length)(std::uint32_t length) noexcept;
+    void (*octet_stream)(std::uint32_t width, std::uint32_t len, std::uint32_t max) noexcept;
+};
+ASN1_API extern const UperTracer uper_tracer;
+// The tracer of a cursor taken up now: uper_tracer while the trace level is on.
+LIBASN1_INLINE const UperTracer *uper_tracer_on() noexcept { return trace_on() ? &uper_tracer : nullptr; }
+
 namespace detail {
 
 // Where a UPER cursor taken up from a record stands. A transfer of n bits is accepted
@@ -289,10 +306,10 @@ public:
     // A caller that tests this first takes up a cursor with no call.
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
     // Takes up the state of `s`.
-    explicit UperOut(const ASN1_Stream &s, bool trace = trace_on()) noexcept
+    explicit UperOut(const ASN1_Stream &s, const UperTracer *trace = uper_tracer_on()) noexcept
         : UperOut(s, trace, detail::uper_place(s)) {}
     // Takes up the state of `s`, for which plain(s) holds (not tested again).
-    [[nodiscard]] LIBASN1_INLINE static UperOut of_plain(const ASN1_Stream &s, bool trace) noexcept {
+    [[nodiscard]] LIBASN1_INLINE static UperOut of_plain(const ASN1_Stream &s, const UperTracer *trace) noexcept {
         return UperOut(s, trace, detail::UperPlace{s.consumed, s.max, 0, bound_octets(s.max), false});
     }
 
@@ -316,7 +333,7 @@ public:
         s.max = static_cast<std::uint16_t>(max_);
         return s;
     }
-    [[nodiscard]] bool traced() const noexcept { return trace_; }
+    [[nodiscard]] const UperTracer *tracer() const noexcept { return trace_; }
 
     // True when `nbits` (below 2^63) more bits can be written.
     [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return pos_ + nbits < end_; }
@@ -339,7 +356,7 @@ public:
     // Tells the cursor, taken up at the start of a buffer its caller has just zeroed, that
     // the buffer holds zeros: its copies of the first two words start as 0, unloaded.
     LIBASN1_INLINE void start_zeroed() noexcept {
-        if (outside_ || trace_ || pos_ != 0) return;
+        if (outside_ || pos_ != 0) return;
         w0_ = 0;
         w1_ = 0;
         cj_ = 0;
@@ -348,12 +365,8 @@ public:
     // Writes the low `n` (0..64) bits of `v`; fits(n) holds.
     LIBASN1_INLINE void put(std::uint64_t v, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
-        if (trace_) [[unlikely]] {  // a field of 0 bits has its trace line too
-            traced_put(record(), v, n);
-            pos_ += n;
-            cj_ = kNoWord;  // the C writer changed the buffer under the copies
-            return;
-        }
+        if (trace_ != nullptr) [[unlikely]]  // a field of 0 bits has its trace line too
+            trace_->put_bits(v, pos_ & 7u, n);
         if (n == 0) return;
         const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
         const std::uint64_t top = v << (64 - n);           // the field at the top, higher bits of v dropped
@@ -374,7 +387,7 @@ public:
     // ORs `n` octets from `src` in at the cursor (any bit offset); fits(8n) holds.
     void put_octets(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_) [[unlikely]] {
+        if (trace_ != nullptr) [[unlikely]] {  // a trace line per octet
             for (std::uint32_t i = 0; i < n; ++i) put(src[i], 8);
             return;
         }
@@ -388,12 +401,8 @@ public:
     // With tracing on, the run goes through the traced C transfer.
     void put_run(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_) [[unlikely]] {
-            traced_run(record(), src, n);
-            pos_ += 8 * n;
-            cj_ = kNoWord;
-            return;
-        }
+        if (trace_ != nullptr) [[unlikely]]
+            trace_->put_bytes(pos_ & 7u);
         if (n == 0) return;
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         std::uint8_t *p = buf_ + o;
@@ -414,7 +423,7 @@ public:
 private:
     static constexpr std::uint32_t kNoWord = 0xf0000000u;  // no word index, nor one below one
 
-    LIBASN1_INLINE UperOut(const ASN1_Stream &s, bool trace, const detail::UperPlace &pl) noexcept
+    LIBASN1_INLINE UperOut(const ASN1_Stream &s, const UperTracer *trace, const detail::UperPlace &pl) noexcept
         : buf_(s.buf),
           pos_(pl.pos),
           end_(pl.end),
@@ -422,8 +431,8 @@ private:
           words_(pl.nb >> 3),
           max_(s.max),
           tail_(static_cast<std::uint8_t>(pl.nb & 7u)),
-          trace_(trace),
-          outside_(pl.outside) {}
+          outside_(pl.outside),
+          trace_(trace) {}
 
     // Word i of the bound buffer.
     [[nodiscard]] LIBASN1_INLINE std::uint8_t *word(std::uint32_t i) const noexcept {
@@ -486,15 +495,6 @@ private:
             store_tail(w0_);
         }
     }
-    // With tracing on, fields go through the traced C writer (which takes its own cursor,
-    // untraced), on a copy of the record.
-    [[gnu::cold, gnu::noinline]] static void traced_put(ASN1_Stream s, std::uint64_t v, std::uint32_t n) noexcept {
-        uper_put_bits_stream(&s, v, n);
-    }
-    [[gnu::cold, gnu::noinline]] static void traced_run(ASN1_Stream s, const std::uint8_t *src,
-                                                        std::uint32_t n) noexcept {
-        uper_put_bytes_stream(&s, src, n);
-    }
 
     std::uint8_t *buf_ = nullptr;
     std::uint64_t w0_ = 0, w1_ = 0;  // copies of words cj_ and cj_ + 1
@@ -505,8 +505,8 @@ private:
     std::uint32_t words_ = 0;  // whole words of the bound buffer
     std::uint16_t max_ = 0;    // the stream's bound
     std::uint8_t tail_ = 0;    // octets of the partial last word, 0..7
-    bool trace_ = false;
     bool outside_ = false;
+    const UperTracer *trace_ = nullptr;
 };
 
 // The reading cursor of a UPER stream. Never writes; reads no octet outside the bound
@@ -519,8 +519,8 @@ public:
     UperIn() noexcept = default;
     // As UperOut::plain.
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
-    explicit UperIn(const ASN1_Stream &s, bool trace = trace_on(), bool lenient = lenient_on()) noexcept
-        : buf_(s.buf), trace_(trace), lenient_(lenient) {
+    explicit UperIn(const ASN1_Stream &s, const UperTracer *trace = uper_tracer_on(), bool lenient = lenient_on()) noexcept
+        : buf_(s.buf), lenient_(lenient), trace_(trace) {
         const detail::UperPlace pl = detail::uper_place(s);
         pos_ = pl.pos;
         end_ = pl.end;
@@ -546,7 +546,7 @@ public:
         s.max = static_cast<std::uint16_t>(max_);
         return s;
     }
-    [[nodiscard]] bool traced() const noexcept { return trace_; }
+    [[nodiscard]] const UperTracer *tracer() const noexcept { return trace_; }
 
     [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return pos_ + nbits < end_; }
     [[nodiscard]] std::uint32_t room() const noexcept { return end_ > pos_ ? end_ - pos_ - 1u : 0u; }
@@ -563,11 +563,8 @@ public:
     // Reads `n` (0..64) bits; fits(n) holds.
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get(std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
-        if (trace_) [[unlikely]] {  // a field of 0 bits has its trace line too
-            const std::uint64_t v = traced_get(record(), n);
-            pos_ += n;
-            return v;
-        }
+        if (trace_ != nullptr) [[unlikely]]  // a field of 0 bits has its trace line too
+            return traced_get(n);
         if (n == 0) return 0;
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         const std::uint8_t *const b = opaque(buf_);
@@ -598,7 +595,7 @@ public:
     // Reads `n` octets into `dst` from the cursor (any bit offset); fits(8n) holds.
     void get_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_) [[unlikely]] {
+        if (trace_ != nullptr) [[unlikely]] {  // a trace line per octet
             for (std::uint32_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(get(8));
             return;
         }
@@ -637,11 +634,8 @@ public:
     // get_octets, and with tracing on through the traced C transfer. fits(8n) holds.
     void get_run(std::uint8_t *dst, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_) [[unlikely]] {
-            traced_run(record(), dst, n);
-            pos_ += 8 * n;
-            return;
-        }
+        if (trace_ != nullptr) [[unlikely]]
+            trace_->get_bytes(pos_ & 7u);
         copy_octets(dst, n);
     }
     // Moves `n` bits on without reading them; fits(n) holds.
@@ -680,12 +674,15 @@ public:
     LIBASN1_INLINE void follow(const UperIn &t) noexcept { pos_ = t.pos_; }
 
 private:
-    // With tracing on, fields go through the traced C reader, on a copy of the record.
-    [[gnu::cold, gnu::noinline]] static std::uint64_t traced_get(ASN1_Stream s, std::uint32_t n) noexcept {
-        return uper_get_bits_stream(&s, n);
-    }
-    [[gnu::cold, gnu::noinline]] static void traced_run(ASN1_Stream s, std::uint8_t *dst, std::uint32_t n) noexcept {
-        uper_get_bytes_stream(&s, dst, n);
+    // A traced field: read untraced, then shown to the tracer.
+    [[gnu::cold, gnu::noinline]] std::uint64_t traced_get(std::uint32_t n) noexcept {
+        const UperTracer *const t = trace_;
+        const std::uint32_t sbit = pos_ & 7u;
+        trace_ = nullptr;
+        const std::uint64_t v = get(n);
+        trace_ = t;
+        t->get_bits(v, sbit, n);
+        return v;
     }
 
     const std::uint8_t *buf_ = nullptr;
@@ -694,9 +691,9 @@ private:
     std::uint32_t delta_ = 0;  // the stream's count less pos_
     std::uint32_t nb_ = 0;     // octets of the bound buffer
     std::uint16_t max_ = 0;
-    bool trace_ = false;
     bool lenient_ = false;
     bool outside_ = false;
+    const UperTracer *trace_ = nullptr;
 };
 
 // ---- OER -------------------------------------------------------------------------------

@@ -53,7 +53,7 @@ public:
     LIBASN1_MEMBER Writer(std::span<std::uint8_t> out, prezeroed_t) noexcept {
         detail::bind_record(s_, out.data(), detail::bound_bits(out.size()), 0);
         refuse_if_unbound();
-        cur_ = take(s_, kernel::trace_on());
+        cur_ = take(s_, kernel::uper_tracer_on());
     }
 
     // Writes the low `nbits` (0..64) bits of `value` (more than 64: ignored, as in C).
@@ -250,14 +250,14 @@ private:
     // A cursor taken up from a copy of the record, with every call in it inlined: a call
     // left out of line (the kernel's take-up of a record in an unusual state) sees the
     // address of the copy, never that of this object's record.
-    [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take(ASN1_Stream s, bool trace) noexcept {
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take(ASN1_Stream s, const kernel::UperTracer *trace) noexcept {
         return kernel::UperOut(s, trace);
     }
     // Begins a member: takes the record up again when native() has handed it out (a C call
     // may have moved it), and gives the cursor as it was before the member.
     LIBASN1_MEMBER kernel::UperOut start() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = take(s_, cur_.traced());
+            cur_ = take(s_, cur_.tracer());
         return cur_;
     }
     // Ends a standard form: all or nothing. On refusal the cursor is put back where it was
@@ -551,7 +551,8 @@ public:
         std::uint32_t len = 0, start_bit = 0;
         const std::uint8_t *at = nullptr;
         const kernel::Why w = uper_rules::get_open_type(cur_, len, at, start_bit);
-        const bool trace = cur_.traced(), lenient = cur_.lenient();
+        const kernel::UperTracer *const trace = cur_.tracer();
+        const bool lenient = cur_.lenient();
         Reader inner;
         if (done(save, w)) {
             length = len;
@@ -570,17 +571,18 @@ private:
         if (!in.empty())
             detail::bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()), 0);
         refuse_if_unbound();
-        cur_ = take(s_, kernel::trace_on(), lenient);
+        cur_ = take(s_, kernel::uper_tracer_on(), lenient);
     }
 
     // As the Writer's: a cursor taken up with every call in it inlined, the start and the
     // end of a member.
-    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(ASN1_Stream s, bool trace, bool lenient) noexcept {
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(ASN1_Stream s, const kernel::UperTracer *trace,
+                                                                         bool lenient) noexcept {
         return kernel::UperIn(s, trace, lenient);
     }
     LIBASN1_MEMBER kernel::UperIn start() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = take(s_, cur_.traced(), cur_.lenient());
+            cur_ = take(s_, cur_.tracer(), cur_.lenient());
         return cur_;
     }
     // A standard form: the cursor is kept only when the rule accepted; on refusal it goes

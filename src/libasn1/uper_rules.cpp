@@ -3,7 +3,6 @@
 // (fields, octet runs, constrained whole numbers) stay inline in the header.
 #include "uper_rules.hpp"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -887,7 +886,7 @@ Why put_extension(UperOut &c, ASN1_Extension &ext) noexcept {
     if (ext.options != 0 && ext.options <= 64) note(first, out_field(c, ext.value, ext.options));
     if (ext.ellipses == 0) return first;
     const std::uint32_t len = ext.length & 0x7fffu;
-    if (c.traced()) std::printf("\tEXT_LEN = %d\n", static_cast<int>(ext.length));
+    if (c.tracer() != nullptr) c.tracer()->ext_length(ext.length);
     note(first, len >= 128 ? out_field(c, len | 0x8000u, 16) : out_field(c, len, 8));
     return first;
 }
@@ -937,7 +936,7 @@ Why get_extension(UperIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::u
     if (ext.ellipses != 0) {
         std::uint32_t len;
         note(first, get_ext_length(c, ext, len));
-        if (c.traced()) std::printf("\tEXT_LEN = %d\n", static_cast<int>(ext.length));
+        if (c.tracer() != nullptr) c.tracer()->ext_length(ext.length);
     }
     return first;
 }
@@ -963,9 +962,7 @@ Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint32_t len, std
     const bool fixed = min >= max;
     if (len == 0 || len > max || (fixed && len != max)) return Why::constraint;
     const std::uint32_t width = range_bits(max);  // 1..32; len - 1 always fits
-    if (c.traced())
-        std::printf("\tGET_OCTET = bits=%d, len/max=%d/%d\n", static_cast<int>(width), static_cast<int>(len),
-                    static_cast<int>(max));
+    if (c.tracer() != nullptr) c.tracer()->octet_stream(width, len, max);
     Why first = Why::none;
     if (!fixed) note(first, out_field(c, len - 1u, width));
     note(first, out_run(c, buf, len));
@@ -993,9 +990,7 @@ Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std::uint3
         c = save;
         return Why::constraint;
     }
-    if (c.traced())
-        std::printf("\tGET_OCTET = bits=%d, len/max=%d/%d\n", static_cast<int>(width), static_cast<int>(n),
-                    static_cast<int>(max));
+    if (c.tracer() != nullptr) c.tracer()->octet_stream(width, static_cast<std::uint32_t>(n), max);
     note(first, in_run(c, buf, static_cast<std::uint32_t>(n), got));
     return first;
 }
