@@ -5,6 +5,7 @@
 
 #include "asn1.hpp"
 #include "uper_rules.hpp"
+#include "uper_rules_inline.hpp"
 
 namespace asn1 {
 
@@ -71,18 +72,18 @@ public:
     // the other fields are written all the same, as in C.
     LIBASN1_MEMBER void put_extension(ASN1_Extension &ext) noexcept {
         start();
-        keep(uper_rules::put_extension(cur_, ext));
+        keep(uper_rules::inl::put_extension(cur_, ext));
     }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
     LIBASN1_MEMBER void put_octet_stream(std::span<const std::uint8_t> octets, std::uint32_t min,
                                          std::uint32_t max) noexcept {
         start();
-        keep(uper_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max));
+        keep(uper_rules::inl::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max));
     }
     // Writes a bit string of bs.max bits.
     LIBASN1_MEMBER void put_bitstream(const ASN1_BitStream &bs) noexcept {
         start();
-        keep(uper_rules::put_bitstream(cur_, bs));
+        keep(uper_rules::inl::put_bitstream(cur_, bs));
     }
 
     // The octets written so far.
@@ -104,26 +105,26 @@ public:
     // Semi-constrained whole number lb..MAX.
     LIBASN1_MEMBER void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_semi_int(cur_, v, lb));
+        done(save, uper_rules::inl::put_semi_int(cur_, v, lb));
     }
     LIBASN1_MEMBER void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_semi_uint(cur_, v, lb));
+        done(save, uper_rules::inl::put_semi_uint(cur_, v, lb));
     }
     // Unconstrained whole number.
     LIBASN1_MEMBER void put_unconstrained_int(std::int64_t v) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_unconstrained_int(cur_, v));
+        done(save, uper_rules::inl::put_unconstrained_int(cur_, v));
     }
     // Extensible constraint (lb..ub, ...).
     LIBASN1_MEMBER void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_int_ext(cur_, v, lb, ub));
+        done(save, uper_rules::inl::put_int_ext(cur_, v, lb, ub));
     }
     // Normally small non-negative whole number.
     LIBASN1_MEMBER void put_small_number(std::uint64_t v) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_small_number(cur_, v));
+        done(save, uper_rules::inl::put_small_number(cur_, v));
     }
     LIBASN1_MEMBER void put_boolean(bool v) noexcept {
         const auto save = start();
@@ -132,31 +133,31 @@ public:
     // ENUMERATED by index (root 0..nroot-1) of a type that is not extensible.
     LIBASN1_MEMBER void put_enumerated(std::uint32_t index, std::uint32_t nroot) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_index(cur_, index, nroot, false, 0));
+        done(save, uper_rules::inl::put_index(cur_, index, nroot, false, 0));
     }
     // ENUMERATED by index, extension items from nroot on when `ext`: an index of nroot +
     // nknown or more (past the extension items known) is refused (constraint).
     LIBASN1_MEMBER void put_enumerated(std::uint32_t index, std::uint32_t nroot, bool ext,
                                        std::uint32_t nknown) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_index(cur_, index, nroot, ext, nknown));
+        done(save, uper_rules::inl::put_index(cur_, index, nroot, ext, nknown));
     }
     // The next part of a general length; returns the units to write before the next call.
     LIBASN1_MEMBER std::uint32_t put_length_part(std::uint32_t remaining) noexcept {
         const auto save = start();
         std::uint32_t units = 0;
-        return done(save, uper_rules::put_length_part(cur_, remaining, units)) ? units : 0;
+        return done(save, uper_rules::inl::put_length_part(cur_, remaining, units)) ? units : 0;
     }
     // Bit string of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
     LIBASN1_MEMBER void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
         if (bits.size() < (static_cast<std::uint64_t>(nbits) + 7) / 8) return refuse(Refusal::argument);
         const auto save = start();
-        done(save, uper_rules::put_bit_string(cur_, bits.data(), nbits, size.lb, size.ub, size.ext));
+        done(save, uper_rules::inl::put_bit_string(cur_, bits.data(), nbits, size.lb, size.ub, size.ext));
     }
     // Octet string under a size constraint.
     LIBASN1_MEMBER void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_octet_string(cur_, octets.data(), detail::count32(octets.size()), size.lb, size.ub,
+        done(save, uper_rules::inl::put_octet_string(cur_, octets.data(), detail::count32(octets.size()), size.lb, size.ub,
                                                 size.ext));
     }
     // Known-multiplier character strings and UTF8String.
@@ -169,7 +170,7 @@ public:
     }
     LIBASN1_MEMBER void put_utf8_string(std::string_view s) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_utf8_string(cur_, reinterpret_cast<const std::uint8_t *>(s.data()),
+        done(save, uper_rules::inl::put_utf8_string(cur_, reinterpret_cast<const std::uint8_t *>(s.data()),
                                                detail::count32(s.size())));
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
@@ -177,13 +178,13 @@ public:
                                      std::uint32_t noptional) noexcept {
         if (presence.size() < (static_cast<std::uint64_t>(noptional) + 7) / 8) return refuse(Refusal::argument);
         const auto save = start();
-        done(save, uper_rules::put_preamble(cur_, ext, extended, presence.data(), noptional));
+        done(save, uper_rules::inl::put_preamble(cur_, ext, extended, presence.data(), noptional));
     }
     // Extension-addition bitmap of `n` additions.
     LIBASN1_MEMBER void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
         if (present.size() < (static_cast<std::uint64_t>(n) + 7) / 8) return refuse(Refusal::argument);
         const auto save = start();
-        done(save, uper_rules::put_extension_bitmap(cur_, present.data(), n));
+        done(save, uper_rules::inl::put_extension_bitmap(cur_, present.data(), n));
     }
     // SEQUENCE OF / SET OF count; returns the components to write now, and `more` is true
     // after a fragment header: the rest follows through put_length_part (see uper_put_count).
@@ -191,7 +192,7 @@ public:
         const auto save = start();
         std::uint32_t part = 0;
         bool m = false;
-        const bool ok = done(save, uper_rules::put_count(cur_, n, size.lb, size.ub, size.ext, part, m));
+        const bool ok = done(save, uper_rules::inl::put_count(cur_, n, size.lb, size.ub, size.ext, part, m));
         more = ok && m;
         return ok ? part : 0;
     }
@@ -200,37 +201,37 @@ public:
     LIBASN1_MEMBER std::uint32_t put_count(std::uint32_t n, Size size) noexcept {
         const auto save = start();
         std::uint32_t part = 0;
-        return done(save, uper_rules::put_count_whole(cur_, n, size.lb, size.ub, size.ext, part)) ? part : 0;
+        return done(save, uper_rules::inl::put_count_whole(cur_, n, size.lb, size.ub, size.ext, part)) ? part : 0;
     }
     // CHOICE index (root 0..nroot-1) of a type that is not extensible.
     LIBASN1_MEMBER void put_choice_index(std::uint32_t index, std::uint32_t nroot) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_index(cur_, index, nroot, false, 0));
+        done(save, uper_rules::inl::put_index(cur_, index, nroot, false, 0));
     }
     // CHOICE index, extension alternatives from nroot on when `ext`, `nknown` of them known
     // (as put_enumerated).
     LIBASN1_MEMBER void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext,
                                          std::uint32_t nknown) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_index(cur_, index, nroot, ext, nknown));
+        done(save, uper_rules::inl::put_index(cur_, index, nroot, ext, nknown));
     }
     // Open type holding the complete encoding written by `inner` (another writer).
     LIBASN1_MEMBER void put_open_type(const Writer &inner) noexcept {
         if (&inner == this) return refuse(Refusal::argument);
         const ASN1_Stream in = inner.s_;
         const auto save = start();
-        done(save, uper_rules::put_open_type(cur_, in));
+        done(save, uper_rules::inl::put_open_type(cur_, in));
     }
     // Open type holding `octets` (a complete encoding).
     LIBASN1_MEMBER void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_open_octets(cur_, octets.data(), detail::count32(octets.size())));
+        done(save, uper_rules::inl::put_open_octets(cur_, octets.data(), detail::count32(octets.size())));
     }
     // Ends a complete encoding; returns its octets (an empty one becomes 00).
     LIBASN1_MEMBER std::uint32_t complete() noexcept {
         const auto save = start();
         std::uint32_t octets = 0;
-        return done(save, uper_rules::complete_encoding(cur_, octets)) ? octets : 0;
+        return done(save, uper_rules::inl::complete_encoding(cur_, octets)) ? octets : 0;
     }
 
 private:
@@ -280,7 +281,7 @@ private:
     template <class A>
     LIBASN1_MEMBER void put_chars(std::string_view s, Size size) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_chars<A>(cur_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
+        done(save, uper_rules::inl::put_chars<A>(cur_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
     }
 
     kernel::UperOut cur_;
@@ -341,14 +342,14 @@ public:
     LIBASN1_MEMBER std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
         start();
         std::uint32_t fields = 0;
-        keep(uper_rules::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, fields));
+        keep(uper_rules::inl::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, fields));
         return fields;
     }
     // Reads an extension length field (when ext's marker is set).
     LIBASN1_MEMBER std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
         start();
         std::uint32_t len = 0;
-        keep(uper_rules::get_ext_length(cur_, ext, len));
+        keep(uper_rules::inl::get_ext_length(cur_, ext, len));
         return len;
     }
     // Skips ext.length bits of extension additions; returns the bits skipped. A skip past
@@ -356,7 +357,7 @@ public:
     LIBASN1_MEMBER std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept {
         const auto save = start();
         std::uint32_t skipped = 0;
-        return done(save, uper_rules::skip_extension(cur_, ext, skipped)) ? skipped : 0;
+        return done(save, uper_rules::inl::skip_extension(cur_, ext, skipped)) ? skipped : 0;
     }
     // Reads an octet string with the size constraint min..max into `out`; returns the
     // octets read. `out` must hold `max` octets, else the read is refused (argument). A
@@ -369,14 +370,14 @@ public:
         }
         start();
         std::uint32_t got = 0;
-        keep(uper_rules::get_octet_stream(cur_, out.data(), min, max, got));
+        keep(uper_rules::inl::get_octet_stream(cur_, out.data(), min, max, got));
         return got;
     }
     // Reads a bit string of `max` bits into `bs`; returns `max`.
     LIBASN1_MEMBER std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
         start();
         std::uint32_t result = 0;
-        keep(uper_rules::get_bitstream(cur_, bs, max, result));
+        keep(uper_rules::inl::get_bitstream(cur_, bs, max, result));
         return result;
     }
 
@@ -397,27 +398,27 @@ public:
     [[nodiscard]] LIBASN1_MEMBER std::int64_t get_semi_int(std::int64_t lb) noexcept {
         const auto save = start();
         std::int64_t v = 0;
-        return done(save, uper_rules::get_semi_int(cur_, lb, v)) ? v : 0;
+        return done(save, uper_rules::inl::get_semi_int(cur_, lb, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
         const auto save = start();
         std::uint64_t v = 0;
-        return done(save, uper_rules::get_semi_uint(cur_, lb, v)) ? v : 0;
+        return done(save, uper_rules::inl::get_semi_uint(cur_, lb, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::int64_t get_unconstrained_int() noexcept {
         const auto save = start();
         std::int64_t v = 0;
-        return done(save, uper_rules::get_unconstrained_int(cur_, v)) ? v : 0;
+        return done(save, uper_rules::inl::get_unconstrained_int(cur_, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
         const auto save = start();
         std::int64_t v = 0;
-        return done(save, uper_rules::get_int_ext(cur_, lb, ub, v)) ? v : 0;
+        return done(save, uper_rules::inl::get_int_ext(cur_, lb, ub, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint64_t get_small_number() noexcept {
         const auto save = start();
         std::uint64_t v = 0;
-        return done(save, uper_rules::get_small_number(cur_, v)) ? v : 0;
+        return done(save, uper_rules::inl::get_small_number(cur_, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER bool get_boolean() noexcept {
         const auto save = start();
@@ -435,7 +436,7 @@ public:
         const auto save = start();
         std::uint32_t v = 0;
         bool u = false;
-        const bool ok = done(save, uper_rules::get_index(cur_, nroot, ext, nknown, v, u));
+        const bool ok = done(save, uper_rules::inl::get_index(cur_, nroot, ext, nknown, v, u));
         if (unknown != nullptr) *unknown = ok && u;
         return ok ? v : 0;
     }
@@ -444,7 +445,7 @@ public:
         const auto save = start();
         std::uint32_t units = 0;
         bool m = false;
-        const bool ok = done(save, uper_rules::get_length_part(cur_, units, m));
+        const bool ok = done(save, uper_rules::inl::get_length_part(cur_, units, m));
         more = ok && m;
         return ok ? units : 0;
     }
@@ -454,12 +455,12 @@ public:
         const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_bit_string(cur_, out.data(), room, size.lb, size.ub, size.ext, n)) ? n : 0;
+        return done(save, uper_rules::inl::get_bit_string(cur_, out.data(), room, size.lb, size.ub, size.ext, n)) ? n : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_octet_string(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+        return done(save, uper_rules::inl::get_octet_string(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
                                                        size.ext, n))
                    ? n
                    : 0;
@@ -477,7 +478,7 @@ public:
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_utf8_string(cur_, out.data(), detail::count32(out.size()), n)) ? n : 0;
+        return done(save, uper_rules::inl::get_utf8_string(cur_, out.data(), detail::count32(out.size()), n)) ? n : 0;
     }
     // SEQUENCE / SET preamble; returns the extension bit. A span shorter than the presence
     // bits is refused (argument).
@@ -488,7 +489,7 @@ public:
         }
         const auto save = start();
         bool extended = false;
-        return done(save, uper_rules::get_preamble(cur_, ext, presence.data(), noptional, extended)) && extended;
+        return done(save, uper_rules::inl::get_preamble(cur_, ext, presence.data(), noptional, extended)) && extended;
     }
     // Extension-addition bitmap into `present` (room for 8 x present.size() bits); returns
     // the count of additions the sender knows.
@@ -497,14 +498,14 @@ public:
         const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_extension_bitmap(cur_, present.data(), room, n)) ? n : 0;
+        return done(save, uper_rules::inl::get_extension_bitmap(cur_, present.data(), room, n)) ? n : 0;
     }
     // SEQUENCE OF / SET OF count; `more` is true after a fragment header.
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_count(Size size, bool &more) noexcept {
         const auto save = start();
         std::uint32_t n = 0;
         bool m = false;
-        const bool ok = done(save, uper_rules::get_count(cur_, size.lb, size.ub, size.ext, n, m));
+        const bool ok = done(save, uper_rules::inl::get_count(cur_, size.lb, size.ub, size.ext, n, m));
         more = ok && m;
         return ok ? n : 0;
     }
@@ -514,7 +515,7 @@ public:
         const auto save = start();
         std::uint32_t n = 0;
         bool more = false;
-        kernel::Why w = uper_rules::get_count(cur_, size.lb, size.ub, size.ext, n, more);
+        kernel::Why w = uper_rules::inl::get_count(cur_, size.lb, size.ub, size.ext, n, more);
         if (w == kernel::Why::none && more) w = kernel::Why::argument;
         return done(save, w) ? n : 0;
     }
@@ -527,7 +528,7 @@ public:
         const auto save = start();
         std::uint32_t v = 0;
         bool u = false;
-        const bool ok = done(save, uper_rules::get_index(cur_, nroot, ext, nknown, v, u));
+        const bool ok = done(save, uper_rules::inl::get_index(cur_, nroot, ext, nknown, v, u));
         if (unknown != nullptr) *unknown = ok && u;
         return ok ? v : 0;
     }
@@ -536,7 +537,7 @@ public:
     // Refused as malformed.
     LIBASN1_MEMBER bool get_end() noexcept {
         const auto save = start();
-        return done(save, uper_rules::get_end(cur_));
+        return done(save, uper_rules::inl::get_end(cur_));
     }
     // A reader over exactly the next open type's octets, in place; this reader moves past
     // them. When refused, the returned reader starts refused with the same reason.
@@ -550,7 +551,7 @@ public:
         const auto save = start();
         std::uint32_t len = 0, start_bit = 0;
         const std::uint8_t *at = nullptr;
-        const kernel::Why w = uper_rules::get_open_type(cur_, len, at, start_bit);
+        const kernel::Why w = uper_rules::inl::get_open_type(cur_, len, at, start_bit);
         const kernel::UperTracer *const trace = cur_.tracer();
         const bool lenient = cur_.lenient();
         Reader inner;
@@ -606,7 +607,7 @@ private:
     LIBASN1_MEMBER std::uint32_t get_chars(std::span<char> out, Size size) noexcept {
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_chars<A>(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+        return done(save, uper_rules::inl::get_chars<A>(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
                                                    size.ext, n))
                    ? n
                    : 0;
