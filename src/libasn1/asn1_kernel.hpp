@@ -333,7 +333,7 @@ public:
         s.max = static_cast<std::uint16_t>(max_);
         return s;
     }
-    [[nodiscard]] const UperTracer *tracer() const noexcept { return trace_; }
+    [[nodiscard]] const UperTracer *tracer() const noexcept { return trace_ ? &uper_tracer : nullptr; }
 
     // True when `nbits` (below 2^63) more bits can be written.
     [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return pos_ + nbits < end_; }
@@ -365,8 +365,8 @@ public:
     // Writes the low `n` (0..64) bits of `v`; fits(n) holds.
     LIBASN1_INLINE void put(std::uint64_t v, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
-        if (trace_ != nullptr) [[unlikely]]  // a field of 0 bits has its trace line too
-            trace_->put_bits(v, pos_ & 7u, n);
+        if (trace_) [[unlikely]]  // a field of 0 bits has its trace line too
+            uper_tracer.put_bits(v, pos_ & 7u, n);
         if (n == 0) return;
         const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
         const std::uint64_t top = v << (64 - n);           // the field at the top, higher bits of v dropped
@@ -387,7 +387,7 @@ public:
     // ORs `n` octets from `src` in at the cursor (any bit offset); fits(8n) holds.
     void put_octets(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_ != nullptr) [[unlikely]] {  // a trace line per octet
+        if (trace_) [[unlikely]] {  // a trace line per octet
             for (std::uint32_t i = 0; i < n; ++i) put(src[i], 8);
             return;
         }
@@ -401,8 +401,8 @@ public:
     // With tracing on, the run goes through the traced C transfer.
     void put_run(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_ != nullptr) [[unlikely]]
-            trace_->put_bytes(pos_ & 7u);
+        if (trace_) [[unlikely]]
+            uper_tracer.put_bytes(pos_ & 7u);
         if (n == 0) return;
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         std::uint8_t *p = buf_ + o;
@@ -432,7 +432,7 @@ private:
           max_(s.max),
           tail_(static_cast<std::uint8_t>(pl.nb & 7u)),
           outside_(pl.outside),
-          trace_(trace) {}
+          trace_(trace != nullptr) {}
 
     // Word i of the bound buffer.
     [[nodiscard]] LIBASN1_INLINE std::uint8_t *word(std::uint32_t i) const noexcept {
@@ -506,7 +506,7 @@ private:
     std::uint16_t max_ = 0;    // the stream's bound
     std::uint8_t tail_ = 0;    // octets of the partial last word, 0..7
     bool outside_ = false;
-    const UperTracer *trace_ = nullptr;
+    bool trace_ = false;  // the tracer is uper_tracer (a flag keeps the cursor at 32 octets)
 };
 
 // The reading cursor of a UPER stream. Never writes; reads no octet outside the bound
@@ -520,7 +520,7 @@ public:
     // As UperOut::plain.
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
     explicit UperIn(const ASN1_Stream &s, const UperTracer *trace = uper_tracer_on(), bool lenient = lenient_on()) noexcept
-        : buf_(s.buf), lenient_(lenient), trace_(trace) {
+        : buf_(s.buf), lenient_(lenient), trace_(trace != nullptr) {
         const detail::UperPlace pl = detail::uper_place(s);
         pos_ = pl.pos;
         end_ = pl.end;
@@ -546,7 +546,7 @@ public:
         s.max = static_cast<std::uint16_t>(max_);
         return s;
     }
-    [[nodiscard]] const UperTracer *tracer() const noexcept { return trace_; }
+    [[nodiscard]] const UperTracer *tracer() const noexcept { return trace_ ? &uper_tracer : nullptr; }
 
     [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return pos_ + nbits < end_; }
     [[nodiscard]] std::uint32_t room() const noexcept { return end_ > pos_ ? end_ - pos_ - 1u : 0u; }
@@ -563,10 +563,12 @@ public:
     // Reads `n` (0..64) bits; fits(n) holds.
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get(std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
-        if (trace_ != nullptr) [[unlikely]]  // a field of 0 bits has its trace line too
-            return traced_get(n);
-        if (n == 0) return 0;
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
+        if (n == 0) {
+            if (trace_) [[unlikely]]  // a field of 0 bits has its trace line too
+                uper_tracer.get_bits(0, sbit, 0);
+            return 0;
+        }
         const std::uint8_t *const b = opaque(buf_);
         std::uint64_t w;
         if (roomy()) [[likely]] {  // the ninth octet too is inside when the field reaches it
@@ -584,6 +586,8 @@ public:
             w = load_window(b, nb_) << (8 * o + sbit);  // the whole bound buffer
         }
         pos_ += n;
+        if (trace_) [[unlikely]]
+            uper_tracer.get_bits(w >> (64 - n), sbit, n);
         return w >> (64 - n);
     }
     // fits(n), then get(n) into `v`; false (nothing read) when it does not fit.
@@ -595,7 +599,7 @@ public:
     // Reads `n` octets into `dst` from the cursor (any bit offset); fits(8n) holds.
     void get_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_ != nullptr) [[unlikely]] {  // a trace line per octet
+        if (trace_) [[unlikely]] {  // a trace line per octet
             for (std::uint32_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(get(8));
             return;
         }
@@ -603,39 +607,24 @@ public:
     }
 
 private:
-    void copy_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
+    LIBASN1_INLINE void copy_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         if (n == 0) return;
         const std::uint8_t *p = buf_ + (pos_ >> 3);
         const std::uint32_t sbit = pos_ & 7u;
-        const std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst), a = reinterpret_cast<std::uintptr_t>(p);
         if (sbit == 0)
-            std::memmove(dst, p, n);  // (a destination inside the stream's buffer: as memmove)
-        else if (d < a + n + 1 && a < d + n) [[unlikely]]
-            shift_overlapping(dst, p, n, sbit);
+            std::memcpy(dst, p, n);
         else
             shift_octets(dst, p, n, sbit);  // the octet after the run holds run bits: inside the bound
         pos_ += 8 * n;
-    }
-    // shift_octets where `dst` overlaps a[0..n]: octet by octet, in the order that reads
-    // every source octet before it is stored over.
-    [[gnu::cold, gnu::noinline]] static void shift_overlapping(std::uint8_t *dst, const std::uint8_t *a,
-                                                               std::uint32_t n, std::uint32_t sbit) noexcept {
-        if (reinterpret_cast<std::uintptr_t>(dst) <= reinterpret_cast<std::uintptr_t>(a)) {
-            for (std::uint32_t i = 0; i < n; ++i)
-                dst[i] = static_cast<std::uint8_t>((a[i] << sbit) | (a[i + 1] >> (8 - sbit)));
-        } else {
-            for (std::uint32_t i = n; i-- > 0;)
-                dst[i] = static_cast<std::uint8_t>((a[i] << sbit) | (a[i + 1] >> (8 - sbit)));
-        }
     }
 
 public:
     // Reads `n` octets as the octet-run transfer does (uper_get_bytes_stream): as
     // get_octets, and with tracing on through the traced C transfer. fits(8n) holds.
-    void get_run(std::uint8_t *dst, std::uint32_t n) noexcept {
+    LIBASN1_INLINE void get_run(std::uint8_t *dst, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_ != nullptr) [[unlikely]]
-            trace_->get_bytes(pos_ & 7u);
+        if (trace_) [[unlikely]]
+            uper_tracer.get_bytes(pos_ & 7u);
         copy_octets(dst, n);
     }
     // Moves `n` bits on without reading them; fits(n) holds.
@@ -670,20 +659,12 @@ public:
         t.buf_ = copy;
         return t;
     }
-    // Takes the position of `t`, a rebased copy of this cursor.
-    LIBASN1_INLINE void follow(const UperIn &t) noexcept { pos_ = t.pos_; }
+    // The cursor's bit position from the buffer, and a position to go to (one this cursor,
+    // or a rebased copy of it, reached).
+    [[nodiscard]] std::uint32_t position() const noexcept { return pos_; }
+    LIBASN1_INLINE void set_position(std::uint32_t pos) noexcept { pos_ = pos; }
 
 private:
-    // A traced field: read untraced, then shown to the tracer.
-    [[gnu::cold, gnu::noinline]] std::uint64_t traced_get(std::uint32_t n) noexcept {
-        const UperTracer *const t = trace_;
-        const std::uint32_t sbit = pos_ & 7u;
-        trace_ = nullptr;
-        const std::uint64_t v = get(n);
-        trace_ = t;
-        t->get_bits(v, sbit, n);
-        return v;
-    }
 
     const std::uint8_t *buf_ = nullptr;
     std::uint32_t pos_ = 0;    // bit position of the cursor from buf_
@@ -693,7 +674,7 @@ private:
     std::uint16_t max_ = 0;
     bool lenient_ = false;
     bool outside_ = false;
-    const UperTracer *trace_ = nullptr;
+    bool trace_ = false;  // the tracer is uper_tracer (a flag keeps the cursor at 32 octets)
 };
 
 // ---- OER -------------------------------------------------------------------------------
@@ -876,15 +857,27 @@ LIBASN1_INLINE Why get_bits_reverse(UperIn &c, std::uint32_t n, std::uint64_t &v
     if (w == Why::none) v = n == 0 || n > 64 ? 0 : reverse_bits(r, n);
     return w;
 }
+// The octet run of get_bytes into a destination that overlaps the bound buffer: read into
+// a copy first, then moved, so that the octets stored are those the run held.
+[[gnu::cold, gnu::noinline]] inline UperIn get_bytes_overlapping(UperIn c, std::uint8_t *dst, std::uint32_t n) noexcept {
+    std::uint8_t copy[8192];
+    c.get_run(copy, n);  // n octets lie in the bound buffer, at most 8192
+    std::memmove(dst, copy, n);
+    return c;
+}
 // An octet run into `dst` (UperIn::get_run), `got` = n. It needs room for one octet even
 // when empty; a null `dst` is ignored (`got` 0).
-inline Why get_bytes(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
+LIBASN1_INLINE Why get_bytes(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
     if (dst == nullptr) {
         got = 0;
         return Why::none;
     }
     if (!c.fits(8 * static_cast<std::uint64_t>(n != 0 ? n : 1))) return Why::room;
-    c.get_run(dst, n);
+    if (c.overlaps(dst, n)) [[unlikely]] {  // a destination inside the stream's buffer: as memmove
+        c = get_bytes_overlapping(c, dst, n);
+    } else {
+        c.get_run(dst, n);
+    }
     got = n;
     return Why::none;
 }

@@ -4,6 +4,8 @@
 #define LIBASN1_ASN1_UPER_HPP
 
 #include "asn1.hpp"
+#include <type_traits>
+
 #include "uper_rules.hpp"
 #include "uper_rules_inline.hpp"
 
@@ -453,11 +455,20 @@ public:
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
         const std::uint64_t bits = 8 * static_cast<std::uint64_t>(out.size());
         const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
+        if (overlapping(out.data(), out.size())) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                return uper_get_bit_string(t, out.data(), room, size.lb, size.ub, size.ext ? 1u : 0u, w);
+            });
         const auto save = start();
         std::uint32_t n = 0;
         return done(save, uper_rules::inl::get_bit_string(cur_, out.data(), room, size.lb, size.ub, size.ext, n)) ? n : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
+        if (overlapping(out.data(), out.size())) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                return uper_get_octet_string(t, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                             size.ext ? 1u : 0u, w);
+            });
         const auto save = start();
         std::uint32_t n = 0;
         return done(save, uper_rules::inl::get_octet_string(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
@@ -476,6 +487,10 @@ public:
         return get_chars<uper_rules::Numeric>(out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
+        if (overlapping(out.data(), out.size())) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                return uper_get_utf8_string(t, out.data(), detail::count32(out.size()), w);
+            });
         const auto save = start();
         std::uint32_t n = 0;
         return done(save, uper_rules::inl::get_utf8_string(cur_, out.data(), detail::count32(out.size()), n)) ? n : 0;
@@ -487,6 +502,10 @@ public:
             refuse(Refusal::argument);
             return false;
         }
+        if (overlapping(presence.data(), (static_cast<std::size_t>(noptional) + 7) / 8)) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                       return uper_get_preamble(t, ext ? 1u : 0u, presence.data(), noptional, w);
+                   }) != 0;
         const auto save = start();
         bool extended = false;
         return done(save, uper_rules::inl::get_preamble(cur_, ext, presence.data(), noptional, extended)) && extended;
@@ -496,6 +515,10 @@ public:
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
         const std::uint64_t bits = 8 * static_cast<std::uint64_t>(present.size());
         const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
+        if (overlapping(present.data(), present.size())) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                return uper_get_extension_bitmap(t, present.data(), room, w);
+            });
         const auto save = start();
         std::uint32_t n = 0;
         return done(save, uper_rules::inl::get_extension_bitmap(cur_, present.data(), room, n)) ? n : 0;
@@ -567,6 +590,27 @@ public:
 
 private:
     Reader() noexcept = default;
+
+    // True when the `n` octets at `p` overlap the bound buffer. A destination there is read
+    // into through the C function of the same meaning (which reads from a copy of the
+    // buffer, as memmove would), on a copy of the record: the cursor's own path keeps no
+    // such case, so it stays in registers.
+    [[nodiscard]] LIBASN1_MEMBER bool overlapping(const void *p, std::size_t n) const noexcept {
+        const auto d = reinterpret_cast<std::uintptr_t>(p), b = reinterpret_cast<std::uintptr_t>(s_.buf);
+        return s_.buf != nullptr && n != 0 && d < b + kernel::bound_octets(s_.max) && b < d + n;
+    }
+    template <class Call>
+    [[gnu::noinline, gnu::cold]] std::uint32_t through_c(Call &&call) noexcept {
+        start();
+        ASN1_Stream t = s_;
+        ASN1_Refusal why = ASN1_ACCEPTED;
+        const std::uint32_t r = call(&t, &why);
+        t.error = s_.error;
+        s_ = t;
+        if (why != ASN1_ACCEPTED) refuse(static_cast<Refusal>(why));
+        cur_ = take(s_, cur_.tracer(), cur_.lenient());
+        return r;
+    }
     LIBASN1_MEMBER Reader(std::span<const std::uint8_t> in, bool lenient) noexcept {
         // The C API takes a non-const buffer for both directions; readers only read it.
         if (!in.empty())
@@ -605,6 +649,16 @@ private:
     }
     template <class A>
     LIBASN1_MEMBER std::uint32_t get_chars(std::span<char> out, Size size) noexcept {
+        if (overlapping(out.data(), out.size())) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                const std::uint32_t room = detail::count32(out.size()), e = size.ext ? 1u : 0u;
+                if constexpr (std::is_same_v<A, uper_rules::Ia5>)
+                    return uper_get_ia5_string(t, out.data(), room, size.lb, size.ub, e, w);
+                else if constexpr (std::is_same_v<A, uper_rules::Visible>)
+                    return uper_get_visible_string(t, out.data(), room, size.lb, size.ub, e, w);
+                else
+                    return uper_get_numeric_string(t, out.data(), room, size.lb, size.ub, e, w);
+            });
         const auto save = start();
         std::uint32_t n = 0;
         return done(save, uper_rules::inl::get_chars<A>(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,

@@ -82,7 +82,7 @@ LIBASN1_INLINE Why put_run(UperOut &c, const std::uint8_t *src, std::uint32_t n)
     return on_copy(c, [src, n](UperOut &t) { return kernel::put_bytes(t, src, n); });
 }
 LIBASN1_INLINE Why get_run(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
-    return on_copy(c, [dst, n, &got](UperIn &t) { return kernel::get_bytes(t, dst, n, got); });
+    return kernel::get_bytes(c, dst, n, got);
 }
 
 // ---- whole-number widths -------------------------------------------------------------------

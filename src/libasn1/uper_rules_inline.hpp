@@ -53,21 +53,22 @@ LIBASN1_INLINE Why in_run(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::ui
 // A reader storing into a destination that overlaps the stream's bound buffer reads from
 // a copy of that buffer (a stream holds at most 8192 octets), so that what it stores is
 // what the octets said before the first store, as memmove would give.
+// (The reason and the position come back packed in one number: nothing of the caller's
+// cursor goes through memory, so a C++ member's cursor stays in registers.)
 template <class Body>
-[[gnu::noinline, gnu::cold]] std::pair<Why, UperIn> on_snapshot(UperIn c, Body &body) noexcept {
+[[gnu::noinline, gnu::cold]] std::uint64_t on_snapshot(UperIn c, Body &body) noexcept {
     std::uint8_t copy[8192];
     std::memcpy(copy, c.base(), c.bound_size());
     UperIn t = c.rebased(copy);
     const Why w = body(t);
-    c.follow(t);
-    return {w, c};
+    return static_cast<std::uint64_t>(t.position()) << 8 | static_cast<std::uint64_t>(w);
 }
 
 template <class Body>
 LIBASN1_RULE Why snapshot_into(UperIn &c, Body &&body) noexcept {
-    const auto r = on_snapshot(c, body);
-    c = r.second;
-    return r.first;
+    const std::uint64_t r = on_snapshot(c, body);
+    c.set_position(static_cast<std::uint32_t>(r >> 8));
+    return static_cast<Why>(r & 0xffu);
 }
 
 // Writes the header of the next part (the caller has checked that it fits) and gives the
@@ -629,7 +630,7 @@ LIBASN1_RULE Why put_bit_string(UperOut &c, const std::uint8_t *bits, std::uint3
 // Reads one into `bits` (room for `room` bits); gives its size in bits.
 LIBASN1_RULE Why get_bit_string(UperIn &c, std::uint8_t *bits, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
                                   bool ext, std::uint32_t &nbits) noexcept {
-    if (c.overlaps(bits, (static_cast<std::size_t>(room) + 7) / 8)) [[unlikely]]
+    if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(bits, (static_cast<std::size_t>(room) + 7) / 8)) [[unlikely]]
         return snapshot_into(c, [&](UperIn &t) { return get_sized(t, bits != nullptr ? room : 0u, lb, ub, ext, BitTake{bits}, nbits); });
     return get_sized(c, bits != nullptr ? room : 0u, lb, ub, ext, BitTake{bits}, nbits);
 }
@@ -642,7 +643,7 @@ LIBASN1_RULE Why put_octet_string(UperOut &c, const std::uint8_t *octets, std::u
 
 LIBASN1_RULE Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t room, std::uint32_t lb,
                                     std::uint32_t ub, bool ext, std::uint32_t &len) noexcept {
-    if (c.overlaps(octets, room)) [[unlikely]]
+    if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(octets, room)) [[unlikely]]
         return snapshot_into(c, [&](UperIn &t) {
         return get_sized(t, octets != nullptr ? room : 0u, lb, ub, ext, OctetTake{octets}, len);
     });
@@ -664,7 +665,7 @@ template <class A>
 LIBASN1_RULE Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
                              std::uint32_t &len) noexcept {
     char *const dst = chars;  // the characters are stored through it
-    if (c.overlaps(dst, room)) [[unlikely]]
+    if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(dst, room)) [[unlikely]]
         return snapshot_into(c, [&](UperIn &t) { return get_sized(t, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{dst}, len); });
     return get_sized(c, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{dst}, len);
 }
@@ -704,7 +705,7 @@ LIBASN1_RULE Why get_preamble_to(UperIn &c, bool ext, std::uint8_t *presence, st
 LIBASN1_RULE Why get_preamble(UperIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
                                 bool &extended) noexcept {
     if (presence == nullptr && noptional != 0) return Why::argument;
-    if (c.overlaps(presence, (static_cast<std::size_t>(noptional) + 7) / 8)) [[unlikely]]
+    if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(presence, (static_cast<std::size_t>(noptional) + 7) / 8)) [[unlikely]]
         return snapshot_into(c, [&](UperIn &t) { return get_preamble_to(t, ext, presence, noptional, extended); });
     return get_preamble_to(c, ext, presence, noptional, extended);
 }
@@ -750,7 +751,7 @@ LIBASN1_RULE Why get_extension_bitmap_to(UperIn &c, std::uint8_t *present, std::
 LIBASN1_RULE Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room,
                                         std::uint32_t &n) noexcept {
     if (present == nullptr) room = 0;
-    if (c.overlaps(present, (static_cast<std::size_t>(room) + 7) / 8)) [[unlikely]]
+    if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(present, (static_cast<std::size_t>(room) + 7) / 8)) [[unlikely]]
         return snapshot_into(c, [&](UperIn &t) { return get_extension_bitmap_to(t, present, room, n); });
     return get_extension_bitmap_to(c, present, room, n);
 }
