@@ -90,8 +90,7 @@ static void u_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits
                              uint32_t ext) {
     (void)uper_put_bit_string(s, bits, nbits, lb, ub, ext);
 }
-static uint32_t u_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub,
-                                 uint32_t ext) {
+static uint32_t u_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
     return uper_get_bit_string(s, bits, room, lb, ub, ext, NULL);
 }
 static uint32_t u_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room) {

@@ -134,9 +134,9 @@ enum Code : uint8_t {
     kBitmap,
     kCount,
     kOpenType,
-    kEnd,        // uper_get_end / get_end
-    kPutOpen,    // an open type written from a stream that may hold no complete encoding
-    kOverlap,    // a string read into the stream's own buffer
+    kEnd,      // uper_get_end / get_end
+    kPutOpen,  // an open type written from a stream that may hold no complete encoding
+    kOverlap,  // a string read into the stream's own buffer
     kCodes
 };
 
@@ -214,7 +214,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             int64_t lb, ub;
             int_bounds(q, lb, ub);
             const auto v = static_cast<int64_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int(t, lb, ub, nullptr)); },
+                0, none,
+                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int(t, lb, ub, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_int(lb, ub)); }));
             if (!st.accepted(before)) return;
             CHECK(v >= lb && v <= ub, "value outside lb..ub");
@@ -237,7 +238,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         case kSemiInt: {
             const auto lb = static_cast<int64_t>(q.u(1, 8));
             const auto v = static_cast<int64_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_semi_int(t, lb, nullptr)); },
+                0, none,
+                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_semi_int(t, lb, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_semi_int(lb)); }));
             if (!st.accepted(before)) return;
             CHECK(v >= lb, "value below lb");
@@ -257,7 +259,9 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         case kUnconstrained: {
             const auto v = static_cast<int64_t>(st.run(
                 0, none,
-                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_unconstrained_int(t, nullptr)); },
+                [&](ASN1_Stream *t, uint8_t *) {
+                    return static_cast<uint64_t>(uper_get_unconstrained_int(t, nullptr));
+                },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_unconstrained_int()); }));
             if (!st.accepted(before)) return;
             uper_put_unconstrained_int(w, v);
@@ -267,7 +271,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             int64_t lb, ub;
             int_bounds(q, lb, ub);
             const auto v = static_cast<int64_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int_ext(t, lb, ub, nullptr)); },
+                0, none,
+                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int_ext(t, lb, ub, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_int_ext(lb, ub)); }));
             if (!st.accepted(before)) return;
             uper_put_int_ext(w, v, lb, ub);
@@ -300,13 +305,14 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const auto v = static_cast<uint32_t>(st.run(
                 0, none,
                 [&](ASN1_Stream *t, uint8_t *) {
-                    return static_cast<uint64_t>(is_enum ? uper_get_enumerated(t, nroot, ext, nknown, &unknown, nullptr)
-                                                         : uper_get_choice_index(t, nroot, ext, nknown, &unknown, nullptr));
+                    return static_cast<uint64_t>(is_enum
+                                                     ? uper_get_enumerated(t, nroot, ext, nknown, &unknown, nullptr)
+                                                     : uper_get_choice_index(t, nroot, ext, nknown, &unknown, nullptr));
                 },
                 [&](asn1::uper::Reader &r, uint8_t *) {
                     bool u = false;
-                    const uint32_t i = is_enum ? r.get_enumerated(nroot, ext, nknown, &u)
-                                               : r.get_choice_index(nroot, ext, nknown, &u);
+                    const uint32_t i =
+                        is_enum ? r.get_enumerated(nroot, ext, nknown, &u) : r.get_choice_index(nroot, ext, nknown, &u);
                     CHECK(u == (unknown == 1), "C and C++ differ on unknown");
                     return static_cast<uint64_t>(i);
                 }));
@@ -362,12 +368,12 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 inner.error = 0;
             }
             if (spoil == 4) inner.buf = nullptr;
-            const bool holds = inner.error == 0 &&
-                               (inner.consumed == 0 ||
-                                (inner.buf != nullptr && inner.consumed < inner.max &&
-                                 8 * (reinterpret_cast<uintptr_t>(inner.ptr) - reinterpret_cast<uintptr_t>(inner.buf)) +
-                                         inner.bit ==
-                                     inner.consumed));
+            const bool holds =
+                inner.error == 0 &&
+                (inner.consumed == 0 ||
+                 (inner.buf != nullptr && inner.consumed < inner.max &&
+                  8 * (reinterpret_cast<uintptr_t>(inner.ptr) - reinterpret_cast<uintptr_t>(inner.buf)) + inner.bit ==
+                      inner.consumed));
             Rewrite out;
             const ASN1_Refusal why = uper_put_open_type(out, &inner);
             CHECK(holds ? why == ASN1_ACCEPTED : why == ASN1_ARGUMENT && out->consumed == 0,
@@ -455,7 +461,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     // The C++ member takes its room from the span: whole octets.
                     if (room % 8 != 0)
-                        return static_cast<uint64_t>(uper_get_bit_string(r.native(), d, room, z.lb, z.ub, z.ext, nullptr));
+                        return static_cast<uint64_t>(
+                            uper_get_bit_string(r.native(), d, room, z.lb, z.ub, z.ext, nullptr));
                     return static_cast<uint64_t>(r.get_bit_string({d, octets}, zz));
                 }));
             if (!st.accepted(before)) return;
@@ -526,7 +533,9 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             Block dst(octets);
             const uint64_t extended = st.run(
                 octets, dst,
-                [&](ASN1_Stream *t, uint8_t *d) { return static_cast<uint64_t>(uper_get_preamble(t, ext, d, nopt, nullptr)); },
+                [&](ASN1_Stream *t, uint8_t *d) {
+                    return static_cast<uint64_t>(uper_get_preamble(t, ext, d, nopt, nullptr));
+                },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     return static_cast<uint64_t>(r.get_preamble(ext, {d, octets}, nopt));
                 });
@@ -603,7 +612,10 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             ASN1_Stream view;
             std::memset(&view, 0x5c, sizeof view);
             const auto len = static_cast<uint32_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_open_type(t, &view, nullptr, nullptr)); },
+                0, none,
+                [&](ASN1_Stream *t, uint8_t *) {
+                    return static_cast<uint64_t>(uper_get_open_type(t, &view, nullptr, nullptr));
+                },
                 [&](asn1::uper::Reader &r, uint8_t *) {
                     asn1::uper::Reader in = r.get_open_type();
                     CHECK(in.ok() == (s.error == 0), "C++ view and C result disagree");

@@ -314,7 +314,10 @@ struct UperWriter {
                 // A count that would need fragments is refused with nothing written.
                 std::uint32_t more = 0;
                 r.ret = unless_refused(
-                    s, [&] { return uper_put_count(&s, static_cast<std::uint32_t>(o.a), o.z.lb, o.z.ub, ext, &more, nullptr); },
+                    s,
+                    [&] {
+                        return uper_put_count(&s, static_cast<std::uint32_t>(o.a), o.z.lb, o.z.ub, ext, &more, nullptr);
+                    },
                     [&] { return more != 0; });
                 return true;
             }
@@ -525,13 +528,16 @@ struct UperReader {
                 r.ret = uper_get_octet_string(&s, r.room(o.n), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::ia5:
-                r.ret = uper_get_ia5_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
+                r.ret =
+                    uper_get_ia5_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::visible:
-                r.ret = uper_get_visible_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
+                r.ret = uper_get_visible_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
+                                                nullptr);
                 return true;
             case Code::numeric:
-                r.ret = uper_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
+                r.ret = uper_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
+                                                nullptr);
                 return true;
             case Code::utf8:
                 r.ret = uper_get_utf8_string(&s, r.room(o.n), o.n, nullptr);

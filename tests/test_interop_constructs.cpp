@@ -361,7 +361,8 @@ Enums get_enums(const Codec &c, ASN1_Stream *s, const Enums &like) {
     Enums e{like.root, {}};
     for (size_t i = 0; i < like.values.size(); ++i) {
         if (c.uper) {
-            const uint32_t index = uper_get_enumerated(s, static_cast<uint32_t>(like.root.size()), 0, 8, nullptr, nullptr);
+            const uint32_t index =
+                uper_get_enumerated(s, static_cast<uint32_t>(like.root.size()), 0, 8, nullptr, nullptr);
             e.values.push_back(index < like.root.size() ? like.root[index] : -999);
         } else {
             e.values.push_back(oer_get_enumerated(s));

@@ -30,44 +30,115 @@ ASN1_Stream reading(Bytes &b) {
 
 struct ReasonRow {
     const char *name;
-    Bytes in;                                              // what the readers read
-    std::function<ASN1_Refusal(ASN1_Stream *)> c;          // one C call: its reason
-    std::function<void(asn1::uper::Reader &)> cpp;         // the member of the same meaning
+    Bytes in;                                       // what the readers read
+    std::function<ASN1_Refusal(ASN1_Stream *)> c;   // one C call: its reason
+    std::function<void(asn1::uper::Reader &)> cpp;  // the member of the same meaning
     ASN1_Refusal want;
 };
 
 TEST(UperApi, EachReaderTellsWhyInBothLayers) {
     const std::vector<ReasonRow> rows = {
-        {"constrained number", {0x40},
-         [](ASN1_Stream *s) { ASN1_Refusal w; (void)uper_get_int(s, 0, 3, &w); return w; },
-         [](auto &r) { (void)r.get_int(0, 3); }, ASN1_ACCEPTED},
-        {"constrained number past the end", {},
-         [](ASN1_Stream *s) { ASN1_Refusal w; (void)uper_get_int(s, 0, 1000, &w); return w; },
-         [](auto &r) { (void)r.get_int(0, 1000); }, ASN1_OUT_OF_ROOM},
-        {"constrained offset above the range", {0xc0},
-         [](ASN1_Stream *s) { ASN1_Refusal w; (void)uper_get_int(s, 0, 2, &w); return w; },
-         [](auto &r) { (void)r.get_int(0, 2); }, ASN1_CONSTRAINT},
-        {"semi-constrained with a leading 00", {0x02, 0x00, 0x05},
-         [](ASN1_Stream *s) { ASN1_Refusal w; (void)uper_get_semi_uint(s, 0, &w); return w; },
-         [](auto &r) { (void)r.get_semi_uint(0); }, ASN1_MALFORMED},
-        {"boolean", {0x80},
-         [](ASN1_Stream *s) { ASN1_Refusal w; (void)uper_get_boolean(s, &w); return w; },
-         [](auto &r) { (void)r.get_boolean(); }, ASN1_ACCEPTED},
-        {"octet string longer than the room", {0x03, 1, 2, 3},
-         [](ASN1_Stream *s) { uint8_t d[2]; ASN1_Refusal w; (void)uper_get_octet_string(s, d, 2, 0, ASN1_UNBOUNDED, 0, &w); return w; },
-         [](auto &r) { uint8_t d[2]; (void)r.get_octet_string(d, asn1::unbounded); }, ASN1_CONSTRAINT},
-        {"length part, two-octet form of 5", {0x80, 0x05},
-         [](ASN1_Stream *s) { ASN1_Refusal w; (void)uper_get_length_part(s, nullptr, &w); return w; },
-         [](auto &r) { bool m; (void)r.get_length_part(m); }, ASN1_MALFORMED},
-        {"count", {0x02},
-         [](ASN1_Stream *s) { ASN1_Refusal w; (void)uper_get_count(s, 0, ASN1_UNBOUNDED, 0, nullptr, &w); return w; },
-         [](auto &r) { (void)r.get_count(asn1::unbounded); }, ASN1_ACCEPTED},
-        {"open type of length 0", {0x00},
-         [](ASN1_Stream *s) { ASN1_Refusal w; (void)uper_get_open_type(s, nullptr, nullptr, &w); return w; },
-         [](auto &r) { (void)r.get_open_type(); }, ASN1_MALFORMED},
-        {"size lb above ub", {0x00},
-         [](ASN1_Stream *s) { uint8_t d[4]; ASN1_Refusal w; (void)uper_get_octet_string(s, d, 4, 3, 2, 0, &w); return w; },
-         [](auto &r) { uint8_t d[4]; (void)r.get_octet_string(d, asn1::size(3, 2)); }, ASN1_ARGUMENT},
+        {"constrained number",
+         {0x40},
+         [](ASN1_Stream *s) {
+             ASN1_Refusal w;
+             (void)uper_get_int(s, 0, 3, &w);
+             return w;
+         },
+         [](auto &r) { (void)r.get_int(0, 3); },
+         ASN1_ACCEPTED},
+        {"constrained number past the end",
+         {},
+         [](ASN1_Stream *s) {
+             ASN1_Refusal w;
+             (void)uper_get_int(s, 0, 1000, &w);
+             return w;
+         },
+         [](auto &r) { (void)r.get_int(0, 1000); },
+         ASN1_OUT_OF_ROOM},
+        {"constrained offset above the range",
+         {0xc0},
+         [](ASN1_Stream *s) {
+             ASN1_Refusal w;
+             (void)uper_get_int(s, 0, 2, &w);
+             return w;
+         },
+         [](auto &r) { (void)r.get_int(0, 2); },
+         ASN1_CONSTRAINT},
+        {"semi-constrained with a leading 00",
+         {0x02, 0x00, 0x05},
+         [](ASN1_Stream *s) {
+             ASN1_Refusal w;
+             (void)uper_get_semi_uint(s, 0, &w);
+             return w;
+         },
+         [](auto &r) { (void)r.get_semi_uint(0); },
+         ASN1_MALFORMED},
+        {"boolean",
+         {0x80},
+         [](ASN1_Stream *s) {
+             ASN1_Refusal w;
+             (void)uper_get_boolean(s, &w);
+             return w;
+         },
+         [](auto &r) { (void)r.get_boolean(); },
+         ASN1_ACCEPTED},
+        {"octet string longer than the room",
+         {0x03, 1, 2, 3},
+         [](ASN1_Stream *s) {
+             uint8_t d[2];
+             ASN1_Refusal w;
+             (void)uper_get_octet_string(s, d, 2, 0, ASN1_UNBOUNDED, 0, &w);
+             return w;
+         },
+         [](auto &r) {
+             uint8_t d[2];
+             (void)r.get_octet_string(d, asn1::unbounded);
+         },
+         ASN1_CONSTRAINT},
+        {"length part, two-octet form of 5",
+         {0x80, 0x05},
+         [](ASN1_Stream *s) {
+             ASN1_Refusal w;
+             (void)uper_get_length_part(s, nullptr, &w);
+             return w;
+         },
+         [](auto &r) {
+             bool m;
+             (void)r.get_length_part(m);
+         },
+         ASN1_MALFORMED},
+        {"count",
+         {0x02},
+         [](ASN1_Stream *s) {
+             ASN1_Refusal w;
+             (void)uper_get_count(s, 0, ASN1_UNBOUNDED, 0, nullptr, &w);
+             return w;
+         },
+         [](auto &r) { (void)r.get_count(asn1::unbounded); },
+         ASN1_ACCEPTED},
+        {"open type of length 0",
+         {0x00},
+         [](ASN1_Stream *s) {
+             ASN1_Refusal w;
+             (void)uper_get_open_type(s, nullptr, nullptr, &w);
+             return w;
+         },
+         [](auto &r) { (void)r.get_open_type(); },
+         ASN1_MALFORMED},
+        {"size lb above ub",
+         {0x00},
+         [](ASN1_Stream *s) {
+             uint8_t d[4];
+             ASN1_Refusal w;
+             (void)uper_get_octet_string(s, d, 4, 3, 2, 0, &w);
+             return w;
+         },
+         [](auto &r) {
+             uint8_t d[4];
+             (void)r.get_octet_string(d, asn1::size(3, 2));
+         },
+         ASN1_ARGUMENT},
     };
     for (const ReasonRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -128,16 +199,16 @@ struct IndexRow {
 
 TEST(UperApi, IndexesKnowTheirExtensionItemsInBothLayers) {
     const IndexRow rows[] = {
-        {1, 3, false, 0, ASN1_ACCEPTED, 0, false},     // a root index
-        {3, 3, false, 5, ASN1_CONSTRAINT, 0, false},   // not extensible: no index past the root
-        {2, 3, true, 0, ASN1_ACCEPTED, 0, false},      // root index of an extensible type
-        {3, 3, true, 0, ASN1_CONSTRAINT, 0, false},    // no extension item known
-        {3, 3, true, 1, ASN1_ACCEPTED, 1, false},      // the first extension item
-        {4, 3, true, 2, ASN1_ACCEPTED, 2, false},      // the last one known
-        {5, 3, true, 2, ASN1_CONSTRAINT, 2, false},    // one past them
-        {4, 3, true, 2, ASN1_ACCEPTED, 1, true},       // a reader that knows fewer items
-        {70, 1, true, 70, ASN1_ACCEPTED, 3, true},     // the long form of the extension number
-        {0, 0, true, 1, ASN1_ARGUMENT, 0, false},      // no root
+        {1, 3, false, 0, ASN1_ACCEPTED, 0, false},    // a root index
+        {3, 3, false, 5, ASN1_CONSTRAINT, 0, false},  // not extensible: no index past the root
+        {2, 3, true, 0, ASN1_ACCEPTED, 0, false},     // root index of an extensible type
+        {3, 3, true, 0, ASN1_CONSTRAINT, 0, false},   // no extension item known
+        {3, 3, true, 1, ASN1_ACCEPTED, 1, false},     // the first extension item
+        {4, 3, true, 2, ASN1_ACCEPTED, 2, false},     // the last one known
+        {5, 3, true, 2, ASN1_CONSTRAINT, 2, false},   // one past them
+        {4, 3, true, 2, ASN1_ACCEPTED, 1, true},      // a reader that knows fewer items
+        {70, 1, true, 70, ASN1_ACCEPTED, 3, true},    // the long form of the extension number
+        {0, 0, true, 1, ASN1_ARGUMENT, 0, false},     // no root
     };
     for (const bool choice : {false, true}) {
         for (const IndexRow &row : rows) {
@@ -147,8 +218,9 @@ TEST(UperApi, IndexesKnowTheirExtensionItemsInBothLayers) {
             uint8_t c_buf[8] = {}, cpp_buf[8];
             ASN1_Stream s{};
             uper_init_stream(&s, c_buf, 64);
-            const ASN1_Refusal put = choice ? uper_put_choice_index(&s, row.index, row.nroot, row.ext, row.nknown_writer)
-                                            : uper_put_enumerated(&s, row.index, row.nroot, row.ext, row.nknown_writer);
+            const ASN1_Refusal put = choice
+                                         ? uper_put_choice_index(&s, row.index, row.nroot, row.ext, row.nknown_writer)
+                                         : uper_put_enumerated(&s, row.index, row.nroot, row.ext, row.nknown_writer);
             EXPECT_EQ(put, row.put);
             asn1::uper::Writer w(cpp_buf);
             if (choice)
@@ -164,8 +236,9 @@ TEST(UperApi, IndexesKnowTheirExtensionItemsInBothLayers) {
             ASN1_Stream rs = reading(in);
             uint32_t unknown = 7;
             ASN1_Refusal why;
-            const uint32_t got = choice ? uper_get_choice_index(&rs, row.nroot, row.ext, row.nknown_reader, &unknown, &why)
-                                        : uper_get_enumerated(&rs, row.nroot, row.ext, row.nknown_reader, &unknown, &why);
+            const uint32_t got = choice
+                                     ? uper_get_choice_index(&rs, row.nroot, row.ext, row.nknown_reader, &unknown, &why)
+                                     : uper_get_enumerated(&rs, row.nroot, row.ext, row.nknown_reader, &unknown, &why);
             EXPECT_EQ(why, ASN1_ACCEPTED);
             EXPECT_EQ(got, row.index);
             EXPECT_EQ(unknown, row.unknown ? 1u : 0u);
@@ -256,19 +329,28 @@ struct LenientRow {
 
 TEST(UperApi, LenientReadingTakesRedundantOctetsInBothLayers) {
     const std::vector<LenientRow> rows = {
-        {"semi-constrained, a leading 00", {0x02, 0x00, 0x05},
+        {"semi-constrained, a leading 00",
+         {0x02, 0x00, 0x05},
          [](ASN1_Stream *s, ASN1_Refusal *w) { return static_cast<int64_t>(uper_get_semi_uint(s, 0, w)); },
-         [](auto &r) { return static_cast<int64_t>(r.get_semi_uint(0)); }, 5},
-        {"semi-constrained signed, two leading 00", {0x03, 0x00, 0x00, 0x07},
+         [](auto &r) { return static_cast<int64_t>(r.get_semi_uint(0)); },
+         5},
+        {"semi-constrained signed, two leading 00",
+         {0x03, 0x00, 0x00, 0x07},
          [](ASN1_Stream *s, ASN1_Refusal *w) { return uper_get_semi_int(s, -10, w); },
-         [](auto &r) { return r.get_semi_int(-10); }, -3},
-        {"unconstrained, a redundant sign octet", {0x02, 0xff, 0x80},
+         [](auto &r) { return r.get_semi_int(-10); },
+         -3},
+        {"unconstrained, a redundant sign octet",
+         {0x02, 0xff, 0x80},
          [](ASN1_Stream *s, ASN1_Refusal *w) { return uper_get_unconstrained_int(s, w); },
-         [](auto &r) { return r.get_unconstrained_int(); }, -128},
-        {"unconstrained, a redundant 00", {0x02, 0x00, 0x05},
+         [](auto &r) { return r.get_unconstrained_int(); },
+         -128},
+        {"unconstrained, a redundant 00",
+         {0x02, 0x00, 0x05},
          [](ASN1_Stream *s, ASN1_Refusal *w) { return uper_get_unconstrained_int(s, w); },
-         [](auto &r) { return r.get_unconstrained_int(); }, 5},
-        {"general length 3 in two octets", {0x80, 0x03, 1, 2, 3},
+         [](auto &r) { return r.get_unconstrained_int(); },
+         5},
+        {"general length 3 in two octets",
+         {0x80, 0x03, 1, 2, 3},
          [](ASN1_Stream *s, ASN1_Refusal *w) {
              uint8_t d[4];
              return static_cast<int64_t>(uper_get_octet_string(s, d, 4, 0, ASN1_UNBOUNDED, 0, w));
@@ -278,9 +360,11 @@ TEST(UperApi, LenientReadingTakesRedundantOctetsInBothLayers) {
              return static_cast<int64_t>(r.get_octet_string(d, asn1::unbounded));
          },
          3},
-        {"semi-constrained whose length is in two octets", {0x80, 0x01, 0x09},
+        {"semi-constrained whose length is in two octets",
+         {0x80, 0x01, 0x09},
          [](ASN1_Stream *s, ASN1_Refusal *w) { return static_cast<int64_t>(uper_get_semi_uint(s, 1, w)); },
-         [](auto &r) { return static_cast<int64_t>(r.get_semi_uint(1)); }, 10},
+         [](auto &r) { return static_cast<int64_t>(r.get_semi_uint(1)); },
+         10},
     };
     for (const LenientRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -331,13 +415,19 @@ TEST(UperApi, StrayPresenceBitsAreNotWritten) {
     const std::vector<Case> cases = {
         {"preamble, 3 presence bits after the extension bit",
          [&](ASN1_Stream *s) { (void)uper_put_preamble(s, 1, 0, stray, 3); },
-         [&](auto &w) { w.put_preamble(true, false, stray, 3); }, 4, {0x50, 0x00}},
+         [&](auto &w) { w.put_preamble(true, false, stray, 3); },
+         4,
+         {0x50, 0x00}},
         {"preamble, 11 presence bits",
          [&](ASN1_Stream *s) { (void)uper_put_preamble(s, 0, 0, stray, 11); },
-         [&](auto &w) { w.put_preamble(false, false, stray, 11); }, 11, {0xa7, 0xe0}},
+         [&](auto &w) { w.put_preamble(false, false, stray, 11); },
+         11,
+         {0xa7, 0xe0}},
         {"extension bitmap of 3",
          [&](ASN1_Stream *s) { (void)uper_put_extension_bitmap(s, stray, 3); },
-         [&](auto &w) { w.put_extension_bitmap(stray, 3); }, 10, {0x05, 0x40}},
+         [&](auto &w) { w.put_extension_bitmap(stray, 3); },
+         10,
+         {0x05, 0x40}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);

@@ -129,21 +129,27 @@ Bytes encode(const std::function<void(ASN1_Stream *)> &put, size_t room = 64) {
     return b;
 }
 
-const uint8_t kOctets[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x10,
-                           0x21, 0x32, 0x43, 0x54};
+const uint8_t kOctets[] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa,
+                           0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x10, 0x21, 0x32, 0x43, 0x54};
 
 const std::vector<Overlap> &overlaps() {
     static const std::vector<Overlap> cases = {
-        {"octet string, general length", encode([](ASN1_Stream *s) { uper_put_octet_string(s, kOctets, 20, 0, ASN1_UNBOUNDED, 0); }),
-         20, [](ASN1_Stream *s, uint8_t *d) { return uper_get_octet_string(s, d, 20, 0, ASN1_UNBOUNDED, 0, nullptr); },
-         [](asn1::uper::Reader &r, uint8_t *d) { return r.get_octet_string({d, 20}, asn1::unbounded); }},
-        {"octet string, 3-bit offset",
-         encode([](ASN1_Stream *s) { uper_put_octet_string(s, kOctets, 19, 0, 31, 0); }), 19,
-         [](ASN1_Stream *s, uint8_t *d) { return uper_get_octet_string(s, d, 19, 0, 31, 0, nullptr); },
-         [](asn1::uper::Reader &r, uint8_t *d) { return r.get_octet_string({d, 19}, asn1::size(0, 31)); }},
+        {"octet string, general length",
+         encode([](ASN1_Stream *s) { uper_put_octet_string(s, kOctets, 20, 0, ASN1_UNBOUNDED, 0); }), 20,
+         [](ASN1_Stream *s, uint8_t *d) { return uper_get_octet_string(s, d, 20, 0, ASN1_UNBOUNDED, 0, nullptr); },
+         [](asn1::uper::Reader &r, uint8_t *d) {
+             return r.get_octet_string({d, 20}, asn1::unbounded);
+         }},
+        {"octet string, 3-bit offset", encode([](ASN1_Stream *s) { uper_put_octet_string(s, kOctets, 19, 0, 31, 0); }),
+         19, [](ASN1_Stream *s, uint8_t *d) { return uper_get_octet_string(s, d, 19, 0, 31, 0, nullptr); },
+         [](asn1::uper::Reader &r, uint8_t *d) {
+             return r.get_octet_string({d, 19}, asn1::size(0, 31));
+         }},
         {"bit string", encode([](ASN1_Stream *s) { uper_put_bit_string(s, kOctets, 150, 0, 255, 0); }), 19,
          [](ASN1_Stream *s, uint8_t *d) { return uper_get_bit_string(s, d, 152, 0, 255, 0, nullptr); },
-         [](asn1::uper::Reader &r, uint8_t *d) { return r.get_bit_string({d, 19}, asn1::size(0, 255)); }},
+         [](asn1::uper::Reader &r, uint8_t *d) {
+             return r.get_bit_string({d, 19}, asn1::size(0, 255));
+         }},
         {"IA5String", encode([](ASN1_Stream *s) { uper_put_ia5_string(s, "overlapping chars!", 18, 0, 63, 0); }), 18,
          [](ASN1_Stream *s, uint8_t *d) {
              return uper_get_ia5_string(s, reinterpret_cast<char *>(d), 18, 0, 63, 0, nullptr);
@@ -153,18 +159,25 @@ const std::vector<Overlap> &overlaps() {
          }},
         {"UTF8String", encode([](ASN1_Stream *s) { uper_put_utf8_string(s, kOctets, 17); }), 17,
          [](ASN1_Stream *s, uint8_t *d) { return uper_get_utf8_string(s, d, 17, nullptr); },
-         [](asn1::uper::Reader &r, uint8_t *d) { return r.get_utf8_string({d, 17}); }},
+         [](asn1::uper::Reader &r, uint8_t *d) {
+             return r.get_utf8_string({d, 17});
+         }},
         {"preamble", encode([](ASN1_Stream *s) { uper_put_preamble(s, 1, 0, kOctets, 70); }), 9,
          [](ASN1_Stream *s, uint8_t *d) { return uper_get_preamble(s, 1, d, 70, nullptr); },
-         [](asn1::uper::Reader &r, uint8_t *d) { return r.get_preamble(true, {d, 9}, 70) ? 1u : 0u; }},
+         [](asn1::uper::Reader &r, uint8_t *d) {
+             return r.get_preamble(true, {d, 9}, 70) ? 1u : 0u;
+         }},
         {"extension bitmap", encode([](ASN1_Stream *s) { uper_put_extension_bitmap(s, kOctets, 60); }), 8,
          [](ASN1_Stream *s, uint8_t *d) { return uper_get_extension_bitmap(s, d, 64, nullptr); },
-         [](asn1::uper::Reader &r, uint8_t *d) { return r.get_extension_bitmap({d, 8}); }},
+         [](asn1::uper::Reader &r, uint8_t *d) {
+             return r.get_extension_bitmap({d, 8});
+         }},
         {"compact octet string", encode([](ASN1_Stream *s) { uper_put_octet_stream(s, kOctets, 15, 1, 20); }), 20,
          [](ASN1_Stream *s, uint8_t *d) { return uper_get_octet_stream(s, d, 1, 20); },
-         [](asn1::uper::Reader &r, uint8_t *d) { return r.get_octet_stream({d, 20}, 1, 20); }},
-        {"octet run at a bit offset",
-         encode([](ASN1_Stream *s) {
+         [](asn1::uper::Reader &r, uint8_t *d) {
+             return r.get_octet_stream({d, 20}, 1, 20);
+         }},
+        {"octet run at a bit offset", encode([](ASN1_Stream *s) {
              uper_put_bits_stream(s, 5, 3);
              uper_put_bytes_stream(s, kOctets, 20);
          }),

@@ -137,7 +137,9 @@ struct Reader {
     uint32_t get_utf8_string(std::span<uint8_t> d) {
         return uper_get_utf8_string(&s, d.data(), static_cast<uint32_t>(d.size()), nullptr);
     }
-    bool get_preamble(bool e, std::span<uint8_t> p, uint32_t n) { return uper_get_preamble(&s, e, p.data(), n, nullptr) != 0; }
+    bool get_preamble(bool e, std::span<uint8_t> p, uint32_t n) {
+        return uper_get_preamble(&s, e, p.data(), n, nullptr) != 0;
+    }
     uint32_t get_extension_bitmap(std::span<uint8_t> p) {
         return uper_get_extension_bitmap(&s, p.data(), static_cast<uint32_t>(8 * p.size()), nullptr);
     }

@@ -155,9 +155,13 @@ LIBASN1_INLINE void store_window(std::uint8_t *p, std::uint32_t k, std::uint64_t
 // ---- numbers shared by both codecs ------------------------------------------------------
 
 // Mask of the low `n` bits, n = 0..64.
-constexpr std::uint64_t low_mask(std::uint32_t n) noexcept { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+constexpr std::uint64_t low_mask(std::uint32_t n) noexcept {
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
 // Bits of a number whose values run 0..span: the significant bits of span.
-constexpr std::uint32_t range_bits(std::uint64_t span) noexcept { return static_cast<std::uint32_t>(std::bit_width(span)); }
+constexpr std::uint32_t range_bits(std::uint64_t span) noexcept {
+    return static_cast<std::uint32_t>(std::bit_width(span));
+}
 // Fewest octets (1..8) of a non-negative binary integer.
 constexpr std::uint32_t unsigned_octets(std::uint64_t v) noexcept { return v == 0 ? 1u : (range_bits(v) + 7) / 8; }
 // Fewest octets (1..8) of a two's-complement binary integer: room for the value bits and
@@ -519,7 +523,8 @@ public:
     UperIn() noexcept = default;
     // As UperOut::plain.
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
-    explicit UperIn(const ASN1_Stream &s, const UperTracer *trace = uper_tracer_on(), bool lenient = lenient_on()) noexcept
+    explicit UperIn(const ASN1_Stream &s, const UperTracer *trace = uper_tracer_on(),
+                    bool lenient = lenient_on()) noexcept
         : buf_(s.buf), lenient_(lenient), trace_(trace != nullptr) {
         const detail::UperPlace pl = detail::uper_place(s);
         pos_ = pl.pos;
@@ -665,7 +670,6 @@ public:
     LIBASN1_INLINE void set_position(std::uint32_t pos) noexcept { pos_ = pos; }
 
 private:
-
     const std::uint8_t *buf_ = nullptr;
     std::uint32_t pos_ = 0;    // bit position of the cursor from buf_
     std::uint32_t end_ = 0;    // a transfer of n bits needs pos_ + n < end_
@@ -859,7 +863,8 @@ LIBASN1_INLINE Why get_bits_reverse(UperIn &c, std::uint32_t n, std::uint64_t &v
 }
 // The octet run of get_bytes into a destination that overlaps the bound buffer: read into
 // a copy first, then moved, so that the octets stored are those the run held.
-[[gnu::cold, gnu::noinline]] inline UperIn get_bytes_overlapping(UperIn c, std::uint8_t *dst, std::uint32_t n) noexcept {
+[[gnu::cold, gnu::noinline]] inline UperIn get_bytes_overlapping(UperIn c, std::uint8_t *dst,
+                                                                 std::uint32_t n) noexcept {
     std::uint8_t copy[8192];
     c.get_run(copy, n);  // n octets lie in the bound buffer, at most 8192
     std::memmove(dst, copy, n);

@@ -3,8 +3,8 @@
 #ifndef LIBASN1_ASN1_UPER_HPP
 #define LIBASN1_ASN1_UPER_HPP
 
-#include "asn1.hpp"
 #include <type_traits>
+#include "asn1.hpp"
 
 #include "uper_rules.hpp"
 #include "uper_rules_inline.hpp"
@@ -159,8 +159,8 @@ public:
     // Octet string under a size constraint.
     LIBASN1_MEMBER void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
         const auto save = start();
-        done(save, uper_rules::inl::put_octet_string(cur_, octets.data(), detail::count32(octets.size()), size.lb, size.ub,
-                                                size.ext));
+        done(save, uper_rules::inl::put_octet_string(cur_, octets.data(), detail::count32(octets.size()), size.lb,
+                                                     size.ub, size.ext));
     }
     // Known-multiplier character strings and UTF8String.
     LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept { put_chars<uper_rules::Ia5>(s, size); }
@@ -173,7 +173,7 @@ public:
     LIBASN1_MEMBER void put_utf8_string(std::string_view s) noexcept {
         const auto save = start();
         done(save, uper_rules::inl::put_utf8_string(cur_, reinterpret_cast<const std::uint8_t *>(s.data()),
-                                               detail::count32(s.size())));
+                                                    detail::count32(s.size())));
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
     LIBASN1_MEMBER void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
@@ -253,7 +253,8 @@ private:
     // A cursor taken up from a copy of the record, with every call in it inlined: a call
     // left out of line (the kernel's take-up of a record in an unusual state) sees the
     // address of the copy, never that of this object's record.
-    [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take(ASN1_Stream s, const kernel::UperTracer *trace) noexcept {
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take(ASN1_Stream s,
+                                                                     const kernel::UperTracer *trace) noexcept {
         return kernel::UperOut(s, trace);
     }
     // Begins a member: takes the record up again when native() has handed it out (a C call
@@ -283,7 +284,8 @@ private:
     template <class A>
     LIBASN1_MEMBER void put_chars(std::string_view s, Size size) noexcept {
         const auto save = start();
-        done(save, uper_rules::inl::put_chars<A>(cur_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
+        done(save,
+             uper_rules::inl::put_chars<A>(cur_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
     }
 
     kernel::UperOut cur_;
@@ -461,7 +463,8 @@ public:
             });
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::inl::get_bit_string(cur_, out.data(), room, size.lb, size.ub, size.ext, n)) ? n : 0;
+        return done(save, uper_rules::inl::get_bit_string(cur_, out.data(), room, size.lb, size.ub, size.ext, n)) ? n
+                                                                                                                  : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
         if (overlapping(out.data(), out.size())) [[unlikely]]
@@ -471,8 +474,8 @@ public:
             });
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::inl::get_octet_string(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                                       size.ext, n))
+        return done(save, uper_rules::inl::get_octet_string(cur_, out.data(), detail::count32(out.size()), size.lb,
+                                                            size.ub, size.ext, n))
                    ? n
                    : 0;
     }
@@ -516,9 +519,8 @@ public:
         const std::uint64_t bits = 8 * static_cast<std::uint64_t>(present.size());
         const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
         if (overlapping(present.data(), present.size())) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
-                return uper_get_extension_bitmap(t, present.data(), room, w);
-            });
+            return through_c(
+                [&](ASN1_Stream *t, ASN1_Refusal *w) { return uper_get_extension_bitmap(t, present.data(), room, w); });
         const auto save = start();
         std::uint32_t n = 0;
         return done(save, uper_rules::inl::get_extension_bitmap(cur_, present.data(), room, n)) ? n : 0;
@@ -622,7 +624,7 @@ private:
     // As the Writer's: a cursor taken up with every call in it inlined, the start and the
     // end of a member.
     [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(ASN1_Stream s, const kernel::UperTracer *trace,
-                                                                         bool lenient) noexcept {
+                                                                    bool lenient) noexcept {
         return kernel::UperIn(s, trace, lenient);
     }
     LIBASN1_MEMBER kernel::UperIn start() noexcept {
@@ -662,7 +664,7 @@ private:
         const auto save = start();
         std::uint32_t n = 0;
         return done(save, uper_rules::inl::get_chars<A>(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                                   size.ext, n))
+                                                        size.ext, n))
                    ? n
                    : 0;
     }

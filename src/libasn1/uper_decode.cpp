@@ -1,7 +1,7 @@
 // uper_decode.cpp - UPER readers: uper_get_bits_stream (also reversed), uper_get_bytes_stream
 // and the direct readers on a packet. The writers are in uper_encode.cpp.
-#include "uper.h"
 #include "asn1_kernel.hpp"
+#include "uper.h"
 #include "uper_bits.h"
 
 using namespace asn1_detail;

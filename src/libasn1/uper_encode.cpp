@@ -1,7 +1,7 @@
 // uper_encode.cpp - UPER writers: uper_put_bits_stream, uper_put_bytes_stream and the
 // direct writers on a packet. The readers are in uper_decode.cpp, helpers in uper_bits.h.
-#include "uper.h"
 #include "asn1_kernel.hpp"
+#include "uper.h"
 #include "uper_bits.h"
 
 using namespace asn1_detail;

@@ -20,29 +20,17 @@ namespace lib {
 
 }  // namespace lib
 
-Why put_semi_uint(UperOut &c, std::uint64_t v, std::uint64_t lb) noexcept {
-    return lib::put_semi_uint(c, v, lb);
-}
+Why put_semi_uint(UperOut &c, std::uint64_t v, std::uint64_t lb) noexcept { return lib::put_semi_uint(c, v, lb); }
 
-Why put_semi_int(UperOut &c, std::int64_t v, std::int64_t lb) noexcept {
-    return lib::put_semi_int(c, v, lb);
-}
+Why put_semi_int(UperOut &c, std::int64_t v, std::int64_t lb) noexcept { return lib::put_semi_int(c, v, lb); }
 
-Why get_semi_uint(UperIn &c, std::uint64_t lb, std::uint64_t &v) noexcept {
-    return lib::get_semi_uint(c, lb, v);
-}
+Why get_semi_uint(UperIn &c, std::uint64_t lb, std::uint64_t &v) noexcept { return lib::get_semi_uint(c, lb, v); }
 
-Why get_semi_int(UperIn &c, std::int64_t lb, std::int64_t &v) noexcept {
-    return lib::get_semi_int(c, lb, v);
-}
+Why get_semi_int(UperIn &c, std::int64_t lb, std::int64_t &v) noexcept { return lib::get_semi_int(c, lb, v); }
 
-Why put_unconstrained_int(UperOut &c, std::int64_t v) noexcept {
-    return lib::put_unconstrained_int(c, v);
-}
+Why put_unconstrained_int(UperOut &c, std::int64_t v) noexcept { return lib::put_unconstrained_int(c, v); }
 
-Why get_unconstrained_int(UperIn &c, std::int64_t &v) noexcept {
-    return lib::get_unconstrained_int(c, v);
-}
+Why get_unconstrained_int(UperIn &c, std::int64_t &v) noexcept { return lib::get_unconstrained_int(c, v); }
 
 Why put_int_ext(UperOut &c, std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
     return lib::put_int_ext(c, v, lb, ub);
@@ -52,21 +40,16 @@ Why get_int_ext(UperIn &c, std::int64_t lb, std::int64_t ub, std::int64_t &v) no
     return lib::get_int_ext(c, lb, ub, v);
 }
 
-Why put_small_number(UperOut &c, std::uint64_t v) noexcept {
-    return lib::put_small_number(c, v);
-}
+Why put_small_number(UperOut &c, std::uint64_t v) noexcept { return lib::put_small_number(c, v); }
 
-Why get_small_number(UperIn &c, std::uint64_t &v) noexcept {
-    return lib::get_small_number(c, v);
-}
+Why get_small_number(UperIn &c, std::uint64_t &v) noexcept { return lib::get_small_number(c, v); }
 
-Why put_index(UperOut &c, std::uint32_t index, std::uint32_t nroot, bool ext,
-                             std::uint32_t nknown) noexcept {
+Why put_index(UperOut &c, std::uint32_t index, std::uint32_t nroot, bool ext, std::uint32_t nknown) noexcept {
     return lib::put_index(c, index, nroot, ext, nknown);
 }
 
 Why get_index(UperIn &c, std::uint32_t nroot, bool ext, std::uint32_t nknown, std::uint32_t &index,
-                             bool &unknown) noexcept {
+              bool &unknown) noexcept {
     return lib::get_index(c, nroot, ext, nknown, index, unknown);
 }
 
@@ -78,50 +61,48 @@ Why get_length_part(UperIn &c, std::uint32_t &units, bool &more) noexcept {
     return lib::get_length_part(c, units, more);
 }
 
-Why put_count(UperOut &c, std::uint32_t n, std::uint32_t lb, std::uint32_t ub, bool ext,
-                             std::uint32_t &part, bool &more) noexcept {
+Why put_count(UperOut &c, std::uint32_t n, std::uint32_t lb, std::uint32_t ub, bool ext, std::uint32_t &part,
+              bool &more) noexcept {
     return lib::put_count(c, n, lb, ub, ext, part, more);
 }
 
 Why put_count_whole(UperOut &c, std::uint32_t n, std::uint32_t lb, std::uint32_t ub, bool ext,
-                                   std::uint32_t &part) noexcept {
+                    std::uint32_t &part) noexcept {
     return lib::put_count_whole(c, n, lb, ub, ext, part);
 }
 
-Why get_count(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool ext, std::uint32_t &count,
-                             bool &more) noexcept {
+Why get_count(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool ext, std::uint32_t &count, bool &more) noexcept {
     return lib::get_count(c, lb, ub, ext, count, more);
 }
 
-Why put_bit_string(UperOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb,
-                                  std::uint32_t ub, bool ext) noexcept {
+Why put_bit_string(UperOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb, std::uint32_t ub,
+                   bool ext) noexcept {
     return lib::put_bit_string(c, bits, nbits, lb, ub, ext);
 }
 
-Why get_bit_string(UperIn &c, std::uint8_t *bits, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
-                                  bool ext, std::uint32_t &nbits) noexcept {
+Why get_bit_string(UperIn &c, std::uint8_t *bits, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
+                   std::uint32_t &nbits) noexcept {
     return lib::get_bit_string(c, bits, room, lb, ub, ext, nbits);
 }
 
-Why put_octet_string(UperOut &c, const std::uint8_t *octets, std::uint32_t len, std::uint32_t lb,
-                                    std::uint32_t ub, bool ext) noexcept {
+Why put_octet_string(UperOut &c, const std::uint8_t *octets, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
+                     bool ext) noexcept {
     return lib::put_octet_string(c, octets, len, lb, ub, ext);
 }
 
-Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t room, std::uint32_t lb,
-                                    std::uint32_t ub, bool ext, std::uint32_t &len) noexcept {
+Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
+                     std::uint32_t &len) noexcept {
     return lib::get_octet_string(c, octets, room, lb, ub, ext, len);
 }
 
 template <class A>
-Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                             bool ext) noexcept {
+Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub, bool ext) noexcept {
     return lib::put_chars<A>(c, chars, len, lb, ub, ext);
 }
 
 template <class A>
 Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
-                             std::uint32_t &len) noexcept {
+              std::uint32_t &len) noexcept {
     return lib::get_chars<A>(c, chars, room, lb, ub, ext, len);
 }
 
@@ -133,13 +114,11 @@ Why get_utf8_string(UperIn &c, std::uint8_t *octets, std::uint32_t room, std::ui
     return lib::get_utf8_string(c, octets, room, len);
 }
 
-Why put_preamble(UperOut &c, bool ext, bool extended, const std::uint8_t *presence,
-                                std::uint32_t noptional) noexcept {
+Why put_preamble(UperOut &c, bool ext, bool extended, const std::uint8_t *presence, std::uint32_t noptional) noexcept {
     return lib::put_preamble(c, ext, extended, presence, noptional);
 }
 
-Why get_preamble(UperIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
-                                bool &extended) noexcept {
+Why get_preamble(UperIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional, bool &extended) noexcept {
     return lib::get_preamble(c, ext, presence, noptional, extended);
 }
 
@@ -147,42 +126,32 @@ Why put_extension_bitmap(UperOut &c, const std::uint8_t *present, std::uint32_t 
     return lib::put_extension_bitmap(c, present, n);
 }
 
-Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room,
-                                        std::uint32_t &n) noexcept {
+Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room, std::uint32_t &n) noexcept {
     return lib::get_extension_bitmap(c, present, room, n);
 }
 
-Why complete_encoding(UperOut &c, std::uint32_t &octets) noexcept {
-    return lib::complete_encoding(c, octets);
-}
+Why complete_encoding(UperOut &c, std::uint32_t &octets) noexcept { return lib::complete_encoding(c, octets); }
 
-Why put_open_type(UperOut &c, const ASN1_Stream &in) noexcept {
-    return lib::put_open_type(c, in);
-}
+Why put_open_type(UperOut &c, const ASN1_Stream &in) noexcept { return lib::put_open_type(c, in); }
 
 Why put_open_octets(UperOut &c, const std::uint8_t *octets, std::uint32_t len) noexcept {
     return lib::put_open_octets(c, octets, len);
 }
 
-Why get_open_type(UperIn &c, std::uint32_t &len, const std::uint8_t *&start,
-                                 std::uint32_t &start_bit) noexcept {
+Why get_open_type(UperIn &c, std::uint32_t &len, const std::uint8_t *&start, std::uint32_t &start_bit) noexcept {
     return lib::get_open_type(c, len, start, start_bit);
 }
 
-Why get_end(UperIn &c) noexcept {
-    return lib::get_end(c);
-}
+Why get_end(UperIn &c) noexcept { return lib::get_end(c); }
 
-Why put_extension(UperOut &c, ASN1_Extension &ext) noexcept {
-    return lib::put_extension(c, ext);
-}
+Why put_extension(UperOut &c, ASN1_Extension &ext) noexcept { return lib::put_extension(c, ext); }
 
 Why get_ext_length(UperIn &c, ASN1_Extension &ext, std::uint32_t &len) noexcept {
     return lib::get_ext_length(c, ext, len);
 }
 
 Why get_extension(UperIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                                 std::uint32_t &fields) noexcept {
+                  std::uint32_t &fields) noexcept {
     return lib::get_extension(c, ext, noptions, ellipses, fields);
 }
 
@@ -191,18 +160,15 @@ Why skip_extension(UperIn &c, const ASN1_Extension &ext, std::uint32_t &skipped)
 }
 
 Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
-                                    std::uint32_t max) noexcept {
+                     std::uint32_t max) noexcept {
     return lib::put_octet_stream(c, buf, len, min, max);
 }
 
-Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
-                                    std::uint32_t &got) noexcept {
+Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max, std::uint32_t &got) noexcept {
     return lib::get_octet_stream(c, buf, min, max, got);
 }
 
-Why put_bitstream(UperOut &c, const ASN1_BitStream &bs) noexcept {
-    return lib::put_bitstream(c, bs);
-}
+Why put_bitstream(UperOut &c, const ASN1_BitStream &bs) noexcept { return lib::put_bitstream(c, bs); }
 
 Why get_bitstream(UperIn &c, ASN1_BitStream &bs, std::uint32_t max, std::uint32_t &result) noexcept {
     return lib::get_bitstream(c, bs, max, result);
@@ -211,7 +177,8 @@ Why get_bitstream(UperIn &c, ASN1_BitStream &bs, std::uint32_t max, std::uint32_
 template Why put_chars<Ia5>(UperOut &, const char *, std::uint32_t, std::uint32_t, std::uint32_t, bool) noexcept;
 template Why put_chars<Visible>(UperOut &, const char *, std::uint32_t, std::uint32_t, std::uint32_t, bool) noexcept;
 template Why put_chars<Numeric>(UperOut &, const char *, std::uint32_t, std::uint32_t, std::uint32_t, bool) noexcept;
-template Why get_chars<Ia5>(UperIn &, char *, std::uint32_t, std::uint32_t, std::uint32_t, bool, std::uint32_t &) noexcept;
+template Why get_chars<Ia5>(UperIn &, char *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
+                            std::uint32_t &) noexcept;
 template Why get_chars<Visible>(UperIn &, char *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
                                 std::uint32_t &) noexcept;
 template Why get_chars<Numeric>(UperIn &, char *, std::uint32_t, std::uint32_t, std::uint32_t, bool,

@@ -23,8 +23,8 @@
 #define LIBASN1_UPER_RULES_HPP
 
 #include <bit>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -209,15 +209,14 @@ LIBASN1_INLINE Why get_boolean(UperIn &c, bool &v) noexcept {
 
 // Index of an ENUMERATED item or CHOICE alternative: root items 0..nroot-1, extension
 // items from nroot on.
-ASN1_API Why put_index(UperOut &c, std::uint32_t index, std::uint32_t nroot, bool ext,
-                             std::uint32_t nknown) noexcept;
+ASN1_API Why put_index(UperOut &c, std::uint32_t index, std::uint32_t nroot, bool ext, std::uint32_t nknown) noexcept;
 
 // A root index of nroot or more breaks the constraint, and so does an extension index past
 // 32 bits.
 // Any extension index is accepted (a reader meets items added after it was written);
 // `unknown` tells one beyond the `nknown` extension items the caller knows.
 ASN1_API Why get_index(UperIn &c, std::uint32_t nroot, bool ext, std::uint32_t nknown, std::uint32_t &index,
-                             bool &unknown) noexcept;
+                       bool &unknown) noexcept;
 
 // ---- general lengths and counts ---------------------------------------------------------------
 
@@ -228,18 +227,18 @@ ASN1_API Why get_length_part(UperIn &c, std::uint32_t &units, bool &more) noexce
 
 // The count of a SEQUENCE OF or SET OF: gives the components to write now (the first
 // fragment in the general form from 16K on, with `more` set).
-ASN1_API Why put_count(UperOut &c, std::uint32_t n, std::uint32_t lb, std::uint32_t ub, bool ext,
-                             std::uint32_t &part, bool &more) noexcept;
+ASN1_API Why put_count(UperOut &c, std::uint32_t n, std::uint32_t lb, std::uint32_t ub, bool ext, std::uint32_t &part,
+                       bool &more) noexcept;
 
 // A count written whole: one that needs fragments (16K components or more in the general
 // form) cannot be, and is refused before anything is written.
 ASN1_API Why put_count_whole(UperOut &c, std::uint32_t n, std::uint32_t lb, std::uint32_t ub, bool ext,
-                                   std::uint32_t &part) noexcept;
+                             std::uint32_t &part) noexcept;
 
 // A final count is checked against the constraint as walk_sized checks a length; after a
 // fragment header only the fragment itself can be checked (against ub in the root).
 ASN1_API Why get_count(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool ext, std::uint32_t &count,
-                             bool &more) noexcept;
+                       bool &more) noexcept;
 
 // ---- strings ------------------------------------------------------------------------------------
 
@@ -274,27 +273,27 @@ struct Numeric {
 
 // BIT STRING of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
 ASN1_API Why put_bit_string(UperOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb,
-                                  std::uint32_t ub, bool ext) noexcept;
+                            std::uint32_t ub, bool ext) noexcept;
 
 // Reads one into `bits` (room for `room` bits); gives its size in bits.
 ASN1_API Why get_bit_string(UperIn &c, std::uint8_t *bits, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
-                                  bool ext, std::uint32_t &nbits) noexcept;
+                            bool ext, std::uint32_t &nbits) noexcept;
 
 ASN1_API Why put_octet_string(UperOut &c, const std::uint8_t *octets, std::uint32_t len, std::uint32_t lb,
-                                    std::uint32_t ub, bool ext) noexcept;
+                              std::uint32_t ub, bool ext) noexcept;
 
-ASN1_API Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t room, std::uint32_t lb,
-                                    std::uint32_t ub, bool ext, std::uint32_t &len) noexcept;
+ASN1_API Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
+                              bool ext, std::uint32_t &len) noexcept;
 
 // A known-multiplier character string: a character outside the alphabet breaks the
 // constraint.
 template <class A>
 ASN1_API Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                             bool ext) noexcept;
+                       bool ext) noexcept;
 
 template <class A>
 ASN1_API Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
-                             std::uint32_t &len) noexcept;
+                       std::uint32_t &len) noexcept;
 
 // UTF8String: a general length in octets, no PER-visible constraint.
 ASN1_API Why put_utf8_string(UperOut &c, const std::uint8_t *octets, std::uint32_t len) noexcept;
@@ -305,10 +304,10 @@ ASN1_API Why get_utf8_string(UperIn &c, std::uint8_t *octets, std::uint32_t room
 
 // The preamble: the extension bit when `ext`, then `noptional` presence bits.
 ASN1_API Why put_preamble(UperOut &c, bool ext, bool extended, const std::uint8_t *presence,
-                                std::uint32_t noptional) noexcept;
+                          std::uint32_t noptional) noexcept;
 
 ASN1_API Why get_preamble(UperIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
-                                bool &extended) noexcept;
+                          bool &extended) noexcept;
 
 // Normally small length of a bitmap of n (1..) bits (X.691 11.9.3.4): bit 0 and n - 1 in
 // 6 bits up to 64, else bit 1 and the general form.
@@ -318,8 +317,7 @@ constexpr std::uint64_t bitmap_head_bits(std::uint32_t n) noexcept {
 
 ASN1_API Why put_extension_bitmap(UperOut &c, const std::uint8_t *present, std::uint32_t n) noexcept;
 
-ASN1_API Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room,
-                                        std::uint32_t &n) noexcept;
+ASN1_API Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room, std::uint32_t &n) noexcept;
 
 // ---- open types and complete encodings (X.691 11.1, 11.2) ----------------------------------------
 
@@ -338,7 +336,7 @@ ASN1_API Why put_open_octets(UperOut &c, const std::uint8_t *octets, std::uint32
 // complete encoding is never empty); a fragmented one (16K octets or more) cannot lie
 // inside a stream, so it runs past the bound.
 ASN1_API Why get_open_type(UperIn &c, std::uint32_t &len, const std::uint8_t *&start,
-                                 std::uint32_t &start_bit) noexcept;
+                           std::uint32_t &start_bit) noexcept;
 
 // The end of a complete encoding: the bits from the cursor to the end of its octet are 0
 // and no octet of the bound buffer follows. An encoding of no bits is the octet 00: at
@@ -377,7 +375,7 @@ ASN1_API Why get_ext_length(UperIn &c, ASN1_Extension &ext, std::uint32_t &len) 
 // (ellipses & 1), which depends on the arguments only; an empty preamble is refused, and
 // a bitmap above 64 fields is not read (`value` stays 0).
 ASN1_API Why get_extension(UperIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                                 std::uint32_t &fields) noexcept;
+                           std::uint32_t &fields) noexcept;
 
 // Moves past `ext.length` bits of extension additions, under the bound of the stream (the
 // C function uper_get_ext_skip has no bound test; the C++ reader skips with this one).
@@ -389,13 +387,13 @@ ASN1_API Why skip_extension(UperIn &c, const ASN1_Extension &ext, std::uint32_t 
 // decode back to the same string: refused before anything is written. The octets are
 // attempted even when the length field was refused.
 ASN1_API Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
-                                    std::uint32_t max) noexcept;
+                              std::uint32_t max) noexcept;
 
 // Reads one into `buf` (room for `max` octets); gives the octets read. A length above `max`
 // breaks the constraint: the cursor goes back before the string and nothing is copied. A
 // refused length field reads 0, so the string then asks for one octet.
 ASN1_API Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
-                                    std::uint32_t &got) noexcept;
+                              std::uint32_t &got) noexcept;
 
 // The low `bs.max` bits of the record's value as one field (more than 64: nothing written,
 // argument).

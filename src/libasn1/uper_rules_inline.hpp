@@ -42,9 +42,7 @@ namespace asn1::uper_rules::LIBASN1_UPER_RULES_NS {
 #else
 LIBASN1_INLINE Why out_field(UperOut &c, std::uint64_t v, std::uint32_t n) noexcept { return put_field(c, v, n); }
 LIBASN1_INLINE Why in_field(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept { return get_field(c, n, v); }
-LIBASN1_INLINE Why out_run(UperOut &c, const std::uint8_t *src, std::uint32_t n) noexcept {
-    return put_run(c, src, n);
-}
+LIBASN1_INLINE Why out_run(UperOut &c, const std::uint8_t *src, std::uint32_t n) noexcept { return put_run(c, src, n); }
 LIBASN1_INLINE Why in_run(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
     return get_run(c, dst, n, got);
 }
@@ -101,7 +99,8 @@ LIBASN1_RULE Why get_part_header(UperIn &c, std::uint32_t &units, bool &more) no
         std::uint64_t second;
         if (const Why w = in_field(c, 8, second); w != Why::none) return w;
         units = static_cast<std::uint32_t>(((first & 0x3fu) << 8) | second);
-        return units < 128 && !c.lenient() ? Why::malformed : Why::none;  // (lenient: the longer form of a short length)
+        return units < 128 && !c.lenient() ? Why::malformed
+                                           : Why::none;  // (lenient: the longer form of a short length)
     }
     const std::uint32_t m = static_cast<std::uint32_t>(first & 0x3fu);
     if (m < 1 || m > 4) return Why::malformed;
@@ -200,7 +199,7 @@ struct LengthPlan {
 // through emit(cursor, first unit, count); all or nothing.
 template <class Emit>
 LIBASN1_RULE Why put_sized(UperOut &c, std::uint32_t n, std::uint32_t lb, std::uint32_t ub, bool ext,
-                             std::uint32_t unit_bits, Emit &&emit) noexcept {
+                           std::uint32_t unit_bits, Emit &&emit) noexcept {
     LengthPlan plan;
     if (const Why w = plan.make(n, lb, ub, ext); w != Why::none) return w;
     if (!fits(c, plan.head_bits(n, ext) + static_cast<std::uint64_t>(n) * unit_bits)) return Why::room;
@@ -221,8 +220,8 @@ LIBASN1_RULE Why put_sized(UperOut &c, std::uint32_t n, std::uint32_t lb, std::u
 // by another fragment is malformed.
 // The parts of a general length (fragments included) and their units, for walk_sized.
 template <class Take>
-LIBASN1_RULE Why walk_general(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool outside, bool commit,
-                        Take &take, std::uint32_t &n) noexcept {
+LIBASN1_RULE Why walk_general(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool outside,
+                              bool commit, Take &take, std::uint32_t &n) noexcept {
     std::uint64_t total = 0;
     bool short_fragment = false;
     for (;;) {
@@ -253,7 +252,7 @@ LIBASN1_RULE Why walk_general(UperIn &c, std::uint32_t room, std::uint32_t lb, s
 // by another fragment is malformed.
 template <class Take>
 LIBASN1_RULE Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext, bool commit,
-                              Take &take, std::uint32_t &n) noexcept {
+                            Take &take, std::uint32_t &n) noexcept {
     bool outside = false;
     if (ext) {
         std::uint64_t bit;
@@ -279,7 +278,7 @@ LIBASN1_RULE Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std
 // the destination as it was. Gives the units in `n`.
 template <class Take>
 LIBASN1_RULE Why get_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext, Take &&take,
-                             std::uint32_t &n) noexcept {
+                           std::uint32_t &n) noexcept {
     if (lb > ub) return Why::argument;
     UperIn t = c;
     std::uint32_t count = 0;
@@ -363,7 +362,7 @@ LIBASN1_RULE Why get_unconstrained_int(UperIn &c, std::int64_t &v) noexcept {
     if (const Why w = get_octets(c, raw, k); w != Why::none) return w;
     const std::uint32_t sh = 64 - 8 * k;
     const std::int64_t x = static_cast<std::int64_t>(raw << sh) >> sh;  // arithmetic shift (C++20)
-    if (signed_octets(x) != k && !c.lenient()) return Why::malformed;  // (lenient: redundant sign octets)
+    if (signed_octets(x) != k && !c.lenient()) return Why::malformed;   // (lenient: redundant sign octets)
     v = x;
     return Why::none;
 }
@@ -425,7 +424,7 @@ LIBASN1_RULE Why get_small_number(UperIn &c, std::uint64_t &v) noexcept {
 // Index of an ENUMERATED item or CHOICE alternative: root items 0..nroot-1, extension
 // items from nroot on.
 LIBASN1_RULE Why put_index(UperOut &c, std::uint32_t index, std::uint32_t nroot, bool ext,
-                             std::uint32_t nknown) noexcept {
+                           std::uint32_t nknown) noexcept {
     if (nroot == 0) return Why::argument;
     if (index >= nroot && (!ext || index - nroot >= nknown)) return Why::constraint;
     const std::uint32_t root_bits = range_bits(nroot - 1u);
@@ -444,7 +443,7 @@ LIBASN1_RULE Why put_index(UperOut &c, std::uint32_t index, std::uint32_t nroot,
 // Any extension index is accepted (a reader meets items added after it was written);
 // `unknown` tells one beyond the `nknown` extension items the caller knows.
 LIBASN1_RULE Why get_index(UperIn &c, std::uint32_t nroot, bool ext, std::uint32_t nknown, std::uint32_t &index,
-                             bool &unknown) noexcept {
+                           bool &unknown) noexcept {
     if (nroot == 0) return Why::argument;
     bool outside = false;
     if (ext) {
@@ -485,7 +484,7 @@ LIBASN1_RULE Why get_length_part(UperIn &c, std::uint32_t &units, bool &more) no
 // The count of a SEQUENCE OF or SET OF: gives the components to write now (the first
 // fragment in the general form from 16K on, with `more` set).
 LIBASN1_RULE Why put_count(UperOut &c, std::uint32_t n, std::uint32_t lb, std::uint32_t ub, bool ext,
-                             std::uint32_t &part, bool &more) noexcept {
+                           std::uint32_t &part, bool &more) noexcept {
     LengthPlan plan;
     if (const Why w = plan.make(n, lb, ub, ext); w != Why::none) return w;
     const std::uint64_t bits = (ext ? 1u : 0u) + (plan.form == Form::general ? part_header_bits(n) : plan.width);
@@ -501,7 +500,7 @@ LIBASN1_RULE Why put_count(UperOut &c, std::uint32_t n, std::uint32_t lb, std::u
 // A count written whole: one that needs fragments (16K components or more in the general
 // form) cannot be, and is refused before anything is written.
 LIBASN1_RULE Why put_count_whole(UperOut &c, std::uint32_t n, std::uint32_t lb, std::uint32_t ub, bool ext,
-                                   std::uint32_t &part) noexcept {
+                                 std::uint32_t &part) noexcept {
     const bool general = ub >= k64K || (ext && (n < lb || n > ub));
     if (general && n >= k16K) return Why::argument;
     bool more = false;
@@ -511,7 +510,7 @@ LIBASN1_RULE Why put_count_whole(UperOut &c, std::uint32_t n, std::uint32_t lb, 
 // A final count is checked against the constraint as walk_sized checks a length; after a
 // fragment header only the fragment itself can be checked (against ub in the root).
 LIBASN1_RULE Why get_count(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool ext, std::uint32_t &count,
-                             bool &more) noexcept {
+                           bool &more) noexcept {
     if (lb > ub) return Why::argument;
     bool outside = false;
     if (ext) {
@@ -622,31 +621,32 @@ struct CharTake {
 
 // BIT STRING of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
 LIBASN1_RULE Why put_bit_string(UperOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb,
-                                  std::uint32_t ub, bool ext) noexcept {
+                                std::uint32_t ub, bool ext) noexcept {
     if (bits == nullptr && nbits != 0) return Why::argument;
     return put_sized(c, nbits, lb, ub, ext, 1, BitUnits{bits});
 }
 
 // Reads one into `bits` (room for `room` bits); gives its size in bits.
 LIBASN1_RULE Why get_bit_string(UperIn &c, std::uint8_t *bits, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
-                                  bool ext, std::uint32_t &nbits) noexcept {
+                                bool ext, std::uint32_t &nbits) noexcept {
     if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(bits, (static_cast<std::size_t>(room) + 7) / 8)) [[unlikely]]
-        return snapshot_into(c, [&](UperIn &t) { return get_sized(t, bits != nullptr ? room : 0u, lb, ub, ext, BitTake{bits}, nbits); });
+        return snapshot_into(
+            c, [&](UperIn &t) { return get_sized(t, bits != nullptr ? room : 0u, lb, ub, ext, BitTake{bits}, nbits); });
     return get_sized(c, bits != nullptr ? room : 0u, lb, ub, ext, BitTake{bits}, nbits);
 }
 
 LIBASN1_RULE Why put_octet_string(UperOut &c, const std::uint8_t *octets, std::uint32_t len, std::uint32_t lb,
-                                    std::uint32_t ub, bool ext) noexcept {
+                                  std::uint32_t ub, bool ext) noexcept {
     if (octets == nullptr && len != 0) return Why::argument;
     return put_sized(c, len, lb, ub, ext, 8, OctetUnits{octets});
 }
 
 LIBASN1_RULE Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t room, std::uint32_t lb,
-                                    std::uint32_t ub, bool ext, std::uint32_t &len) noexcept {
+                                  std::uint32_t ub, bool ext, std::uint32_t &len) noexcept {
     if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(octets, room)) [[unlikely]]
         return snapshot_into(c, [&](UperIn &t) {
-        return get_sized(t, octets != nullptr ? room : 0u, lb, ub, ext, OctetTake{octets}, len);
-    });
+            return get_sized(t, octets != nullptr ? room : 0u, lb, ub, ext, OctetTake{octets}, len);
+        });
     return get_sized(c, octets != nullptr ? room : 0u, lb, ub, ext, OctetTake{octets}, len);
 }
 
@@ -654,7 +654,7 @@ LIBASN1_RULE Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t
 // constraint.
 template <class A>
 LIBASN1_RULE Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                             bool ext) noexcept {
+                           bool ext) noexcept {
     if (chars == nullptr && len != 0) return Why::argument;
     for (std::uint32_t i = 0; i < len; ++i)
         if (A::code(static_cast<unsigned char>(chars[i])) < 0) return Why::constraint;
@@ -663,10 +663,11 @@ LIBASN1_RULE Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std
 
 template <class A>
 LIBASN1_RULE Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
-                             std::uint32_t &len) noexcept {
+                           std::uint32_t &len) noexcept {
     char *const dst = chars;  // the characters are stored through it
     if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(dst, room)) [[unlikely]]
-        return snapshot_into(c, [&](UperIn &t) { return get_sized(t, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{dst}, len); });
+        return snapshot_into(
+            c, [&](UperIn &t) { return get_sized(t, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{dst}, len); });
     return get_sized(c, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{dst}, len);
 }
 
@@ -681,7 +682,7 @@ LIBASN1_RULE Why get_utf8_string(UperIn &c, std::uint8_t *octets, std::uint32_t 
 
 // The preamble: the extension bit when `ext`, then `noptional` presence bits.
 LIBASN1_RULE Why put_preamble(UperOut &c, bool ext, bool extended, const std::uint8_t *presence,
-                                std::uint32_t noptional) noexcept {
+                              std::uint32_t noptional) noexcept {
     if ((presence == nullptr && noptional != 0) || (!ext && extended)) return Why::argument;
     if (!fits(c, static_cast<std::uint64_t>(ext ? 1u : 0u) + noptional)) return Why::room;
     if (ext)
@@ -692,7 +693,7 @@ LIBASN1_RULE Why put_preamble(UperOut &c, bool ext, bool extended, const std::ui
 // Reads it: the presence bits into `presence`, the extension bit (false for a type that is
 // not extensible) into `extended`.
 LIBASN1_RULE Why get_preamble_to(UperIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
-                                   bool &extended) noexcept {
+                                 bool &extended) noexcept {
     if (!fits(c, static_cast<std::uint64_t>(ext ? 1u : 0u) + noptional)) return Why::room;
     std::uint64_t bit = 0;
     if (ext)
@@ -703,7 +704,7 @@ LIBASN1_RULE Why get_preamble_to(UperIn &c, bool ext, std::uint8_t *presence, st
 }
 
 LIBASN1_RULE Why get_preamble(UperIn &c, bool ext, std::uint8_t *presence, std::uint32_t noptional,
-                                bool &extended) noexcept {
+                              bool &extended) noexcept {
     if (presence == nullptr && noptional != 0) return Why::argument;
     if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(presence, (static_cast<std::size_t>(noptional) + 7) / 8)) [[unlikely]]
         return snapshot_into(c, [&](UperIn &t) { return get_preamble_to(t, ext, presence, noptional, extended); });
@@ -724,7 +725,7 @@ LIBASN1_RULE Why put_extension_bitmap(UperOut &c, const std::uint8_t *present, s
 // Reads the bitmap into `present` (room for `room` bits); gives the count. The general
 // form must carry more than 64 bits: up to 64 the short form is the one.
 LIBASN1_RULE Why get_extension_bitmap_to(UperIn &c, std::uint8_t *present, std::uint32_t room,
-                                           std::uint32_t &n) noexcept {
+                                         std::uint32_t &n) noexcept {
     std::uint64_t flag;
     if (const Why w = in_field(c, 1, flag); w != Why::none) return w;
     if (flag == 0) {
@@ -748,8 +749,7 @@ LIBASN1_RULE Why get_extension_bitmap_to(UperIn &c, std::uint8_t *present, std::
     return Why::none;
 }
 
-LIBASN1_RULE Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room,
-                                        std::uint32_t &n) noexcept {
+LIBASN1_RULE Why get_extension_bitmap(UperIn &c, std::uint8_t *present, std::uint32_t room, std::uint32_t &n) noexcept {
     if (present == nullptr) room = 0;
     if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(present, (static_cast<std::size_t>(room) + 7) / 8)) [[unlikely]]
         return snapshot_into(c, [&](UperIn &t) { return get_extension_bitmap_to(t, present, room, n); });
@@ -813,7 +813,7 @@ LIBASN1_RULE Why put_open_octets(UperOut &c, const std::uint8_t *octets, std::ui
 // complete encoding is never empty); a fragmented one (16K octets or more) cannot lie
 // inside a stream, so it runs past the bound.
 LIBASN1_RULE Why get_open_type(UperIn &c, std::uint32_t &len, const std::uint8_t *&start,
-                                 std::uint32_t &start_bit) noexcept {
+                               std::uint32_t &start_bit) noexcept {
     std::uint32_t n = 0;
     bool more = false;
     if (const Why w = get_part_header(c, n, more); w != Why::none) return w;
@@ -887,7 +887,7 @@ LIBASN1_RULE Why get_ext_length(UperIn &c, ASN1_Extension &ext, std::uint32_t &l
 // (ellipses & 1), which depends on the arguments only; an empty preamble is refused, and
 // a bitmap above 64 fields is not read (`value` stays 0).
 LIBASN1_RULE Why get_extension(UperIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                                 std::uint32_t &fields) noexcept {
+                               std::uint32_t &fields) noexcept {
     ext = ASN1_Extension{};
     const std::uint32_t marker = ellipses & 1u;
     fields = noptions + marker;
@@ -929,7 +929,7 @@ LIBASN1_RULE Why skip_extension(UperIn &c, const ASN1_Extension &ext, std::uint3
 // decode back to the same string: refused before anything is written. The octets are
 // attempted even when the length field was refused.
 LIBASN1_RULE Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
-                                    std::uint32_t max) noexcept {
+                                  std::uint32_t max) noexcept {
     if (buf == nullptr || max == 0) return Why::none;
     const bool fixed = min >= max;
     if (len == 0 || len > max || (fixed && len != max)) return Why::constraint;
@@ -945,7 +945,7 @@ LIBASN1_RULE Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint
 // breaks the constraint: the cursor goes back before the string and nothing is copied. A
 // refused length field reads 0, so the string then asks for one octet.
 LIBASN1_RULE Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
-                                    std::uint32_t &got) noexcept {
+                                  std::uint32_t &got) noexcept {
     got = 0;
     if (buf == nullptr || max == 0) return Why::none;
     const std::uint32_t width = range_bits(max);

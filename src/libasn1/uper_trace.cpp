@@ -55,7 +55,7 @@ void show_octet_stream(std::uint32_t width, std::uint32_t len, std::uint32_t max
 
 namespace asn1::kernel {
 
-const UperTracer uper_tracer = {show_put_bits,  show_get_bits,     show_put_bytes,
+const UperTracer uper_tracer = {show_put_bits,  show_get_bits,   show_put_bytes,
                                 show_get_bytes, show_ext_length, show_octet_stream};
 
 }  // namespace asn1::kernel

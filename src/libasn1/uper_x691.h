@@ -97,9 +97,9 @@ ASN1_API uint32_t uper_get_boolean(ASN1_Stream *s, ASN1_Refusal *why);
  * (may be NULL) to 1 when it lies at nroot + nknown or beyond, else 0; it refuses a root
  * index of nroot or more and an extension index past 32 bits. */
 ASN1_API ASN1_Refusal uper_put_enumerated(ASN1_Stream *s, uint32_t index, uint32_t nroot, uint32_t ext,
-                                         uint32_t nknown);
-ASN1_API uint32_t uper_get_enumerated(ASN1_Stream *s, uint32_t nroot, uint32_t ext, uint32_t nknown,
-                                      uint32_t *unknown, ASN1_Refusal *why);
+                                          uint32_t nknown);
+ASN1_API uint32_t uper_get_enumerated(ASN1_Stream *s, uint32_t nroot, uint32_t ext, uint32_t nknown, uint32_t *unknown,
+                                      ASN1_Refusal *why);
 
 /* NULL takes no bits: there is nothing to call. At the top level use
  * uper_complete_encoding(). */
@@ -130,7 +130,7 @@ ASN1_API uint32_t uper_get_length_part(ASN1_Stream *s, uint32_t *more, ASN1_Refu
  * extensible, and when `bits` is null with nbits above 0. Bit strings of 16K bits and more
  * fragment and fit a stream up to its 65535 bits. */
 ASN1_API ASN1_Refusal uper_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
-                                  uint32_t ext);
+                                          uint32_t ext);
 /* Reads a bit string into `bits` (room for `room` bits: ceil(room / 8) octets); returns
  * its size in bits. The bits after the last one in the last octet are cleared; no octet
  * after it is written. Refused (nothing copied) when the size exceeds `room`, lies outside
@@ -143,8 +143,8 @@ ASN1_API uint32_t uper_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t ro
 /* Octet string of `len` octets under the size constraint (lb, ub, ext), with the same
  * cases as the bit string (fixed size up to 64K without a length). A stream holds at most
  * 8191 octets, so a string of 16K octets or more is always refused (never truncated). */
-ASN1_API ASN1_Refusal uper_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
-                                    uint32_t ext);
+ASN1_API ASN1_Refusal uper_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb,
+                                            uint32_t ub, uint32_t ext);
 /* Reads an octet string into `octets` (room for `room` octets); returns its length. Refused
  * as the bit string reader refuses. */
 ASN1_API uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub,
@@ -159,15 +159,15 @@ ASN1_API uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_
  * checks every code before it stores one). The readers take room for `room` characters and
  * return the number read (no terminating 0 added). A stream cannot hold 16K characters. */
 ASN1_API ASN1_Refusal uper_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
-                                  uint32_t ext);
+                                          uint32_t ext);
 ASN1_API uint32_t uper_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
                                       uint32_t ext, ASN1_Refusal *why);
 ASN1_API ASN1_Refusal uper_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
-                                      uint32_t ext);
+                                              uint32_t ext);
 ASN1_API uint32_t uper_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
                                           uint32_t ext, ASN1_Refusal *why);
 ASN1_API ASN1_Refusal uper_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
-                                      uint32_t ext);
+                                              uint32_t ext);
 ASN1_API uint32_t uper_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
                                           uint32_t ext, ASN1_Refusal *why);
 /* UTF8String: a general length in octets, then the octets (size constraints on it are
@@ -183,10 +183,11 @@ ASN1_API uint32_t uper_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t
  * `presence` (first component in the most significant bit of presence[0]), any count.
  * Refused when `extended` is nonzero on a type that is not extensible. */
 ASN1_API ASN1_Refusal uper_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence,
-                                uint32_t noptional);
+                                        uint32_t noptional);
 /* Reads it: stores the presence bits in `presence` (ceil(noptional / 8) octets, bits after
  * the last cleared) and returns the extension bit (0 for a type that is not extensible). */
-ASN1_API uint32_t uper_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional, ASN1_Refusal *why);
+ASN1_API uint32_t uper_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional,
+                                    ASN1_Refusal *why);
 
 /* The extension-addition bitmap, written after the root components when the extension bit
  * is 1: the count `n` (1..) as a normally small length, then one bit per addition from
@@ -209,12 +210,14 @@ ASN1_API uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, ui
  * header: then the caller writes those components and continues with
  * uper_put_length_part for the rest (n - result), as long as each part returned was a
  * fragment (16K or more). Returns 0 when refused. */
-ASN1_API uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more, ASN1_Refusal *why);
+ASN1_API uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more,
+                                 ASN1_Refusal *why);
 /* Reads the count; *more (may be null) as for uper_get_length_part. A final count is
  * checked against the constraint (inside lb..ub without the extension bit, outside it
  * with the bit); after a fragment header the caller reads the remaining parts with
  * uper_get_length_part and checks the total. */
-ASN1_API uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more, ASN1_Refusal *why);
+ASN1_API uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more,
+                                 ASN1_Refusal *why);
 
 /* ---- CHOICE ---- */
 
@@ -224,7 +227,7 @@ ASN1_API uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint3
  * the refusals of uper_put_enumerated / uper_get_enumerated. For an extension alternative
  * the value follows as an open type. */
 ASN1_API ASN1_Refusal uper_put_choice_index(ASN1_Stream *s, uint32_t index, uint32_t nroot, uint32_t ext,
-                                           uint32_t nknown);
+                                            uint32_t nknown);
 ASN1_API uint32_t uper_get_choice_index(ASN1_Stream *s, uint32_t nroot, uint32_t ext, uint32_t nknown,
                                         uint32_t *unknown, ASN1_Refusal *why);
 
