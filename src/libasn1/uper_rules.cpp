@@ -144,36 +144,6 @@ Why get_open_type(UperIn &c, std::uint32_t &len, const std::uint8_t *&start, std
 
 Why get_end(UperIn &c) noexcept { return lib::get_end(c); }
 
-Why put_extension(UperOut &c, ASN1_Extension &ext) noexcept { return lib::put_extension(c, ext); }
-
-Why get_ext_length(UperIn &c, ASN1_Extension &ext, std::uint32_t &len) noexcept {
-    return lib::get_ext_length(c, ext, len);
-}
-
-Why get_extension(UperIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                  std::uint32_t &fields) noexcept {
-    return lib::get_extension(c, ext, noptions, ellipses, fields);
-}
-
-Why skip_extension(UperIn &c, const ASN1_Extension &ext, std::uint32_t &skipped) noexcept {
-    return lib::skip_extension(c, ext, skipped);
-}
-
-Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
-                     std::uint32_t max) noexcept {
-    return lib::put_octet_stream(c, buf, len, min, max);
-}
-
-Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max, std::uint32_t &got) noexcept {
-    return lib::get_octet_stream(c, buf, min, max, got);
-}
-
-Why put_bitstream(UperOut &c, const ASN1_BitStream &bs) noexcept { return lib::put_bitstream(c, bs); }
-
-Why get_bitstream(UperIn &c, ASN1_BitStream &bs, std::uint32_t max, std::uint32_t &result) noexcept {
-    return lib::get_bitstream(c, bs, max, result);
-}
-
 template Why put_chars<Ia5>(UperOut &, const char *, std::uint32_t, std::uint32_t, std::uint32_t, bool) noexcept;
 template Why put_chars<Visible>(UperOut &, const char *, std::uint32_t, std::uint32_t, std::uint32_t, bool) noexcept;
 template Why put_chars<Numeric>(UperOut &, const char *, std::uint32_t, std::uint32_t, std::uint32_t, bool) noexcept;

@@ -358,51 +358,9 @@ LIBASN1_INLINE ASN1_Stream open_view(const std::uint8_t *start, std::uint32_t st
 
 // ---- compact forms ----------------------------------------------------------------------------------
 // This library's own preamble, octet-string and bit-string forms. They keep what they
-// managed (see the top of this file).
-
-// The marker bit, the option bitmap and, after a marker, the extension length field (8 bits
-// below 128, else 16; written even for 0). A record without the marker gets `length` 0. A
-// bitmap above 64 fields is not written (argument); the next field is attempted all the
-// same.
-ASN1_API Why put_extension(UperOut &c, ASN1_Extension &ext) noexcept;
-
-// The extension length field, when the record's marker is set: one octet, or two with the
-// top bit set (15 bits of length). A refused first octet reads as length 0.
-ASN1_API Why get_ext_length(UperIn &c, ASN1_Extension &ext, std::uint32_t &len) noexcept;
-
-// Clears `ext` and reads a preamble of `noptions` fields, with a marker bit when
-// `ellipses` & 1, and the extension length after a marker bit of 1. Gives noptions +
-// (ellipses & 1), which depends on the arguments only; an empty preamble is refused, and
-// a bitmap above 64 fields is not read (`value` stays 0).
-ASN1_API Why get_extension(UperIn &c, ASN1_Extension &ext, std::uint32_t noptions, std::uint32_t ellipses,
-                           std::uint32_t &fields) noexcept;
-
-// Moves past `ext.length` bits of extension additions, under the bound of the stream (the
-// C function uper_get_ext_skip has no bound test; the C++ reader skips with this one).
-ASN1_API Why skip_extension(UperIn &c, const ASN1_Extension &ext, std::uint32_t &skipped) noexcept;
-
-// A size-constrained octet string: when `min` < `max`, the length minus 1 in bitlen(`max`)
-// bits, then the octets. A null buffer or a `max` of 0 is ignored (none, nothing moves).
-// A length of 0, above `max`, or other than `max` for a fixed size (`min` >= `max`) would not
-// decode back to the same string: refused before anything is written. The octets are
-// attempted even when the length field was refused.
-ASN1_API Why put_octet_stream(UperOut &c, const std::uint8_t *buf, std::uint32_t len, std::uint32_t min,
-                              std::uint32_t max) noexcept;
-
-// Reads one into `buf` (room for `max` octets); gives the octets read. A length above `max`
-// breaks the constraint: the cursor goes back before the string and nothing is copied. A
-// refused length field reads 0, so the string then asks for one octet.
-ASN1_API Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t min, std::uint32_t max,
-                              std::uint32_t &got) noexcept;
-
-// The low `bs.max` bits of the record's value as one field (more than 64: nothing written,
-// argument).
-ASN1_API Why put_bitstream(UperOut &c, const ASN1_BitStream &bs) noexcept;
-
-// Reads a `max`-bit string into the record and gives `max` (0 for a `max` of 0, which is
-// ignored). More than 64: nothing read, `value` 0 (argument); a refused read leaves
-// `value` 0 too.
-ASN1_API Why get_bitstream(UperIn &c, ASN1_BitStream &bs, std::uint32_t max, std::uint32_t &result) noexcept;
+// managed (see the top of this file). Their rules are in uper_rules_inline.hpp only: the C
+// functions of the compact forms run them inline as the C++ members do, since the compact
+// forms are most of a small message.
 
 // ---- the C functions ------------------------------------------------------------------------------
 // Each C function takes a cursor up from its stream, runs one rule through kernel::run_on
