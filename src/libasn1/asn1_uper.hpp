@@ -601,17 +601,29 @@ private:
         const auto d = reinterpret_cast<std::uintptr_t>(p), b = reinterpret_cast<std::uintptr_t>(s_.buf);
         return s_.buf != nullptr && n != 0 && d < b + kernel::bound_octets(s_.max) && b < d + n;
     }
+    // (The C call runs in a static function on a copy of the record: nothing there sees
+    // this object's address, so its cursor stays in registers on the common path.)
+    struct CResult {
+        ASN1_Stream s;
+        ASN1_Refusal why;
+        std::uint32_t value;
+    };
     template <class Call>
-    [[gnu::noinline, gnu::cold]] std::uint32_t through_c(Call &&call) noexcept {
-        start();
-        ASN1_Stream t = s_;
-        ASN1_Refusal why = ASN1_ACCEPTED;
-        const std::uint32_t r = call(&t, &why);
-        t.error = s_.error;
-        s_ = t;
-        if (why != ASN1_ACCEPTED) refuse(static_cast<Refusal>(why));
-        cur_ = take(s_, cur_.tracer(), cur_.lenient());
+    [[gnu::noinline, gnu::cold]] static CResult call_c(ASN1_Stream s, Call &call) noexcept {
+        CResult r{s, ASN1_ACCEPTED, 0};
+        r.value = call(&r.s, &r.why);
         return r;
+    }
+    template <class Call>
+    LIBASN1_MEMBER std::uint32_t through_c(Call &&call) noexcept {
+        start();
+        const CResult r = call_c(s_, call);
+        const std::uint8_t error = s_.error;
+        s_ = r.s;
+        s_.error = error;
+        if (r.why != ASN1_ACCEPTED) refuse(static_cast<Refusal>(r.why));
+        cur_ = take(s_, cur_.tracer(), cur_.lenient());
+        return r.value;
     }
     LIBASN1_MEMBER Reader(std::span<const std::uint8_t> in, bool lenient) noexcept {
         // The C API takes a non-const buffer for both directions; readers only read it.
