@@ -861,14 +861,18 @@ LIBASN1_INLINE Why get_bits_reverse(UperIn &c, std::uint32_t n, std::uint64_t &v
     if (w == Why::none) v = n == 0 || n > 64 ? 0 : reverse_bits(r, n);
     return w;
 }
-// The octet run of get_bytes into a destination that overlaps the bound buffer: read into
-// a copy first, then moved, so that the octets stored are those the run held.
-[[gnu::cold, gnu::noinline]] inline UperIn get_bytes_overlapping(UperIn c, std::uint8_t *dst,
-                                                                 std::uint32_t n) noexcept {
-    std::uint8_t copy[8192];
-    c.get_run(copy, n);  // n octets lie in the bound buffer, at most 8192
+// The octet run of get_bytes into a destination that overlaps the bound buffer: the `n`
+// octets at bit `sbit` of `src` are read into a copy first, then moved, so that the octets
+// stored are those the run held. (Given the run's place, not the cursor: nothing here sees a
+// cursor's address.)
+[[gnu::cold, gnu::noinline]] inline void get_bytes_overlapping(const std::uint8_t *src, std::uint32_t sbit,
+                                                               std::uint8_t *dst, std::uint32_t n) noexcept {
+    std::uint8_t copy[8192];  // n octets lie in the bound buffer, at most 8192
+    if (sbit == 0)
+        std::memcpy(copy, src, n);
+    else
+        shift_octets(copy, src, n, sbit);
     std::memmove(dst, copy, n);
-    return c;
 }
 // An octet run into `dst` (UperIn::get_run), `got` = n. It needs room for one octet even
 // when empty; a null `dst` is ignored (`got` 0).
@@ -879,7 +883,10 @@ LIBASN1_INLINE Why get_bytes(UperIn &c, std::uint8_t *dst, std::uint32_t n, std:
     }
     if (!c.fits(8 * static_cast<std::uint64_t>(n != 0 ? n : 1))) return Why::room;
     if (c.overlaps(dst, n)) [[unlikely]] {  // a destination inside the stream's buffer: as memmove
-        c = get_bytes_overlapping(c, dst, n);
+        if (c.tracer() != nullptr) [[unlikely]]
+            c.tracer()->get_bytes(c.bit());
+        get_bytes_overlapping(c.cursor(), c.bit(), dst, n);
+        c.set_position(c.position() + 8 * n);
     } else {
         c.get_run(dst, n);
     }
