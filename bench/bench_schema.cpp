@@ -60,7 +60,7 @@ template <bool Uper, class W>
     w.put_preamble(true, false, presence, 3);
     w.put_int(m.id, 0, 65535);
     if constexpr (Uper)
-        w.put_enumerated(m.kind, 5, false);
+        w.put_enumerated(m.kind, 5);
     else
         w.put_enumerated(static_cast<int64_t>(m.kind));
     w.put_bit_string(m.flags, 16, asn1::size_fixed(16));
@@ -79,7 +79,7 @@ template <bool Uper, class R>
     m.has_label = (presence[0] & 0x20u) != 0;
     m.id = static_cast<uint32_t>(r.get_int(0, 65535));
     if constexpr (Uper)
-        m.kind = r.get_enumerated(5, false);
+        m.kind = r.get_enumerated(5);
     else
         m.kind = static_cast<uint32_t>(r.get_enumerated());
     bool sized = r.get_bit_string(m.flags, asn1::size_fixed(16)) == 16;
@@ -125,7 +125,7 @@ public:
     }
     void put_int(int64_t v, int64_t lb, int64_t ub) { uper_put_int(&s_, v, lb, ub); }
     void put_boolean(bool v) { uper_put_boolean(&s_, v ? 1u : 0u); }
-    void put_enumerated(uint32_t index, uint32_t nroot, bool ext) { uper_put_enumerated(&s_, index, nroot, ext); }
+    void put_enumerated(uint32_t index, uint32_t nroot) { uper_put_enumerated(&s_, index, nroot, 0, 0); }
     void put_bit_string(Octets bits, uint32_t nbits, asn1::Size z) {
         uper_put_bit_string(&s_, bits.data(), nbits, z.lb, z.ub, z.ext);
     }
@@ -135,8 +135,8 @@ public:
     void put_preamble(bool ext, bool extended, Octets presence, uint32_t n) {
         uper_put_preamble(&s_, ext, extended, presence.data(), n);
     }
-    uint32_t put_count(uint32_t n, asn1::Size z) { return uper_put_count(&s_, n, z.lb, z.ub, z.ext, nullptr); }
-    uint32_t finish() { return uper_complete_encoding(&s_); }
+    uint32_t put_count(uint32_t n, asn1::Size z) { return uper_put_count(&s_, n, z.lb, z.ub, z.ext, nullptr, nullptr); }
+    uint32_t finish() { return uper_complete_encoding(&s_, nullptr); }
     bool ok() const { return s_.error == 0; }
 
 private:
@@ -146,19 +146,19 @@ private:
 class CUperReader {
 public:
     CUperReader(const uint8_t *buf, uint32_t len) { uper_init_stream(&s_, const_cast<uint8_t *>(buf), 8 * len + 1); }
-    int64_t get_int(int64_t lb, int64_t ub) { return uper_get_int(&s_, lb, ub); }
-    bool get_boolean() { return uper_get_boolean(&s_) != 0; }
-    uint32_t get_enumerated(uint32_t nroot, bool ext) { return uper_get_enumerated(&s_, nroot, ext); }
+    int64_t get_int(int64_t lb, int64_t ub) { return uper_get_int(&s_, lb, ub, nullptr); }
+    bool get_boolean() { return uper_get_boolean(&s_, nullptr) != 0; }
+    uint32_t get_enumerated(uint32_t nroot) { return uper_get_enumerated(&s_, nroot, 0, 0, nullptr, nullptr); }
     uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
-        return uper_get_bit_string(&s_, out.data(), static_cast<uint32_t>(8 * out.size()), z.lb, z.ub, z.ext);
+        return uper_get_bit_string(&s_, out.data(), static_cast<uint32_t>(8 * out.size()), z.lb, z.ub, z.ext, nullptr);
     }
     uint32_t get_octet_string(std::span<uint8_t> out, asn1::Size z) {
-        return uper_get_octet_string(&s_, out.data(), static_cast<uint32_t>(out.size()), z.lb, z.ub, z.ext);
+        return uper_get_octet_string(&s_, out.data(), static_cast<uint32_t>(out.size()), z.lb, z.ub, z.ext, nullptr);
     }
     bool get_preamble(bool ext, std::span<uint8_t> presence, uint32_t n) {
-        return uper_get_preamble(&s_, ext, presence.data(), n) != 0;
+        return uper_get_preamble(&s_, ext, presence.data(), n, nullptr) != 0;
     }
-    uint32_t get_count(asn1::Size z) { return uper_get_count(&s_, z.lb, z.ub, z.ext, nullptr); }
+    uint32_t get_count(asn1::Size z) { return uper_get_count(&s_, z.lb, z.ub, z.ext, nullptr, nullptr); }
     bool ok() const { return s_.error == 0; }
 
 private:
@@ -241,7 +241,7 @@ public:
                range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb)));
     }
     BENCH_INLINE void put_boolean(bool v) { w_.put(v ? 1u : 0u, 1); }
-    BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot, bool) { w_.put(index, range_bits(nroot - 1)); }
+    BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot) { w_.put(index, range_bits(nroot - 1)); }
     BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) {
         w_.put(top_bits(bits.data(), nbits), nbits);
     }
@@ -270,7 +270,7 @@ public:
                                     r_.get(range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb))));
     }
     BENCH_INLINE bool get_boolean() { return r_.get(1) != 0; }
-    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot, bool) {
+    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot) {
         return static_cast<uint32_t>(r_.get(range_bits(nroot - 1)));
     }
     BENCH_INLINE uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {
@@ -379,7 +379,7 @@ public:
                              range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb)));
     }
     BENCH_INLINE void put_boolean(bool v) { uper_put_bits_stream(&s_, v ? 1u : 0u, 1); }
-    BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot, bool) {
+    BENCH_INLINE void put_enumerated(uint32_t index, uint32_t nroot) {
         uper_put_bits_stream(&s_, index, range_bits(nroot - 1));
     }
     BENCH_INLINE void put_bit_string(Octets bits, uint32_t nbits, asn1::Size) {
@@ -410,7 +410,7 @@ public:
             uper_get_bits_stream(&s_, range_bits(static_cast<uint64_t>(ub) - static_cast<uint64_t>(lb))));
     }
     BENCH_INLINE bool get_boolean() { return uper_get_bits_stream(&s_, 1) != 0; }
-    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot, bool) {
+    BENCH_INLINE uint32_t get_enumerated(uint32_t nroot) {
         return static_cast<uint32_t>(uper_get_bits_stream(&s_, range_bits(nroot - 1)));
     }
     BENCH_INLINE uint32_t get_bit_string(std::span<uint8_t> out, asn1::Size z) {

@@ -51,7 +51,7 @@ struct Ints {
         BitReader r(encoded.data());
         for (uint32_t i = 0; i < kInts && ok; ++i) {
             const int64_t back = lb[i] + static_cast<int64_t>(width[i] != 0 ? r.get(width[i]) : 0);
-            ok = uper_get_int(&s, lb[i], ub[i]) == v[i] && back == v[i] && s.error == 0;
+            ok = uper_get_int(&s, lb[i], ub[i], nullptr) == v[i] && back == v[i] && s.error == 0;
         }
         if (!ok) std::fprintf(stderr, "x691.int: library and reference disagree\n");
     }
@@ -98,7 +98,7 @@ void int_get_lib(benchmark::State &state) {
         ASN1_Stream s;
         uper_init_stream(&s, const_cast<uint8_t *>(x.encoded.data()), kStreamMax);
         int64_t sum = 0;
-        for (uint32_t i = 0; i < kInts; ++i) sum += uper_get_int(&s, x.lb[i], x.ub[i]);
+        for (uint32_t i = 0; i < kInts; ++i) sum += uper_get_int(&s, x.lb[i], x.ub[i], nullptr);
         benchmark::DoNotOptimize(sum);
     }
     set_ns_per_unit(state, kInts);
@@ -161,7 +161,7 @@ void bits_get_lib(benchmark::State &state) {
         ASN1_Stream s;
         uper_init_stream(&s, const_cast<uint8_t *>(x.encoded.data()), kStreamMax);
         uper_get_bits_stream(&s, 3);
-        benchmark::DoNotOptimize(uper_get_bit_string(&s, out.data(), kLongBits, 0, ASN1_UNBOUNDED, 0));
+        benchmark::DoNotOptimize(uper_get_bit_string(&s, out.data(), kLongBits, 0, ASN1_UNBOUNDED, 0, nullptr));
     }
     set_run_counters(state, 1, kLongBits / 8);
 }
@@ -218,7 +218,7 @@ void ia5_get_lib(benchmark::State &state) {
     for (auto _ : state) {
         ASN1_Stream s;
         uper_init_stream(&s, const_cast<uint8_t *>(x.encoded.data()), 8 * 256);
-        benchmark::DoNotOptimize(uper_get_ia5_string(&s, out.data(), kChars, 0, ASN1_UNBOUNDED, 0));
+        benchmark::DoNotOptimize(uper_get_ia5_string(&s, out.data(), kChars, 0, ASN1_UNBOUNDED, 0, nullptr));
         benchmark::DoNotOptimize(out.data());
     }
     set_ns_per_unit(state, kChars);
@@ -265,7 +265,7 @@ uint32_t telemetry_c(uint8_t *out, uint32_t octets) {
     uper_init_stream(&inner, inner_buf, 32);
     uper_put_int(&inner, 42, 0, 255);
     uper_put_open_type(&s, &inner);
-    return s.error == 0 ? uper_complete_encoding(&s) : 0;
+    return s.error == 0 ? uper_complete_encoding(&s, nullptr) : 0;
 }
 
 uint32_t telemetry_cpp(uint8_t *out, uint32_t octets) {
@@ -288,16 +288,16 @@ int64_t read_telemetry_c(const uint8_t *in, uint32_t octets) {
     ASN1_Stream s;
     uper_init_stream(&s, const_cast<uint8_t *>(in), 8 * octets);
     uint8_t p[1], flags[1], note[32], x[1];
-    int64_t sum = uper_get_preamble(&s, 1, p, 2);
-    sum += uper_get_int(&s, 0, 65535);
-    sum += uper_get_int(&s, -40, 125);
-    if (p[0] & 0x80) sum += uper_get_int(&s, 0, 10000);
-    sum += uper_get_bit_string(&s, flags, 8, 8, 8, 0);
-    if (p[0] & 0x40) sum += uper_get_octet_string(&s, note, 32, 1, 32, 0);
-    sum += uper_get_extension_bitmap(&s, x, 8);
+    int64_t sum = uper_get_preamble(&s, 1, p, 2, nullptr);
+    sum += uper_get_int(&s, 0, 65535, nullptr);
+    sum += uper_get_int(&s, -40, 125, nullptr);
+    if (p[0] & 0x80) sum += uper_get_int(&s, 0, 10000, nullptr);
+    sum += uper_get_bit_string(&s, flags, 8, 8, 8, 0, nullptr);
+    if (p[0] & 0x40) sum += uper_get_octet_string(&s, note, 32, 1, 32, 0, nullptr);
+    sum += uper_get_extension_bitmap(&s, x, 8, nullptr);
     ASN1_Stream inner;
-    uper_get_open_type(&s, &inner);
-    sum += uper_get_int(&inner, 0, 255);
+    uper_get_open_type(&s, &inner, nullptr, nullptr);
+    sum += uper_get_int(&inner, 0, 255, nullptr);
     return s.error == 0 && inner.error == 0 ? sum : -1;
 }
 

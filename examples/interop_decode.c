@@ -100,7 +100,7 @@ int main(void) {
     memset(&w, 0, sizeof w);
     uper_init_stream(&w, out, 8 * sizeof out);
     outer_uper_put(&w, &from_oer);
-    octets = uper_complete_encoding(&w);
+    octets = uper_complete_encoding(&w, NULL);
     if (w.error || octets != sizeof uper_message || memcmp(out, uper_message, octets) != 0) {
         printf("UPER: the value read from OER writes other octets\n");
         failed = 1;

@@ -43,11 +43,11 @@ static uint32_t color_index(int64_t color) {
 }
 
 static void uper_put_color(ASN1_Stream *s, int64_t color) {
-    uper_put_enumerated(s, color_index(color), 5, 0); /* index 5 is refused */
+    uper_put_enumerated(s, color_index(color), 5, 0, 0); /* index 5 is refused */
 }
 
 static int64_t uper_get_color(ASN1_Stream *s) {
-    uint32_t i = uper_get_enumerated(s, 5, 0); /* an index above 4 is refused */
+    uint32_t i = uper_get_enumerated(s, 5, 0, 0, NULL, NULL); /* an index above 4 is refused */
     return s->error ? 0 : color_by_index[i];
 }
 
@@ -64,6 +64,39 @@ static int64_t oer_get_color(ASN1_Stream *s) {
     if (!s->error && color_index(color) == 5) s->error = 1;
     return s->error ? 0 : color;
 }
+
+/* The UPER operations in the shapes of Codec: the composition looks at `error` only, so the
+ * reasons the UPER calls give are not kept. */
+static void u_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence,
+                           uint32_t noptional) {
+    (void)uper_put_preamble(s, ext, extended, presence, noptional);
+}
+static uint32_t u_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional) {
+    return uper_get_preamble(s, ext, presence, noptional, NULL);
+}
+static void u_put_boolean(ASN1_Stream *s, uint32_t value) { (void)uper_put_boolean(s, value); }
+static uint32_t u_get_boolean(ASN1_Stream *s) { return uper_get_boolean(s, NULL); }
+static void u_put_int(ASN1_Stream *s, int64_t value, int64_t lb, int64_t ub) { (void)uper_put_int(s, value, lb, ub); }
+static int64_t u_get_int(ASN1_Stream *s, int64_t lb, int64_t ub) { return uper_get_int(s, lb, ub, NULL); }
+static void u_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
+                               uint32_t ext) {
+    (void)uper_put_octet_string(s, octets, len, lb, ub, ext);
+}
+static uint32_t u_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub,
+                                   uint32_t ext) {
+    return uper_get_octet_string(s, octets, room, lb, ub, ext, NULL);
+}
+static void u_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
+                             uint32_t ext) {
+    (void)uper_put_bit_string(s, bits, nbits, lb, ub, ext);
+}
+static uint32_t u_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
+    return uper_get_bit_string(s, bits, room, lb, ub, ext, NULL);
+}
+static uint32_t u_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room) {
+    return uper_get_extension_bitmap(s, present, room, NULL);
+}
+static uint32_t u_get_open_type(ASN1_Stream *s, ASN1_Stream *inner) { return uper_get_open_type(s, inner, NULL, NULL); }
 
 /* The OER operations in the shapes of Codec: the composition looks at `error` only, so the
  * reasons the OER calls give are not kept. */
@@ -99,11 +132,10 @@ static uint32_t o_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_
 static uint32_t o_get_open_type(ASN1_Stream *s, ASN1_Stream *inner) { return oer_get_open_type(s, inner, NULL, NULL); }
 
 /* The two tables, in the order of the fields of Codec. */
-static const Codec uper_ops = {
-    uper_put_preamble,   uper_get_preamble,   uper_put_boolean,          uper_get_boolean,
-    uper_put_int,        uper_get_int,        uper_put_octet_string,     uper_get_octet_string,
-    uper_put_bit_string, uper_get_bit_string, uper_get_extension_bitmap, uper_get_open_type,
-    uper_put_color,      uper_get_color};
+static const Codec uper_ops = {u_put_preamble,   u_get_preamble,   u_put_boolean,          u_get_boolean,
+                               u_put_int,        u_get_int,        u_put_octet_string,     u_get_octet_string,
+                               u_put_bit_string, u_get_bit_string, u_get_extension_bitmap, u_get_open_type,
+                               uper_put_color,   uper_get_color};
 
 static const Codec oer_ops = {o_put_preamble,   o_get_preamble,   o_put_boolean,          o_get_boolean,
                               o_put_int,        o_get_int,        o_put_octet_string,     o_get_octet_string,

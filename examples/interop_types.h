@@ -59,7 +59,7 @@ typedef struct {
  *
  * Writers: a value outside its type (level above 7, tag_len outside 1..7, x above 15, a
  * color that is not a Color) sets the stream's `error`; check it once after the value.
- * A UPER message ends with uper_complete_encoding().
+ * A UPER message ends with uper_complete_encoding(, nullptr).
  *
  * Readers: return 0 and fill *v, or return -1 with `error` set and *v untouched, when the
  * message is malformed, runs past the stream's bound or holds a value outside its type.

@@ -91,7 +91,7 @@ static uint32_t encode(const struct telemetry *t, uint8_t *buf, uint32_t room) {
         if (inner.error) return 0;
     }
     {
-        const uint32_t n = uper_complete_encoding(&s);
+        const uint32_t n = uper_complete_encoding(&s, NULL);
         return s.error ? 0 : n;
     }
 }
@@ -107,32 +107,32 @@ static int decode(uint8_t *msg, uint32_t len, struct telemetry *t) {
      * message cut short is refused. */
     uper_init_stream(&s, msg, len * 8 + 1);
 
-    extended = uper_get_preamble(&s, 1, presence, N_OPTIONS);
-    t->vehicle = (uint16_t)uper_get_int(&s, 0, 65535);
-    t->speed = (uint8_t)uper_get_int(&s, 0, 250);
-    t->heading = (uint16_t)uper_get_int(&s, 0, 359);
-    t->temperature = (int8_t)uper_get_int(&s, -40, 85);
+    extended = uper_get_preamble(&s, 1, presence, N_OPTIONS, NULL);
+    t->vehicle = (uint16_t)uper_get_int(&s, 0, 65535, NULL);
+    t->speed = (uint8_t)uper_get_int(&s, 0, 250, NULL);
+    t->heading = (uint16_t)uper_get_int(&s, 0, 359, NULL);
+    t->temperature = (int8_t)uper_get_int(&s, -40, 85, NULL);
     t->has_fuel = get_bit(presence, OPT_FUEL);
-    if (t->has_fuel) t->fuel = (uint8_t)uper_get_int(&s, 0, 100);
+    if (t->has_fuel) t->fuel = (uint8_t)uper_get_int(&s, 0, 100, NULL);
     t->has_odometer = get_bit(presence, OPT_ODOMETER);
-    if (t->has_odometer) t->odometer = (uint32_t)uper_get_int(&s, 0, 16777215);
-    uper_get_bit_string(&s, &t->flags, 8, 8, 8, 0);
+    if (t->has_odometer) t->odometer = (uint32_t)uper_get_int(&s, 0, 16777215, NULL);
+    uper_get_bit_string(&s, &t->flags, 8, 8, 8, 0, NULL);
     t->has_note = get_bit(presence, OPT_NOTE);
-    if (t->has_note) t->note_len = (uint8_t)uper_get_octet_string(&s, t->note, NOTE_MAX, 1, 32, 0);
+    if (t->has_note) t->note_len = (uint8_t)uper_get_octet_string(&s, t->note, NOTE_MAX, 1, 32, 0, NULL);
 
     if (extended) {
         /* The sender may know more additions than this version: those are skipped by their
          * length, since uper_get_open_type moves past each open type. */
         uint8_t additions[16] = {0};
-        const uint32_t n = uper_get_extension_bitmap(&s, additions, sizeof additions * 8);
+        const uint32_t n = uper_get_extension_bitmap(&s, additions, sizeof additions * 8, NULL);
         uint32_t i;
         for (i = 0; i < n && !s.error; ++i) {
             ASN1_Stream inner;
             if (!get_bit(additions, i)) continue;
-            if (uper_get_open_type(&s, &inner) == 0) break;
+            if (uper_get_open_type(&s, &inner, NULL, NULL) == 0) break;
             if (i == 0) {
                 t->has_battery = 1;
-                t->battery = (uint16_t)uper_get_int(&inner, 0, 1000);
+                t->battery = (uint16_t)uper_get_int(&inner, 0, 1000, NULL);
                 if (inner.error) return 1;
             }
         }

@@ -134,6 +134,9 @@ enum Code : uint8_t {
     kBitmap,
     kCount,
     kOpenType,
+    kEnd,      // uper_get_end / get_end
+    kPutOpen,  // an open type written from a stream that may hold no complete encoding
+    kOverlap,  // a string read into the stream's own buffer
     kCodes
 };
 
@@ -182,7 +185,10 @@ struct Step {
             CHECK(same_record(back, before), "a refusal moved the stream");
             CHECK(dst.untouched_from(0), "a refusal wrote into the destination");
         }
-        if (s.error == 0) CHECK(s.consumed < s.max || s.consumed == before.consumed, "read past the bound");
+        // (The end of an encoding of no bits moves past its one octet, to the bound itself.)
+        if (s.error == 0)
+            CHECK(s.consumed < s.max || s.consumed == before.consumed || (code == kEnd && s.consumed == 8),
+                  "read past the bound");
         return got;
     }
     bool accepted(const ASN1_Stream &before) const { return before.error == 0 && s.error == 0; }
@@ -190,6 +196,12 @@ struct Step {
 
 void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
     const unsigned code = q.code % kCodes;
+    // Codes from kCodes on read leniently: the value written again may take fewer bits.
+    const bool lenient = (q.code / kCodes) % 2 != 0;
+    asn1_set_lenient(lenient ? 1 : 0);
+    struct Strict {
+        ~Strict() { asn1_set_lenient(0); }
+    } strict;
     Step st{s, in, code};
     const ASN1_Stream before = s;
     const uint32_t from = s.consumed;
@@ -202,7 +214,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             int64_t lb, ub;
             int_bounds(q, lb, ub);
             const auto v = static_cast<int64_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int(t, lb, ub)); },
+                0, none,
+                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int(t, lb, ub, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_int(lb, ub)); }));
             if (!st.accepted(before)) return;
             CHECK(v >= lb && v <= ub, "value outside lb..ub");
@@ -215,7 +228,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const uint64_t lb = static_cast<uint64_t>(slb) ^ (UINT64_C(1) << 63);
             const uint64_t ub = static_cast<uint64_t>(sub) ^ (UINT64_C(1) << 63);
             const uint64_t v = st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_uint(t, lb, ub); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_uint(t, lb, ub, nullptr); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return r.get_uint(lb, ub); });
             if (!st.accepted(before)) return;
             CHECK(v >= lb && v <= ub, "value outside lb..ub");
@@ -225,7 +238,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         case kSemiInt: {
             const auto lb = static_cast<int64_t>(q.u(1, 8));
             const auto v = static_cast<int64_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_semi_int(t, lb)); },
+                0, none,
+                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_semi_int(t, lb, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_semi_int(lb)); }));
             if (!st.accepted(before)) return;
             CHECK(v >= lb, "value below lb");
@@ -235,7 +249,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         case kSemiUint: {
             const uint64_t lb = q.u(1, 8) >> (q.p[0] % 64);
             const uint64_t v = st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_semi_uint(t, lb); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_semi_uint(t, lb, nullptr); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return r.get_semi_uint(lb); });
             if (!st.accepted(before)) return;
             CHECK(v >= lb, "value below lb");
@@ -245,7 +259,9 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         case kUnconstrained: {
             const auto v = static_cast<int64_t>(st.run(
                 0, none,
-                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_unconstrained_int(t)); },
+                [&](ASN1_Stream *t, uint8_t *) {
+                    return static_cast<uint64_t>(uper_get_unconstrained_int(t, nullptr));
+                },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_unconstrained_int()); }));
             if (!st.accepted(before)) return;
             uper_put_unconstrained_int(w, v);
@@ -255,7 +271,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             int64_t lb, ub;
             int_bounds(q, lb, ub);
             const auto v = static_cast<int64_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int_ext(t, lb, ub)); },
+                0, none,
+                [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_int_ext(t, lb, ub, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_int_ext(lb, ub)); }));
             if (!st.accepted(before)) return;
             uper_put_int_ext(w, v, lb, ub);
@@ -263,7 +280,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         }
         case kSmall: {
             const uint64_t v = st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_small_number(t); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return uper_get_small_number(t, nullptr); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return r.get_small_number(); });
             if (!st.accepted(before)) return;
             uper_put_small_number(w, v);
@@ -271,7 +288,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         }
         case kBool: {
             const uint64_t v = st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_boolean(t)); },
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_boolean(t, nullptr)); },
                 [&](asn1::uper::Reader &r, uint8_t *) { return static_cast<uint64_t>(r.get_boolean()); });
             if (!st.accepted(before)) return;
             uper_put_boolean(w, static_cast<uint32_t>(v));
@@ -282,24 +299,136 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const uint32_t nroot =
                 q.p[0] & 1 ? static_cast<uint32_t>(q.u(1, 2) % 300) : static_cast<uint32_t>(q.u(1, 4));
             const bool ext = (q.p[5] & 1) != 0;
+            const uint32_t nknown = q.p[6] & 0x80 ? static_cast<uint32_t>(q.u(6, 4)) : q.p[6];
             const bool is_enum = code == kEnum;
+            uint32_t unknown = 2;
             const auto v = static_cast<uint32_t>(st.run(
                 0, none,
                 [&](ASN1_Stream *t, uint8_t *) {
-                    return static_cast<uint64_t>(is_enum ? uper_get_enumerated(t, nroot, ext)
-                                                         : uper_get_choice_index(t, nroot, ext));
+                    return static_cast<uint64_t>(is_enum
+                                                     ? uper_get_enumerated(t, nroot, ext, nknown, &unknown, nullptr)
+                                                     : uper_get_choice_index(t, nroot, ext, nknown, &unknown, nullptr));
                 },
                 [&](asn1::uper::Reader &r, uint8_t *) {
-                    return static_cast<uint64_t>(is_enum ? r.get_enumerated(nroot, ext)
-                                                         : r.get_choice_index(nroot, ext));
+                    bool u = false;
+                    const uint32_t i =
+                        is_enum ? r.get_enumerated(nroot, ext, nknown, &u) : r.get_choice_index(nroot, ext, nknown, &u);
+                    CHECK(u == (unknown == 1), "C and C++ differ on unknown");
+                    return static_cast<uint64_t>(i);
                 }));
             if (!st.accepted(before)) return;
             CHECK(ext || v < nroot, "index outside the root");
+            CHECK((unknown == 1) == (v >= nroot && v - nroot >= nknown), "unknown flag wrong");
+            // A writer that knows this many items refuses an index past them, and writes
+            // the same bits from one that knows the index.
+            const uint32_t known_w = v >= nroot ? v - nroot + 1 : 0;
+            if (v >= nroot && known_w > 1) {
+                Rewrite refused;
+                const ASN1_Refusal why = is_enum ? uper_put_enumerated(refused, v, nroot, ext, known_w - 1)
+                                                 : uper_put_choice_index(refused, v, nroot, ext, known_w - 1);
+                CHECK(why == ASN1_CONSTRAINT && refused->consumed == 0, "an index past the items known was written");
+            }
             if (is_enum)
-                uper_put_enumerated(w, v, nroot, ext);
+                uper_put_enumerated(w, v, nroot, ext, known_w);
             else
-                uper_put_choice_index(w, v, nroot, ext);
+                uper_put_choice_index(w, v, nroot, ext, known_w);
             break;
+        }
+        case kEnd: {
+            (void)st.run(
+                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_end(t)); },
+                [&](asn1::uper::Reader &r, uint8_t *) {
+                    const bool ok = r.get_end();
+                    return static_cast<uint64_t>(ok ? ASN1_ACCEPTED : static_cast<ASN1_Refusal>(r.reason()));
+                });
+            if (!st.accepted(before)) return;
+            // Accepted: nothing but zero padding to the end of the bound buffer, or the lone 00.
+            const uint32_t nb = (s.max + 6u) / 8u;
+            CHECK(8 * (s.ptr - s.buf) + s.bit == s.consumed && static_cast<uint32_t>((s.consumed + 7) / 8) == nb,
+                  "end accepted before the last octet");
+            for (uint32_t b = from; b < 8 * nb; ++b) CHECK(bit_at(in, b) == 0, "end accepted over a 1 bit");
+            return;
+        }
+        case kPutOpen: {
+            // An inner stream over a heap block of 1..8 octets, written, then perhaps spoilt.
+            const uint32_t octets = 1 + q.p[0] % 8;
+            Block ib(octets);
+            std::memset(ib.data(), 0, octets);
+            ASN1_Stream inner{};
+            uper_init_stream(&inner, ib.data(), 8 * octets);
+            uper_put_bits_stream(&inner, q.u(1, 8), q.p[9] % (8 * octets));
+            const unsigned spoil = q.p[10] % 6;
+            if (spoil == 1) inner.error = 1;
+            if (spoil == 2) inner.consumed = static_cast<uint16_t>(q.u(2, 2));
+            if (spoil == 3) {
+                ASN1_Extension e{};
+                e.ellipses = 1;
+                e.length = static_cast<uint16_t>(q.u(3, 2) & 0x7fff);
+                (void)uper_get_ext_skip(&inner, &e);
+                inner.error = 0;
+            }
+            if (spoil == 4) inner.buf = nullptr;
+            const bool holds =
+                inner.error == 0 &&
+                (inner.consumed == 0 ||
+                 (inner.buf != nullptr && inner.consumed < inner.max &&
+                  8 * (reinterpret_cast<uintptr_t>(inner.ptr) - reinterpret_cast<uintptr_t>(inner.buf)) + inner.bit ==
+                      inner.consumed));
+            Rewrite out;
+            const ASN1_Refusal why = uper_put_open_type(out, &inner);
+            CHECK(holds ? why == ASN1_ACCEPTED : why == ASN1_ARGUMENT && out->consumed == 0,
+                  "an open type written from a stream that holds no encoding");
+            std::vector<uint8_t> out2(8192);
+            asn1::uper::Writer cw(out2);
+            uint8_t spare[1];
+            asn1::uper::Writer iw(spare);
+            *iw.native() = inner;
+            cw.put_open_type(iw);
+            CHECK(cw.ok() == holds && cw.bits() == out->consumed && std::memcmp(out2.data(), out.buf.data(), 8192) == 0,
+                  "C and C++ open types differ");
+            return;
+        }
+        case kOverlap: {
+            // A string read from a copy of the input into that copy itself, at an offset from
+            // its start, against the same read into a separate destination.
+            const size_t n = (s.max + 6u) / 8u;
+            const uint32_t room = static_cast<uint32_t>(q.u(5, 2) % (n + 1));
+            const size_t at = room == 0 ? 0 : q.u(7, 2) % (n - room + 1);
+            const unsigned which = q.p[9] % 3;
+            const auto read = [&](ASN1_Stream *t, uint8_t *d) -> uint32_t {
+                if (which == 0) return uper_get_octet_string(t, d, room, z.lb, z.ub, z.ext, nullptr);
+                if (which == 1) return uper_get_bit_string(t, d, 8 * room, z.lb, z.ub, z.ext, nullptr);
+                return uper_get_ia5_string(t, reinterpret_cast<char *>(d), room, z.lb, z.ub, z.ext, nullptr);
+            };
+            Block a(n), b(n), apart(room);
+            std::memcpy(a.data(), in, n);
+            std::memcpy(b.data(), in, n);
+            std::memcpy(apart.data(), in + at, room);
+            ASN1_Stream sa = s, sb = s;
+            sa.buf = a.data();
+            sa.ptr = a.data() + (s.ptr - s.buf);
+            sb.buf = b.data();
+            sb.ptr = b.data() + (s.ptr - s.buf);
+            const uint32_t ra = read(&sa, a.data() + at);
+            const uint32_t rb = read(&sb, apart.data());
+            std::memcpy(b.data() + at, apart.data(), room);
+            CHECK(ra == rb && sa.consumed == sb.consumed && sa.error == sb.error &&
+                      std::memcmp(a.data(), b.data(), n) == 0,
+                  "a read into its own buffer differs from one apart");
+            asn1::uper::Reader r{std::span<const uint8_t>{}};
+            Block c(n);
+            std::memcpy(c.data(), in, n);
+            ASN1_Stream sc = s;
+            sc.buf = c.data();
+            sc.ptr = c.data() + (s.ptr - s.buf);
+            *r.native() = sc;
+            uint8_t *const d = c.data() + at;
+            const uint32_t rc = which == 0   ? r.get_octet_string({d, room}, zz)
+                                : which == 1 ? r.get_bit_string({d, room}, zz)
+                                             : r.get_ia5_string({reinterpret_cast<char *>(d), room}, zz);
+            CHECK(rc == ra && r.native()->consumed == sa.consumed && std::memcmp(c.data(), a.data(), n) == 0,
+                  "C and C++ differ reading into their own buffer");
+            return;
         }
         case kLengthPart: {
             bool more = false;
@@ -307,7 +436,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 0, none,
                 [&](ASN1_Stream *t, uint8_t *) {
                     uint32_t m = 0;
-                    const uint32_t u = uper_get_length_part(t, &m);
+                    const uint32_t u = uper_get_length_part(t, &m, nullptr);
                     more = m != 0;
                     return static_cast<uint64_t>(u);
                 },
@@ -319,7 +448,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 }));
             if (!st.accepted(before)) return;
             CHECK(more ? v % 16384 == 0 && v >= 16384 && v <= 65536 : v < 16384, "part out of its range");
-            CHECK(uper_put_length_part(w, v) == v, "the writer picks another part");
+            CHECK(uper_put_length_part(w, v, nullptr) == v, "the writer picks another part");
             break;
         }
         case kBitString: {
@@ -328,11 +457,12 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             Block dst(octets);
             const auto n = static_cast<uint32_t>(st.run(
                 octets, dst,
-                [&](ASN1_Stream *t, uint8_t *d) { return uper_get_bit_string(t, d, room, z.lb, z.ub, z.ext); },
+                [&](ASN1_Stream *t, uint8_t *d) { return uper_get_bit_string(t, d, room, z.lb, z.ub, z.ext, nullptr); },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     // The C++ member takes its room from the span: whole octets.
                     if (room % 8 != 0)
-                        return static_cast<uint64_t>(uper_get_bit_string(r.native(), d, room, z.lb, z.ub, z.ext));
+                        return static_cast<uint64_t>(
+                            uper_get_bit_string(r.native(), d, room, z.lb, z.ub, z.ext, nullptr));
                     return static_cast<uint64_t>(r.get_bit_string({d, octets}, zz));
                 }));
             if (!st.accepted(before)) return;
@@ -350,8 +480,8 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const auto n = static_cast<uint32_t>(st.run(
                 room, dst,
                 [&](ASN1_Stream *t, uint8_t *d) {
-                    return utf8 ? uper_get_utf8_string(t, d, room)
-                                : uper_get_octet_string(t, d, room, z.lb, z.ub, z.ext);
+                    return utf8 ? uper_get_utf8_string(t, d, room, nullptr)
+                                : uper_get_octet_string(t, d, room, z.lb, z.ub, z.ext, nullptr);
                 },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     return utf8 ? r.get_utf8_string({d, room}) : r.get_octet_string({d, room}, zz);
@@ -374,9 +504,9 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 room, dst,
                 [&](ASN1_Stream *t, uint8_t *d) {
                     char *c = reinterpret_cast<char *>(d);
-                    return code == kIa5       ? uper_get_ia5_string(t, c, room, z.lb, z.ub, z.ext)
-                           : code == kVisible ? uper_get_visible_string(t, c, room, z.lb, z.ub, z.ext)
-                                              : uper_get_numeric_string(t, c, room, z.lb, z.ub, z.ext);
+                    return code == kIa5       ? uper_get_ia5_string(t, c, room, z.lb, z.ub, z.ext, nullptr)
+                           : code == kVisible ? uper_get_visible_string(t, c, room, z.lb, z.ub, z.ext, nullptr)
+                                              : uper_get_numeric_string(t, c, room, z.lb, z.ub, z.ext, nullptr);
                 },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     const std::span<char> c{reinterpret_cast<char *>(d), room};
@@ -403,7 +533,9 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             Block dst(octets);
             const uint64_t extended = st.run(
                 octets, dst,
-                [&](ASN1_Stream *t, uint8_t *d) { return static_cast<uint64_t>(uper_get_preamble(t, ext, d, nopt)); },
+                [&](ASN1_Stream *t, uint8_t *d) {
+                    return static_cast<uint64_t>(uper_get_preamble(t, ext, d, nopt, nullptr));
+                },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     return static_cast<uint64_t>(r.get_preamble(ext, {d, octets}, nopt));
                 });
@@ -418,7 +550,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const auto room = static_cast<uint32_t>(8 * octets);
             Block dst(octets);
             const auto n = static_cast<uint32_t>(st.run(
-                octets, dst, [&](ASN1_Stream *t, uint8_t *d) { return uper_get_extension_bitmap(t, d, room); },
+                octets, dst, [&](ASN1_Stream *t, uint8_t *d) { return uper_get_extension_bitmap(t, d, room, nullptr); },
                 [&](asn1::uper::Reader &r, uint8_t *d) {
                     return r.get_extension_bitmap({d, octets});
                 }));
@@ -436,7 +568,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 0, none,
                 [&](ASN1_Stream *t, uint8_t *) {
                     uint32_t m = 0;
-                    const uint32_t n = uper_get_count(t, z.lb, z.ub, z.ext, &m);
+                    const uint32_t n = uper_get_count(t, z.lb, z.ub, z.ext, &m, nullptr);
                     more = m != 0;
                     return static_cast<uint64_t>(n);
                 },
@@ -453,7 +585,7 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             uint32_t last = first;
             while (more) {
                 uint32_t m = 0;
-                const uint32_t part = uper_get_length_part(&s, &m);
+                const uint32_t part = uper_get_length_part(&s, &m, nullptr);
                 if (s.error != 0) return;
                 if (m != 0 && last < 65536) canonical = false;  // a short fragment is the last one
                 total += part;
@@ -466,10 +598,10 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const bool ext_bit = z.ext != 0 && bit_at(in, from) != 0;
             if (!canonical || total > UINT32_MAX || inside == ext_bit) return;
             const auto n = static_cast<uint32_t>(total);
-            uint32_t left = n - uper_put_count(w, n, z.lb, z.ub, z.ext, nullptr);
+            uint32_t left = n - uper_put_count(w, n, z.lb, z.ub, z.ext, nullptr, nullptr);
             if (fragmented) {
                 for (;;) {
-                    const uint32_t part = uper_put_length_part(w, left);
+                    const uint32_t part = uper_put_length_part(w, left, nullptr);
                     if (w->error != 0 || left < 16384) break;
                     left -= part;
                 }
@@ -480,7 +612,10 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             ASN1_Stream view;
             std::memset(&view, 0x5c, sizeof view);
             const auto len = static_cast<uint32_t>(st.run(
-                0, none, [&](ASN1_Stream *t, uint8_t *) { return static_cast<uint64_t>(uper_get_open_type(t, &view)); },
+                0, none,
+                [&](ASN1_Stream *t, uint8_t *) {
+                    return static_cast<uint64_t>(uper_get_open_type(t, &view, nullptr, nullptr));
+                },
                 [&](asn1::uper::Reader &r, uint8_t *) {
                     asn1::uper::Reader in = r.get_open_type();
                     CHECK(in.ok() == (s.error == 0), "C++ view and C result disagree");
@@ -501,7 +636,10 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
         default:
             return;
     }
-    CHECK(w.same_bits(in, from, s.consumed - from), "the value written again gives other bits");
+    if (lenient)
+        CHECK(w->error == 0 && w->consumed <= s.consumed - from, "a lenient read written again takes more bits");
+    else
+        CHECK(w.same_bits(in, from, s.consumed - from), "the value written again gives other bits");
 }
 
 }  // namespace

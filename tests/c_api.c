@@ -33,8 +33,8 @@ int main(void) {
     memset(buf, 0, sizeof buf);
     uper_init_stream(&enc, buf, 8 * sizeof buf + 1);
     uper_put_int(&enc, -3, -40, 85);
-    uper_init_stream(&dec, buf, 8 * uper_complete_encoding(&enc) + 1);
-    if (uper_get_int(&dec, -40, 85) != -3 || enc.error || dec.error || buf[0] != 0x4a) {
+    uper_init_stream(&dec, buf, 8 * uper_complete_encoding(&enc, NULL) + 1);
+    if (uper_get_int(&dec, -40, 85, NULL) != -3 || enc.error || dec.error || buf[0] != 0x4a) {
         fprintf(stderr, "standard uper round trip failed\n");
         return 1;
     }

@@ -267,10 +267,10 @@ struct UperWriter {
                 uper_put_boolean(&s, o.a != 0 ? 1u : 0u);
                 return true;
             case Code::enumerated:
-                uper_put_enumerated(&s, static_cast<std::uint32_t>(o.a), static_cast<std::uint32_t>(o.b), o.f);
+                uper_put_enumerated(&s, static_cast<std::uint32_t>(o.a), static_cast<std::uint32_t>(o.b), o.f, 8);
                 return true;
             case Code::length_part:
-                r.ret = uper_put_length_part(&s, static_cast<std::uint32_t>(o.a));
+                r.ret = uper_put_length_part(&s, static_cast<std::uint32_t>(o.a), nullptr);
                 return true;
             case Code::bit_string:
                 if (o.data.size() < octets_for(o.n)) return refused(s);
@@ -300,19 +300,22 @@ struct UperWriter {
                 uper_put_extension_bitmap(&s, o.data.data(), o.n);
                 return true;
             case Code::count:
-                r.ret = uper_put_count(&s, static_cast<std::uint32_t>(o.a), o.z.lb, o.z.ub, ext, &r.aux);
+                r.ret = uper_put_count(&s, static_cast<std::uint32_t>(o.a), o.z.lb, o.z.ub, ext, &r.aux, nullptr);
                 r.aux = r.aux != 0;
                 return true;
             case Code::count_whole: {
                 // A count that would need fragments is refused with nothing written.
                 std::uint32_t more = 0;
                 r.ret = unless_refused(
-                    s, [&] { return uper_put_count(&s, static_cast<std::uint32_t>(o.a), o.z.lb, o.z.ub, ext, &more); },
+                    s,
+                    [&] {
+                        return uper_put_count(&s, static_cast<std::uint32_t>(o.a), o.z.lb, o.z.ub, ext, &more, nullptr);
+                    },
                     [&] { return more != 0; });
                 return true;
             }
             case Code::choice:
-                uper_put_choice_index(&s, static_cast<std::uint32_t>(o.a), static_cast<std::uint32_t>(o.b), o.f);
+                uper_put_choice_index(&s, static_cast<std::uint32_t>(o.a), static_cast<std::uint32_t>(o.b), o.f, 8);
                 return true;
             case Code::open_type: {
                 ASN1_Stream inner{};
@@ -325,7 +328,7 @@ struct UperWriter {
                 uper_put_open_octets(&s, o.data.data(), len);
                 return true;
             case Code::complete:
-                r.ret = uper_complete_encoding(&s);
+                r.ret = uper_complete_encoding(&s, nullptr);
                 return true;
             default:
                 return false;
@@ -345,7 +348,7 @@ struct UperWriter {
                 w.put_extension(r.ext);
                 return true;
             case Code::octet_stream:
-                w.put_octet_string(o.data, static_cast<std::uint32_t>(o.b), static_cast<std::uint32_t>(o.c));
+                w.put_octet_stream(o.data, static_cast<std::uint32_t>(o.b), static_cast<std::uint32_t>(o.c));
                 return true;
             case Code::bitstream:
                 r.bs = {o.a, static_cast<std::uint16_t>(o.n)};
@@ -376,7 +379,7 @@ struct UperWriter {
                 w.put_boolean(o.a != 0);
                 return true;
             case Code::enumerated:
-                w.put_enumerated(static_cast<std::uint32_t>(o.a), static_cast<std::uint32_t>(o.b), o.f);
+                w.put_enumerated(static_cast<std::uint32_t>(o.a), static_cast<std::uint32_t>(o.b), o.f, 8);
                 return true;
             case Code::length_part:
                 r.ret = w.put_length_part(static_cast<std::uint32_t>(o.a));
@@ -415,7 +418,7 @@ struct UperWriter {
                 r.ret = w.put_count(static_cast<std::uint32_t>(o.a), o.z);
                 return true;
             case Code::choice:
-                w.put_choice_index(static_cast<std::uint32_t>(o.a), static_cast<std::uint32_t>(o.b), o.f);
+                w.put_choice_index(static_cast<std::uint32_t>(o.a), static_cast<std::uint32_t>(o.b), o.f, 8);
                 return true;
             case Code::open_type: {
                 Bytes buf;
@@ -480,72 +483,75 @@ struct UperReader {
                 r.ret = uper_get_bitstream(&s, &r.bs, o.n);
                 return true;
             case Code::int_:
-                r.ret = static_cast<std::uint64_t>(uper_get_int(&s, s64(o.b), s64(o.c)));
+                r.ret = static_cast<std::uint64_t>(uper_get_int(&s, s64(o.b), s64(o.c), nullptr));
                 return true;
             case Code::uint_:
-                r.ret = uper_get_uint(&s, o.b, o.c);
+                r.ret = uper_get_uint(&s, o.b, o.c, nullptr);
                 return true;
             case Code::semi_int:
-                r.ret = static_cast<std::uint64_t>(uper_get_semi_int(&s, s64(o.b)));
+                r.ret = static_cast<std::uint64_t>(uper_get_semi_int(&s, s64(o.b), nullptr));
                 return true;
             case Code::semi_uint:
-                r.ret = uper_get_semi_uint(&s, o.b);
+                r.ret = uper_get_semi_uint(&s, o.b, nullptr);
                 return true;
             case Code::unconstrained:
-                r.ret = static_cast<std::uint64_t>(uper_get_unconstrained_int(&s));
+                r.ret = static_cast<std::uint64_t>(uper_get_unconstrained_int(&s, nullptr));
                 return true;
             case Code::int_ext:
-                r.ret = static_cast<std::uint64_t>(uper_get_int_ext(&s, s64(o.b), s64(o.c)));
+                r.ret = static_cast<std::uint64_t>(uper_get_int_ext(&s, s64(o.b), s64(o.c), nullptr));
                 return true;
             case Code::small:
-                r.ret = uper_get_small_number(&s);
+                r.ret = uper_get_small_number(&s, nullptr);
                 return true;
             case Code::boolean:
-                r.ret = uper_get_boolean(&s) != 0;
+                r.ret = uper_get_boolean(&s, nullptr) != 0;
                 return true;
             case Code::enumerated:
-                r.ret = uper_get_enumerated(&s, static_cast<std::uint32_t>(o.b), o.f);
+                r.ret = uper_get_enumerated(&s, static_cast<std::uint32_t>(o.b), o.f, 8, nullptr, nullptr);
                 return true;
             case Code::length_part:
-                r.ret = uper_get_length_part(&s, &r.aux);
+                r.ret = uper_get_length_part(&s, &r.aux, nullptr);
                 r.aux = r.aux != 0;
                 return true;
             case Code::bit_string:
-                r.ret = uper_get_bit_string(&s, r.room(o.n), 8 * o.n, o.z.lb, o.z.ub, ext);
+                r.ret = uper_get_bit_string(&s, r.room(o.n), 8 * o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::octet_string:
-                r.ret = uper_get_octet_string(&s, r.room(o.n), o.n, o.z.lb, o.z.ub, ext);
+                r.ret = uper_get_octet_string(&s, r.room(o.n), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::ia5:
-                r.ret = uper_get_ia5_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext);
+                r.ret =
+                    uper_get_ia5_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
             case Code::visible:
-                r.ret = uper_get_visible_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext);
+                r.ret = uper_get_visible_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
+                                                nullptr);
                 return true;
             case Code::numeric:
-                r.ret = uper_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext);
+                r.ret = uper_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
+                                                nullptr);
                 return true;
             case Code::utf8:
-                r.ret = uper_get_utf8_string(&s, r.room(o.n), o.n);
+                r.ret = uper_get_utf8_string(&s, r.room(o.n), o.n, nullptr);
                 return true;
             case Code::preamble: {
                 std::uint8_t *d = r.room(static_cast<std::size_t>(o.c));
                 if (o.c < octets_for(o.n)) return refused(s);  // presence octets too few
-                r.ret = uper_get_preamble(&s, o.f, d, o.n) != 0;
+                r.ret = uper_get_preamble(&s, o.f, d, o.n, nullptr) != 0;
                 return true;
             }
             case Code::ext_bitmap:
-                r.ret = uper_get_extension_bitmap(&s, r.room(o.n), 8 * o.n);
+                r.ret = uper_get_extension_bitmap(&s, r.room(o.n), 8 * o.n, nullptr);
                 return true;
             case Code::count:
-                r.ret = uper_get_count(&s, o.z.lb, o.z.ub, ext, &r.aux);
+                r.ret = uper_get_count(&s, o.z.lb, o.z.ub, ext, &r.aux, nullptr);
                 r.aux = r.aux != 0;
                 return true;
             case Code::count_whole: {
                 // A fragment header is refused: the stream stays where it was.
                 const ASN1_Stream before = s;
                 std::uint32_t more = 0;
-                r.ret = uper_get_count(&s, o.z.lb, o.z.ub, ext, &more);
+                r.ret = uper_get_count(&s, o.z.lb, o.z.ub, ext, &more, nullptr);
                 if (more != 0) {
                     r.ret = 0;
                     s = before;
@@ -554,11 +560,11 @@ struct UperReader {
                 return true;
             }
             case Code::choice:
-                r.ret = uper_get_choice_index(&s, static_cast<std::uint32_t>(o.b), o.f);
+                r.ret = uper_get_choice_index(&s, static_cast<std::uint32_t>(o.b), o.f, 8, nullptr, nullptr);
                 return true;
             case Code::open_type:
                 r.has_inner = true;
-                if (uper_get_open_type(&s, &r.inner) == 0)
+                if (uper_get_open_type(&s, &r.inner, nullptr, nullptr) == 0)
                     r.inner = ASN1_Stream{nullptr, nullptr, 0, 0, 1, 0, 0, 0};  // starts refused
                 r.probe = uper_get_bits_stream(&r.inner, static_cast<std::uint32_t>(o.c % 65));
                 return true;
@@ -594,7 +600,7 @@ struct UperReader {
                 r.ret = rd.get_ext_skip(r.ext);
                 return true;
             case Code::octet_stream:
-                r.ret = rd.get_octet_string(std::span(r.room(o.n), o.n), static_cast<std::uint32_t>(o.b),
+                r.ret = rd.get_octet_stream(std::span(r.room(o.n), o.n), static_cast<std::uint32_t>(o.b),
                                             static_cast<std::uint32_t>(o.c));
                 return true;
             case Code::bitstream:
@@ -626,7 +632,7 @@ struct UperReader {
                 r.ret = rd.get_boolean();
                 return true;
             case Code::enumerated:
-                r.ret = rd.get_enumerated(static_cast<std::uint32_t>(o.b), o.f);
+                r.ret = rd.get_enumerated(static_cast<std::uint32_t>(o.b), o.f, 8);
                 return true;
             case Code::length_part: {
                 bool more = false;
@@ -668,7 +674,7 @@ struct UperReader {
                 r.ret = rd.get_count(o.z);
                 return true;
             case Code::choice:
-                r.ret = rd.get_choice_index(static_cast<std::uint32_t>(o.b), o.f);
+                r.ret = rd.get_choice_index(static_cast<std::uint32_t>(o.b), o.f, 8);
                 return true;
             case Code::open_type: {
                 Obj inner = rd.get_open_type();

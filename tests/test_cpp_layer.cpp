@@ -17,24 +17,6 @@
 
 namespace {
 
-// The compact octet string of either codec's C++ classes, by its name in each
-// (put_octet_stream / get_octet_stream; put_octet_string / get_octet_string where a class
-// has not been renamed yet).
-template <class W, class... A>
-void put_compact_octets(W &w, A &&...a) {
-    if constexpr (requires { w.put_octet_stream(a...); })
-        w.put_octet_stream(a...);
-    else
-        w.put_octet_string(a...);
-}
-template <class R, class... A>
-std::uint32_t get_compact_octets(R &r, A &&...a) {
-    if constexpr (requires { r.get_octet_stream(a...); })
-        return r.get_octet_stream(a...);
-    else
-        return r.get_octet_string(a...);
-}
-
 using Octets = std::vector<uint8_t>;
 
 const std::array<uint8_t, 5> kText{'h', 'e', 'l', 'l', 'o'};
@@ -211,7 +193,7 @@ TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
     ASN1_Extension ext = sample_preamble();
     w.put_extension(ext);
     TypeParam::layer_fields(w);
-    put_compact_octets(w, kText, 1, 8);
+    w.put_octet_stream(kText, 1, 8);
     w.put_bitstream(flags);
     TypeParam::layer_run(w);
     ASSERT_TRUE(w.ok());
@@ -230,7 +212,7 @@ TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
     EXPECT_EQ(got.length, 3u);
     TypeParam::read_fields(r);
     std::array<uint8_t, 8> text{};
-    EXPECT_EQ(get_compact_octets(r, text, 1, 8), kText.size());
+    EXPECT_EQ(r.get_octet_stream(text, 1, 8), kText.size());
     EXPECT_EQ(std::memcmp(text.data(), kText.data(), kText.size()), 0);
     ASN1_BitStream bs{};
     EXPECT_EQ(r.get_bitstream(bs, 12), 12u);
@@ -249,12 +231,12 @@ TYPED_TEST(CppLayerBoth, WritesTheOctetsOfTheCApiAndReadsThemBack) {
 TYPED_TEST(CppLayerBoth, OctetStringTargetMustHoldMax) {
     std::array<uint8_t, 16> buf{};
     typename TypeParam::Writer w{buf};
-    put_compact_octets(w, kText, 1, 8);
+    w.put_octet_stream(kText, 1, 8);
     ASSERT_TRUE(w.ok());
 
     typename TypeParam::Reader r{std::span<const uint8_t>(buf)};
     std::array<uint8_t, 7> small{};  // room for 7 of the 8 octets the constraint allows
-    EXPECT_EQ(get_compact_octets(r, small, 1, 8), 0u);
+    EXPECT_EQ(r.get_octet_stream(small, 1, 8), 0u);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.bits(), 0u);
     EXPECT_EQ(r.size(), 0u);

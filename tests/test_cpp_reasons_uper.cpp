@@ -84,7 +84,7 @@ TEST(CppUperReasons, ReadersNameWhatWasWrong) {
          Refusal::constraint},
         {"compact octet string above max",
          {0xe0, 0x00},
-         [&](auto &r) { (void)r.get_octet_string(out, 0, 5); },
+         [&](auto &r) { (void)r.get_octet_stream(out, 0, 5); },
          Refusal::constraint},
 
         // malformed: no X.691 writer produces this encoding.
@@ -254,7 +254,7 @@ TEST(CppUperNative, WriterMixesMembersAndCCalls) {
     uper_put_small_number(&s, 70);
     uper_put_bits_stream(w.native(), 1, 1);
     uper_put_bits_stream(&s, 1, 1);
-    EXPECT_EQ(w.complete(), uper_complete_encoding(&s));
+    EXPECT_EQ(w.complete(), uper_complete_encoding(&s, nullptr));
 
     EXPECT_EQ(mixed, plain);
     EXPECT_EQ(place(*w.native()), place(s));
@@ -306,16 +306,16 @@ TEST(CppUperNative, ReaderMixesMembersAndCCalls) {
     std::array<uint8_t, 8> a{}, b{};
 
     EXPECT_EQ(r.get_int(0, 7), 5);
-    EXPECT_EQ(uper_get_int(&s, 0, 7), 5);
+    EXPECT_EQ(uper_get_int(&s, 0, 7, nullptr), 5);
     EXPECT_EQ(uper_get_bits_stream(r.native(), 6), 0x2au);
     EXPECT_EQ(uper_get_bits_stream(&s, 6), 0x2au);
     EXPECT_TRUE(r.get_boolean());
-    EXPECT_EQ(uper_get_boolean(&s), 1u);
-    EXPECT_EQ(uper_get_octet_string(r.native(), a.data(), 8, 0, 8, 0), 3u);
-    EXPECT_EQ(uper_get_octet_string(&s, b.data(), 8, 0, 8, 0), 3u);
+    EXPECT_EQ(uper_get_boolean(&s, nullptr), 1u);
+    EXPECT_EQ(uper_get_octet_string(r.native(), a.data(), 8, 0, 8, 0, nullptr), 3u);
+    EXPECT_EQ(uper_get_octet_string(&s, b.data(), 8, 0, 8, 0, nullptr), 3u);
     EXPECT_EQ(a, b);
     EXPECT_EQ(r.get_octet_string(a, asn1::size(0, 8)), 3u);
-    EXPECT_EQ(uper_get_octet_string(&s, b.data(), 8, 0, 8, 0), 3u);
+    EXPECT_EQ(uper_get_octet_string(&s, b.data(), 8, 0, 8, 0, nullptr), 3u);
     EXPECT_EQ(a, b);
     EXPECT_EQ(place(*r.native()), place(s));
     // A C call moves the cursor where no member would (the skip has no bound test); the
@@ -326,7 +326,7 @@ TEST(CppUperNative, ReaderMixesMembersAndCCalls) {
     EXPECT_EQ(uper_get_ext_skip(r.native(), &skip), 5u);
     EXPECT_EQ(uper_get_ext_skip(&s, &skip), 5u);
     EXPECT_EQ(r.get_small_number(), 70u);
-    EXPECT_EQ(uper_get_small_number(&s), 70u);
+    EXPECT_EQ(uper_get_small_number(&s, nullptr), 70u);
     EXPECT_EQ(place(*r.native()), place(s));
     EXPECT_TRUE(r.ok());
 

@@ -205,10 +205,10 @@ std::vector<std::string> uper_outer(ASN1_Stream *s) {
 std::vector<std::string> uper_flags(ASN1_Stream *s) {
     std::uint8_t present[3] = {};
     std::vector<std::string> out;
-    if (uper_get_preamble(s, 1, present, 20) != 0) out.push_back("<extended>");
+    if (uper_get_preamble(s, 1, present, 20, nullptr) != 0) out.push_back("<extended>");
     for (unsigned i = 0; i < 20; ++i)
         if ((present[i / 8] >> (7 - i % 8)) & 1)
-            out.push_back(std::string("bool ") + (uper_get_boolean(s) ? "1" : "0"));
+            out.push_back(std::string("bool ") + (uper_get_boolean(s, nullptr) ? "1" : "0"));
     return out;
 }
 
@@ -217,10 +217,10 @@ std::vector<std::string> uper_bitsizes(ASN1_Stream *s) {
     static const std::uint32_t sizes[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 32, 33, 40, 47, 48, 56, 63, 64};
     std::uint8_t present[1] = {};
     std::vector<std::string> out;
-    if (uper_get_preamble(s, 1, present, 2) != 0) out.push_back("<extended>");
+    if (uper_get_preamble(s, 1, present, 2, nullptr) != 0) out.push_back("<extended>");
     auto bits = [&](std::uint32_t n) {
         std::uint8_t b[8] = {};
-        const std::uint32_t got = uper_get_bit_string(s, b, 64, n, n, 0);
+        const std::uint32_t got = uper_get_bit_string(s, b, 64, n, n, 0, nullptr);
         out.push_back("bits " + Val::bits(b, got).text);
     };
     if ((present[0] & 0x80u) != 0) bits(5);

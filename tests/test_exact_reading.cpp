@@ -19,24 +19,6 @@
 
 namespace {
 
-// The compact octet string of either codec's C++ classes, by its name in each
-// (put_octet_stream / get_octet_stream; put_octet_string / get_octet_string where a class
-// has not been renamed yet).
-template <class W, class... A>
-void put_compact_octets(W &w, A &&...a) {
-    if constexpr (requires { w.put_octet_stream(a...); })
-        w.put_octet_stream(a...);
-    else
-        w.put_octet_string(a...);
-}
-template <class R, class... A>
-std::uint32_t get_compact_octets(R &r, A &&...a) {
-    if constexpr (requires { r.get_octet_stream(a...); })
-        return r.get_octet_stream(a...);
-    else
-        return r.get_octet_string(a...);
-}
-
 using guard::Guarded;
 
 // A small message type: SEQUENCE { id (0..4095), note OCTET STRING (SIZE (1..24)),
@@ -85,7 +67,7 @@ std::vector<uint8_t> encode(const Msg &m) {
     uper_set_ext_optional(&ext, 0, m.has_tail ? 1 : 0, 1);
     w.put_extension(ext);
     C::put_int(w, m.id, 12);
-    put_compact_octets(w, m.note, 1, 24);
+    w.put_octet_stream(m.note, 1, 24);
     ASN1_BitStream bs{m.flags, 12};
     w.put_bitstream(bs);
     if (m.has_tail) C::put_int(w, m.tail, 5);
@@ -102,7 +84,7 @@ void decode(typename C::Reader &r, Msg &m) {
     m.has_tail = uper_get_ext_optional(&ext, 0) != 0;
     m.id = C::get_int(r, 12);
     std::array<uint8_t, 24> note{};
-    const uint32_t n = get_compact_octets(r, note, 1, 24);
+    const uint32_t n = r.get_octet_stream(note, 1, 24);
     m.note.assign(note.begin(), note.begin() + n);
     ASN1_BitStream bs{};
     r.get_bitstream(bs, 12);
@@ -299,7 +281,7 @@ TEST(ReaderReason, OnlyTheFirstRefusalCounts) {
     asn1::uper::Reader r{msg};
     EXPECT_EQ(r.reason(), asn1::Refusal::none);
     std::array<uint8_t, 4> small{};
-    EXPECT_EQ(r.get_octet_string(small, 1, 8), 0u);
+    EXPECT_EQ(r.get_octet_stream(small, 1, 8), 0u);
     EXPECT_EQ(r.reason(), asn1::Refusal::argument) << "a target smaller than max";
     (void)r.get_bits(17);
     EXPECT_EQ(r.reason(), asn1::Refusal::argument) << "a later refusal does not replace it";
@@ -312,7 +294,7 @@ TEST(ReaderReason, EachCauseOfBothCodecs) {
     std::array<uint8_t, 5> out{};
     {
         asn1::uper::Reader r{uper_long};
-        EXPECT_EQ(r.get_octet_string(out, 0, 5), 0u);
+        EXPECT_EQ(r.get_octet_stream(out, 0, 5), 0u);
         EXPECT_EQ(r.reason(), asn1::Refusal::constraint);
         EXPECT_EQ(r.bits(), 0u);
     }
@@ -325,7 +307,7 @@ TEST(ReaderReason, EachCauseOfBothCodecs) {
         // A length that fits the constraint, but the octets run past the message.
         const uint8_t uper_short[2] = {0x80, 0};  // length 5, one octet follows
         asn1::uper::Reader r{uper_short};
-        EXPECT_EQ(r.get_octet_string(out, 0, 5), 0u);
+        EXPECT_EQ(r.get_octet_stream(out, 0, 5), 0u);
         EXPECT_EQ(r.reason(), asn1::Refusal::out_of_room);
         const uint8_t oer_short[2] = {0x05, 0};
         asn1::oer::Reader o{oer_short};
@@ -367,7 +349,7 @@ TEST(ReaderReason, NamesReadAsText) {
 TEST(WriterReason, WritersTellTheirRefusalsToo) {
     std::array<uint8_t, 4> buf{};
     asn1::uper::Writer w{buf};
-    w.put_octet_string(std::span<const uint8_t>(buf).first(3), 1, 2);
+    w.put_octet_stream(std::span<const uint8_t>(buf).first(3), 1, 2);
     EXPECT_EQ(w.reason(), asn1::Refusal::constraint);
     asn1::oer::Writer o{buf};
     o.put_data(std::vector<uint8_t>(5));

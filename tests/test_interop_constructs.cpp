@@ -74,27 +74,44 @@ struct Codec {
     const char *name;
     bool uper;
     decltype(&uper_init_stream) bind;
-    decltype(&uper_put_boolean) put_boolean;
-    decltype(&uper_get_boolean) get_boolean;
-    decltype(&uper_put_int) put_int;
-    decltype(&uper_get_int) get_int;
-    decltype(&uper_put_bit_string) put_bit_string;
-    decltype(&uper_get_bit_string) get_bit_string;
-    decltype(&uper_put_octet_string) put_octet_string;
-    decltype(&uper_get_octet_string) get_octet_string;
+    void (*put_boolean)(ASN1_Stream *, uint32_t);
+    uint32_t (*get_boolean)(ASN1_Stream *);
+    void (*put_int)(ASN1_Stream *, int64_t, int64_t, int64_t);
+    int64_t (*get_int)(ASN1_Stream *, int64_t, int64_t);
+    void (*put_bit_string)(ASN1_Stream *, const uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t);
+    uint32_t (*get_bit_string)(ASN1_Stream *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t);
+    void (*put_octet_string)(ASN1_Stream *, const uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t);
+    uint32_t (*get_octet_string)(ASN1_Stream *, uint8_t *, uint32_t, uint32_t, uint32_t, uint32_t);
     decltype(&outer_uper_put) put_outer;  // examples/interop_types.c
     decltype(&outer_uper_get) get_outer;
     decltype(&inner_uper_put) put_inner;
     decltype(&inner_uper_get) get_inner;
 };
 
-// Both codecs name their operations alike, after the prefix.
-#define CODEC_OPS(p)                                                                                                   \
-  p##_init_stream, p##_put_boolean, p##_get_boolean, p##_put_int, p##_get_int, p##_put_bit_string, p##_get_bit_string, \
-      p##_put_octet_string, p##_get_octet_string, outer_##p##_put, outer_##p##_get, inner_##p##_put, inner_##p##_get
-
-const Codec kUper{"UPER", true, CODEC_OPS(uper)};
-// The OER calls also give a reason, which this table does not use.
+// The calls of both codecs also give a reason, which this table does not use.
+const Codec kUper{"UPER",
+                  true,
+                  uper_init_stream,
+                  [](ASN1_Stream *s, uint32_t v) { (void)uper_put_boolean(s, v); },
+                  [](ASN1_Stream *s) { return uper_get_boolean(s, nullptr); },
+                  [](ASN1_Stream *s, int64_t v, int64_t lb, int64_t ub) { (void)uper_put_int(s, v, lb, ub); },
+                  [](ASN1_Stream *s, int64_t lb, int64_t ub) { return uper_get_int(s, lb, ub, nullptr); },
+                  [](ASN1_Stream *s, const uint8_t *b, uint32_t n, uint32_t lb, uint32_t ub, uint32_t e) {
+                      (void)uper_put_bit_string(s, b, n, lb, ub, e);
+                  },
+                  [](ASN1_Stream *s, uint8_t *b, uint32_t room, uint32_t lb, uint32_t ub, uint32_t e) {
+                      return uper_get_bit_string(s, b, room, lb, ub, e, nullptr);
+                  },
+                  [](ASN1_Stream *s, const uint8_t *b, uint32_t n, uint32_t lb, uint32_t ub, uint32_t e) {
+                      (void)uper_put_octet_string(s, b, n, lb, ub, e);
+                  },
+                  [](ASN1_Stream *s, uint8_t *b, uint32_t room, uint32_t lb, uint32_t ub, uint32_t e) {
+                      return uper_get_octet_string(s, b, room, lb, ub, e, nullptr);
+                  },
+                  outer_uper_put,
+                  outer_uper_get,
+                  inner_uper_put,
+                  inner_uper_get};
 const Codec kOer{"OER",
                  false,
                  oer_init_stream,
@@ -118,8 +135,6 @@ const Codec kOer{"OER",
                  outer_oer_get,
                  inner_oer_put,
                  inner_oer_get};
-
-#undef CODEC_OPS
 
 const Codec *const kCodecs[] = {&kUper, &kOer};
 
@@ -351,7 +366,7 @@ void put_enums(const Codec &c, ASN1_Stream *s, const Enums &e) {
     for (int64_t v : e.values) {
         const auto index = static_cast<uint32_t>(std::find(e.root.begin(), e.root.end(), v) - e.root.begin());
         if (c.uper)
-            uper_put_enumerated(s, index, static_cast<uint32_t>(e.root.size()), 0);
+            uper_put_enumerated(s, index, static_cast<uint32_t>(e.root.size()), 0, 8);
         else
             oer_put_enumerated(s, v);
     }
@@ -361,7 +376,8 @@ Enums get_enums(const Codec &c, ASN1_Stream *s, const Enums &like) {
     Enums e{like.root, {}};
     for (size_t i = 0; i < like.values.size(); ++i) {
         if (c.uper) {
-            const uint32_t index = uper_get_enumerated(s, static_cast<uint32_t>(like.root.size()), 0);
+            const uint32_t index =
+                uper_get_enumerated(s, static_cast<uint32_t>(like.root.size()), 0, 8, nullptr, nullptr);
             e.values.push_back(index < like.root.size() ? like.root[index] : -999);
         } else {
             e.values.push_back(oer_get_enumerated(s, nullptr));
@@ -504,7 +520,7 @@ TEST(InteropConstruct, LengthDeterminant) {
          {"256", 256, "81 00", 16, "82 01 00"}},
         [](const Codec &c, ASN1_Stream *s, uint32_t n) {
             if (c.uper) {
-                EXPECT_EQ(uper_put_length_part(s, n), n);
+                EXPECT_EQ(uper_put_length_part(s, n, nullptr), n);
             } else {
                 EXPECT_NE(oer_put_length_determinant(s, n, nullptr), 0u);
             }
@@ -512,7 +528,7 @@ TEST(InteropConstruct, LengthDeterminant) {
         [](const Codec &c, ASN1_Stream *s, uint32_t) {
             uint32_t n = 0, more = 9;
             if (c.uper) {
-                n = uper_get_length_part(s, &more);
+                n = uper_get_length_part(s, &more, nullptr);
                 EXPECT_EQ(more, 0u);
             } else {
                 oer_get_length_determinant(s, &n, nullptr);

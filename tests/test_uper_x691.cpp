@@ -174,14 +174,14 @@ const std::vector<Row> &worked_examples() {
         ROW1("ENUMERATED { red, green, blue } blue", "80", "2 ", (w.put_enumerated(2, 3)), o += S(r.get_enumerated(3))),
         ROW1("ENUMERATED { a(5), b(1) } a", "80", "1 ", (w.put_enumerated(1, 2)), o += S(r.get_enumerated(2))),
         ROW1("ENUMERATED { a(5), b(1) } b", "00", "0 ", (w.put_enumerated(0, 2)), o += S(r.get_enumerated(2))),
-        ROW1("ENUMERATED { a, b, ..., c } b", "40", "1 ", (w.put_enumerated(1, 2, true)),
-             o += S(r.get_enumerated(2, true))),
-        ROW1("ENUMERATED { a, b, ..., c } c", "80", "2 ", (w.put_enumerated(2, 2, true)),
-             o += S(r.get_enumerated(2, true))),
-        ROW1("ENUMERATED { r0, ..., e0 .. e69 } e63", "bf", "64 ", (w.put_enumerated(64, 1, true)),
-             o += S(r.get_enumerated(1, true))),
-        ROW1("ENUMERATED { r0, ..., e0 .. e69 } e64", "c05000", "65 ", (w.put_enumerated(65, 1, true)),
-             o += S(r.get_enumerated(1, true))),
+        ROW1("ENUMERATED { a, b, ..., c } b", "40", "1 ", (w.put_enumerated(1, 2, true, 1)),
+             o += S(r.get_enumerated(2, true, 1))),
+        ROW1("ENUMERATED { a, b, ..., c } c", "80", "2 ", (w.put_enumerated(2, 2, true, 1)),
+             o += S(r.get_enumerated(2, true, 1))),
+        ROW1("ENUMERATED { r0, ..., e0 .. e69 } e63", "bf", "64 ", (w.put_enumerated(64, 1, true, 70)),
+             o += S(r.get_enumerated(1, true, 70))),
+        ROW1("ENUMERATED { r0, ..., e0 .. e69 } e64", "c05000", "65 ", (w.put_enumerated(65, 1, true, 70)),
+             o += S(r.get_enumerated(1, true, 70))),
         // BIT STRING (16)
         ROW1("BIT STRING (SIZE (4)) '1011'B", "b0", "4:b0 ", (w.put_bit_string(B("b0"), 4, fixed(4))),
              o += bits_of(r, fixed(4))),
@@ -356,15 +356,15 @@ const std::vector<Row> &worked_examples() {
              o += S(r.get_choice_index(1));
              o += S(r.get_boolean())),
         ROWN("CHOICE { a BOOLEAN, b BOOLEAN, ..., c INTEGER (0..255), d BOOLEAN } a:FALSE", "00", "0 0 ",
-             (w.put_choice_index(0, 2, true); w.put_boolean(false)), o += S(r.get_choice_index(2, true));
+             (w.put_choice_index(0, 2, true, 8); w.put_boolean(false)), o += S(r.get_choice_index(2, true, 8));
              o += S(r.get_boolean())),
         ROWN("CHOICE { a BOOLEAN, b BOOLEAN, ..., c INTEGER (0..255), d BOOLEAN } c:5", "800105", "2 1 5 ",
-             (w.put_choice_index(2, 2, true); open_type(w, [](auto &in) { in.put_int(5, 0, 255); })),
-             o += S(r.get_choice_index(2, true));
+             (w.put_choice_index(2, 2, true, 8); open_type(w, [](auto &in) { in.put_int(5, 0, 255); })),
+             o += S(r.get_choice_index(2, true, 8));
              auto in = r.get_open_type(); o += open_len(in); o += S(in.get_int(0, 255))),
         ROWN("CHOICE { a BOOLEAN, b BOOLEAN, ..., c INTEGER (0..255), d BOOLEAN } d:TRUE", "810180", "3 1 1 ",
-             (w.put_choice_index(3, 2, true); open_type(w, [](auto &in) { in.put_boolean(true); })),
-             o += S(r.get_choice_index(2, true));
+             (w.put_choice_index(3, 2, true, 8); open_type(w, [](auto &in) { in.put_boolean(true); })),
+             o += S(r.get_choice_index(2, true, 8));
              auto in = r.get_open_type(); o += open_len(in); o += S(in.get_boolean())),
         ROWN("open type from octets", "0201ff", "2 ", (w.put_open_octets(B("01ff"))), o += open_len(r.get_open_type())),
         ROWN("open type of an empty encoding from no octets", "0100", "1 ", (w.put_open_octets({})),
@@ -472,9 +472,9 @@ TEST(UperX691, WritersRefuseWithoutWritingOrMoving) {
         {"INTEGER (5..MAX) 4", 128, [](ASN1_Stream *s) { uper_put_semi_int(s, 4, 5); }},
         {"unsigned INTEGER (5..MAX) 4", 128, [](ASN1_Stream *s) { uper_put_semi_uint(s, 4, 5); }},
         {"INTEGER (0..7, ...) lb above ub", 128, [](ASN1_Stream *s) { uper_put_int_ext(s, 3, 7, 0); }},
-        {"ENUMERATED index 3 of 3", 128, [](ASN1_Stream *s) { uper_put_enumerated(s, 3, 3, 0); }},
-        {"ENUMERATED without root items", 128, [](ASN1_Stream *s) { uper_put_enumerated(s, 0, 0, 1); }},
-        {"CHOICE index 3 of 3", 128, [](ASN1_Stream *s) { uper_put_choice_index(s, 3, 3, 0); }},
+        {"ENUMERATED index 3 of 3", 128, [](ASN1_Stream *s) { uper_put_enumerated(s, 3, 3, 0, 8); }},
+        {"ENUMERATED without root items", 128, [](ASN1_Stream *s) { uper_put_enumerated(s, 0, 0, 1, 8); }},
+        {"CHOICE index 3 of 3", 128, [](ASN1_Stream *s) { uper_put_choice_index(s, 3, 3, 0, 8); }},
         {"BIT STRING (SIZE (4)) of 5 bits", 128,
          [](ASN1_Stream *s) { uper_put_bit_string(s, big.data(), 5, 4, 4, 0); }},
         {"BIT STRING (SIZE (4..8)) of 3 bits", 128,
@@ -491,7 +491,8 @@ TEST(UperX691, WritersRefuseWithoutWritingOrMoving) {
         {"extension bitmap of 0 additions", 128, [](ASN1_Stream *s) { uper_put_extension_bitmap(s, big.data(), 0); }},
         {"preamble with additions on a type without a marker", 128,
          [](ASN1_Stream *s) { uper_put_preamble(s, 0, 1, big.data(), 3); }},
-        {"SEQUENCE (SIZE (0..3)) OF count 4", 128, [](ASN1_Stream *s) { uper_put_count(s, 4, 0, 3, 0, nullptr); }},
+        {"SEQUENCE (SIZE (0..3)) OF count 4", 128,
+         [](ASN1_Stream *s) { uper_put_count(s, 4, 0, 3, 0, nullptr, nullptr); }},
         {"open type of a null stream", 128, [](ASN1_Stream *s) { uper_put_open_type(s, nullptr); }},
         {"open type of itself", 128, [](ASN1_Stream *s) { uper_put_open_type(s, s); }},
         // no room: the whole encoding is tested before its first bit
@@ -499,7 +500,7 @@ TEST(UperX691, WritersRefuseWithoutWritingOrMoving) {
         {"unconstrained INTEGER in 16", 16, [](ASN1_Stream *s) { uper_put_unconstrained_int(s, 300); }},
         {"INTEGER (0..7, ...) 300 in 24", 24, [](ASN1_Stream *s) { uper_put_int_ext(s, 300, 0, 7); }},
         {"normally small 64 in 16", 16, [](ASN1_Stream *s) { uper_put_small_number(s, 64); }},
-        {"ENUMERATED extension 64 in 16", 16, [](ASN1_Stream *s) { uper_put_enumerated(s, 65, 1, 1); }},
+        {"ENUMERATED extension 64 in 16", 16, [](ASN1_Stream *s) { uper_put_enumerated(s, 65, 1, 1, 8); }},
         {"OCTET STRING (SIZE (0..8)) of 2 in 23", 23,
          [](ASN1_Stream *s) { uper_put_octet_string(s, big.data(), 2, 0, 8, 0); }},
         {"BIT STRING of 16384 bits in 8000", 8000,
@@ -511,8 +512,9 @@ TEST(UperX691, WritersRefuseWithoutWritingOrMoving) {
         {"UTF8String of 3 in 32", 32, [](ASN1_Stream *s) { uper_put_utf8_string(s, big.data(), 3); }},
         {"preamble of 70 bits in 72", 72, [](ASN1_Stream *s) { uper_put_preamble(s, 1, 0, big.data(), 70); }},
         {"extension bitmap of 70 in 80", 80, [](ASN1_Stream *s) { uper_put_extension_bitmap(s, big.data(), 70); }},
-        {"length part of 200 in 16", 16, [](ASN1_Stream *s) { uper_put_length_part(s, 200); }},
-        {"count of 200 in 16", 16, [](ASN1_Stream *s) { uper_put_count(s, 200, 0, ASN1_UNBOUNDED, 0, nullptr); }},
+        {"length part of 200 in 16", 16, [](ASN1_Stream *s) { uper_put_length_part(s, 200, nullptr); }},
+        {"count of 200 in 16", 16,
+         [](ASN1_Stream *s) { uper_put_count(s, 200, 0, ASN1_UNBOUNDED, 0, nullptr, nullptr); }},
         {"open octets of 2 in 27", 27, [](ASN1_Stream *s) { uper_put_open_octets(s, big.data(), 2); }},
         {"empty open octets in 16", 16, [](ASN1_Stream *s) { uper_put_open_octets(s, nullptr, 0); }},
         {"BOOLEAN in 4", 4, [](ASN1_Stream *s) { uper_put_boolean(s, 1); }},
@@ -535,13 +537,13 @@ TEST(UperX691, EmptyCompleteEncodingNeedsRoomForItsOctet) {
     ASN1_Stream s;
     uper_init_stream(&s, buf, 8);
     const Frozen before(s, 2);
-    EXPECT_EQ(uper_complete_encoding(&s), 0u);
+    EXPECT_EQ(uper_complete_encoding(&s, nullptr), 0u);
     before.expect_refused(s);
     uper_init_stream(&s, buf, 9);
     buf[0] = 0;
-    EXPECT_EQ(uper_complete_encoding(&s), 1u);
+    EXPECT_EQ(uper_complete_encoding(&s, nullptr), 1u);
     EXPECT_EQ(s.consumed, 8);
-    EXPECT_EQ(uper_complete_encoding(&s), 1u);  // a second call changes nothing
+    EXPECT_EQ(uper_complete_encoding(&s, nullptr), 1u);  // a second call changes nothing
     EXPECT_EQ(buf[0], 0);
 }
 
@@ -556,86 +558,92 @@ TEST(UperX691, ReadersRefuseForgedEncodings) {
     };
     const std::string frag = "c1" + rep("ff", 2048);
     const std::vector<Case> cases = {
-        {"INTEGER (0..4) offset 7", "e0", [](ASN1_Stream *s, uint8_t *) { uper_get_int(s, 0, 4); }},
-        {"unsigned INTEGER (0..4) offset 5", "a0", [](ASN1_Stream *s, uint8_t *) { uper_get_uint(s, 0, 4); }},
-        {"INTEGER lb above ub", "00", [](ASN1_Stream *s, uint8_t *) { uper_get_int(s, 1, 0); }},
-        {"ENUMERATED index 3 of 3", "c0", [](ASN1_Stream *s, uint8_t *) { uper_get_enumerated(s, 3, 0); }},
+        {"INTEGER (0..4) offset 7", "e0", [](ASN1_Stream *s, uint8_t *) { uper_get_int(s, 0, 4, nullptr); }},
+        {"unsigned INTEGER (0..4) offset 5", "a0", [](ASN1_Stream *s, uint8_t *) { uper_get_uint(s, 0, 4, nullptr); }},
+        {"INTEGER lb above ub", "00", [](ASN1_Stream *s, uint8_t *) { uper_get_int(s, 1, 0, nullptr); }},
+        {"ENUMERATED index 3 of 3", "c0",
+         [](ASN1_Stream *s, uint8_t *) { uper_get_enumerated(s, 3, 0, 8, nullptr, nullptr); }},
         {"ENUMERATED extension index past 2^32", "bf",
-         [](ASN1_Stream *s, uint8_t *) { uper_get_enumerated(s, UINT32_MAX, 1); }},
-        {"CHOICE without root alternatives", "00", [](ASN1_Stream *s, uint8_t *) { uper_get_choice_index(s, 0, 1); }},
-        {"length header 11000000", "c0", [](ASN1_Stream *s, uint8_t *) { uper_get_length_part(s, nullptr); }},
-        {"length header 11000101", "c5", [](ASN1_Stream *s, uint8_t *) { uper_get_length_part(s, nullptr); }},
-        {"two-octet length of 5", "8005", [](ASN1_Stream *s, uint8_t *) { uper_get_length_part(s, nullptr); }},
-        {"semi-constrained of 0 octets", "00", [](ASN1_Stream *s, uint8_t *) { uper_get_semi_int(s, 0); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_enumerated(s, UINT32_MAX, 1, 8, nullptr, nullptr); }},
+        {"CHOICE without root alternatives", "00",
+         [](ASN1_Stream *s, uint8_t *) { uper_get_choice_index(s, 0, 1, 8, nullptr, nullptr); }},
+        {"length header 11000000", "c0", [](ASN1_Stream *s, uint8_t *) { uper_get_length_part(s, nullptr, nullptr); }},
+        {"length header 11000101", "c5", [](ASN1_Stream *s, uint8_t *) { uper_get_length_part(s, nullptr, nullptr); }},
+        {"two-octet length of 5", "8005", [](ASN1_Stream *s, uint8_t *) { uper_get_length_part(s, nullptr, nullptr); }},
+        {"semi-constrained of 0 octets", "00", [](ASN1_Stream *s, uint8_t *) { uper_get_semi_int(s, 0, nullptr); }},
         {"semi-constrained of 9 octets", "09" + rep("01", 9),
-         [](ASN1_Stream *s, uint8_t *) { uper_get_semi_uint(s, 0); }},
-        {"semi-constrained with a leading 00", "020005", [](ASN1_Stream *s, uint8_t *) { uper_get_semi_int(s, 0); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_semi_uint(s, 0, nullptr); }},
+        {"semi-constrained with a leading 00", "020005",
+         [](ASN1_Stream *s, uint8_t *) { uper_get_semi_int(s, 0, nullptr); }},
         {"semi-constrained past INT64_MAX", "08" + rep("ff", 8),
-         [](ASN1_Stream *s, uint8_t *) { uper_get_semi_int(s, 0); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_semi_int(s, 0, nullptr); }},
         {"semi-constrained past UINT64_MAX", "08" + rep("ff", 8),
-         [](ASN1_Stream *s, uint8_t *) { uper_get_semi_uint(s, 1); }},
-        {"unconstrained of 0 octets", "00", [](ASN1_Stream *s, uint8_t *) { uper_get_unconstrained_int(s); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_semi_uint(s, 1, nullptr); }},
+        {"unconstrained of 0 octets", "00", [](ASN1_Stream *s, uint8_t *) { uper_get_unconstrained_int(s, nullptr); }},
         {"unconstrained with a repeated sign ff", "02ffff",
-         [](ASN1_Stream *s, uint8_t *) { uper_get_unconstrained_int(s); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_unconstrained_int(s, nullptr); }},
         {"unconstrained with a repeated sign 00", "020005",
-         [](ASN1_Stream *s, uint8_t *) { uper_get_unconstrained_int(s); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_unconstrained_int(s, nullptr); }},
         {"unconstrained of 9 octets", "09" + rep("11", 9),
-         [](ASN1_Stream *s, uint8_t *) { uper_get_unconstrained_int(s); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_unconstrained_int(s, nullptr); }},
         {"unconstrained with a fragment header", "c1" + rep("00", 40),
-         [](ASN1_Stream *s, uint8_t *) { uper_get_unconstrained_int(s); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_unconstrained_int(s, nullptr); }},
         {"INTEGER (0..7, ...) root value 5 in the extension form", "808280",
-         [](ASN1_Stream *s, uint8_t *) { uper_get_int_ext(s, 0, 7); }},
-        {"normally small 5 in the long form", "808280", [](ASN1_Stream *s, uint8_t *) { uper_get_small_number(s); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_int_ext(s, 0, 7, nullptr); }},
+        {"normally small 5 in the long form", "808280",
+         [](ASN1_Stream *s, uint8_t *) { uper_get_small_number(s, nullptr); }},
         {"BIT STRING (SIZE (0..5)) length 6", "c0",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048, 0, 5, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048, 0, 5, 0, nullptr); }},
         {"BIT STRING (SIZE (4, ...)) root size in the extension form", "8258",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048, 4, 4, 1); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048, 4, 4, 1, nullptr); }},
         {"BIT STRING (SIZE (8..70000)) general length 5", "05f8",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048, 8, 70000, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048, 8, 70000, 0, nullptr); }},
         {"BIT STRING longer than the room", "10ffff",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 15, 0, ASN1_UNBOUNDED, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 15, 0, ASN1_UNBOUNDED, 0, nullptr); }},
         {"BIT STRING with header 11000101", "c5" + rep("ff", 40),
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048, 0, ASN1_UNBOUNDED, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048, 0, ASN1_UNBOUNDED, 0, nullptr); }},
         {"BIT STRING fragment past the bound", "c1" + rep("ff", 100),
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048, 0, ASN1_UNBOUNDED, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048, 0, ASN1_UNBOUNDED, 0, nullptr); }},
         {"OCTET STRING longer than the room", "03aabbcc",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_octet_string(s, d, 2, 0, ASN1_UNBOUNDED, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_octet_string(s, d, 2, 0, ASN1_UNBOUNDED, 0, nullptr); }},
         {"OCTET STRING past the bound", "05aabb",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_octet_string(s, d, 256, 0, ASN1_UNBOUNDED, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_octet_string(s, d, 256, 0, ASN1_UNBOUNDED, 0, nullptr); }},
         {"UTF8String longer than the room", "03616263",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_utf8_string(s, d, 2); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_utf8_string(s, d, 2, nullptr); }},
         {"VisibleString with code 1f", "013e",
          [](ASN1_Stream *s, uint8_t *d) {
-             uper_get_visible_string(s, reinterpret_cast<char *>(d), 256, 0, ASN1_UNBOUNDED, 0);
+             uper_get_visible_string(s, reinterpret_cast<char *>(d), 256, 0, ASN1_UNBOUNDED, 0, nullptr);
          }},
         {"VisibleString with code 7f after good ones", "03c387fe",
          [](ASN1_Stream *s, uint8_t *d) {
-             uper_get_visible_string(s, reinterpret_cast<char *>(d), 256, 0, ASN1_UNBOUNDED, 0);
+             uper_get_visible_string(s, reinterpret_cast<char *>(d), 256, 0, ASN1_UNBOUNDED, 0, nullptr);
          }},
         {"NumericString with index 11", "01b0",
          [](ASN1_Stream *s, uint8_t *d) {
-             uper_get_numeric_string(s, reinterpret_cast<char *>(d), 256, 0, ASN1_UNBOUNDED, 0);
+             uper_get_numeric_string(s, reinterpret_cast<char *>(d), 256, 0, ASN1_UNBOUNDED, 0, nullptr);
          }},
         {"IA5String longer than the room", "0291a4",
          [](ASN1_Stream *s, uint8_t *d) {
-             uper_get_ia5_string(s, reinterpret_cast<char *>(d), 1, 0, ASN1_UNBOUNDED, 0);
+             uper_get_ia5_string(s, reinterpret_cast<char *>(d), 1, 0, ASN1_UNBOUNDED, 0, nullptr);
          }},
         {"a fragment of 16K followed by another fragment", frag + frag + "00",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048 * 8 * 2, 0, ASN1_UNBOUNDED, 0); }},
-        {"open type of 0 octets", "00", [](ASN1_Stream *s, uint8_t *) { uper_get_open_type(s, nullptr); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 2048 * 8 * 2, 0, ASN1_UNBOUNDED, 0, nullptr); }},
+        {"open type of 0 octets", "00",
+         [](ASN1_Stream *s, uint8_t *) { uper_get_open_type(s, nullptr, nullptr, nullptr); }},
         {"open type with a fragment header", "c1" + rep("00", 40),
-         [](ASN1_Stream *s, uint8_t *) { uper_get_open_type(s, nullptr); }},
-        {"open type past the bound", "05aabb", [](ASN1_Stream *s, uint8_t *) { uper_get_open_type(s, nullptr); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_open_type(s, nullptr, nullptr, nullptr); }},
+        {"open type past the bound", "05aabb",
+         [](ASN1_Stream *s, uint8_t *) { uper_get_open_type(s, nullptr, nullptr, nullptr); }},
         {"extension bitmap of 5 in the long form", "82f8",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_extension_bitmap(s, d, 64); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_extension_bitmap(s, d, 64, nullptr); }},
         {"extension bitmap of 10 with room for 8", "12ff",
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_extension_bitmap(s, d, 8); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_extension_bitmap(s, d, 8, nullptr); }},
         {"SEQUENCE (SIZE (1..2, ...)) OF root count 2 in the extension form", "8100",
-         [](ASN1_Stream *s, uint8_t *) { uper_get_count(s, 1, 2, 1, nullptr); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_count(s, 1, 2, 1, nullptr, nullptr); }},
         {"SEQUENCE (SIZE (100..70000)) OF count 5", "05",
-         [](ASN1_Stream *s, uint8_t *) { uper_get_count(s, 100, 70000, 0, nullptr); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_count(s, 100, 70000, 0, nullptr, nullptr); }},
         {"SEQUENCE (SIZE (0..2)) OF count 3", "c0",
-         [](ASN1_Stream *s, uint8_t *) { uper_get_count(s, 0, 2, 0, nullptr); }},
+         [](ASN1_Stream *s, uint8_t *) { uper_get_count(s, 0, 2, 0, nullptr, nullptr); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -666,18 +674,20 @@ TEST(UperX691, TruncatedStringsLeaveTheDestinationUntouched) {
     const std::vector<Case> cases = {
         {"BIT STRING of 16385 bits",
          [&](ASN1_Stream *s) { uper_put_bit_string(s, src.data(), 16385, 0, ASN1_UNBOUNDED, 0); },
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 32768, 0, ASN1_UNBOUNDED, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 32768, 0, ASN1_UNBOUNDED, 0, nullptr); }},
         {"BIT STRING (SIZE (70..90))", [&](ASN1_Stream *s) { uper_put_bit_string(s, src.data(), 77, 70, 90, 0); },
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 90, 70, 90, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_bit_string(s, d, 90, 70, 90, 0, nullptr); }},
         {"OCTET STRING (SIZE (0..300, ...)) of 301",
          [&](ASN1_Stream *s) { uper_put_octet_string(s, src.data(), 301, 0, 300, 1); },
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_octet_string(s, d, 400, 0, 300, 1); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_octet_string(s, d, 400, 0, 300, 1, nullptr); }},
         {"VisibleString of 300", [&](ASN1_Stream *s) { uper_put_visible_string(s, text.data(), 300, 0, 300, 0); },
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_visible_string(s, reinterpret_cast<char *>(d), 300, 0, 300, 0); }},
+         [](ASN1_Stream *s, uint8_t *d) {
+             uper_get_visible_string(s, reinterpret_cast<char *>(d), 300, 0, 300, 0, nullptr);
+         }},
         {"preamble of 70", [&](ASN1_Stream *s) { uper_put_preamble(s, 1, 1, src.data(), 70); },
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_preamble(s, 1, d, 70); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_preamble(s, 1, d, 70, nullptr); }},
         {"extension bitmap of 70", [&](ASN1_Stream *s) { uper_put_extension_bitmap(s, src.data(), 70); },
-         [](ASN1_Stream *s, uint8_t *d) { uper_get_extension_bitmap(s, d, 72); }},
+         [](ASN1_Stream *s, uint8_t *d) { uper_get_extension_bitmap(s, d, 72, nullptr); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -773,7 +783,7 @@ TEST(UperX691, GeneralLengthBoundariesOnBitStrings) {
         ASN1_Stream s;
         uper_init_stream(&s, out.data(), static_cast<uint32_t>(expect.bits + 1));
         std::vector<uint8_t> back(8192, 0xee);
-        EXPECT_EQ(uper_get_bit_string(&s, back.data(), c.n, 0, ASN1_UNBOUNDED, 0), c.n);
+        EXPECT_EQ(uper_get_bit_string(&s, back.data(), c.n, 0, ASN1_UNBOUNDED, 0, nullptr), c.n);
         EXPECT_EQ(s.error, 0);
         EXPECT_EQ(s.consumed, expect.bits);
         Wire again;
@@ -902,8 +912,8 @@ TEST(UperX691, WholeNumberBoundaries) {
          [](auto &r) { return r.get_int_ext(0, 7) == 7; }, "70"},
         {"normally small UINT64_MAX", [](auto &w) { w.put_small_number(UINT64_MAX); },
          [](auto &r) { return r.get_small_number() == UINT64_MAX; }, "847fffffffffffffff80"},
-        {"ENUMERATED of one root item, extensible, root", [](auto &w) { w.put_enumerated(0, 1, true); },
-         [](auto &r) { return r.get_enumerated(1, true) == 0; }, "00"},
+        {"ENUMERATED of one root item, extensible, root", [](auto &w) { w.put_enumerated(0, 1, true, 8); },
+         [](auto &r) { return r.get_enumerated(1, true, 8) == 0; }, "00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -975,7 +985,7 @@ TEST(UperX691, OpenTypeViewCoversExactlyItsOctets) {
     uper_get_bits_stream(&s, 3);
     ASN1_Stream view;
     std::memset(&view, 0x77, sizeof view);
-    EXPECT_EQ(uper_get_open_type(&s, &view), 2u);
+    EXPECT_EQ(uper_get_open_type(&s, &view, nullptr, nullptr), 2u);
     EXPECT_EQ(s.consumed, 3u + 8u + 16u);
     EXPECT_EQ(view.buf, out + 1);
     EXPECT_EQ(view.ptr, out + 1);
@@ -989,7 +999,7 @@ TEST(UperX691, OpenTypeViewCoversExactlyItsOctets) {
     EXPECT_EQ(view.error, 0);
     uper_get_bits_stream(&view, 1);
     EXPECT_EQ(view.error, 1);
-    EXPECT_EQ(uper_get_boolean(&s), 1u);
+    EXPECT_EQ(uper_get_boolean(&s, nullptr), 1u);
 
     // The C++ reader: a view in place; a refused open type gives a reader that starts refused.
     asn1::uper::Reader r{std::span<const uint8_t>(out)};
@@ -1035,7 +1045,7 @@ TEST(UperX691, UnknownExtensionAdditionsAreSkipped) {
     EXPECT_EQ(b.get_int(0, 255), 200);
     for (uint32_t i = 1; i < n; ++i)
         if (present[0] & (0x80u >> i)) {
-            EXPECT_NE(uper_get_open_type(r.native(), nullptr), 0u);
+            EXPECT_NE(uper_get_open_type(r.native(), nullptr, nullptr, nullptr), 0u);
         }
     EXPECT_TRUE(r.get_boolean());
     EXPECT_TRUE(r.ok());
@@ -1127,12 +1137,12 @@ TEST(UperX691, EarlierRefusalStaysSet) {
     ASN1_Stream s;
     uper_init_stream(&s, in, 32);
     s.error = 1;
-    EXPECT_EQ(uper_get_int(&s, 0, 7), 5);
+    EXPECT_EQ(uper_get_int(&s, 0, 7, nullptr), 5);
     EXPECT_EQ(s.consumed, 3);
     EXPECT_EQ(s.error, 1);
-    EXPECT_EQ(uper_get_int(&s, 0, 2), 0);  // offset 0 of 2 bits, then 00000 ...: 0 is in range
+    EXPECT_EQ(uper_get_int(&s, 0, 2, nullptr), 0);  // offset 0 of 2 bits, then 00000 ...: 0 is in range
     EXPECT_EQ(s.consumed, 5);
-    EXPECT_EQ(uper_get_open_type(&s, nullptr), 0u);  // a length of 0 is refused
+    EXPECT_EQ(uper_get_open_type(&s, nullptr, nullptr, nullptr), 0u);  // a length of 0 is refused
     EXPECT_EQ(s.consumed, 5);
     EXPECT_EQ(s.error, 1);
 }
@@ -1143,11 +1153,11 @@ TEST(UperX691, NullStream) {
     uper_put_int(nullptr, 1, 0, 7);
     uper_put_bit_string(nullptr, d, 3, 0, 8, 0);
     uper_put_open_type(nullptr, nullptr);
-    EXPECT_EQ(uper_get_int(nullptr, 0, 7), 0);
-    EXPECT_EQ(uper_get_octet_string(nullptr, d, 4, 0, 4, 0), 0u);
-    EXPECT_EQ(uper_get_open_type(nullptr, nullptr), 0u);
-    EXPECT_EQ(uper_complete_encoding(nullptr), 0u);
-    EXPECT_EQ(uper_put_count(nullptr, 1, 0, 4, 0, nullptr), 0u);
+    EXPECT_EQ(uper_get_int(nullptr, 0, 7, nullptr), 0);
+    EXPECT_EQ(uper_get_octet_string(nullptr, d, 4, 0, 4, 0, nullptr), 0u);
+    EXPECT_EQ(uper_get_open_type(nullptr, nullptr, nullptr, nullptr), 0u);
+    EXPECT_EQ(uper_complete_encoding(nullptr, nullptr), 0u);
+    EXPECT_EQ(uper_put_count(nullptr, 1, 0, 4, 0, nullptr, nullptr), 0u);
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ struct Writer {
     void put_int_ext(int64_t v, int64_t lb, int64_t ub) { uper_put_int_ext(&s, v, lb, ub); }
     void put_small_number(uint64_t v) { uper_put_small_number(&s, v); }
     void put_boolean(bool v) { uper_put_boolean(&s, v); }
-    void put_enumerated(uint32_t i, uint32_t n, bool e = false) { uper_put_enumerated(&s, i, n, e); }
-    uint32_t put_length_part(uint32_t r) { return uper_put_length_part(&s, r); }
+    void put_enumerated(uint32_t i, uint32_t n) { uper_put_enumerated(&s, i, n, 0, 0); }
+    void put_enumerated(uint32_t i, uint32_t n, bool e, uint32_t k) { uper_put_enumerated(&s, i, n, e, k); }
+    uint32_t put_length_part(uint32_t r) { return uper_put_length_part(&s, r, nullptr); }
     void put_bit_string(std::span<const uint8_t> b, uint32_t n, asn1::Size z) {
         uper_put_bit_string(&s, b.data(), n, z.lb, z.ub, ext_of(z));
     }
@@ -70,20 +71,21 @@ struct Writer {
             s.error = 1;
             return 0;
         }
-        return uper_put_count(&s, n, z.lb, z.ub, ext_of(z), nullptr);
+        return uper_put_count(&s, n, z.lb, z.ub, ext_of(z), nullptr, nullptr);
     }
     uint32_t put_count(uint32_t n, asn1::Size z, bool &more) {
         uint32_t m = 0;
-        const uint32_t part = uper_put_count(&s, n, z.lb, z.ub, ext_of(z), &m);
+        const uint32_t part = uper_put_count(&s, n, z.lb, z.ub, ext_of(z), &m, nullptr);
         more = m != 0;
         return part;
     }
-    void put_choice_index(uint32_t i, uint32_t n, bool e = false) { uper_put_choice_index(&s, i, n, e); }
+    void put_choice_index(uint32_t i, uint32_t n) { uper_put_choice_index(&s, i, n, 0, 0); }
+    void put_choice_index(uint32_t i, uint32_t n, bool e, uint32_t k) { uper_put_choice_index(&s, i, n, e, k); }
     void put_open_type(const Writer &in) { uper_put_open_type(&s, &in.s); }
     void put_open_octets(std::span<const uint8_t> b) {
         uper_put_open_octets(&s, b.data(), static_cast<uint32_t>(b.size()));
     }
-    uint32_t complete() { return uper_complete_encoding(&s); }
+    uint32_t complete() { return uper_complete_encoding(&s, nullptr); }
 };
 
 struct Reader {
@@ -96,54 +98,68 @@ struct Reader {
     uint32_t bits() const { return s.consumed; }
     uint32_t bound() const { return s.max; }
     ASN1_Stream *native() { return &s; }
-    int64_t get_int(int64_t lb, int64_t ub) { return uper_get_int(&s, lb, ub); }
-    uint64_t get_uint(uint64_t lb, uint64_t ub) { return uper_get_uint(&s, lb, ub); }
-    int64_t get_semi_int(int64_t lb) { return uper_get_semi_int(&s, lb); }
-    uint64_t get_semi_uint(uint64_t lb) { return uper_get_semi_uint(&s, lb); }
-    int64_t get_unconstrained_int() { return uper_get_unconstrained_int(&s); }
-    int64_t get_int_ext(int64_t lb, int64_t ub) { return uper_get_int_ext(&s, lb, ub); }
-    uint64_t get_small_number() { return uper_get_small_number(&s); }
-    bool get_boolean() { return uper_get_boolean(&s) != 0; }
-    uint32_t get_enumerated(uint32_t n, bool e = false) { return uper_get_enumerated(&s, n, e); }
+    int64_t get_int(int64_t lb, int64_t ub) { return uper_get_int(&s, lb, ub, nullptr); }
+    uint64_t get_uint(uint64_t lb, uint64_t ub) { return uper_get_uint(&s, lb, ub, nullptr); }
+    int64_t get_semi_int(int64_t lb) { return uper_get_semi_int(&s, lb, nullptr); }
+    uint64_t get_semi_uint(uint64_t lb) { return uper_get_semi_uint(&s, lb, nullptr); }
+    int64_t get_unconstrained_int() { return uper_get_unconstrained_int(&s, nullptr); }
+    int64_t get_int_ext(int64_t lb, int64_t ub) { return uper_get_int_ext(&s, lb, ub, nullptr); }
+    uint64_t get_small_number() { return uper_get_small_number(&s, nullptr); }
+    bool get_boolean() { return uper_get_boolean(&s, nullptr) != 0; }
+    uint32_t get_enumerated(uint32_t n) { return uper_get_enumerated(&s, n, 0, 0, nullptr, nullptr); }
+    uint32_t get_enumerated(uint32_t n, bool e, uint32_t k, bool *unknown = nullptr) {
+        uint32_t u = 0;
+        const uint32_t v = uper_get_enumerated(&s, n, e, k, &u, nullptr);
+        if (unknown != nullptr) *unknown = u != 0;
+        return v;
+    }
     uint32_t get_length_part(bool &more) {
         uint32_t m = 0;
-        const uint32_t u = uper_get_length_part(&s, &m);
+        const uint32_t u = uper_get_length_part(&s, &m, nullptr);
         more = m != 0;
         return u;
     }
     uint32_t get_bit_string(std::span<uint8_t> d, asn1::Size z) {
-        return uper_get_bit_string(&s, d.data(), static_cast<uint32_t>(8 * d.size()), z.lb, z.ub, ext_of(z));
+        return uper_get_bit_string(&s, d.data(), static_cast<uint32_t>(8 * d.size()), z.lb, z.ub, ext_of(z), nullptr);
     }
     uint32_t get_octet_string(std::span<uint8_t> d, asn1::Size z) {
-        return uper_get_octet_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z));
+        return uper_get_octet_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z), nullptr);
     }
     uint32_t get_ia5_string(std::span<char> d, asn1::Size z) {
-        return uper_get_ia5_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z));
+        return uper_get_ia5_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z), nullptr);
     }
     uint32_t get_visible_string(std::span<char> d, asn1::Size z) {
-        return uper_get_visible_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z));
+        return uper_get_visible_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z), nullptr);
     }
     uint32_t get_numeric_string(std::span<char> d, asn1::Size z) {
-        return uper_get_numeric_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z));
+        return uper_get_numeric_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z), nullptr);
     }
     uint32_t get_utf8_string(std::span<uint8_t> d) {
-        return uper_get_utf8_string(&s, d.data(), static_cast<uint32_t>(d.size()));
+        return uper_get_utf8_string(&s, d.data(), static_cast<uint32_t>(d.size()), nullptr);
     }
-    bool get_preamble(bool e, std::span<uint8_t> p, uint32_t n) { return uper_get_preamble(&s, e, p.data(), n) != 0; }
+    bool get_preamble(bool e, std::span<uint8_t> p, uint32_t n) {
+        return uper_get_preamble(&s, e, p.data(), n, nullptr) != 0;
+    }
     uint32_t get_extension_bitmap(std::span<uint8_t> p) {
-        return uper_get_extension_bitmap(&s, p.data(), static_cast<uint32_t>(8 * p.size()));
+        return uper_get_extension_bitmap(&s, p.data(), static_cast<uint32_t>(8 * p.size()), nullptr);
     }
     uint32_t get_count(asn1::Size z, bool &more) {
         uint32_t m = 0;
-        const uint32_t n = uper_get_count(&s, z.lb, z.ub, ext_of(z), &m);
+        const uint32_t n = uper_get_count(&s, z.lb, z.ub, ext_of(z), &m, nullptr);
         more = m != 0;
         return n;
     }
-    uint32_t get_count(asn1::Size z) { return uper_get_count(&s, z.lb, z.ub, ext_of(z), nullptr); }
-    uint32_t get_choice_index(uint32_t n, bool e = false) { return uper_get_choice_index(&s, n, e); }
+    uint32_t get_count(asn1::Size z) { return uper_get_count(&s, z.lb, z.ub, ext_of(z), nullptr, nullptr); }
+    uint32_t get_choice_index(uint32_t n) { return uper_get_choice_index(&s, n, 0, 0, nullptr, nullptr); }
+    uint32_t get_choice_index(uint32_t n, bool e, uint32_t k, bool *unknown = nullptr) {
+        uint32_t u = 0;
+        const uint32_t v = uper_get_choice_index(&s, n, e, k, &u, nullptr);
+        if (unknown != nullptr) *unknown = u != 0;
+        return v;
+    }
     Reader get_open_type() {
         ASN1_Stream view{};
-        if (uper_get_open_type(&s, &view) == 0) view.error = 1;
+        if (uper_get_open_type(&s, &view, nullptr, nullptr) == 0) view.error = 1;
         return Reader(view);
     }
 };

@@ -717,7 +717,7 @@ void Basics(W &w, const Val &v) {
     w.put_enumerated(index_of(kColour, v["colour"]), 3);
     w.put_enumerated(index_of(kSparse, v["sparse"]), 3);
     w.put_enumerated(0, 1);
-    w.put_enumerated(index_of(kEnumExt, v["ext"]), 2, true);
+    w.put_enumerated(index_of(kEnumExt, v["ext"]), 2, true, 2);
     w.put_boolean(v["last"].b());
 }
 template <class R>
@@ -728,7 +728,7 @@ Val Basics(R &r) {
     o.add("colour", item(kColour, r.get_enumerated(3)));
     o.add("sparse", item(kSparse, r.get_enumerated(3)));
     o.add("single", item({"only"}, r.get_enumerated(1)));
-    o.add("ext", item(kEnumExt, r.get_enumerated(2, true)));
+    o.add("ext", item(kEnumExt, r.get_enumerated(2, true, 2)));
     o.add("last", Val::boolean(r.get_boolean()));
     return o;
 }
@@ -742,19 +742,19 @@ Val EnumNeg(R &r) {
 }
 template <class W>
 void EnumMixed(W &w, const Val &v) {
-    w.put_enumerated(index_of(kEnumMixed, v), 2, true);
+    w.put_enumerated(index_of(kEnumMixed, v), 2, true, 2);
 }
 template <class R>
 Val EnumMixed(R &r) {
-    return item(kEnumMixed, r.get_enumerated(2, true));
+    return item(kEnumMixed, r.get_enumerated(2, true, 2));
 }
 template <class W>
 void EnumBig(W &w, const Val &v) {
-    w.put_enumerated(index_of(big_names("r0", "e"), v), 1, true);
+    w.put_enumerated(index_of(big_names("r0", "e"), v), 1, true, 70);
 }
 template <class R>
 Val EnumBig(R &r) {
-    return item(big_names("r0", "e"), r.get_enumerated(1, true));
+    return item(big_names("r0", "e"), r.get_enumerated(1, true, 70));
 }
 template <class W>
 void Nothing(W &, const Val &) {}
@@ -1174,7 +1174,7 @@ template <class W>
 void ChExt(W &w, const Val &v) {
     const uint32_t k = index_of({"a", "b", "c", "d", "e"}, Val::of(Val::Id, v.text));
     const Val &x = v.items.at(0);
-    w.put_choice_index(k, 2, true);
+    w.put_choice_index(k, 2, true, 3);
     if (k < 2) w.put_boolean(x.b());
     if (k == 2) {  // from octets encoded beforehand
         std::array<uint8_t, 2> pre{};
@@ -1187,7 +1187,7 @@ void ChExt(W &w, const Val &v) {
 }
 template <class R>
 Val ChExt(R &r) {
-    const uint32_t k = r.get_choice_index(2, true);
+    const uint32_t k = r.get_choice_index(2, true, 3);
     if (k < 2) return Val::choice(k == 0 ? "a" : "b", Val::boolean(r.get_boolean()));
     R in = r.get_open_type();
     if (k == 2) return Val::choice("c", Val::i64(in.get_int(0, 255)));
@@ -1197,7 +1197,7 @@ Val ChExt(R &r) {
 template <class W>
 void ChBig(W &w, const Val &v) {
     const uint32_t k = index_of(big_names("r", "x"), Val::of(Val::Id, v.text));
-    w.put_choice_index(k, 1, true);
+    w.put_choice_index(k, 1, true, 70);
     if (k == 0)
         w.put_boolean(v.items.at(0).b());
     else
@@ -1205,7 +1205,7 @@ void ChBig(W &w, const Val &v) {
 }
 template <class R>
 Val ChBig(R &r) {
-    const uint32_t k = r.get_choice_index(1, true);
+    const uint32_t k = r.get_choice_index(1, true, 70);
     if (k == 0) return Val::choice("r", Val::boolean(r.get_boolean()));
     R in = r.get_open_type();
     return Val::choice(item(big_names("r", "x"), k).text, Val::boolean(in.get_boolean()));

@@ -155,9 +155,13 @@ LIBASN1_INLINE void store_window(std::uint8_t *p, std::uint32_t k, std::uint64_t
 // ---- numbers shared by both codecs ------------------------------------------------------
 
 // Mask of the low `n` bits, n = 0..64.
-constexpr std::uint64_t low_mask(std::uint32_t n) noexcept { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+constexpr std::uint64_t low_mask(std::uint32_t n) noexcept {
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
 // Bits of a number whose values run 0..span: the significant bits of span.
-constexpr std::uint32_t range_bits(std::uint64_t span) noexcept { return static_cast<std::uint32_t>(std::bit_width(span)); }
+constexpr std::uint32_t range_bits(std::uint64_t span) noexcept {
+    return static_cast<std::uint32_t>(std::bit_width(span));
+}
 // Fewest octets (1..8) of a non-negative binary integer.
 constexpr std::uint32_t unsigned_octets(std::uint64_t v) noexcept { return v == 0 ? 1u : (range_bits(v) + 7) / 8; }
 // Fewest octets (1..8) of a two's-complement binary integer: room for the value bits and
@@ -213,6 +217,23 @@ inline void shift_octets(std::uint8_t *dst, const std::uint8_t *a, std::uint32_t
 }
 
 // ---- UPER ------------------------------------------------------------------------------
+
+// Watches the transfers of a UPER cursor: a traced cursor tells it of every accepted field
+// and octet run (the bit offset `sbit` in the cursor octet before the transfer), and the
+// rules tell it of the lengths they print. The one tracer, uper_tracer (uper_trace.cpp),
+// renders the trace lines; a cursor taken up while the trace level (asn1common.h) is off
+// has none, and a trace point then costs one test.
+struct UperTracer {
+    void (*put_bits)(std::uint64_t v, std::uint32_t sbit, std::uint32_t nbits) noexcept;
+    void (*get_bits)(std::uint64_t v, std::uint32_t sbit, std::uint32_t nbits) noexcept;
+    void (*put_bytes)(std::uint32_t sbit) noexcept;
+    void (*get_bytes)(std::uint32_t sbit) noexcept;
+    void (*ext_length)(std::uint32_t length) noexcept;
+    void (*octet_stream)(std::uint32_t width, std::uint32_t len, std::uint32_t max) noexcept;
+};
+ASN1_API extern const UperTracer uper_tracer;
+// The tracer of a cursor taken up now: uper_tracer while the trace level is on.
+LIBASN1_INLINE const UperTracer *uper_tracer_on() noexcept { return trace_on() ? &uper_tracer : nullptr; }
 
 namespace detail {
 
@@ -289,10 +310,10 @@ public:
     // A caller that tests this first takes up a cursor with no call.
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
     // Takes up the state of `s`.
-    explicit UperOut(const ASN1_Stream &s, bool trace = trace_on()) noexcept
+    explicit UperOut(const ASN1_Stream &s, const UperTracer *trace = uper_tracer_on()) noexcept
         : UperOut(s, trace, detail::uper_place(s)) {}
     // Takes up the state of `s`, for which plain(s) holds (not tested again).
-    [[nodiscard]] LIBASN1_INLINE static UperOut of_plain(const ASN1_Stream &s, bool trace) noexcept {
+    [[nodiscard]] LIBASN1_INLINE static UperOut of_plain(const ASN1_Stream &s, const UperTracer *trace) noexcept {
         return UperOut(s, trace, detail::UperPlace{s.consumed, s.max, 0, bound_octets(s.max), false});
     }
 
@@ -316,7 +337,7 @@ public:
         s.max = static_cast<std::uint16_t>(max_);
         return s;
     }
-    [[nodiscard]] bool traced() const noexcept { return trace_; }
+    [[nodiscard]] const UperTracer *tracer() const noexcept { return trace_ ? &uper_tracer : nullptr; }
 
     // True when `nbits` (below 2^63) more bits can be written.
     [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return pos_ + nbits < end_; }
@@ -339,7 +360,7 @@ public:
     // Tells the cursor, taken up at the start of a buffer its caller has just zeroed, that
     // the buffer holds zeros: its copies of the first two words start as 0, unloaded.
     LIBASN1_INLINE void start_zeroed() noexcept {
-        if (outside_ || trace_ || pos_ != 0) return;
+        if (outside_ || pos_ != 0) return;
         w0_ = 0;
         w1_ = 0;
         cj_ = 0;
@@ -348,12 +369,8 @@ public:
     // Writes the low `n` (0..64) bits of `v`; fits(n) holds.
     LIBASN1_INLINE void put(std::uint64_t v, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
-        if (trace_) [[unlikely]] {  // a field of 0 bits has its trace line too
-            traced_put(record(), v, n);
-            pos_ += n;
-            cj_ = kNoWord;  // the C writer changed the buffer under the copies
-            return;
-        }
+        if (trace_) [[unlikely]]  // a field of 0 bits has its trace line too
+            uper_tracer.put_bits(v, pos_ & 7u, n);
         if (n == 0) return;
         const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
         const std::uint64_t top = v << (64 - n);           // the field at the top, higher bits of v dropped
@@ -374,7 +391,7 @@ public:
     // ORs `n` octets from `src` in at the cursor (any bit offset); fits(8n) holds.
     void put_octets(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_) [[unlikely]] {
+        if (trace_) [[unlikely]] {  // a trace line per octet
             for (std::uint32_t i = 0; i < n; ++i) put(src[i], 8);
             return;
         }
@@ -388,12 +405,8 @@ public:
     // With tracing on, the run goes through the traced C transfer.
     void put_run(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_) [[unlikely]] {
-            traced_run(record(), src, n);
-            pos_ += 8 * n;
-            cj_ = kNoWord;
-            return;
-        }
+        if (trace_) [[unlikely]]
+            uper_tracer.put_bytes(pos_ & 7u);
         if (n == 0) return;
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         std::uint8_t *p = buf_ + o;
@@ -414,7 +427,7 @@ public:
 private:
     static constexpr std::uint32_t kNoWord = 0xf0000000u;  // no word index, nor one below one
 
-    LIBASN1_INLINE UperOut(const ASN1_Stream &s, bool trace, const detail::UperPlace &pl) noexcept
+    LIBASN1_INLINE UperOut(const ASN1_Stream &s, const UperTracer *trace, const detail::UperPlace &pl) noexcept
         : buf_(s.buf),
           pos_(pl.pos),
           end_(pl.end),
@@ -422,8 +435,8 @@ private:
           words_(pl.nb >> 3),
           max_(s.max),
           tail_(static_cast<std::uint8_t>(pl.nb & 7u)),
-          trace_(trace),
-          outside_(pl.outside) {}
+          outside_(pl.outside),
+          trace_(trace != nullptr) {}
 
     // Word i of the bound buffer.
     [[nodiscard]] LIBASN1_INLINE std::uint8_t *word(std::uint32_t i) const noexcept {
@@ -486,15 +499,6 @@ private:
             store_tail(w0_);
         }
     }
-    // With tracing on, fields go through the traced C writer (which takes its own cursor,
-    // untraced), on a copy of the record.
-    [[gnu::cold, gnu::noinline]] static void traced_put(ASN1_Stream s, std::uint64_t v, std::uint32_t n) noexcept {
-        uper_put_bits_stream(&s, v, n);
-    }
-    [[gnu::cold, gnu::noinline]] static void traced_run(ASN1_Stream s, const std::uint8_t *src,
-                                                        std::uint32_t n) noexcept {
-        uper_put_bytes_stream(&s, src, n);
-    }
 
     std::uint8_t *buf_ = nullptr;
     std::uint64_t w0_ = 0, w1_ = 0;  // copies of words cj_ and cj_ + 1
@@ -505,8 +509,8 @@ private:
     std::uint32_t words_ = 0;  // whole words of the bound buffer
     std::uint16_t max_ = 0;    // the stream's bound
     std::uint8_t tail_ = 0;    // octets of the partial last word, 0..7
-    bool trace_ = false;
     bool outside_ = false;
+    bool trace_ = false;  // the tracer is uper_tracer (a flag keeps the cursor at 32 octets)
 };
 
 // The reading cursor of a UPER stream. Never writes; reads no octet outside the bound
@@ -519,7 +523,9 @@ public:
     UperIn() noexcept = default;
     // As UperOut::plain.
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
-    explicit UperIn(const ASN1_Stream &s, bool trace = trace_on()) noexcept : buf_(s.buf), trace_(trace) {
+    explicit UperIn(const ASN1_Stream &s, const UperTracer *trace = uper_tracer_on(),
+                    bool lenient = lenient_on()) noexcept
+        : buf_(s.buf), lenient_(lenient), trace_(trace != nullptr) {
         const detail::UperPlace pl = detail::uper_place(s);
         pos_ = pl.pos;
         end_ = pl.end;
@@ -545,7 +551,7 @@ public:
         s.max = static_cast<std::uint16_t>(max_);
         return s;
     }
-    [[nodiscard]] bool traced() const noexcept { return trace_; }
+    [[nodiscard]] const UperTracer *tracer() const noexcept { return trace_ ? &uper_tracer : nullptr; }
 
     [[nodiscard]] LIBASN1_INLINE bool fits(std::uint64_t nbits) const noexcept { return pos_ + nbits < end_; }
     [[nodiscard]] std::uint32_t room() const noexcept { return end_ > pos_ ? end_ - pos_ - 1u : 0u; }
@@ -562,13 +568,12 @@ public:
     // Reads `n` (0..64) bits; fits(n) holds.
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get(std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
-        if (trace_) [[unlikely]] {  // a field of 0 bits has its trace line too
-            const std::uint64_t v = traced_get(record(), n);
-            pos_ += n;
-            return v;
-        }
-        if (n == 0) return 0;
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
+        if (n == 0) {
+            if (trace_) [[unlikely]]  // a field of 0 bits has its trace line too
+                uper_tracer.get_bits(0, sbit, 0);
+            return 0;
+        }
         const std::uint8_t *const b = opaque(buf_);
         std::uint64_t w;
         if (roomy()) [[likely]] {  // the ninth octet too is inside when the field reaches it
@@ -586,6 +591,8 @@ public:
             w = load_window(b, nb_) << (8 * o + sbit);  // the whole bound buffer
         }
         pos_ += n;
+        if (trace_) [[unlikely]]
+            uper_tracer.get_bits(w >> (64 - n), sbit, n);
         return w >> (64 - n);
     }
     // fits(n), then get(n) into `v`; false (nothing read) when it does not fit.
@@ -597,7 +604,7 @@ public:
     // Reads `n` octets into `dst` from the cursor (any bit offset); fits(8n) holds.
     void get_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_) [[unlikely]] {
+        if (trace_) [[unlikely]] {  // a trace line per octet
             for (std::uint32_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(get(8));
             return;
         }
@@ -605,7 +612,7 @@ public:
     }
 
 private:
-    void copy_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
+    LIBASN1_INLINE void copy_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         if (n == 0) return;
         const std::uint8_t *p = buf_ + (pos_ >> 3);
         const std::uint32_t sbit = pos_ & 7u;
@@ -619,13 +626,10 @@ private:
 public:
     // Reads `n` octets as the octet-run transfer does (uper_get_bytes_stream): as
     // get_octets, and with tracing on through the traced C transfer. fits(8n) holds.
-    void get_run(std::uint8_t *dst, std::uint32_t n) noexcept {
+    LIBASN1_INLINE void get_run(std::uint8_t *dst, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
-        if (trace_) [[unlikely]] {
-            traced_run(record(), dst, n);
-            pos_ += 8 * n;
-            return;
-        }
+        if (trace_) [[unlikely]]
+            uper_tracer.get_bytes(pos_ & 7u);
         copy_octets(dst, n);
     }
     // Moves `n` bits on without reading them; fits(n) holds.
@@ -634,23 +638,47 @@ public:
         pos_ += n;
     }
 
-private:
-    // With tracing on, fields go through the traced C reader, on a copy of the record.
-    [[gnu::cold, gnu::noinline]] static std::uint64_t traced_get(ASN1_Stream s, std::uint32_t n) noexcept {
-        return uper_get_bits_stream(&s, n);
+    // Bits from the cursor to the end of the bound buffer (0 for a cursor outside it).
+    [[nodiscard]] std::uint32_t buffer_left() const noexcept { return outside_ ? 0u : 8 * nb_ - pos_; }
+    // Moves `n` bits on within the bound buffer, past the bound of the count too (the end of
+    // a complete encoding moves past its last octet); n <= buffer_left() holds.
+    LIBASN1_INLINE void pass(std::uint32_t n) noexcept {
+        LIBASN1_ASSERT(n <= buffer_left());
+        pos_ += n;
     }
-    [[gnu::cold, gnu::noinline]] static void traced_run(ASN1_Stream s, std::uint8_t *dst, std::uint32_t n) noexcept {
-        uper_get_bytes_stream(&s, dst, n);
-    }
+    // Reads lenient forms (see asn1common.h), as the reader was told when it was taken up.
+    [[nodiscard]] bool lenient() const noexcept { return lenient_; }
 
+    // True when the `n` octets at `dst` overlap the bound buffer: a reader storing there
+    // reads from a snapshot of the buffer (see uper_rules::into), as memmove would.
+    [[nodiscard]] LIBASN1_INLINE bool overlaps(const void *dst, std::size_t n) const noexcept {
+        const std::uintptr_t d = reinterpret_cast<std::uintptr_t>(dst), b = reinterpret_cast<std::uintptr_t>(buf_);
+        return buf_ != nullptr && n != 0 && d < b + nb_ && b < d + n;
+    }
+    // The bound buffer and its size in octets (at most 8192).
+    [[nodiscard]] const std::uint8_t *base() const noexcept { return buf_; }
+    [[nodiscard]] std::uint32_t bound_size() const noexcept { return nb_; }
+    // This cursor over `copy`, a copy of the bound buffer.
+    [[nodiscard]] UperIn rebased(const std::uint8_t *copy) const noexcept {
+        UperIn t = *this;
+        t.buf_ = copy;
+        return t;
+    }
+    // The cursor's bit position from the buffer, and a position to go to (one this cursor,
+    // or a rebased copy of it, reached).
+    [[nodiscard]] std::uint32_t position() const noexcept { return pos_; }
+    LIBASN1_INLINE void set_position(std::uint32_t pos) noexcept { pos_ = pos; }
+
+private:
     const std::uint8_t *buf_ = nullptr;
     std::uint32_t pos_ = 0;    // bit position of the cursor from buf_
     std::uint32_t end_ = 0;    // a transfer of n bits needs pos_ + n < end_
     std::uint32_t delta_ = 0;  // the stream's count less pos_
     std::uint32_t nb_ = 0;     // octets of the bound buffer
     std::uint16_t max_ = 0;
-    bool trace_ = false;
+    bool lenient_ = false;
     bool outside_ = false;
+    bool trace_ = false;  // the tracer is uper_tracer (a flag keeps the cursor at 32 octets)
 };
 
 // ---- OER -------------------------------------------------------------------------------
@@ -867,15 +895,35 @@ LIBASN1_INLINE Why get_bits_reverse(UperIn &c, std::uint32_t n, std::uint64_t &v
     if (w == Why::none) v = n == 0 || n > 64 ? 0 : reverse_bits(r, n);
     return w;
 }
+// The octet run of get_bytes into a destination that overlaps the bound buffer: the `n`
+// octets at bit `sbit` of `src` are read into a copy first, then moved, so that the octets
+// stored are those the run held. (Given the run's place, not the cursor: nothing here sees a
+// cursor's address.)
+[[gnu::cold, gnu::noinline]] inline void get_bytes_overlapping(const std::uint8_t *src, std::uint32_t sbit,
+                                                               std::uint8_t *dst, std::uint32_t n) noexcept {
+    std::uint8_t copy[8192];  // n octets lie in the bound buffer, at most 8192
+    if (sbit == 0)
+        std::memcpy(copy, src, n);
+    else
+        shift_octets(copy, src, n, sbit);
+    std::memmove(dst, copy, n);
+}
 // An octet run into `dst` (UperIn::get_run), `got` = n. It needs room for one octet even
 // when empty; a null `dst` is ignored (`got` 0).
-inline Why get_bytes(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
+LIBASN1_INLINE Why get_bytes(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
     if (dst == nullptr) {
         got = 0;
         return Why::none;
     }
     if (!c.fits(8 * static_cast<std::uint64_t>(n != 0 ? n : 1))) return Why::room;
-    c.get_run(dst, n);
+    if (c.overlaps(dst, n)) [[unlikely]] {  // a destination inside the stream's buffer: as memmove
+        if (c.tracer() != nullptr) [[unlikely]]
+            c.tracer()->get_bytes(c.bit());
+        get_bytes_overlapping(c.cursor(), c.bit(), dst, n);
+        c.set_position(c.position() + 8 * n);
+    } else {
+        c.get_run(dst, n);
+    }
     got = n;
     return Why::none;
 }

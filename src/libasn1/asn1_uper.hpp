@@ -3,8 +3,11 @@
 #ifndef LIBASN1_ASN1_UPER_HPP
 #define LIBASN1_ASN1_UPER_HPP
 
+#include <type_traits>
 #include "asn1.hpp"
+
 #include "uper_rules.hpp"
+#include "uper_rules_inline.hpp"
 
 namespace asn1 {
 
@@ -53,7 +56,7 @@ public:
     LIBASN1_MEMBER Writer(std::span<std::uint8_t> out, prezeroed_t) noexcept {
         detail::bind_record(s_, out.data(), detail::bound_bits(out.size()), 0);
         refuse_if_unbound();
-        cur_ = take(s_, kernel::trace_on());
+        cur_ = take(s_, kernel::uper_tracer_on());
     }
 
     // Writes the low `nbits` (0..64) bits of `value` (more than 64: ignored, as in C).
@@ -71,18 +74,18 @@ public:
     // the other fields are written all the same, as in C.
     LIBASN1_MEMBER void put_extension(ASN1_Extension &ext) noexcept {
         start();
-        keep(uper_rules::put_extension(cur_, ext));
+        keep(uper_rules::inl::put_extension(cur_, ext));
     }
     // Writes an octet string of octets.size() octets with the size constraint min..max.
-    LIBASN1_MEMBER void put_octet_string(std::span<const std::uint8_t> octets, std::uint32_t min,
+    LIBASN1_MEMBER void put_octet_stream(std::span<const std::uint8_t> octets, std::uint32_t min,
                                          std::uint32_t max) noexcept {
         start();
-        keep(uper_rules::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max));
+        keep(uper_rules::inl::put_octet_stream(cur_, octets.data(), detail::count32(octets.size()), min, max));
     }
     // Writes a bit string of bs.max bits.
     LIBASN1_MEMBER void put_bitstream(const ASN1_BitStream &bs) noexcept {
         start();
-        keep(uper_rules::put_bitstream(cur_, bs));
+        keep(uper_rules::inl::put_bitstream(cur_, bs));
     }
 
     // The octets written so far.
@@ -104,53 +107,60 @@ public:
     // Semi-constrained whole number lb..MAX.
     LIBASN1_MEMBER void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_semi_int(cur_, v, lb));
+        done(save, uper_rules::inl::put_semi_int(cur_, v, lb));
     }
     LIBASN1_MEMBER void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_semi_uint(cur_, v, lb));
+        done(save, uper_rules::inl::put_semi_uint(cur_, v, lb));
     }
     // Unconstrained whole number.
     LIBASN1_MEMBER void put_unconstrained_int(std::int64_t v) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_unconstrained_int(cur_, v));
+        done(save, uper_rules::inl::put_unconstrained_int(cur_, v));
     }
     // Extensible constraint (lb..ub, ...).
     LIBASN1_MEMBER void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_int_ext(cur_, v, lb, ub));
+        done(save, uper_rules::inl::put_int_ext(cur_, v, lb, ub));
     }
     // Normally small non-negative whole number.
     LIBASN1_MEMBER void put_small_number(std::uint64_t v) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_small_number(cur_, v));
+        done(save, uper_rules::inl::put_small_number(cur_, v));
     }
     LIBASN1_MEMBER void put_boolean(bool v) noexcept {
         const auto save = start();
         done(save, uper_rules::put_boolean(cur_, v));
     }
-    // ENUMERATED by index (root 0..nroot-1, extension items from nroot on).
-    LIBASN1_MEMBER void put_enumerated(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
+    // ENUMERATED by index (root 0..nroot-1) of a type that is not extensible.
+    LIBASN1_MEMBER void put_enumerated(std::uint32_t index, std::uint32_t nroot) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_index(cur_, index, nroot, ext));
+        done(save, uper_rules::inl::put_index(cur_, index, nroot, false, 0));
+    }
+    // ENUMERATED by index, extension items from nroot on when `ext`: an index of nroot +
+    // nknown or more (past the extension items known) is refused (constraint).
+    LIBASN1_MEMBER void put_enumerated(std::uint32_t index, std::uint32_t nroot, bool ext,
+                                       std::uint32_t nknown) noexcept {
+        const auto save = start();
+        done(save, uper_rules::inl::put_index(cur_, index, nroot, ext, nknown));
     }
     // The next part of a general length; returns the units to write before the next call.
     LIBASN1_MEMBER std::uint32_t put_length_part(std::uint32_t remaining) noexcept {
         const auto save = start();
         std::uint32_t units = 0;
-        return done(save, uper_rules::put_length_part(cur_, remaining, units)) ? units : 0;
+        return done(save, uper_rules::inl::put_length_part(cur_, remaining, units)) ? units : 0;
     }
     // Bit string of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
     LIBASN1_MEMBER void put_bit_string(std::span<const std::uint8_t> bits, std::uint32_t nbits, Size size) noexcept {
         if (bits.size() < (static_cast<std::uint64_t>(nbits) + 7) / 8) return refuse(Refusal::argument);
         const auto save = start();
-        done(save, uper_rules::put_bit_string(cur_, bits.data(), nbits, size.lb, size.ub, size.ext));
+        done(save, uper_rules::inl::put_bit_string(cur_, bits.data(), nbits, size.lb, size.ub, size.ext));
     }
     // Octet string under a size constraint.
     LIBASN1_MEMBER void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_octet_string(cur_, octets.data(), detail::count32(octets.size()), size.lb, size.ub,
-                                                size.ext));
+        done(save, uper_rules::inl::put_octet_string(cur_, octets.data(), detail::count32(octets.size()), size.lb,
+                                                     size.ub, size.ext));
     }
     // Known-multiplier character strings and UTF8String.
     LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept { put_chars<uper_rules::Ia5>(s, size); }
@@ -162,21 +172,21 @@ public:
     }
     LIBASN1_MEMBER void put_utf8_string(std::string_view s) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_utf8_string(cur_, reinterpret_cast<const std::uint8_t *>(s.data()),
-                                               detail::count32(s.size())));
+        done(save, uper_rules::inl::put_utf8_string(cur_, reinterpret_cast<const std::uint8_t *>(s.data()),
+                                                    detail::count32(s.size())));
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
     LIBASN1_MEMBER void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
                                      std::uint32_t noptional) noexcept {
         if (presence.size() < (static_cast<std::uint64_t>(noptional) + 7) / 8) return refuse(Refusal::argument);
         const auto save = start();
-        done(save, uper_rules::put_preamble(cur_, ext, extended, presence.data(), noptional));
+        done(save, uper_rules::inl::put_preamble(cur_, ext, extended, presence.data(), noptional));
     }
     // Extension-addition bitmap of `n` additions.
     LIBASN1_MEMBER void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
         if (present.size() < (static_cast<std::uint64_t>(n) + 7) / 8) return refuse(Refusal::argument);
         const auto save = start();
-        done(save, uper_rules::put_extension_bitmap(cur_, present.data(), n));
+        done(save, uper_rules::inl::put_extension_bitmap(cur_, present.data(), n));
     }
     // SEQUENCE OF / SET OF count; returns the components to write now, and `more` is true
     // after a fragment header: the rest follows through put_length_part (see uper_put_count).
@@ -184,7 +194,7 @@ public:
         const auto save = start();
         std::uint32_t part = 0;
         bool m = false;
-        const bool ok = done(save, uper_rules::put_count(cur_, n, size.lb, size.ub, size.ext, part, m));
+        const bool ok = done(save, uper_rules::inl::put_count(cur_, n, size.lb, size.ub, size.ext, part, m));
         more = ok && m;
         return ok ? part : 0;
     }
@@ -193,31 +203,37 @@ public:
     LIBASN1_MEMBER std::uint32_t put_count(std::uint32_t n, Size size) noexcept {
         const auto save = start();
         std::uint32_t part = 0;
-        return done(save, uper_rules::put_count_whole(cur_, n, size.lb, size.ub, size.ext, part)) ? part : 0;
+        return done(save, uper_rules::inl::put_count_whole(cur_, n, size.lb, size.ub, size.ext, part)) ? part : 0;
     }
-    // CHOICE index (root 0..nroot-1, extension alternatives from nroot on).
-    LIBASN1_MEMBER void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext = false) noexcept {
+    // CHOICE index (root 0..nroot-1) of a type that is not extensible.
+    LIBASN1_MEMBER void put_choice_index(std::uint32_t index, std::uint32_t nroot) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_index(cur_, index, nroot, ext));
+        done(save, uper_rules::inl::put_index(cur_, index, nroot, false, 0));
+    }
+    // CHOICE index, extension alternatives from nroot on when `ext`, `nknown` of them known
+    // (as put_enumerated).
+    LIBASN1_MEMBER void put_choice_index(std::uint32_t index, std::uint32_t nroot, bool ext,
+                                         std::uint32_t nknown) noexcept {
+        const auto save = start();
+        done(save, uper_rules::inl::put_index(cur_, index, nroot, ext, nknown));
     }
     // Open type holding the complete encoding written by `inner` (another writer).
     LIBASN1_MEMBER void put_open_type(const Writer &inner) noexcept {
         if (&inner == this) return refuse(Refusal::argument);
-        const std::uint8_t *const buf = inner.s_.buf;
-        const std::uint32_t used = inner.s_.consumed;
+        const ASN1_Stream in = inner.s_;
         const auto save = start();
-        done(save, uper_rules::put_open_type(cur_, buf, used));
+        done(save, uper_rules::inl::put_open_type(cur_, in));
     }
     // Open type holding `octets` (a complete encoding).
     LIBASN1_MEMBER void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_open_octets(cur_, octets.data(), detail::count32(octets.size())));
+        done(save, uper_rules::inl::put_open_octets(cur_, octets.data(), detail::count32(octets.size())));
     }
     // Ends a complete encoding; returns its octets (an empty one becomes 00).
     LIBASN1_MEMBER std::uint32_t complete() noexcept {
         const auto save = start();
         std::uint32_t octets = 0;
-        return done(save, uper_rules::complete_encoding(cur_, octets)) ? octets : 0;
+        return done(save, uper_rules::inl::complete_encoding(cur_, octets)) ? octets : 0;
     }
 
 private:
@@ -237,14 +253,15 @@ private:
     // A cursor taken up from a copy of the record, with every call in it inlined: a call
     // left out of line (the kernel's take-up of a record in an unusual state) sees the
     // address of the copy, never that of this object's record.
-    [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take(ASN1_Stream s, bool trace) noexcept {
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take(ASN1_Stream s,
+                                                                     const kernel::UperTracer *trace) noexcept {
         return kernel::UperOut(s, trace);
     }
     // Begins a member: takes the record up again when native() has handed it out (a C call
     // may have moved it), and gives the cursor as it was before the member.
     LIBASN1_MEMBER kernel::UperOut start() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = take(s_, cur_.traced());
+            cur_ = take(s_, cur_.tracer());
         return cur_;
     }
     // Ends a standard form: all or nothing. On refusal the cursor is put back where it was
@@ -267,7 +284,8 @@ private:
     template <class A>
     LIBASN1_MEMBER void put_chars(std::string_view s, Size size) noexcept {
         const auto save = start();
-        done(save, uper_rules::put_chars<A>(cur_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
+        done(save,
+             uper_rules::inl::put_chars<A>(cur_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
     }
 
     kernel::UperOut cur_;
@@ -285,13 +303,10 @@ private:
 // a request no octets can meet. The trace level is read when the reader binds its span.
 class Reader : public detail::StreamBase {
 public:
-    LIBASN1_MEMBER explicit Reader(std::span<const std::uint8_t> in) noexcept {
-        // The C API takes a non-const buffer for both directions; readers only read it.
-        if (!in.empty())
-            detail::bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()), 0);
-        refuse_if_unbound();
-        cur_ = take(s_, kernel::trace_on());
-    }
+    LIBASN1_MEMBER explicit Reader(std::span<const std::uint8_t> in) noexcept : Reader(in, kernel::lenient_on()) {}
+    // A reader that also accepts the lenient forms (asn1common.h), whatever the process-wide
+    // switch says.
+    LIBASN1_MEMBER Reader(std::span<const std::uint8_t> in, lenient_t) noexcept : Reader(in, true) {}
 
     // True when no bit is left to read.
     [[nodiscard]] LIBASN1_MEMBER bool at_end() const noexcept { return remaining_bits() == 0; }
@@ -331,14 +346,14 @@ public:
     LIBASN1_MEMBER std::uint32_t get_extension(ASN1_Extension &ext, std::uint32_t noptions, bool extensible) noexcept {
         start();
         std::uint32_t fields = 0;
-        keep(uper_rules::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, fields));
+        keep(uper_rules::inl::get_extension(cur_, ext, noptions, extensible ? 1u : 0u, fields));
         return fields;
     }
     // Reads an extension length field (when ext's marker is set).
     LIBASN1_MEMBER std::uint32_t get_ext_length(ASN1_Extension &ext) noexcept {
         start();
         std::uint32_t len = 0;
-        keep(uper_rules::get_ext_length(cur_, ext, len));
+        keep(uper_rules::inl::get_ext_length(cur_, ext, len));
         return len;
     }
     // Skips ext.length bits of extension additions; returns the bits skipped. A skip past
@@ -346,12 +361,12 @@ public:
     LIBASN1_MEMBER std::uint32_t get_ext_skip(const ASN1_Extension &ext) noexcept {
         const auto save = start();
         std::uint32_t skipped = 0;
-        return done(save, uper_rules::skip_extension(cur_, ext, skipped)) ? skipped : 0;
+        return done(save, uper_rules::inl::skip_extension(cur_, ext, skipped)) ? skipped : 0;
     }
     // Reads an octet string with the size constraint min..max into `out`; returns the
     // octets read. `out` must hold `max` octets, else the read is refused (argument). A
     // length above `max` is refused as `constraint`.
-    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, std::uint32_t min,
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_stream(std::span<std::uint8_t> out, std::uint32_t min,
                                                                 std::uint32_t max) noexcept {
         if (out.size() < max) {
             refuse(Refusal::argument);
@@ -359,14 +374,14 @@ public:
         }
         start();
         std::uint32_t got = 0;
-        keep(uper_rules::get_octet_stream(cur_, out.data(), min, max, got));
+        keep(uper_rules::inl::get_octet_stream(cur_, out.data(), min, max, got));
         return got;
     }
     // Reads a bit string of `max` bits into `bs`; returns `max`.
     LIBASN1_MEMBER std::uint64_t get_bitstream(ASN1_BitStream &bs, std::uint32_t max) noexcept {
         start();
         std::uint32_t result = 0;
-        keep(uper_rules::get_bitstream(cur_, bs, max, result));
+        keep(uper_rules::inl::get_bitstream(cur_, bs, max, result));
         return result;
     }
 
@@ -387,44 +402,54 @@ public:
     [[nodiscard]] LIBASN1_MEMBER std::int64_t get_semi_int(std::int64_t lb) noexcept {
         const auto save = start();
         std::int64_t v = 0;
-        return done(save, uper_rules::get_semi_int(cur_, lb, v)) ? v : 0;
+        return done(save, uper_rules::inl::get_semi_int(cur_, lb, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
         const auto save = start();
         std::uint64_t v = 0;
-        return done(save, uper_rules::get_semi_uint(cur_, lb, v)) ? v : 0;
+        return done(save, uper_rules::inl::get_semi_uint(cur_, lb, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::int64_t get_unconstrained_int() noexcept {
         const auto save = start();
         std::int64_t v = 0;
-        return done(save, uper_rules::get_unconstrained_int(cur_, v)) ? v : 0;
+        return done(save, uper_rules::inl::get_unconstrained_int(cur_, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
         const auto save = start();
         std::int64_t v = 0;
-        return done(save, uper_rules::get_int_ext(cur_, lb, ub, v)) ? v : 0;
+        return done(save, uper_rules::inl::get_int_ext(cur_, lb, ub, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint64_t get_small_number() noexcept {
         const auto save = start();
         std::uint64_t v = 0;
-        return done(save, uper_rules::get_small_number(cur_, v)) ? v : 0;
+        return done(save, uper_rules::inl::get_small_number(cur_, v)) ? v : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER bool get_boolean() noexcept {
         const auto save = start();
         bool v = false;
         return done(save, uper_rules::get_boolean(cur_, v)) && v;
     }
-    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_enumerated(std::uint32_t nroot, bool ext = false) noexcept {
+    // ENUMERATED of a type that is not extensible.
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_enumerated(std::uint32_t nroot) noexcept {
+        return get_enumerated(nroot, false, 0);
+    }
+    // Any extension index is accepted; *unknown (may be null) tells one at nroot + nknown or
+    // beyond (an item this reader does not know).
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_enumerated(std::uint32_t nroot, bool ext, std::uint32_t nknown,
+                                                              bool *unknown = nullptr) noexcept {
         const auto save = start();
         std::uint32_t v = 0;
-        return done(save, uper_rules::get_index(cur_, nroot, ext, v)) ? v : 0;
+        bool u = false;
+        const bool ok = done(save, uper_rules::inl::get_index(cur_, nroot, ext, nknown, v, u));
+        if (unknown != nullptr) *unknown = ok && u;
+        return ok ? v : 0;
     }
     // The next part of a general length; `more` is true after a fragment header.
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_length_part(bool &more) noexcept {
         const auto save = start();
         std::uint32_t units = 0;
         bool m = false;
-        const bool ok = done(save, uper_rules::get_length_part(cur_, units, m));
+        const bool ok = done(save, uper_rules::inl::get_length_part(cur_, units, m));
         more = ok && m;
         return ok ? units : 0;
     }
@@ -432,15 +457,25 @@ public:
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_bit_string(std::span<std::uint8_t> out, Size size) noexcept {
         const std::uint64_t bits = 8 * static_cast<std::uint64_t>(out.size());
         const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
+        if (overlapping(out.data(), out.size())) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                return uper_get_bit_string(t, out.data(), room, size.lb, size.ub, size.ext ? 1u : 0u, w);
+            });
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_bit_string(cur_, out.data(), room, size.lb, size.ub, size.ext, n)) ? n : 0;
+        return done(save, uper_rules::inl::get_bit_string(cur_, out.data(), room, size.lb, size.ub, size.ext, n)) ? n
+                                                                                                                  : 0;
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
+        if (overlapping(out.data(), out.size())) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                return uper_get_octet_string(t, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                             size.ext ? 1u : 0u, w);
+            });
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_octet_string(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                                       size.ext, n))
+        return done(save, uper_rules::inl::get_octet_string(cur_, out.data(), detail::count32(out.size()), size.lb,
+                                                            size.ub, size.ext, n))
                    ? n
                    : 0;
     }
@@ -455,9 +490,13 @@ public:
         return get_chars<uper_rules::Numeric>(out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
+        if (overlapping(out.data(), out.size())) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                return uper_get_utf8_string(t, out.data(), detail::count32(out.size()), w);
+            });
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_utf8_string(cur_, out.data(), detail::count32(out.size()), n)) ? n : 0;
+        return done(save, uper_rules::inl::get_utf8_string(cur_, out.data(), detail::count32(out.size()), n)) ? n : 0;
     }
     // SEQUENCE / SET preamble; returns the extension bit. A span shorter than the presence
     // bits is refused (argument).
@@ -466,25 +505,32 @@ public:
             refuse(Refusal::argument);
             return false;
         }
+        if (overlapping(presence.data(), (static_cast<std::size_t>(noptional) + 7) / 8)) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                       return uper_get_preamble(t, ext ? 1u : 0u, presence.data(), noptional, w);
+                   }) != 0;
         const auto save = start();
         bool extended = false;
-        return done(save, uper_rules::get_preamble(cur_, ext, presence.data(), noptional, extended)) && extended;
+        return done(save, uper_rules::inl::get_preamble(cur_, ext, presence.data(), noptional, extended)) && extended;
     }
     // Extension-addition bitmap into `present` (room for 8 x present.size() bits); returns
     // the count of additions the sender knows.
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
         const std::uint64_t bits = 8 * static_cast<std::uint64_t>(present.size());
         const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
+        if (overlapping(present.data(), present.size())) [[unlikely]]
+            return through_c(
+                [&](ASN1_Stream *t, ASN1_Refusal *w) { return uper_get_extension_bitmap(t, present.data(), room, w); });
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_extension_bitmap(cur_, present.data(), room, n)) ? n : 0;
+        return done(save, uper_rules::inl::get_extension_bitmap(cur_, present.data(), room, n)) ? n : 0;
     }
     // SEQUENCE OF / SET OF count; `more` is true after a fragment header.
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_count(Size size, bool &more) noexcept {
         const auto save = start();
         std::uint32_t n = 0;
         bool m = false;
-        const bool ok = done(save, uper_rules::get_count(cur_, size.lb, size.ub, size.ext, n, m));
+        const bool ok = done(save, uper_rules::inl::get_count(cur_, size.lb, size.ub, size.ext, n, m));
         more = ok && m;
         return ok ? n : 0;
     }
@@ -494,27 +540,50 @@ public:
         const auto save = start();
         std::uint32_t n = 0;
         bool more = false;
-        kernel::Why w = uper_rules::get_count(cur_, size.lb, size.ub, size.ext, n, more);
+        kernel::Why w = uper_rules::inl::get_count(cur_, size.lb, size.ub, size.ext, n, more);
         if (w == kernel::Why::none && more) w = kernel::Why::argument;
         return done(save, w) ? n : 0;
     }
-    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_choice_index(std::uint32_t nroot, bool ext = false) noexcept {
+    // CHOICE index, as get_enumerated.
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_choice_index(std::uint32_t nroot) noexcept {
+        return get_choice_index(nroot, false, 0);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_choice_index(std::uint32_t nroot, bool ext, std::uint32_t nknown,
+                                                                bool *unknown = nullptr) noexcept {
         const auto save = start();
         std::uint32_t v = 0;
-        return done(save, uper_rules::get_index(cur_, nroot, ext, v)) ? v : 0;
+        bool u = false;
+        const bool ok = done(save, uper_rules::inl::get_index(cur_, nroot, ext, nknown, v, u));
+        if (unknown != nullptr) *unknown = ok && u;
+        return ok ? v : 0;
+    }
+    // The end of a complete encoding (uper_get_end): zero padding to the end of the octet
+    // and no octet after it; a lone 00 at the start is the encoding of no bits and is read.
+    // Refused as malformed.
+    LIBASN1_MEMBER bool get_end() noexcept {
+        const auto save = start();
+        return done(save, uper_rules::inl::get_end(cur_));
     }
     // A reader over exactly the next open type's octets, in place; this reader moves past
     // them. When refused, the returned reader starts refused with the same reason.
     [[nodiscard]] LIBASN1_MEMBER Reader get_open_type() noexcept {
+        std::uint32_t length = 0;
+        return get_open_type(length);
+    }
+    // The same, giving the open type's length in octets (0 when refused).
+    [[nodiscard]] LIBASN1_MEMBER Reader get_open_type(std::uint32_t &length) noexcept {
+        length = 0;
         const auto save = start();
         std::uint32_t len = 0, start_bit = 0;
         const std::uint8_t *at = nullptr;
-        const kernel::Why w = uper_rules::get_open_type(cur_, len, at, start_bit);
-        const bool trace = cur_.traced();
+        const kernel::Why w = uper_rules::inl::get_open_type(cur_, len, at, start_bit);
+        const kernel::UperTracer *const trace = cur_.tracer();
+        const bool lenient = cur_.lenient();
         Reader inner;
         if (done(save, w)) {
+            length = len;
             inner.s_ = uper_rules::open_view(at, start_bit, len);
-            inner.cur_ = take(inner.s_, trace);
+            inner.cur_ = take(inner.s_, trace, lenient);
         } else {
             inner.refuse(w);
         }
@@ -524,14 +593,55 @@ public:
 private:
     Reader() noexcept = default;
 
+    // True when the `n` octets at `p` overlap the bound buffer. A destination there is read
+    // into through the C function of the same meaning (which reads from a copy of the
+    // buffer, as memmove would), on a copy of the record: the cursor's own path keeps no
+    // such case, so it stays in registers.
+    [[nodiscard]] LIBASN1_MEMBER bool overlapping(const void *p, std::size_t n) const noexcept {
+        const auto d = reinterpret_cast<std::uintptr_t>(p), b = reinterpret_cast<std::uintptr_t>(s_.buf);
+        return s_.buf != nullptr && n != 0 && d < b + kernel::bound_octets(s_.max) && b < d + n;
+    }
+    // (The C call runs in a static function on a copy of the record: nothing there sees
+    // this object's address, so its cursor stays in registers on the common path.)
+    struct CResult {
+        ASN1_Stream s;
+        ASN1_Refusal why;
+        std::uint32_t value;
+    };
+    template <class Call>
+    [[gnu::noinline, gnu::cold]] static CResult call_c(ASN1_Stream s, Call &call) noexcept {
+        CResult r{s, ASN1_ACCEPTED, 0};
+        r.value = call(&r.s, &r.why);
+        return r;
+    }
+    template <class Call>
+    LIBASN1_MEMBER std::uint32_t through_c(Call &&call) noexcept {
+        start();
+        const CResult r = call_c(s_, call);
+        const std::uint8_t error = s_.error;
+        s_ = r.s;
+        s_.error = error;
+        if (r.why != ASN1_ACCEPTED) refuse(static_cast<Refusal>(r.why));
+        cur_ = take(s_, cur_.tracer(), cur_.lenient());
+        return r.value;
+    }
+    LIBASN1_MEMBER Reader(std::span<const std::uint8_t> in, bool lenient) noexcept {
+        // The C API takes a non-const buffer for both directions; readers only read it.
+        if (!in.empty())
+            detail::bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()), 0);
+        refuse_if_unbound();
+        cur_ = take(s_, kernel::uper_tracer_on(), lenient);
+    }
+
     // As the Writer's: a cursor taken up with every call in it inlined, the start and the
     // end of a member.
-    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(ASN1_Stream s, bool trace) noexcept {
-        return kernel::UperIn(s, trace);
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(ASN1_Stream s, const kernel::UperTracer *trace,
+                                                                    bool lenient) noexcept {
+        return kernel::UperIn(s, trace, lenient);
     }
     LIBASN1_MEMBER kernel::UperIn start() noexcept {
         if (lent_) [[unlikely]]
-            cur_ = take(s_, cur_.traced());
+            cur_ = take(s_, cur_.tracer(), cur_.lenient());
         return cur_;
     }
     // A standard form: the cursor is kept only when the rule accepted; on refusal it goes
@@ -553,10 +663,20 @@ private:
     }
     template <class A>
     LIBASN1_MEMBER std::uint32_t get_chars(std::span<char> out, Size size) noexcept {
+        if (overlapping(out.data(), out.size())) [[unlikely]]
+            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+                const std::uint32_t room = detail::count32(out.size()), e = size.ext ? 1u : 0u;
+                if constexpr (std::is_same_v<A, uper_rules::Ia5>)
+                    return uper_get_ia5_string(t, out.data(), room, size.lb, size.ub, e, w);
+                else if constexpr (std::is_same_v<A, uper_rules::Visible>)
+                    return uper_get_visible_string(t, out.data(), room, size.lb, size.ub, e, w);
+                else
+                    return uper_get_numeric_string(t, out.data(), room, size.lb, size.ub, e, w);
+            });
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::get_chars<A>(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                                   size.ext, n))
+        return done(save, uper_rules::inl::get_chars<A>(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                                        size.ext, n))
                    ? n
                    : 0;
     }

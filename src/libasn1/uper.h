@@ -6,6 +6,23 @@
  * returns a value). Exhaustion and refused requests show only in the stream's `error`;
  * a reader's result of 0 is told from a zero field by `error`. Writers OR bits into the
  * buffer, so zero a buffer before binding it for writing.
+ *
+ * Two families of calls share a stream; each call belongs to one of them:
+ *
+ *   family    calls (C)                                   C++ members (asn1::uper)
+ *   --------  ------------------------------------------  ------------------------------
+ *   stream    uper_put/get_bits_stream, _bytes_stream,    put_bits, get_bits, put_bytes,
+ *             uper_get_bits_stream_reverse                get_bytes, get_bits_reverse
+ *   compact   uper_put/get_extension, uper_get_ext_*,     put_extension, get_extension,
+ *             uper_put/get_octet_stream,                  get_ext_length, get_ext_skip,
+ *             uper_put/get_bitstream                      put/get_octet_stream,
+ *                                                         put/get_bitstream
+ *   standard  everything in uper_x691.h (uper_put_int,    the members of the same names
+ *             uper_put_octet_string, uper_get_end, ...)   (put_octet_string(span, Size), ...)
+ *
+ * Compact forms are this library's own: they keep what they transferred when a field is
+ * refused and set only `error`. Standard forms are all or nothing and say why they refused
+ * (uper_x691.h). The direct calls (uper_put_bit_direct, ...) work on a packet, not a stream.
  */
 #ifndef LIBASN1_UPER_H
 #define LIBASN1_UPER_H

@@ -1,5 +1,6 @@
 // uper_decode.cpp - UPER readers: uper_get_bits_stream (also reversed), uper_get_bytes_stream
 // and the direct readers on a packet. The writers are in uper_encode.cpp.
+#include "asn1_kernel.hpp"
 #include "uper.h"
 #include "uper_bits.h"
 
@@ -7,19 +8,6 @@ using namespace asn1_detail;
 namespace kernel = asn1::kernel;
 
 namespace {
-
-[[gnu::cold, gnu::noinline]] void trace_get_bits(uint32_t sbit, uint32_t nbits, uint64_t result) {
-    const uint32_t end = sbit + nbits;
-    if (trace_detail())
-        std::printf("\tGET_BITS_DETAIL = sbit=%d, ebit=%d, nbits=%d (%d) ", static_cast<int>(sbit),
-                    static_cast<int>(end & 7u), static_cast<int>(nbits), static_cast<int>(end / 8 + 1));
-    std::printf("\tGET_BITS = %08" PRIx64 " (%" PRId64 ")\n", result, static_cast<int64_t>(result));
-}
-
-[[gnu::cold, gnu::noinline]] void trace_get_bytes(uint32_t sbit) {
-    std::printf("\tGET_BYTES_DETAIL = sbit=%d, ebit=%d, nbits=%d (%d)\n", static_cast<int>(sbit),
-                static_cast<int>(sbit), 8, 2);
-}
 
 // The field reader of both entry points; `Reverse` gives the field's bits in the other
 // order. The trace lines show the field as it is on the wire.
@@ -31,7 +19,7 @@ template <bool Reverse>
         return 0;
     }
     if (trace_basic()) [[unlikely]]
-        trace_get_bits(uper->bit, nbits, v);
+        kernel::uper_tracer.get_bits(v, uper->bit, nbits);
     c.commit(*uper);
     if constexpr (Reverse) return nbits == 0 ? 0 : kernel::reverse_bits(v, nbits);
     return v;
@@ -42,7 +30,7 @@ template <bool Reverse>
 template <bool Reverse>
 [[gnu::noinline]] uint64_t get_field_rare(ASN1_Stream *uper, uint32_t nbits) {
     if (nbits > 64) return 0;
-    kernel::UperIn c(*uper, false);
+    kernel::UperIn c(*uper, nullptr);
     return get_field<Reverse>(uper, c, nbits);
 }
 
@@ -51,7 +39,7 @@ template <bool Reverse>
     if (uper == nullptr) return 0;
     if (nbits - 1u >= 64u || !kernel::UperIn::plain(*uper) || trace_basic()) [[unlikely]]
         return get_field_rare<Reverse>(uper, nbits);
-    kernel::UperIn c(*uper, false);
+    kernel::UperIn c(*uper, nullptr);
     return get_field<Reverse>(uper, c, nbits);
 }
 
@@ -89,14 +77,14 @@ uint64_t uper_get_bits_stream_reverse(ASN1_Stream *ptr, uint32_t nbits) { return
 
 uint32_t uper_get_bytes_stream(ASN1_Stream *uper, uint8_t *buf, uint32_t nbytes) {
     if (uper == nullptr || buf == nullptr) return 0;
-    kernel::UperIn c(*uper, false);
+    kernel::UperIn c(*uper, nullptr);
     uint32_t got = 0;
     if (kernel::get_bytes(c, buf, nbytes, got) != kernel::Why::none) [[unlikely]] {
         uper->error = 1;
         return 0;
     }
     if (trace_detail()) [[unlikely]]
-        trace_get_bytes(uper->bit);
+        kernel::uper_tracer.get_bytes(uper->bit);
     c.commit(*uper);
     return got;
 }

@@ -1,5 +1,6 @@
 // uper_encode.cpp - UPER writers: uper_put_bits_stream, uper_put_bytes_stream and the
 // direct writers on a packet. The readers are in uper_decode.cpp, helpers in uper_bits.h.
+#include "asn1_kernel.hpp"
 #include "uper.h"
 #include "uper_bits.h"
 
@@ -7,20 +8,6 @@ using namespace asn1_detail;
 namespace kernel = asn1::kernel;
 
 namespace {
-
-[[gnu::cold, gnu::noinline]] void trace_put_bits(uint64_t value, uint32_t sbit, uint32_t end, uint32_t nbits) {
-    const int ebit = static_cast<int>(end & 7u);
-    if (trace_detail())
-        std::printf("\tPUT_BITS_DETAIL = sbit=%d, ebit=%d, nbits=%d (%d) ", static_cast<int>(sbit), ebit,
-                    static_cast<int>(nbits), static_cast<int>(end / 8 + 1));
-    std::printf("\tPUT_BITS = %08" PRIx64 " (%" PRId64 ") = %" PRIx64 " << %d\n", value, static_cast<int64_t>(value),
-                value, 8 - ebit);
-}
-
-[[gnu::cold, gnu::noinline]] void trace_put_bytes(uint32_t sbit) {
-    std::printf("\tPUT_BYTES_DETAIL = sbit=%d, ebit=%d, nbits=%d (%d)\n", static_cast<int>(sbit),
-                static_cast<int>(sbit), 8, 2);
-}
 
 // The direct writer octet by octet, with its trace lines; also for fields over 64 bits.
 [[gnu::cold, gnu::noinline]] void put_direct_chunks(uint8_t *pkt, uint64_t value, uint32_t bit, uint32_t bits) {
@@ -51,7 +38,7 @@ namespace {
         return;
     }
     if (trace_basic()) [[unlikely]]
-        trace_put_bits(value, uper->bit, uper->bit + nbits, nbits);
+        kernel::uper_tracer.put_bits(value, uper->bit, nbits);
     c.commit(*uper);
 }
 
@@ -59,14 +46,14 @@ namespace {
 // lines: out of line, so that the common case stays small.
 [[gnu::noinline]] void put_field_rare(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
     if (nbits > 64) return;
-    kernel::UperOut c(*uper, false);
+    kernel::UperOut c(*uper, nullptr);
     put_field(uper, c, value, nbits);
 }
 
 // The same within 16 octets of the bound (the two words under the cursor may not both be
 // whole), on a record in the common state.
 [[gnu::noinline]] void put_field_end(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
-    kernel::UperOut c = kernel::UperOut::of_plain(*uper, false);
+    kernel::UperOut c = kernel::UperOut::of_plain(*uper, nullptr);
     put_field(uper, c, value, nbits);
 }
 
@@ -78,7 +65,7 @@ void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
     if (uper == nullptr) return;
     if (nbits - 1u >= 64u || !kernel::UperOut::plain(*uper) || trace_basic()) [[unlikely]]
         return put_field_rare(uper, value, nbits);
-    kernel::UperOut c = kernel::UperOut::of_plain(*uper, false);
+    kernel::UperOut c = kernel::UperOut::of_plain(*uper, nullptr);
     if (!c.roomy()) [[unlikely]]
         return put_field_end(uper, value, nbits);
     put_field(uper, c, value, nbits);
@@ -86,7 +73,7 @@ void uper_put_bits_stream(ASN1_Stream *uper, uint64_t value, uint32_t nbits) {
 
 void uper_put_bytes_stream(ASN1_Stream *uper, const uint8_t *buf, uint32_t nbytes) {
     if (uper == nullptr || buf == nullptr) return;
-    kernel::UperOut c(*uper, false);
+    kernel::UperOut c(*uper, nullptr);
     // The run's bound test of kernel::put_bytes, made here so that the record can be
     // handed back before the run: a run moves the cursor by whole octets, and the copy
     // then is the function's last call.
@@ -95,7 +82,7 @@ void uper_put_bytes_stream(ASN1_Stream *uper, const uint8_t *buf, uint32_t nbyte
         return;
     }
     if (trace_detail()) [[unlikely]]
-        trace_put_bytes(uper->bit);
+        kernel::uper_tracer.put_bytes(uper->bit);
     uper->ptr += nbytes;
     uper->consumed = static_cast<uint16_t>(uper->consumed + 8u * nbytes);
     c.put_run(buf, nbytes);

@@ -2,7 +2,7 @@
 // uper_rules.hpp) and the bit test. Not the bit-field reader: uper_get_bits_stream lives in
 // uper_decode.cpp.
 #include "asn1_internal.h"
-#include "uper_rules.hpp"
+#include "uper_rules_inline.hpp"
 
 namespace r = asn1::uper_rules;
 using asn1::kernel::UperIn;
@@ -12,8 +12,7 @@ extern "C" {
 uint64_t uper_get_bitstream(ASN1_Stream *uper, ASN1_BitStream *bs, uint32_t max) {
     if (uper == nullptr || bs == nullptr) return 0;
     uint32_t result = 0;
-    r::run_keeping<UperIn>(
-        uper, [&](UperIn & c) __attribute__((always_inline)) { return r::get_bitstream(c, *bs, max, result); });
+    (void)r::c_keep<UperIn>(uper, [&](UperIn &c) { return r::inl::get_bitstream(c, *bs, max, result); });
     return result;
 }
 

@@ -2,7 +2,7 @@
 // (rules in uper_rules.hpp), the record getters and the skip over extension additions.
 // Writing side: uper_put_ext.cpp.
 #include "asn1_internal.h"
-#include "uper_rules.hpp"
+#include "uper_rules_inline.hpp"
 
 namespace r = asn1::uper_rules;
 using asn1::kernel::UperIn;
@@ -12,9 +12,8 @@ extern "C" {
 uint32_t uper_get_extension(ASN1_Stream *uper, ASN1_Extension *ext, uint32_t noptions, uint32_t ellipses) {
     if (uper == nullptr || ext == nullptr) return 0;
     uint32_t fields = 0;
-    r::run_keeping<UperIn>(
-        uper, [&](UperIn & c)
-                  __attribute__((always_inline)) { return r::get_extension(c, *ext, noptions, ellipses, fields); });
+    (void)r::c_keep<UperIn>(uper,
+                            [&](UperIn &c) { return r::inl::get_extension(c, *ext, noptions, ellipses, fields); });
     // Depends on the arguments only, whether or not the reads succeeded (0 when empty).
     return fields;
 }
@@ -26,8 +25,7 @@ uint32_t uper_get_ext_length(ASN1_Stream *uper, ASN1_Extension *ext) {
         return 0;
     }
     uint32_t len = 0;
-    r::run_keeping<UperIn>(
-        uper, [&](UperIn & c) __attribute__((always_inline)) { return r::get_ext_length(c, *ext, len); });
+    (void)r::c_keep<UperIn>(uper, [&](UperIn &c) { return r::inl::get_ext_length(c, *ext, len); });
     return len;
 }
 

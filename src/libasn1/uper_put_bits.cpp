@@ -2,7 +2,7 @@
 // uper_rules.hpp) and the record setters. Not the bit-field writer: uper_put_bits_stream
 // lives in uper_encode.cpp.
 #include "asn1_internal.h"
-#include "uper_rules.hpp"
+#include "uper_rules_inline.hpp"
 
 namespace r = asn1::uper_rules;
 using asn1::kernel::UperOut;
@@ -11,8 +11,7 @@ extern "C" {
 
 void uper_put_bitstream(ASN1_Stream *uper, const ASN1_BitStream *bs) {
     if (uper == nullptr || bs == nullptr) return;
-    r::run_keeping<UperOut>(
-        uper, [&](UperOut & c) __attribute__((always_inline)) { return r::put_bitstream(c, *bs); });
+    (void)r::c_keep<UperOut>(uper, [&](UperOut &c) { return r::inl::put_bitstream(c, *bs); });
 }
 
 void uper_set_bits_bitstream(ASN1_BitStream *bs, uint64_t value, uint32_t max) {

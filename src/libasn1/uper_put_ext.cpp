@@ -2,7 +2,7 @@
 // (marker bit, option bitmap, extension length field; the rule is in uper_rules.hpp).
 // Reading side: uper_get_ext.cpp.
 #include "asn1_internal.h"
-#include "uper_rules.hpp"
+#include "uper_rules_inline.hpp"
 
 namespace r = asn1::uper_rules;
 using asn1::kernel::UperOut;
@@ -19,8 +19,7 @@ void uper_set_ext_length(ASN1_Extension *ext, uint32_t len) { asn1_detail::set_e
 
 void uper_put_extension(ASN1_Stream *uper, ASN1_Extension *ext) {
     if (uper == nullptr || ext == nullptr) return;
-    r::run_keeping<UperOut>(
-        uper, [&](UperOut & c) __attribute__((always_inline)) { return r::put_extension(c, *ext); });
+    (void)r::c_keep<UperOut>(uper, [&](UperOut &c) { return r::inl::put_extension(c, *ext); });
 }
 
 }  // extern "C"

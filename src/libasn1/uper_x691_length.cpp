@@ -6,92 +6,90 @@
 namespace r = asn1::uper_rules;
 using asn1::kernel::UperIn;
 using asn1::kernel::UperOut;
+using asn1::kernel::Why;
 
 extern "C" {
 
 // ---- general-form length parts ----
 
-uint32_t uper_put_length_part(ASN1_Stream *s, uint32_t remaining) {
-    if (s == nullptr) return 0;
-    uint32_t units = 0;
-    return r::run_all_or_nothing<UperOut>(
-               s, [&](UperOut & c) __attribute__((always_inline)) { return r::put_length_part(c, remaining, units); })
-               ? units
-               : 0;
+uint32_t uper_put_length_part(ASN1_Stream *s, uint32_t remaining, ASN1_Refusal *why) {
+    return r::c_call<UperOut, uint32_t>(
+        s, why, [&](UperOut &c, uint32_t &units) { return r::put_length_part(c, remaining, units); });
 }
 
-uint32_t uper_get_length_part(ASN1_Stream *s, uint32_t *more) {
-    if (s == nullptr) return 0;
-    uint32_t units = 0;
+uint32_t uper_get_length_part(ASN1_Stream *s, uint32_t *more, ASN1_Refusal *why) {
     bool m = false;
-    if (!r::run_all_or_nothing<UperIn>(
-            s, [&](UperIn & c) __attribute__((always_inline)) { return r::get_length_part(c, units, m); }))
-        return 0;
-    if (more != nullptr) *more = m ? 1u : 0u;
+    bool ok = false;
+    const uint32_t units = r::c_call<UperIn, uint32_t>(s, why, [&](UperIn &c, uint32_t &u) {
+        const Why w = r::get_length_part(c, u, m);
+        ok = w == Why::none;
+        return w;
+    });
+    if (ok && more != nullptr) *more = m ? 1u : 0u;
     return units;
 }
 
 // ---- counts of SEQUENCE OF and SET OF ----
 
-uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more) {
-    if (s == nullptr) return 0;
-    uint32_t part = 0;
+uint32_t uper_put_count(ASN1_Stream *s, uint32_t n, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more,
+                        ASN1_Refusal *why) {
     bool m = false;
-    if (!r::run_all_or_nothing<UperOut>(
-            s, [&](UperOut & c)
-                   __attribute__((always_inline)) { return r::put_count(c, n, lb, ub, ext != 0, part, m); }))
-        return 0;
-    if (more != nullptr) *more = m ? 1u : 0u;
+    bool ok = false;
+    const uint32_t part = r::c_call<UperOut, uint32_t>(s, why, [&](UperOut &c, uint32_t &p) {
+        const Why w = r::put_count(c, n, lb, ub, ext != 0, p, m);
+        ok = w == Why::none;
+        return w;
+    });
+    if (ok && more != nullptr) *more = m ? 1u : 0u;
     return part;
 }
 
-uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more) {
-    if (s == nullptr) return 0;
-    uint32_t n = 0;
+uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, uint32_t *more, ASN1_Refusal *why) {
     bool m = false;
-    if (!r::run_all_or_nothing<UperIn>(
-            s, [&](UperIn & c) __attribute__((always_inline)) { return r::get_count(c, lb, ub, ext != 0, n, m); }))
-        return 0;
-    if (more != nullptr) *more = m ? 1u : 0u;
+    bool ok = false;
+    const uint32_t n = r::c_call<UperIn, uint32_t>(s, why, [&](UperIn &c, uint32_t &k) {
+        const Why w = r::get_count(c, lb, ub, ext != 0, k, m);
+        ok = w == Why::none;
+        return w;
+    });
+    if (ok && more != nullptr) *more = m ? 1u : 0u;
     return n;
 }
 
 // ---- complete encodings and open types ----
 
-uint32_t uper_complete_encoding(ASN1_Stream *s) {
-    if (s == nullptr) return 0;
-    uint32_t octets = 0;
-    return r::run_all_or_nothing<UperOut>(
-               s, [&](UperOut & c) __attribute__((always_inline)) { return r::complete_encoding(c, octets); })
-               ? octets
-               : 0;
+uint32_t uper_complete_encoding(ASN1_Stream *s, ASN1_Refusal *why) {
+    return r::c_call<UperOut, uint32_t>(s, why,
+                                        [&](UperOut &c, uint32_t &octets) { return r::complete_encoding(c, octets); });
 }
 
-void uper_put_open_type(ASN1_Stream *s, const ASN1_Stream *inner) {
-    if (s == nullptr) return;
+ASN1_Refusal uper_get_end(ASN1_Stream *s) {
+    ASN1_Refusal why = ASN1_ARGUMENT;
+    (void)r::c_call<UperIn, uint32_t>(s, &why, [](UperIn &c, uint32_t &) { return r::get_end(c); });
+    return why;
+}
+
+ASN1_Refusal uper_put_open_type(ASN1_Stream *s, const ASN1_Stream *inner) {
+    if (!r::c_bound(s)) return ASN1_ARGUMENT;
     if (inner == nullptr || inner == s) {
         s->error = 1;
-        return;
+        return ASN1_ARGUMENT;
     }
-    r::run_all_or_nothing<UperOut>(
-        s, [&](UperOut & c)
-               __attribute__((always_inline)) { return r::put_open_type(c, inner->buf, inner->consumed); });
+    return r::c_put(s, [&](UperOut &c) { return r::put_open_type(c, *inner); });
 }
 
-void uper_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_t len) {
-    if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(
-        s, [&](UperOut & c) __attribute__((always_inline)) { return r::put_open_octets(c, octets, len); });
+ASN1_Refusal uper_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_t len) {
+    return r::c_put(s, [&](UperOut &c) { return r::put_open_octets(c, octets, len); });
 }
 
-uint32_t uper_get_open_type(ASN1_Stream *s, ASN1_Stream *inner) {
-    if (s == nullptr) return 0;
-    uint32_t len = 0, start_bit = 0;
+uint32_t uper_get_open_type(ASN1_Stream *s, ASN1_Stream *inner, uint32_t *length, ASN1_Refusal *why) {
+    uint32_t start_bit = 0;
     const uint8_t *start = nullptr;
-    if (!r::run_all_or_nothing<UperIn>(
-            s, [&](UperIn & c) __attribute__((always_inline)) { return r::get_open_type(c, len, start, start_bit); }))
-        return 0;
+    const uint32_t len = r::c_call<UperIn, uint32_t>(
+        s, why, [&](UperIn &c, uint32_t &n) { return r::get_open_type(c, n, start, start_bit); });
+    if (len == 0) return 0;
     if (inner != nullptr) *inner = r::open_view(start, start_bit, len);
+    if (length != nullptr) *length = len;
     return len;
 }
 

@@ -9,39 +9,27 @@ using asn1::kernel::UperOut;
 
 extern "C" {
 
-void uper_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence, uint32_t noptional) {
-    if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(
-        s, [&](UperOut & c) __attribute__((always_inline)) {
-            return r::put_preamble(c, ext != 0, extended != 0, presence, noptional);
-        });
+ASN1_Refusal uper_put_preamble(ASN1_Stream *s, uint32_t ext, uint32_t extended, const uint8_t *presence,
+                               uint32_t noptional) {
+    return r::c_put(s, [&](UperOut &c) { return r::put_preamble(c, ext != 0, extended != 0, presence, noptional); });
 }
 
-uint32_t uper_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional) {
-    if (s == nullptr) return 0;
-    bool extended = false;
-    return r::run_all_or_nothing<UperIn>(
-               s, [&](UperIn & c) __attribute__((
-                      always_inline)) { return r::get_preamble(c, ext != 0, presence, noptional, extended); }) &&
-                   extended
-               ? 1u
-               : 0u;
+uint32_t uper_get_preamble(ASN1_Stream *s, uint32_t ext, uint8_t *presence, uint32_t noptional, ASN1_Refusal *why) {
+    return r::c_call<UperIn, uint32_t>(s, why, [&](UperIn &c, uint32_t &v) {
+        bool extended = false;
+        const asn1::kernel::Why w = r::get_preamble(c, ext != 0, presence, noptional, extended);
+        v = extended ? 1u : 0u;
+        return w;
+    });
 }
 
-void uper_put_extension_bitmap(ASN1_Stream *s, const uint8_t *present, uint32_t n) {
-    if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(
-        s, [&](UperOut & c) __attribute__((always_inline)) { return r::put_extension_bitmap(c, present, n); });
+ASN1_Refusal uper_put_extension_bitmap(ASN1_Stream *s, const uint8_t *present, uint32_t n) {
+    return r::c_put(s, [&](UperOut &c) { return r::put_extension_bitmap(c, present, n); });
 }
 
-uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room) {
-    if (s == nullptr) return 0;
-    uint32_t n = 0;
-    return r::run_all_or_nothing<UperIn>(
-               s, [&](UperIn & c)
-                      __attribute__((always_inline)) { return r::get_extension_bitmap(c, present, room, n); })
-               ? n
-               : 0;
+uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room, ASN1_Refusal *why) {
+    return r::c_call<UperIn, uint32_t>(
+        s, why, [&](UperIn &c, uint32_t &n) { return r::get_extension_bitmap(c, present, room, n); });
 }
 
 }  // extern "C"

@@ -10,22 +10,15 @@ using asn1::kernel::UperOut;
 namespace {
 
 template <class A>
-void put_chars(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
-    if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(
-        s, [&](UperOut & c)
-               __attribute__((always_inline)) { return r::put_chars<A>(c, chars, len, lb, ub, ext != 0); });
+ASN1_Refusal put_chars(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
+    return r::c_put(s, [&](UperOut &c) { return r::put_chars<A>(c, chars, len, lb, ub, ext != 0); });
 }
 
 template <class A>
-uint32_t get_chars(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
-    if (s == nullptr) return 0;
-    uint32_t n = 0;
-    return r::run_all_or_nothing<UperIn>(
-               s, [&](UperIn & c)
-                      __attribute__((always_inline)) { return r::get_chars<A>(c, chars, room, lb, ub, ext != 0, n); })
-               ? n
-               : 0;
+uint32_t get_chars(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
+                   ASN1_Refusal *why) {
+    return r::c_call<UperIn, uint32_t>(
+        s, why, [&](UperIn &c, uint32_t &n) { return r::get_chars<A>(c, chars, room, lb, ub, ext != 0, n); });
 }
 
 }  // namespace
@@ -34,84 +27,71 @@ extern "C" {
 
 // ---- BIT STRING ----
 
-void uper_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub, uint32_t ext) {
-    if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(
-        s, [&](UperOut & c)
-               __attribute__((always_inline)) { return r::put_bit_string(c, bits, nbits, lb, ub, ext != 0); });
+ASN1_Refusal uper_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
+                                 uint32_t ext) {
+    return r::c_put(s, [&](UperOut &c) { return r::put_bit_string(c, bits, nbits, lb, ub, ext != 0); });
 }
 
-uint32_t uper_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
-    if (s == nullptr) return 0;
-    uint32_t n = 0;
-    return r::run_all_or_nothing<UperIn>(
-               s, [&](UperIn & c)
-                      __attribute__((always_inline)) { return r::get_bit_string(c, bits, room, lb, ub, ext != 0, n); })
-               ? n
-               : 0;
+uint32_t uper_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
+                             ASN1_Refusal *why) {
+    return r::c_call<UperIn, uint32_t>(
+        s, why, [&](UperIn &c, uint32_t &n) { return r::get_bit_string(c, bits, room, lb, ub, ext != 0, n); });
 }
 
 // ---- OCTET STRING ----
 
-void uper_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
-                           uint32_t ext) {
-    if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(
-        s, [&](UperOut & c)
-               __attribute__((always_inline)) { return r::put_octet_string(c, octets, len, lb, ub, ext != 0); });
+ASN1_Refusal uper_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
+                                   uint32_t ext) {
+    return r::c_put(s, [&](UperOut &c) { return r::put_octet_string(c, octets, len, lb, ub, ext != 0); });
 }
 
-uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
-    if (s == nullptr) return 0;
-    uint32_t n = 0;
-    return r::run_all_or_nothing<UperIn>(
-               s, [&](UperIn & c) __attribute__((
-                      always_inline)) { return r::get_octet_string(c, octets, room, lb, ub, ext != 0, n); })
-               ? n
-               : 0;
+uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
+                               ASN1_Refusal *why) {
+    return r::c_call<UperIn, uint32_t>(
+        s, why, [&](UperIn &c, uint32_t &n) { return r::get_octet_string(c, octets, room, lb, ub, ext != 0, n); });
 }
 
 // ---- character strings ----
 
-void uper_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
-    put_chars<r::Ia5>(s, chars, len, lb, ub, ext);
+ASN1_Refusal uper_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                 uint32_t ext) {
+    return put_chars<r::Ia5>(s, chars, len, lb, ub, ext);
 }
 
-uint32_t uper_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
-    return get_chars<r::Ia5>(s, chars, room, lb, ub, ext);
+uint32_t uper_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
+                             ASN1_Refusal *why) {
+    return get_chars<r::Ia5>(s, chars, room, lb, ub, ext, why);
 }
 
-void uper_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
-    put_chars<r::Visible>(s, chars, len, lb, ub, ext);
+ASN1_Refusal uper_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                     uint32_t ext) {
+    return put_chars<r::Visible>(s, chars, len, lb, ub, ext);
 }
 
-uint32_t uper_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
-    return get_chars<r::Visible>(s, chars, room, lb, ub, ext);
+uint32_t uper_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
+                                 ASN1_Refusal *why) {
+    return get_chars<r::Visible>(s, chars, room, lb, ub, ext, why);
 }
 
-void uper_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
-    put_chars<r::Numeric>(s, chars, len, lb, ub, ext);
+ASN1_Refusal uper_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                     uint32_t ext) {
+    return put_chars<r::Numeric>(s, chars, len, lb, ub, ext);
 }
 
-uint32_t uper_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext) {
-    return get_chars<r::Numeric>(s, chars, room, lb, ub, ext);
+uint32_t uper_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
+                                 ASN1_Refusal *why) {
+    return get_chars<r::Numeric>(s, chars, room, lb, ub, ext, why);
 }
 
 // ---- UTF8String: a general length in octets, no PER-visible constraint ----
 
-void uper_put_utf8_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len) {
-    if (s == nullptr) return;
-    r::run_all_or_nothing<UperOut>(
-        s, [&](UperOut & c) __attribute__((always_inline)) { return r::put_utf8_string(c, octets, len); });
+ASN1_Refusal uper_put_utf8_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len) {
+    return r::c_put(s, [&](UperOut &c) { return r::put_utf8_string(c, octets, len); });
 }
 
-uint32_t uper_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t room) {
-    if (s == nullptr) return 0;
-    uint32_t n = 0;
-    return r::run_all_or_nothing<UperIn>(
-               s, [&](UperIn & c) __attribute__((always_inline)) { return r::get_utf8_string(c, octets, room, n); })
-               ? n
-               : 0;
+uint32_t uper_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, ASN1_Refusal *why) {
+    return r::c_call<UperIn, uint32_t>(s, why,
+                                       [&](UperIn &c, uint32_t &n) { return r::get_utf8_string(c, octets, room, n); });
 }
 
 }  // extern "C"

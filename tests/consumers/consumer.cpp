@@ -23,22 +23,14 @@ bool round_trip(const char *name) {
     uper_set_ext_optional(&ext, 1, 1, 2);  // the record setters are plain C
     Writer w{buf};
     w.put_extension(ext);
-    // The compact octet string: put_octet_stream (put_octet_string in a class not renamed yet).
-    if constexpr (requires { w.put_octet_stream(text, 1, 8); })
-        w.put_octet_stream(text, 1, 8);
-    else
-        w.put_octet_string(text, 1, 8);
+    w.put_octet_stream(text, 1, 8);  // the compact octet string
     if (!w.ok()) return false;
 
     Reader r{buf};
     ASN1_Extension got{};
     r.get_extension(got, 2, false);
     std::array<std::uint8_t, 8> out{};
-    std::uint32_t n = 0;
-    if constexpr (requires { r.get_octet_stream(out, 1, 8); })
-        n = r.get_octet_stream(out, 1, 8);
-    else
-        n = r.get_octet_string(out, 1, 8);
+    const std::uint32_t n = r.get_octet_stream(out, 1, 8);
     const bool good = r.ok() && got.value == ext.value && n == text.size() && same(std::span(out).first(n), text);
     std::printf("%s: %zu octets written, %s\n", name, w.size(), good ? "ok" : "FAILED");
     return good;
