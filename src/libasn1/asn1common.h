@@ -87,11 +87,11 @@ ASN1_API void asn1_set_debug(uint8_t flag);
  * `error` is set on every refusal as before; these say why.
  */
 typedef enum ASN1_Refusal {
-    ASN1_ACCEPTED = 0,   /* nothing refused */
+    ASN1_ACCEPTED = 0,    /* nothing refused */
     ASN1_OUT_OF_ROOM = 1, /* the transfer would pass the bound (a truncated message) */
-    ASN1_CONSTRAINT = 2, /* a value, length or index outside its constraint */
-    ASN1_MALFORMED = 3,  /* an encoding no writer of the form produces */
-    ASN1_ARGUMENT = 4    /* a request that cannot be met whatever the octets */
+    ASN1_CONSTRAINT = 2,  /* a value, length or index outside its constraint */
+    ASN1_MALFORMED = 3,   /* an encoding no writer of the form produces */
+    ASN1_ARGUMENT = 4     /* a request that cannot be met whatever the octets */
 } ASN1_Refusal;
 
 /* A short English text for `r` ("out of room", ...); never NULL. */
