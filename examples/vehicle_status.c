@@ -71,7 +71,8 @@ static size_t encode_uper(const struct vehicle_status *v, uint8_t *buf, size_t s
     int p;
 
     memset(buf, 0, size); /* UPER writers OR bits in: start from zeroes */
-    uper_init_stream(&s, buf, (uint32_t)(8 * size + 1)); /* every bit of the `size` octets */
+    /* The bound rule: 8 x size + 1 lets every bit of the `size` octets be written. */
+    uper_init_stream(&s, buf, (uint32_t)(8 * size + 1));
 
     /* Preamble: the type is extensible, so the marker is always there; the extension
      * length counts the bits of the additions that follow the root fields. */
