@@ -59,11 +59,10 @@ static void print_outer(const Outer *v) {
     printf("tail = %s\n", v->tail ? "TRUE" : "FALSE");
 }
 
-/* Binds a reader over a received message of exactly `len` octets: `max` = 8 * len + 1 over
- * len + 1 octets lets every bit of the message be read, refuses the first bit past it and
- * touches nothing past it. `buf` holds at least len + 1 octets. */
+/* Binds a reader over a received message of exactly `len` octets with the bound rule of
+ * docs/guide.md: `max` = 8 * len + 1 lets every bit of the len octets be read, refuses the
+ * first bit past them and touches nothing past them; `buf` needs no spare octet. */
 static void bind_message(ASN1_Stream *s, uint8_t *buf, const uint8_t *msg, size_t len, int is_uper) {
-    memset(buf, 0, len + 1);
     memcpy(buf, msg, len);
     memset(s, 0, sizeof *s);
     if (is_uper)
@@ -98,7 +97,7 @@ int main(void) {
      * messages hold the same value. A UPER writer needs a zeroed buffer. */
     memset(out, 0, sizeof out);
     memset(&w, 0, sizeof w);
-    uper_init_stream(&w, out, 8 * sizeof out);
+    uper_init_stream(&w, out, 8 * sizeof out + 1); /* every bit of `out` */
     outer_uper_put(&w, &from_oer);
     octets = uper_complete_encoding(&w, NULL);
     if (w.error || octets != sizeof uper_message || memcmp(out, uper_message, octets) != 0) {
@@ -106,7 +105,7 @@ int main(void) {
         failed = 1;
     }
     memset(&w, 0, sizeof w);
-    oer_init_stream(&w, out, 8 * sizeof out);
+    oer_init_stream(&w, out, 8 * sizeof out + 1);
     outer_oer_put(&w, &from_uper);
     octets = (uint32_t)(w.ptr - w.buf);
     if (w.error || octets != sizeof oer_message || memcmp(out, oer_message, octets) != 0) {

@@ -62,7 +62,7 @@ static uint32_t encode(const struct telemetry *t, uint8_t *buf, uint32_t room) {
     ASN1_Stream s;
     uint8_t presence[1] = {0};
     memset(buf, 0, room);
-    uper_init_stream(&s, buf, room * 8);
+    uper_init_stream(&s, buf, room * 8 + 1); /* every bit of the `room` octets, nothing past */
 
     set_bit(presence, OPT_FUEL, t->has_fuel);
     set_bit(presence, OPT_ODOMETER, t->has_odometer);
@@ -96,15 +96,15 @@ static uint32_t encode(const struct telemetry *t, uint8_t *buf, uint32_t room) {
     }
 }
 
-/* Decodes a message of `len` octets held in a buffer of at least len + 1 octets; returns
- * 0 on success. */
+/* Decodes a message of exactly `len` octets (no spare octet needed); returns 0 on
+ * success. */
 static int decode(uint8_t *msg, uint32_t len, struct telemetry *t) {
     ASN1_Stream s;
     uint8_t presence[1];
     uint32_t extended;
     memset(t, 0, sizeof *t);
-    /* A bound one bit past the message: its last bit is readable, nothing after it, so a
-     * message cut short is refused. */
+    /* The bound rule (docs/guide.md): 8 x len + 1 makes every bit of the message readable
+     * and nothing after it, so a message cut short is refused. */
     uper_init_stream(&s, msg, len * 8 + 1);
 
     extended = uper_get_preamble(&s, 1, presence, N_OPTIONS, NULL);

@@ -71,7 +71,8 @@ static size_t encode_uper(const struct vehicle_status *v, uint8_t *buf, size_t s
     int p;
 
     memset(buf, 0, size); /* UPER writers OR bits in: start from zeroes */
-    uper_init_stream(&s, buf, (uint32_t)(8 * size));
+    /* The bound rule: 8 x size + 1 lets every bit of the `size` octets be written. */
+    uper_init_stream(&s, buf, (uint32_t)(8 * size + 1));
 
     /* Preamble: the type is extensible, so the marker is always there; the extension
      * length counts the bits of the additions that follow the root fields. */
@@ -109,9 +110,10 @@ static size_t encode_uper(const struct vehicle_status *v, uint8_t *buf, size_t s
 }
 
 /*
- * Decodes the `len` octets of the message at `rx`. A stream takes strictly fewer bits than
- * its bound, so the bound 8 x len + 1 is what lets the reader reach the last bit of the
- * message and refuse the first bit past it; no reader touches an octet past the message.
+ * Decodes the `len` octets of the message at `rx`. A stream takes a transfer only while
+ * consumed + its size < max, so the bound 8 x len + 1 is what lets the reader reach the last
+ * bit of the message and refuse the first bit past it; no reader touches an octet past the
+ * message (the bound rule of docs/guide.md).
  * A reader of version 1 (`knows_battery` 0) skips the addition. Returns 0, or -1 when the
  * input was refused.
  */
@@ -169,8 +171,8 @@ static size_t encode_oer(const struct vehicle_status *v, uint8_t *buf, size_t si
     int p;
 
     /* OER writers store whole octets: no zeroing. A field that does not fit in `size`
-     * octets is refused (`error`), nothing written. */
-    oer_init_stream(&s, buf, (uint32_t)(8 * size));
+     * octets is refused (`error`), nothing written; 8 x size + 1 lets the last one be used. */
+    oer_init_stream(&s, buf, (uint32_t)(8 * size + 1));
 
     memset(&ext, 0, sizeof ext);
     if (v->has_battery)

@@ -9,9 +9,10 @@
 // octets, `ptr`, `bit`, `consumed` and `error`. What the layer adds is what a span makes
 // possible:
 //
-//   - the bound comes from the span, so no transfer reaches past it: 8 x size bits for a
-//     writer; 8 x size + 1 for a reader, so that it reads every bit of a span of exactly
-//     the message and refuses the first bit past it (both at most 65535);
+//   - the bound comes from the span, so no transfer reaches past it: 8 x size + 1 bits for
+//     a writer and for a reader (the bound rule of asn1common.h), so that a writer can fill
+//     every bit of its span and a reader reads every bit of a span of exactly the message
+//     and refuses the first bit past it (at most 65535);
 //   - the UPER writer zeroes its span when it binds it (UPER writers OR bits in);
 //   - the octet-string readers check that the target span holds `max` octets;
 //   - an empty span yields a stream that starts refused (ok() is false), but for the OER

@@ -39,8 +39,8 @@ LIBASN1_INLINE kernel::OerIn take_up_in(ASN1_Stream s, const kernel::OerTracer *
 // nothing written) unless its octets fit in what is left of the span.
 class Writer : public detail::StreamBase {
 public:
-    // Binds `out` with a bound of 8 x out.size() bits. OER writers store whole octets, so
-    // the span need not be zeroed.
+    // Binds `out` with a bound of 8 x out.size() + 1 bits (every octet of it can be
+    // written). OER writers store whole octets, so the span need not be zeroed.
     LIBASN1_INLINE explicit Writer(std::span<std::uint8_t> out) noexcept : tracer_(oer_rules::tracer()) {
         detail::bind_record(s_, out.data(), detail::bound_bits(out.size()), 2);
         cur_ = impl::take_up_out(s_, tracer_);

@@ -31,7 +31,8 @@ extern "C" {
  * `max` and `consumed` count bits; a transfer is accepted only while
  * `consumed` + its size stays strictly below `max`. The bound buffer, the octets that can
  * hold an accepted bit, is the first ceil((`max` - 1) / 8) octets of `buf`: no operation
- * touches an octet past it.
+ * touches an octet past it. So bind an N-octet buffer with `max` = 8N + 1, to write or read
+ * every bit of its N octets and nothing past them (N up to 8191; the C++ layer does this).
  */
 typedef struct _asn1_stream {
     uint8_t *buf;      /* first octet of the bound buffer */
