@@ -158,13 +158,16 @@ Why put_chars_w(OerOut &c, const ASN1_Alphabet &a, const std::uint8_t *chars, st
     const auto n = static_cast<std::uint32_t>(octets);
     const std::uint64_t need = static_cast<std::uint64_t>(fixed ? 0u : length_octets(n)) + n;
     if (!fits(c, need)) return Why::room;
+    // The characters first, then the length: characters that overlap the length's octets
+    // are read before they are overwritten.
     std::uint8_t *p = c.cursor();
-    const std::uint32_t head = fixed ? 0u : store_length(p, n);
+    const std::uint32_t head = fixed ? 0u : length_octets(n);
     if constexpr (W == 1) {
         if (n != 0) std::memmove(p + head, chars, n);
     } else {
         convert<W>(p + head, chars, len, true);
     }
+    if (!fixed) store_length(p, n);
     advance(c, head + n);
     return Why::none;
 }
