@@ -220,8 +220,8 @@ Result read_c(ASN1_Stream *s, const Op &op, uint8_t *dest, ASN1_Refusal *why) {
             r.n = r.nchars;
             break;
         case kBmp:
-            r.nchars = oer_get_bmp_string(s, reinterpret_cast<uint16_t *>(dest), op.room / 2, op.slb, op.sub, op.sext,
-                                          why);
+            r.nchars =
+                oer_get_bmp_string(s, reinterpret_cast<uint16_t *>(dest), op.room / 2, op.slb, op.sub, op.sext, why);
             r.n = 2 * r.nchars;
             break;
         case kUniversal:
@@ -632,8 +632,7 @@ void check_reencoding(const Op &op, const Result &r, const uint8_t *dest, const 
         CHECK(why == ASN1_ACCEPTED && again.error == 0 && again.ptr == again.buf + written,
               "a lenient read written back is not read back strictly");
         CHECK(back.i == r.i && back.u == r.u && back.cls == r.cls && back.nbits == r.nbits && back.n == r.n &&
-                  back.nchars == r.nchars &&
-                  (r.n == 0 || std::memcmp(dest2.get(), dest, r.n) == 0),
+                  back.nchars == r.nchars && (r.n == 0 || std::memcmp(dest2.get(), dest, r.n) == 0),
               "a lenient read written back reads another value");
         return;
     }

@@ -79,22 +79,21 @@ enum class Code : std::uint8_t {
     complete,     // UPER complete()
     skip,         // readers: skip(n)
     // (after the others, so that the fuzz corpus keeps its meaning)
-    printable,    // OER (data, z); get (room n, z)
-    bmp,          // OER (data as 2-octet characters, z); get (room n characters, z)
-    universal,    // OER (data as 4-octet characters, z); get (room n characters, z)
-    alphabet,     // OER chars on a FROM alphabet (o.b picks it, see from_alphabet), as bmp
+    printable,  // OER (data, z); get (room n, z)
+    bmp,        // OER (data as 2-octet characters, z); get (room n characters, z)
+    universal,  // OER (data as 4-octet characters, z); get (room n characters, z)
+    alphabet,   // OER chars on a FROM alphabet (o.b picks it, see from_alphabet), as bmp
     codes
 };
 
 inline const char *name(Code c) {
     static const char *const names[] = {
-        "mark",        "rewind",     "field",       "field_rev",     "run",          "length",
-        "extension",   "ext_length", "ext_skip",    "octet_stream",  "bitstream",    "int",
-        "uint",        "semi_int",   "semi_uint",   "unconstrained", "int_ext",      "small",
-        "boolean",     "enumerated", "length_part", "bit_string",    "octet_string", "ia5",
-        "visible",     "numeric",    "utf8",        "preamble",      "ext_bitmap",   "count",
-        "count_whole", "choice",     "open_type",   "open_octets",   "complete",     "skip",
-        "printable",   "bmp",        "universal",   "alphabet"};
+        "mark",       "rewind",        "field",        "field_rev", "run",       "length",      "extension",
+        "ext_length", "ext_skip",      "octet_stream", "bitstream", "int",       "uint",        "semi_int",
+        "semi_uint",  "unconstrained", "int_ext",      "small",     "boolean",   "enumerated",  "length_part",
+        "bit_string", "octet_string",  "ia5",          "visible",   "numeric",   "utf8",        "preamble",
+        "ext_bitmap", "count",         "count_whole",  "choice",    "open_type", "open_octets", "complete",
+        "skip",       "printable",     "bmp",          "universal", "alphabet"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(Code::codes));
     return static_cast<std::size_t>(c) < static_cast<std::size_t>(Code::codes) ? names[static_cast<std::size_t>(c)]
                                                                                : "?";
@@ -158,7 +157,8 @@ inline const ASN1_Alphabet &from_alphabet(std::uint64_t k) {
     static const std::uint32_t upper[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M',
                                           'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z'};
     static const std::uint32_t quad[] = {'0', '1', '2', '3'};
-    static const std::uint32_t hexd[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+    static const std::uint32_t hexd[] = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                         '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
     static const std::uint32_t pair[] = {'A', 0x1F600};
     static const std::vector<std::uint32_t> ascii = [] {
         std::vector<std::uint32_t> v;
@@ -1198,8 +1198,8 @@ struct OerReader {
                 r.ret = rd.get_printable_string(std::span(reinterpret_cast<char *>(r.room(o.n)), o.n), o.z);
                 return true;
             case Code::bmp:
-                r.ret = rd.get_bmp_string(std::span(reinterpret_cast<char16_t *>(r.room(2 * std::size_t{o.n})), o.n),
-                                          o.z);
+                r.ret =
+                    rd.get_bmp_string(std::span(reinterpret_cast<char16_t *>(r.room(2 * std::size_t{o.n})), o.n), o.z);
                 return true;
             case Code::universal:
                 r.ret = rd.get_universal_string(

@@ -75,12 +75,16 @@ std::vector<ReadRow> read_rows() {
          [](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) {
              return oer_get_printable_string(s, d.c(), 16, 0, ASN1_UNBOUNDED, 0, w);
          },
-         [](R &r, Dest &d) { return r.get_printable_string({d.c(), 16}, asn1::unbounded); },
+         [](R &r, Dest &d) {
+             return r.get_printable_string({d.c(), 16}, asn1::unbounded);
+         },
          ASN1_MALFORMED},
         {"malformed: a control character in a VisibleString of fixed size",
          {'a', 0x09},
          [](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) { return oer_get_visible_string(s, d.c(), 16, 2, 2, 0, w); },
-         [](R &r, Dest &d) { return r.get_visible_string({d.c(), 16}, asn1::size_fixed(2)); },
+         [](R &r, Dest &d) {
+             return r.get_visible_string({d.c(), 16}, asn1::size_fixed(2));
+         },
          ASN1_MALFORMED},
         {"malformed: 'a' outside IA5String (FROM (\"A\"..\"Z\"))",
          {0x02, 'A', 'a'},
@@ -94,65 +98,67 @@ std::vector<ReadRow> read_rows() {
          [&f](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) {
              return oer_get_chars(s, &f.bmp_ascii, d.octets, 16, 0, ASN1_UNBOUNDED, 0, w);
          },
-         [&f](R &r, Dest &d) {
-             return r.get_chars(f.bmp_ascii, std::span<char16_t>(d.c16(), 16), asn1::unbounded);
-         },
+         [&f](R &r, Dest &d) { return r.get_chars(f.bmp_ascii, std::span<char16_t>(d.c16(), 16), asn1::unbounded); },
          ASN1_MALFORMED},
         {"malformed: U+0141 in a BMPString of 'A' (the high octet counts)",
          {0x02, 0x01, 0x41},
          [&f](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) {
              return oer_get_chars(s, &f.bmp_ascii, d.octets, 16, 0, ASN1_UNBOUNDED, 0, w);
          },
-         [&f](R &r, Dest &d) {
-             return r.get_chars(f.bmp_ascii, std::span<char16_t>(d.c16(), 16), asn1::unbounded);
-         },
+         [&f](R &r, Dest &d) { return r.get_chars(f.bmp_ascii, std::span<char16_t>(d.c16(), 16), asn1::unbounded); },
          ASN1_MALFORMED},
         {"malformed: U+10041 outside UniversalString (FROM (\" \"..\"~\"))",
          {0x04, 0x00, 0x01, 0x00, 0x41},
          [&f](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) {
              return oer_get_chars(s, &f.uni_ascii, d.octets, 16, 0, ASN1_UNBOUNDED, 0, w);
          },
-         [&f](R &r, Dest &d) {
-             return r.get_chars(f.uni_ascii, std::span<char32_t>(d.c32(), 16), asn1::unbounded);
-         },
+         [&f](R &r, Dest &d) { return r.get_chars(f.uni_ascii, std::span<char32_t>(d.c32(), 16), asn1::unbounded); },
          ASN1_MALFORMED},
         {"malformed: 3 octets are no whole BMPString characters",
          {0x03, 0x00, 0x48, 0x00},
          [](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) {
              return oer_get_bmp_string(s, d.u16(), 16, 0, ASN1_UNBOUNDED, 0, w);
          },
-         [](R &r, Dest &d) { return r.get_bmp_string({d.c16(), 16}, asn1::unbounded); },
+         [](R &r, Dest &d) {
+             return r.get_bmp_string({d.c16(), 16}, asn1::unbounded);
+         },
          ASN1_MALFORMED},
         {"malformed: 6 octets are no whole UniversalString characters",
          {0x06, 0x00, 0x00, 0x00, 0x48, 0x00, 0x00},
          [](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) {
              return oer_get_universal_string(s, d.u32(), 16, 0, ASN1_UNBOUNDED, 0, w);
          },
-         [](R &r, Dest &d) { return r.get_universal_string({d.c32(), 16}, asn1::unbounded); },
+         [](R &r, Dest &d) {
+             return r.get_universal_string({d.c32(), 16}, asn1::unbounded);
+         },
          ASN1_MALFORMED},
         {"constraint: 3 BMPString characters above ub 2",
          {0x06, 0x00, 0x41, 0x00, 0x42, 0x00, 0x43},
          [](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) { return oer_get_bmp_string(s, d.u16(), 16, 0, 2, 0, w); },
-         [](R &r, Dest &d) { return r.get_bmp_string({d.c16(), 16}, asn1::size(0, 2)); },
+         [](R &r, Dest &d) {
+             return r.get_bmp_string({d.c16(), 16}, asn1::size(0, 2));
+         },
          ASN1_CONSTRAINT},
         {"constraint: 3 UniversalString characters, room for 2",
          {0x0C, 0, 0, 0, 0x41, 0, 0, 0, 0x42, 0, 0, 0, 0x43},
-         [](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) {
-             return oer_get_universal_string(s, d.u32(), 2, 0, 8, 0, w);
+         [](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) { return oer_get_universal_string(s, d.u32(), 2, 0, 8, 0, w); },
+         [](R &r, Dest &d) {
+             return r.get_universal_string({d.c32(), 2}, asn1::size(0, 8));
          },
-         [](R &r, Dest &d) { return r.get_universal_string({d.c32(), 2}, asn1::size(0, 8)); },
          ASN1_CONSTRAINT},
         {"room: a fixed size of 2 BMPString characters, 3 octets given",
          {0x03, 0xB1, 0x03},
          [](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) { return oer_get_bmp_string(s, d.u16(), 16, 2, 2, 0, w); },
-         [](R &r, Dest &d) { return r.get_bmp_string({d.c16(), 16}, asn1::size_fixed(2)); },
+         [](R &r, Dest &d) {
+             return r.get_bmp_string({d.c16(), 16}, asn1::size_fixed(2));
+         },
          ASN1_OUT_OF_ROOM},
         {"argument: a fixed size above the room",
          {0, 0, 0, 0x41, 0, 0, 0, 0x42},
-         [](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) {
-             return oer_get_universal_string(s, d.u32(), 1, 2, 2, 0, w);
+         [](ASN1_Stream *s, Dest &d, ASN1_Refusal *w) { return oer_get_universal_string(s, d.u32(), 1, 2, 2, 0, w); },
+         [](R &r, Dest &d) {
+             return r.get_universal_string({d.c32(), 1}, asn1::size_fixed(2));
          },
-         [](R &r, Dest &d) { return r.get_universal_string({d.c32(), 1}, asn1::size_fixed(2)); },
          ASN1_ARGUMENT},
         {"argument: an alphabet record of width 3",
          {0x01, 'A'},
@@ -258,16 +264,15 @@ TEST(OerCharStrings, WritersRefuseInBothLayers) {
          [](W &w) { w.put_printable_string("A@", asn1::unbounded); }, ASN1_CONSTRAINT, nullptr},
         {"constraint: 'a' outside IA5String (FROM (\"A\"..\"Z\"))", 8,
          [&f](ASN1_Stream *s) { return oer_put_chars(s, &f.ia5_upper, "Aa", 2, 0, ASN1_UNBOUNDED, 0); },
-         [&f](W &w) { w.put_chars(f.ia5_upper, std::string_view("Aa"), asn1::unbounded); }, ASN1_CONSTRAINT,
-         nullptr},
+         [&f](W &w) { w.put_chars(f.ia5_upper, std::string_view("Aa"), asn1::unbounded); }, ASN1_CONSTRAINT, nullptr},
         {"constraint: U+00E9 outside BMPString (FROM (\" \"..\"~\"))", 8,
          [&f](ASN1_Stream *s) { return oer_put_chars(s, &f.bmp_ascii, e_acute, 1, 0, ASN1_UNBOUNDED, 0); },
-         [&f](W &w) { w.put_chars(f.bmp_ascii, std::u16string_view(u"\u00e9"), asn1::unbounded); },
-         ASN1_CONSTRAINT, nullptr},
+         [&f](W &w) { w.put_chars(f.bmp_ascii, std::u16string_view(u"\u00e9"), asn1::unbounded); }, ASN1_CONSTRAINT,
+         nullptr},
         {"constraint: U+1F600 outside UniversalString (FROM (\" \"..\"~\"))", 8,
          [&f](ASN1_Stream *s) { return oer_put_chars(s, &f.uni_ascii, smile, 1, 0, ASN1_UNBOUNDED, 0); },
-         [&f](W &w) { w.put_chars(f.uni_ascii, std::u32string_view(U"\U0001F600"), asn1::unbounded); },
-         ASN1_CONSTRAINT, nullptr},
+         [&f](W &w) { w.put_chars(f.uni_ascii, std::u32string_view(U"\U0001F600"), asn1::unbounded); }, ASN1_CONSTRAINT,
+         nullptr},
         {"constraint: 7 BMPString characters above ub 6", 32,
          [](ASN1_Stream *s) { return oer_put_bmp_string(s, seven, 7, 0, 6, 0); },
          [](W &w) { w.put_bmp_string(u"AAAAAAA", asn1::size(0, 6)); }, ASN1_CONSTRAINT, nullptr},
@@ -286,8 +291,8 @@ TEST(OerCharStrings, WritersRefuseInBothLayers) {
              a.width = 3;
              return oer_put_chars(s, &a, seven, 1, 0, ASN1_UNBOUNDED, 0);
          },
-         [](W &w) { w.put_chars(asn1_alphabet_universal, std::u16string_view(u"A"), asn1::unbounded); },
-         ASN1_ARGUMENT, nullptr},
+         [](W &w) { w.put_chars(asn1_alphabet_universal, std::u16string_view(u"A"), asn1::unbounded); }, ASN1_ARGUMENT,
+         nullptr},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -356,9 +361,9 @@ TEST(OerCharStrings, OverlappingRunsAsFromSeparateBuffers) {
         std::memcpy(buf + 8 + shift, chars, sizeof chars);  // the octets go to buf + 8
         ASN1_Stream s;
         oer_init_stream(&s, buf + 7, 8 * 13 + 1);
-        ASSERT_EQ(oer_put_universal_string(&s, reinterpret_cast<const uint32_t *>(buf + 8 + shift), 3, 0,
-                                           ASN1_UNBOUNDED, 0),
-                  ASN1_ACCEPTED);
+        ASSERT_EQ(
+            oer_put_universal_string(&s, reinterpret_cast<const uint32_t *>(buf + 8 + shift), 3, 0, ASN1_UNBOUNDED, 0),
+            ASN1_ACCEPTED);
         EXPECT_EQ(hex(buf + 7, 13), "0c 00 00 00 41 00 01 f6 00 00 10 ff ff");
     }
 }

@@ -579,8 +579,7 @@ private:
                    ? len
                    : 0u;
     }
-    LIBASN1_INLINE std::uint32_t get_chars_of(const ASN1_Alphabet &a, void *out, std::size_t room,
-                                              Size size) noexcept {
+    LIBASN1_INLINE std::uint32_t get_chars_of(const ASN1_Alphabet &a, void *out, std::size_t room, Size size) noexcept {
         take_up();
         std::uint32_t len = 0;
         return end(oer_rules::away(cur_,

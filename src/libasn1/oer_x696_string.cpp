@@ -2,8 +2,8 @@
 // character strings (IA5String, VisibleString, NumericString, PrintableString, BMPString,
 // UniversalString, any of them under FROM) as one rule on their alphabet: the rules of oer_rules.hpp compiled here,
 // and the C functions. Numbers are in oer_x696_int.cpp.
-#include "oer.h"
 #include "asn1_alphabet.hpp"
+#include "oer.h"
 #include "oer_rules.hpp"
 
 namespace asn1::oer_rules {
