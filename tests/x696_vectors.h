@@ -567,8 +567,8 @@ void put_leaf(W &w, const Op &op) {
         const char *c = reinterpret_cast<const char *>(v.data());
         std::u16string u16(len, u'\0');
         std::u32string u32(len, U'\0');
-        if (width == 2) std::memcpy(u16.data(), v.data(), v.size());
-        if (width == 4) std::memcpy(u32.data(), v.data(), v.size());
+        if (width == 2 && !v.empty()) std::memcpy(u16.data(), v.data(), v.size());
+        if (width == 4 && !v.empty()) std::memcpy(u32.data(), v.data(), v.size());
         const std::string_view sv(c, v.size());
         if (op.from) {
             if constexpr (kC<W>) {
