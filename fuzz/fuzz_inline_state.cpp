@@ -197,6 +197,11 @@ Op decode(const std::uint8_t *q, bool writer) {
         case Code::ia5:
         case Code::visible:
         case Code::numeric:
+        case Code::printable:
+        case Code::bmp:
+        case Code::universal:
+        case Code::alphabet:
+            o.b = X;  // the FROM alphabet of an `alphabet` step
             if (writer)
                 data(N % 24);
             else

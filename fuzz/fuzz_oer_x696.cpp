@@ -50,6 +50,11 @@ enum Kind : uint8_t {
     kChoiceTag,
     kOpenType,
     kEnd,  // oer_get_end / Reader::get_end
+    // (after the others, so that the corpus keeps its meaning)
+    kPrintable,
+    kBmp,        // 2-octet characters
+    kUniversal,  // 4-octet characters
+    kFrom,       // oer_get_chars / get_chars on a FROM alphabet (from_alphabet)
     kKinds
 };
 
@@ -113,6 +118,28 @@ Op decode_op(const uint8_t *d) {
     return op;
 }
 
+// The FROM alphabets of kFrom, picked by the second parameter: IA5String (FROM ("A".."Z")),
+// PrintableString (FROM ("0".."9" | "A".."F")), BMPString (FROM (" ".."~")),
+// UniversalString (FROM ("A" | U+1F600)).
+const ASN1_Alphabet &from_alphabet(uint32_t k) {
+    static const uint32_t upper[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M',
+                                     'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z'};
+    static const uint32_t hexd[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+    static const uint32_t pair[] = {'A', 0x1F600};
+    static uint32_t ascii[95];
+    static ASN1_Alphabet all[4];
+    static const bool made = [] {
+        for (uint32_t c = 0; c < 95; ++c) ascii[c] = 0x20 + c;
+        asn1_alphabet_from(&all[0], &asn1_alphabet_ia5, upper, 26);
+        asn1_alphabet_from(&all[1], &asn1_alphabet_printable, hexd, 16);
+        asn1_alphabet_from(&all[2], &asn1_alphabet_bmp, ascii, 95);
+        asn1_alphabet_from(&all[3], &asn1_alphabet_universal, pair, 2);
+        return true;
+    }();
+    (void)made;
+    return all[k % 4];
+}
+
 [[noreturn]] void fail(const char *what, const Op &op) {
     std::fprintf(stderr, "fuzz_oer_x696: %s (construct %u)\n", what, static_cast<unsigned>(op.kind));
     std::abort();
@@ -128,7 +155,8 @@ struct Result {
     uint64_t u = 0;
     uint32_t cls = 0;
     uint32_t nbits = 0;
-    uint32_t n = 0;  // octets of the destination the value holds
+    uint32_t n = 0;       // octets of the destination the value holds
+    uint32_t nchars = 0;  // the characters of a known-multiplier string
     ASN1_Stream inner{};
     bool value_kept = true;  // false when the value was read into a null target
 };
@@ -187,6 +215,26 @@ Result read_c(ASN1_Stream *s, const Op &op, uint8_t *dest, ASN1_Refusal *why) {
         case kNumeric:
             r.n = oer_get_numeric_string(s, chars, op.room, op.slb, op.sub, op.sext, why);
             break;
+        case kPrintable:
+            r.nchars = oer_get_printable_string(s, chars, op.room, op.slb, op.sub, op.sext, why);
+            r.n = r.nchars;
+            break;
+        case kBmp:
+            r.nchars =
+                oer_get_bmp_string(s, reinterpret_cast<uint16_t *>(dest), op.room / 2, op.slb, op.sub, op.sext, why);
+            r.n = 2 * r.nchars;
+            break;
+        case kUniversal:
+            r.nchars = oer_get_universal_string(s, reinterpret_cast<uint32_t *>(dest), op.room / 4, op.slb, op.sub,
+                                                op.sext, why);
+            r.n = 4 * r.nchars;
+            break;
+        case kFrom: {
+            const ASN1_Alphabet &a = from_alphabet(op.noptional);
+            r.nchars = oer_get_chars(s, &a, dest, op.room / a.width, op.slb, op.sub, op.sext, why);
+            r.n = a.width * r.nchars;
+            break;
+        }
         case kUtf8:
             r.n = oer_get_utf8_string(s, dest, op.room, why);
             break;
@@ -270,6 +318,28 @@ Result read_cpp(asn1::oer::Reader &rd, const Op &op, uint8_t *dest) {
         case kNumeric:
             r.n = rd.get_numeric_string(chars, size);
             break;
+        case kPrintable:
+            r.nchars = rd.get_printable_string(chars, size);
+            r.n = r.nchars;
+            break;
+        case kBmp:
+            r.nchars = rd.get_bmp_string(std::span(reinterpret_cast<char16_t *>(dest), op.room / 2), size);
+            r.n = 2 * r.nchars;
+            break;
+        case kUniversal:
+            r.nchars = rd.get_universal_string(std::span(reinterpret_cast<char32_t *>(dest), op.room / 4), size);
+            r.n = 4 * r.nchars;
+            break;
+        case kFrom: {
+            const ASN1_Alphabet &a = from_alphabet(op.noptional);
+            if (a.width == 1) r.nchars = rd.get_chars(a, chars, size);
+            if (a.width == 2)
+                r.nchars = rd.get_chars(a, std::span(reinterpret_cast<char16_t *>(dest), op.room / 2), size);
+            if (a.width == 4)
+                r.nchars = rd.get_chars(a, std::span(reinterpret_cast<char32_t *>(dest), op.room / 4), size);
+            r.n = a.width * r.nchars;
+            break;
+        }
         case kUtf8:
             r.n = rd.get_utf8_string(out);
             break;
@@ -352,6 +422,18 @@ void write_c(ASN1_Stream *s, const Op &op, const Result &r, const uint8_t *dest)
         case kNumeric:
             oer_put_numeric_string(s, chars, r.n, op.slb, op.sub, op.sext);
             break;
+        case kPrintable:
+            oer_put_printable_string(s, chars, r.nchars, op.slb, op.sub, op.sext);
+            break;
+        case kBmp:
+            oer_put_bmp_string(s, reinterpret_cast<const uint16_t *>(dest), r.nchars, op.slb, op.sub, op.sext);
+            break;
+        case kUniversal:
+            oer_put_universal_string(s, reinterpret_cast<const uint32_t *>(dest), r.nchars, op.slb, op.sub, op.sext);
+            break;
+        case kFrom:
+            oer_put_chars(s, &from_alphabet(op.noptional), dest, r.nchars, op.slb, op.sub, op.sext);
+            break;
         case kUtf8:
             oer_put_utf8_string(s, dest, r.n);
             break;
@@ -424,6 +506,24 @@ void write_cpp(asn1::oer::Writer &w, const Op &op, const Result &r, const uint8_
         case kNumeric:
             w.put_numeric_string(text, size);
             break;
+        case kPrintable:
+            w.put_printable_string(text, size);
+            break;
+        case kBmp:
+            w.put_bmp_string(std::u16string_view(reinterpret_cast<const char16_t *>(dest), r.nchars), size);
+            break;
+        case kUniversal:
+            w.put_universal_string(std::u32string_view(reinterpret_cast<const char32_t *>(dest), r.nchars), size);
+            break;
+        case kFrom: {
+            const ASN1_Alphabet &a = from_alphabet(op.noptional);
+            if (a.width == 1) w.put_chars(a, text, size);
+            if (a.width == 2)
+                w.put_chars(a, std::u16string_view(reinterpret_cast<const char16_t *>(dest), r.nchars), size);
+            if (a.width == 4)
+                w.put_chars(a, std::u32string_view(reinterpret_cast<const char32_t *>(dest), r.nchars), size);
+            break;
+        }
         case kUtf8:
             w.put_utf8_string(text);
             break;
@@ -467,6 +567,10 @@ bool starts_with_length(const Op &op) {
         case kIa5:
         case kVisible:
         case kNumeric:
+        case kPrintable:
+        case kBmp:
+        case kUniversal:
+        case kFrom:
             return op.sext != 0 || op.slb != op.sub;
         default:
             return false;
@@ -528,7 +632,7 @@ void check_reencoding(const Op &op, const Result &r, const uint8_t *dest, const 
         CHECK(why == ASN1_ACCEPTED && again.error == 0 && again.ptr == again.buf + written,
               "a lenient read written back is not read back strictly");
         CHECK(back.i == r.i && back.u == r.u && back.cls == r.cls && back.nbits == r.nbits && back.n == r.n &&
-                  (r.n == 0 || std::memcmp(dest2.get(), dest, r.n) == 0),
+                  back.nchars == r.nchars && (r.n == 0 || std::memcmp(dest2.get(), dest, r.n) == 0),
               "a lenient read written back reads another value");
         return;
     }

@@ -6,7 +6,7 @@ import os
 S=[-2**63,-2**31-1,-2**31,-32769,-32768,-129,-128,-1,0,1,5,127,128,255,256,32767,65535,65536,2**31-1,2**32-1,2**32,2**63-1]
 Z=[0,1,2,3,4,7,8,9,16,63,64,65,100,127,128,255,256,1000,0xffffffff]
 R=[0,1,2,3,8,9,16,64,127,128,300,1000,9000]
-K=['length','int','uint','semi_int','semi_uint','unconstrained','int_ext','boolean','enumerated','bit_string','octet_string','ia5','visible','numeric','utf8','preamble','ext_bitmap','count','choice_tag','open_type','end']
+K=['length','int','uint','semi_int','semi_uint','unconstrained','int_ext','boolean','enumerated','bit_string','octet_string','ia5','visible','numeric','utf8','preamble','ext_bitmap','count','choice_tag','open_type','end','printable','bmp','universal','from']
 def op(a,b):
     lb,ub=S[a%len(S)],S[b%len(S)]
     if not a&0x80 and lb>ub: lb,ub=ub,lb
@@ -60,6 +60,19 @@ add('lenient-length',[('length',z),('count',z)],'8105 820003',lenient=True)
 add('lenient-integers',[('semi_int',z),('unconstrained',z),('enumerated',z)],'020005 03ffff80 820005',lenient=True)
 add('lenient-strings-cpp',[('octet_string',octs),('open_type',z),('end',z)],'81021234 8101ff',cpp=True,lenient=True)
 add('strict-refuses-lenient-form',[('length',z)],'8105')
+# The known-multiplier strings of 1, 2 and 4 octets a character, and FROM alphabets (the
+# second parameter picks one: 0 IA5 A-Z, 1 Printable hex digits, 2 BMP " ".."~", 3 Universal "A" | U+1F600).
+add('charstrings',[('printable',octs),('bmp',octs),('universal',octs)],'03 41207a 04 4e000041 04 0001f600')
+def find_from(n):  # unbounded, room for 300 octets, the second parameter n modulo 4
+    for b in range(n,256,4):
+        try: return find(minroom=300,slb=0,sub=0xffffffff,sext=0,nopt=b)
+        except Exception: pass
+    raise Exception(n)
+fr=[find_from(n) for n in (0,1,2,3)]
+add('charstrings-from',[('from',fr[0]),('from',fr[1]),('from',fr[2]),('from',fr[3])],'02 4142 02 4630 02 007e 08 00000041 0001f600')
+add('charstrings-from-cpp',[('from',fr[2]),('from',fr[3])],'04 00200041 04 0001f600',cpp=True)
+add('charstrings-outside-from',[('from',fr[0])],'02 4161')
+add('charstrings-odd-octets',[('bmp',octs)],'03 004800')
 d='fuzz/corpus/fuzz_oer_x696'
 os.makedirs(d,exist_ok=True)
 for n,b in seeds: open(os.path.join(d,n),'wb').write(b)

@@ -78,17 +78,22 @@ enum class Code : std::uint8_t {
     open_octets,  // put_open_octets(data)
     complete,     // UPER complete()
     skip,         // readers: skip(n)
+    // (after the others, so that the fuzz corpus keeps its meaning)
+    printable,  // OER (data, z); get (room n, z)
+    bmp,        // OER (data as 2-octet characters, z); get (room n characters, z)
+    universal,  // OER (data as 4-octet characters, z); get (room n characters, z)
+    alphabet,   // OER chars on a FROM alphabet (o.b picks it, see from_alphabet), as bmp
     codes
 };
 
 inline const char *name(Code c) {
     static const char *const names[] = {
-        "mark",        "rewind",     "field",       "field_rev",     "run",          "length",
-        "extension",   "ext_length", "ext_skip",    "octet_stream",  "bitstream",    "int",
-        "uint",        "semi_int",   "semi_uint",   "unconstrained", "int_ext",      "small",
-        "boolean",     "enumerated", "length_part", "bit_string",    "octet_string", "ia5",
-        "visible",     "numeric",    "utf8",        "preamble",      "ext_bitmap",   "count",
-        "count_whole", "choice",     "open_type",   "open_octets",   "complete",     "skip"};
+        "mark",       "rewind",        "field",        "field_rev", "run",       "length",      "extension",
+        "ext_length", "ext_skip",      "octet_stream", "bitstream", "int",       "uint",        "semi_int",
+        "semi_uint",  "unconstrained", "int_ext",      "small",     "boolean",   "enumerated",  "length_part",
+        "bit_string", "octet_string",  "ia5",          "visible",   "numeric",   "utf8",        "preamble",
+        "ext_bitmap", "count",         "count_whole",  "choice",    "open_type", "open_octets", "complete",
+        "skip",       "printable",     "bmp",          "universal", "alphabet"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(Code::codes));
     return static_cast<std::size_t>(c) < static_cast<std::size_t>(Code::codes) ? names[static_cast<std::size_t>(c)]
                                                                                : "?";
@@ -137,6 +142,41 @@ inline ASN1_Extension ext_of(const Op &o) {
     e.length = static_cast<std::uint16_t>(o.b >> 16);
     return e;
 }
+// The characters of `data` as `width`-octet characters in native order (the octets past the
+// last whole character dropped), in an aligned string.
+template <class Char>
+std::basic_string<Char> wide_of(const Bytes &data) {
+    std::basic_string<Char> w(data.size() / sizeof(Char), Char{});
+    if (!w.empty()) std::memcpy(w.data(), data.data(), w.size() * sizeof(Char));
+    return w;
+}
+// The FROM alphabets of the `alphabet` steps: IA5String (FROM ("A".."Z")), NumericString
+// (FROM ("0".."3")), PrintableString (FROM ("0".."9" | "A".."F")), BMPString (FROM
+// (" ".."~")), UniversalString (FROM ("A" | U+1F600)).
+inline const ASN1_Alphabet &from_alphabet(std::uint64_t k) {
+    static const std::uint32_t upper[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M',
+                                          'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z'};
+    static const std::uint32_t quad[] = {'0', '1', '2', '3'};
+    static const std::uint32_t hexd[] = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                         '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+    static const std::uint32_t pair[] = {'A', 0x1F600};
+    static const std::vector<std::uint32_t> ascii = [] {
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t c = 0x20; c <= 0x7e; ++c) v.push_back(c);
+        return v;
+    }();
+    static const std::vector<ASN1_Alphabet> all = [] {
+        std::vector<ASN1_Alphabet> v(5);
+        asn1_alphabet_from(&v[0], &asn1_alphabet_ia5, upper, 26);
+        asn1_alphabet_from(&v[1], &asn1_alphabet_numeric, quad, 4);
+        asn1_alphabet_from(&v[2], &asn1_alphabet_printable, hexd, 16);
+        asn1_alphabet_from(&v[3], &asn1_alphabet_bmp, ascii.data(), static_cast<std::uint32_t>(ascii.size()));
+        asn1_alphabet_from(&v[4], &asn1_alphabet_universal, pair, 2);
+        return v;
+    }();
+    return all[k % all.size()];
+}
+
 // Octets that hold `bits` bits.
 inline std::uint64_t octets_for(std::uint64_t bits) { return (bits + 7) / 8; }
 
@@ -784,6 +824,24 @@ struct OerWriter {
             case Code::numeric:
                 oer_put_numeric_string(&s, chars(o).data(), len, o.z.lb, o.z.ub, ext);
                 return true;
+            case Code::printable:
+                oer_put_printable_string(&s, chars(o).data(), len, o.z.lb, o.z.ub, ext);
+                return true;
+            case Code::bmp: {
+                const auto w = wide_of<std::uint16_t>(o.data);
+                oer_put_bmp_string(&s, w.data(), count32(w.size()), o.z.lb, o.z.ub, ext);
+                return true;
+            }
+            case Code::universal: {
+                const auto w = wide_of<std::uint32_t>(o.data);
+                oer_put_universal_string(&s, w.data(), count32(w.size()), o.z.lb, o.z.ub, ext);
+                return true;
+            }
+            case Code::alphabet: {
+                const ASN1_Alphabet &a = from_alphabet(o.b);
+                oer_put_chars(&s, &a, o.data.data(), count32(o.data.size() / a.width), o.z.lb, o.z.ub, ext);
+                return true;
+            }
             case Code::utf8:
                 oer_put_utf8_string(&s, o.data.data(), len);
                 return true;
@@ -880,6 +938,22 @@ struct OerWriter {
             case Code::numeric:
                 w.put_numeric_string(chars(o), o.z);
                 return true;
+            case Code::printable:
+                w.put_printable_string(chars(o), o.z);
+                return true;
+            case Code::bmp:
+                w.put_bmp_string(wide_of<char16_t>(o.data), o.z);
+                return true;
+            case Code::universal:
+                w.put_universal_string(wide_of<char32_t>(o.data), o.z);
+                return true;
+            case Code::alphabet: {
+                const ASN1_Alphabet &a = from_alphabet(o.b);
+                if (a.width == 1) w.put_chars(a, chars(o), o.z);
+                if (a.width == 2) w.put_chars(a, std::u16string_view(wide_of<char16_t>(o.data)), o.z);
+                if (a.width == 4) w.put_chars(a, std::u32string_view(wide_of<char32_t>(o.data)), o.z);
+                return true;
+            }
             case Code::utf8:
                 w.put_utf8_string(chars(o));
                 return true;
@@ -1001,6 +1075,23 @@ struct OerReader {
                 r.ret = oer_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
                                                nullptr);
                 return true;
+            case Code::printable:
+                r.ret = oer_get_printable_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
+                                                 nullptr);
+                return true;
+            case Code::bmp:
+                r.ret = oer_get_bmp_string(&s, reinterpret_cast<std::uint16_t *>(r.room(2 * std::size_t{o.n})), o.n,
+                                           o.z.lb, o.z.ub, ext, nullptr);
+                return true;
+            case Code::universal:
+                r.ret = oer_get_universal_string(&s, reinterpret_cast<std::uint32_t *>(r.room(4 * std::size_t{o.n})),
+                                                 o.n, o.z.lb, o.z.ub, ext, nullptr);
+                return true;
+            case Code::alphabet: {
+                const ASN1_Alphabet &a = from_alphabet(o.b);
+                r.ret = oer_get_chars(&s, &a, r.room(std::size_t{a.width} * o.n), o.n, o.z.lb, o.z.ub, ext, nullptr);
+                return true;
+            }
             case Code::utf8:
                 r.ret = oer_get_utf8_string(&s, r.room(o.n), o.n, nullptr);
                 return true;
@@ -1109,6 +1200,25 @@ struct OerReader {
             case Code::numeric:
                 r.ret = rd.get_numeric_string(std::span(reinterpret_cast<char *>(r.room(o.n)), o.n), o.z);
                 return true;
+            case Code::printable:
+                r.ret = rd.get_printable_string(std::span(reinterpret_cast<char *>(r.room(o.n)), o.n), o.z);
+                return true;
+            case Code::bmp:
+                r.ret =
+                    rd.get_bmp_string(std::span(reinterpret_cast<char16_t *>(r.room(2 * std::size_t{o.n})), o.n), o.z);
+                return true;
+            case Code::universal:
+                r.ret = rd.get_universal_string(
+                    std::span(reinterpret_cast<char32_t *>(r.room(4 * std::size_t{o.n})), o.n), o.z);
+                return true;
+            case Code::alphabet: {
+                const ASN1_Alphabet &a = from_alphabet(o.b);
+                std::uint8_t *d = r.room(std::size_t{a.width} * o.n);
+                if (a.width == 1) r.ret = rd.get_chars(a, std::span(reinterpret_cast<char *>(d), o.n), o.z);
+                if (a.width == 2) r.ret = rd.get_chars(a, std::span(reinterpret_cast<char16_t *>(d), o.n), o.z);
+                if (a.width == 4) r.ret = rd.get_chars(a, std::span(reinterpret_cast<char32_t *>(d), o.n), o.z);
+                return true;
+            }
             case Code::utf8:
                 r.ret = rd.get_utf8_string(std::span(r.room(o.n), o.n));
                 return true;

@@ -10,8 +10,10 @@
 #include "inline_state.h"
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -23,6 +25,13 @@ using inline_state::Setup;
 using inline_state::Via;
 
 Bytes text(const char *s) { return Bytes(s, s + std::char_traits<char>::length(s)); }
+// Characters of 2 or 4 octets as their octets in memory.
+template <class Char>
+Bytes wide(std::basic_string_view<Char> s) {
+    Bytes b(s.size() * sizeof(Char));
+    if (!s.empty()) std::memcpy(b.data(), s.data(), b.size());
+    return b;
+}
 
 Op mk(Code c, std::uint64_t a = 0, std::uint64_t b = 0, std::uint64_t cc = 0, std::uint32_t n = 0) {
     Op o;
@@ -91,6 +100,11 @@ Op octet_string(const Bytes &d, asn1::Size z) { return with(mk(Code::octet_strin
 Op ia5(const char *s, asn1::Size z) { return with(mk(Code::ia5), text(s), z); }
 Op visible(const char *s, asn1::Size z) { return with(mk(Code::visible), text(s), z); }
 Op numeric(const char *s, asn1::Size z) { return with(mk(Code::numeric), text(s), z); }
+Op printable(const char *s, asn1::Size z) { return with(mk(Code::printable), text(s), z); }
+Op bmp(std::u16string_view s, asn1::Size z) { return with(mk(Code::bmp), wide(s), z); }
+Op universal(std::u32string_view s, asn1::Size z) { return with(mk(Code::universal), wide(s), z); }
+// On FROM alphabet `k` of inline_state::from_alphabet, in its width.
+Op alphabet(std::uint32_t k, const Bytes &chars, asn1::Size z) { return with(mk(Code::alphabet, 0, k), chars, z); }
 Op utf8(const char *s) { return with(mk(Code::utf8), text(s)); }
 Op preamble(bool ext, bool extended, const Bytes &presence, std::uint32_t n) {
     return flags(with(mk(Code::preamble, 0, 0, 0, n), presence), ext, extended);
@@ -139,6 +153,12 @@ Op octet_string(std::uint32_t room, asn1::Size z) { return with(mk(Code::octet_s
 Op ia5(std::uint32_t room, asn1::Size z) { return with(mk(Code::ia5, 0, 0, 0, room), {}, z); }
 Op visible(std::uint32_t room, asn1::Size z) { return with(mk(Code::visible, 0, 0, 0, room), {}, z); }
 Op numeric(std::uint32_t room, asn1::Size z) { return with(mk(Code::numeric, 0, 0, 0, room), {}, z); }
+Op printable(std::uint32_t room, asn1::Size z) { return with(mk(Code::printable, 0, 0, 0, room), {}, z); }
+Op bmp(std::uint32_t room, asn1::Size z) { return with(mk(Code::bmp, 0, 0, 0, room), {}, z); }
+Op universal(std::uint32_t room, asn1::Size z) { return with(mk(Code::universal, 0, 0, 0, room), {}, z); }
+Op alphabet(std::uint32_t k, std::uint32_t room, asn1::Size z) {
+    return with(mk(Code::alphabet, 0, k, 0, room), {}, z);
+}
 Op utf8(std::uint32_t room) { return mk(Code::utf8, 0, 0, 0, room); }
 Op preamble(bool ext, std::uint32_t presence_room, std::uint32_t n) {
     return flags(mk(Code::preamble, 0, 0, presence_room, n), ext);
@@ -192,6 +212,11 @@ const std::vector<Op> kStandardWrites = {
     w::ia5("a.b", asn1::size(0, 9)),
     w::visible("Zz", asn1::unbounded),
     w::numeric("12 3", asn1::size_fixed(4)),
+    w::printable("A (z)?", asn1::size(0, 8)),
+    w::bmp(u"\u4e00A", asn1::size_fixed(2)),
+    w::universal(U"\U0001F600!", asn1::unbounded),
+    w::alphabet(2, text("C0FFEE"), asn1::size(1, 8)),
+    w::alphabet(3, wide(std::u16string_view(u"~ ")), asn1::unbounded),
     w::utf8("\xc3\xa9t\xc3\xa9"),
     w::preamble(true, true, {0xa5, 0x80}, 9),
     w::bitmap({0xc0}, 3),
@@ -227,6 +252,11 @@ const std::vector<Op> kStandardReads = {
     r::ia5(9, asn1::size(0, 9)),
     r::visible(4, asn1::unbounded),
     r::numeric(4, asn1::size_fixed(4)),
+    r::printable(8, asn1::size(0, 8)),
+    r::bmp(2, asn1::size_fixed(2)),
+    r::universal(4, asn1::unbounded),
+    r::alphabet(2, 8, asn1::size(1, 8)),
+    r::alphabet(3, 2, asn1::unbounded),
     r::utf8(8),
     r::preamble(true, 2, 9),
     r::bitmap(1),
@@ -280,6 +310,10 @@ const std::vector<Op> kRefusedWrites = {
     w::bitmap({}, 0),
     w::count_whole(20000, asn1::unbounded),
     w::visible("a\x7f", asn1::size(1, 4)),
+    w::printable("a@", asn1::unbounded),
+    w::alphabet(0, text("Aa"), asn1::unbounded),
+    w::alphabet(4, wide(std::u32string_view(U"AB")), asn1::unbounded),
+    w::bmp(u"abc", asn1::size(0, 2)),
     w::octet_string(kFive, asn1::size(1, 4)),
     w::semi_int(-1, 0),
     w::enumerated(3, 3, false),
@@ -299,6 +333,8 @@ const std::vector<Op> kRefusedReads = {
     r::bitmap(0),
     r::count_whole(asn1::unbounded),
     r::enumerated(0, false),
+    r::bmp(1, asn1::size_fixed(2)),
+    r::alphabet(1, 4, asn1::unbounded),
     r::skip(0xffff),
     r::ext_skip(0xfff0),
     r::ext_length(false),

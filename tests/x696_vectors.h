@@ -45,6 +45,7 @@ struct Op {
     std::string name;
     std::vector<std::string> params;  // positional parameters before `=`
     std::optional<std::uint32_t> room;
+    std::optional<std::string> from;  // `from=RANGES` of a character string: its FROM constraint
     bool has_value = false;
     std::string value;  // the text after `=`
     unsigned repeat = 1;
@@ -138,6 +139,8 @@ bool parse_op(const std::string &text, int line, Op &op, std::string &err) {
                 return false;
             }
             op.room = r;
+        } else if (toks[i].rfind("from=", 0) == 0) {
+            op.from = toks[i].substr(5);
         } else {
             op.params.push_back(toks[i]);
         }
@@ -282,27 +285,123 @@ Bytes octets_of(const Op &op, std::string_view text) {
     return b;
 }
 
-// A quoted string ("foo", escapes \\ \" \xHH) or octets.
-Bytes chars_of(const Op &op) {
+// The character codes of a quoted string: escapes \\ \" \xHH \uHHHH \UHHHHHHHH, and a
+// suffix *N repeating the whole string N times ("c"*N).
+std::vector<std::uint32_t> codes_of(const Op &op) {
     const std::string &t = op.value;
-    if (t.empty() || t[0] != '"') return octets_of(op, t);
-    Bytes out;
-    for (std::size_t i = 1; i < t.size(); ++i) {
-        if (t[i] == '"') return out;
+    std::vector<std::uint32_t> out;
+    if (t.empty() || t[0] != '"') {
+        bad(op, "not a quoted string");
+        return out;
+    }
+    std::size_t i = 1;
+    for (; i < t.size() && t[i] != '"'; ++i) {
         if (t[i] == '\\' && i + 1 < t.size()) {
-            if (t[i + 1] == 'x' && i + 3 < t.size()) {
-                unsigned v = 0;
-                std::from_chars(t.data() + i + 2, t.data() + i + 4, v, 16);
-                out.push_back(static_cast<std::uint8_t>(v));
-                i += 3;
+            const char e = t[i + 1];
+            const std::size_t digits = e == 'x' ? 2 : e == 'u' ? 4 : e == 'U' ? 8 : 0;
+            if (digits != 0) {
+                std::uint32_t v = 0;
+                if (i + 2 + digits > t.size() ||
+                    std::from_chars(t.data() + i + 2, t.data() + i + 2 + digits, v, 16).ec != std::errc{})
+                    bad(op, "bad escape in " + t);
+                out.push_back(v);
+                i += 1 + digits;
             } else {
-                out.push_back(static_cast<std::uint8_t>(t[++i]));
+                out.push_back(static_cast<unsigned char>(t[++i]));
             }
         } else {
-            out.push_back(static_cast<std::uint8_t>(t[i]));
+            out.push_back(static_cast<unsigned char>(t[i]));
         }
     }
-    bad(op, "unterminated string");
+    if (i >= t.size()) {
+        bad(op, "unterminated string");
+        return out;
+    }
+    const std::string rest = trim(std::string_view(t).substr(i + 1));
+    if (rest.empty()) return out;
+    unsigned times = 0;
+    if (rest[0] != '*' || std::from_chars(rest.data() + 1, rest.data() + rest.size(), times).ec != std::errc{}) {
+        bad(op, "bad suffix '" + rest + "'");
+        return out;
+    }
+    std::vector<std::uint32_t> all;
+    for (unsigned k = 0; k < times; ++k) all.insert(all.end(), out.begin(), out.end());
+    return all;
+}
+
+// A quoted string of one-octet characters, or octets.
+Bytes chars_of(const Op &op) {
+    if (op.value.empty() || op.value[0] != '"') return octets_of(op, op.value);
+    Bytes out;
+    for (const std::uint32_t c : codes_of(op)) {
+        if (c > 0xFF) bad(op, "a code above FF in a string of one-octet characters");
+        out.push_back(static_cast<std::uint8_t>(c));
+    }
+    return out;
+}
+
+// The known-multiplier string ops: the type's alphabet and the octets of a character.
+bool is_chars_op(const std::string &n) {
+    return n == "ia5_string" || n == "visible_string" || n == "numeric_string" || n == "printable_string" ||
+           n == "bmp_string" || n == "universal_string";
+}
+const ASN1_Alphabet &type_alphabet(const std::string &n) {
+    if (n == "ia5_string") return asn1_alphabet_ia5;
+    if (n == "visible_string") return asn1_alphabet_visible;
+    if (n == "numeric_string") return asn1_alphabet_numeric;
+    if (n == "printable_string") return asn1_alphabet_printable;
+    if (n == "bmp_string") return asn1_alphabet_bmp;
+    return asn1_alphabet_universal;
+}
+
+// The effective alphabet of the op: the type's, or with `from=RANGES` the type's
+// characters within those ranges (asn1_alphabet_from). Kept for the whole run (a record
+// may refer to its list of codes).
+const ASN1_Alphabet &alphabet_of(const Op &op) {
+    const ASN1_Alphabet &base = type_alphabet(op.name);
+    if (!op.from) return base;
+    static std::map<std::string, std::pair<std::vector<std::uint32_t>, ASN1_Alphabet>> made;
+    const std::string key = op.name + " " + *op.from;
+    if (const auto it = made.find(key); it != made.end()) return it->second.second;
+    std::vector<std::uint32_t> codes;
+    std::stringstream ranges(*op.from);
+    for (std::string r; std::getline(ranges, r, ',');) {
+        const auto dash = r.find('-');
+        std::uint32_t lo = 0, hi = 0;
+        const std::string a = r.substr(0, dash), b = dash == std::string::npos ? a : r.substr(dash + 1);
+        if (std::from_chars(a.data(), a.data() + a.size(), lo, 16).ec != std::errc{} ||
+            std::from_chars(b.data(), b.data() + b.size(), hi, 16).ec != std::errc{} || hi < lo || hi - lo > 0xFFFFF) {
+            bad(op, "bad range '" + r + "'");
+            continue;
+        }
+        for (std::uint64_t c = lo; c <= hi; ++c)
+            if (asn1_alphabet_contains(&base, static_cast<std::uint32_t>(c)))
+                codes.push_back(static_cast<std::uint32_t>(c));
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    auto &slot = made[key];
+    slot.first = std::move(codes);
+    slot.second = base;
+    if (asn1_alphabet_from(&slot.second, &base, slot.first.data(), static_cast<std::uint32_t>(slot.first.size())) !=
+        ASN1_ACCEPTED)
+        bad(op, "asn1_alphabet_from refused from=" + *op.from);
+    return slot.second;
+}
+
+// `codes` in memory as characters of `width` octets (native order).
+Bytes in_memory(const std::vector<std::uint32_t> &codes, unsigned width) {
+    Bytes out(codes.size() * width);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (width == 1) {
+            out[i] = static_cast<std::uint8_t>(codes[i]);
+        } else if (width == 2) {
+            const auto c = static_cast<std::uint16_t>(codes[i]);
+            std::memcpy(out.data() + 2 * i, &c, 2);
+        } else {
+            std::memcpy(out.data() + 4 * i, &codes[i], 4);
+        }
+    }
     return out;
 }
 
@@ -458,13 +557,28 @@ void put_leaf(W &w, const Op &op) {
             oer_put_octet_string(s, v.data(), static_cast<std::uint32_t>(v.size()), z.lb, z.ub, z.ext);
         else
             w.put_octet_string(v, z);
-    } else if (n == "ia5_string" || n == "visible_string" || n == "numeric_string") {
+    } else if (is_chars_op(n)) {
+        // The type's own call without FROM, the call on an alphabet record with it.
         const asn1::Size z = size_of(op);
-        const Bytes v = chars_of(op);
+        const ASN1_Alphabet &a = alphabet_of(op);
+        const unsigned width = a.width;
+        const Bytes v = width == 1 ? chars_of(op) : in_memory(codes_of(op), width);
+        const auto len = static_cast<std::uint32_t>(v.size() / width);
         const char *c = reinterpret_cast<const char *>(v.data());
-        const auto len = static_cast<std::uint32_t>(v.size());
+        std::u16string u16(len, u'\0');
+        std::u32string u32(len, U'\0');
+        if (width == 2 && !v.empty()) std::memcpy(u16.data(), v.data(), v.size());
+        if (width == 4 && !v.empty()) std::memcpy(u32.data(), v.data(), v.size());
         const std::string_view sv(c, v.size());
-        if (n == "ia5_string") {
+        if (op.from) {
+            if constexpr (kC<W>) {
+                oer_put_chars(s, &a, v.data(), len, z.lb, z.ub, z.ext);
+            } else {
+                if (width == 1) w.put_chars(a, sv, z);
+                if (width == 2) w.put_chars(a, std::u16string_view(u16), z);
+                if (width == 4) w.put_chars(a, std::u32string_view(u32), z);
+            }
+        } else if (n == "ia5_string") {
             if constexpr (kC<W>)
                 oer_put_ia5_string(s, c, len, z.lb, z.ub, z.ext);
             else
@@ -474,11 +588,27 @@ void put_leaf(W &w, const Op &op) {
                 oer_put_visible_string(s, c, len, z.lb, z.ub, z.ext);
             else
                 w.put_visible_string(sv, z);
-        } else {
+        } else if (n == "numeric_string") {
             if constexpr (kC<W>)
                 oer_put_numeric_string(s, c, len, z.lb, z.ub, z.ext);
             else
                 w.put_numeric_string(sv, z);
+        } else if (n == "printable_string") {
+            if constexpr (kC<W>)
+                oer_put_printable_string(s, c, len, z.lb, z.ub, z.ext);
+            else
+                w.put_printable_string(sv, z);
+        } else if (n == "bmp_string") {
+            if constexpr (kC<W>)
+                oer_put_bmp_string(s, reinterpret_cast<const std::uint16_t *>(u16.data()), len, z.lb, z.ub, z.ext);
+            else
+                w.put_bmp_string(u16, z);
+        } else {
+            if constexpr (kC<W>)
+                oer_put_universal_string(s, reinterpret_cast<const std::uint32_t *>(u32.data()), len, z.lb, z.ub,
+                                         z.ext);
+            else
+                w.put_universal_string(u32, z);
         }
     } else if (n == "utf8_string") {
         const Bytes v = chars_of(op);
@@ -739,12 +869,9 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
             EXPECT_TRUE(all_sentinel(out.begin() + static_cast<std::ptrdiff_t>(used), out.end()))
                 << where(op) << ": written past the string's last octet";
         }
-    } else if (n == "octet_string" || n == "utf8_string" || n == "ia5_string" || n == "visible_string" ||
-               n == "numeric_string") {
+    } else if (n == "octet_string" || n == "utf8_string") {
         const std::uint32_t room = room_octets(op, false);
         Bytes out(room, kSentinel);
-        char *c = reinterpret_cast<char *>(out.data());
-        const std::span<char> cs(c, out.size());
         std::uint32_t got = 0;
         if (n == "utf8_string") {
             if constexpr (kC<R>)
@@ -753,38 +880,14 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
                 got = r.get_utf8_string(out);
         } else {
             const asn1::Size z = size_of(op);
-            if (n == "octet_string") {
-                if constexpr (kC<R>)
-                    got = oer_get_octet_string(s, out.data(), room, z.lb, z.ub, z.ext, nullptr);
-                else
-                    got = r.get_octet_string(out, z);
-            } else if (n == "ia5_string") {
-                if constexpr (kC<R>)
-                    got = oer_get_ia5_string(s, c, room, z.lb, z.ub, z.ext, nullptr);
-                else
-                    got = r.get_ia5_string(cs, z);
-            } else if (n == "visible_string") {
-                if constexpr (kC<R>)
-                    got = oer_get_visible_string(s, c, room, z.lb, z.ub, z.ext, nullptr);
-                else
-                    got = r.get_visible_string(cs, z);
-            } else {
-                if constexpr (kC<R>)
-                    got = oer_get_numeric_string(s, c, room, z.lb, z.ub, z.ext, nullptr);
-                else
-                    got = r.get_numeric_string(cs, z);
-            }
+            if constexpr (kC<R>)
+                got = oer_get_octet_string(s, out.data(), room, z.lb, z.ub, z.ext, nullptr);
+            else
+                got = r.get_octet_string(out, z);
         }
         expect_zero(got);
-        if (n == "octet_string")
-            note("octets",
-                 std::string(reinterpret_cast<const char *>(out.data()), std::min<std::size_t>(got, out.size())));
-        else if (n != "utf8_string")
-            note("chars",
-                 std::string(reinterpret_cast<const char *>(out.data()), std::min<std::size_t>(got, out.size())));
-        else
-            note("utf8",
-                 std::string(reinterpret_cast<const char *>(out.data()), std::min<std::size_t>(got, out.size())));
+        note(n == "octet_string" ? "octets" : "utf8",
+             std::string(reinterpret_cast<const char *>(out.data()), std::min<std::size_t>(got, out.size())));
         if (refuse) {
             EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](auto b) { return b == kSentinel; }))
                 << where(op) << ": a refused read wrote into the destination";
@@ -796,6 +899,73 @@ void get_leaf(R &r, const Op &op, bool refuse, Walk &run) {
             EXPECT_EQ(hex(out.data(), used), hex(want)) << where(op);
             EXPECT_TRUE(all_sentinel(out.begin() + static_cast<std::ptrdiff_t>(used), out.end()))
                 << where(op) << ": written past the string's last octet";
+        }
+    } else if (is_chars_op(n)) {
+        // The type's own call without FROM, the call on an alphabet record with it; `room`
+        // counts characters.
+        const asn1::Size z = size_of(op);
+        const ASN1_Alphabet &a = alphabet_of(op);
+        const unsigned width = a.width;
+        const std::uint32_t room = op.room ? *op.room : kDefaultRoom;
+        Bytes out(std::size_t{room} * width, kSentinel);
+        char *c = reinterpret_cast<char *>(out.data());
+        auto *c16 = reinterpret_cast<char16_t *>(out.data());
+        auto *c32 = reinterpret_cast<char32_t *>(out.data());
+        std::uint32_t got = 0;
+        if (op.from) {
+            if constexpr (kC<R>) {
+                got = oer_get_chars(s, &a, out.data(), room, z.lb, z.ub, z.ext, nullptr);
+            } else {
+                if (width == 1) got = r.get_chars(a, std::span<char>(c, room), z);
+                if (width == 2) got = r.get_chars(a, std::span<char16_t>(c16, room), z);
+                if (width == 4) got = r.get_chars(a, std::span<char32_t>(c32, room), z);
+            }
+        } else if (n == "ia5_string") {
+            if constexpr (kC<R>)
+                got = oer_get_ia5_string(s, c, room, z.lb, z.ub, z.ext, nullptr);
+            else
+                got = r.get_ia5_string(std::span<char>(c, room), z);
+        } else if (n == "visible_string") {
+            if constexpr (kC<R>)
+                got = oer_get_visible_string(s, c, room, z.lb, z.ub, z.ext, nullptr);
+            else
+                got = r.get_visible_string(std::span<char>(c, room), z);
+        } else if (n == "numeric_string") {
+            if constexpr (kC<R>)
+                got = oer_get_numeric_string(s, c, room, z.lb, z.ub, z.ext, nullptr);
+            else
+                got = r.get_numeric_string(std::span<char>(c, room), z);
+        } else if (n == "printable_string") {
+            if constexpr (kC<R>)
+                got = oer_get_printable_string(s, c, room, z.lb, z.ub, z.ext, nullptr);
+            else
+                got = r.get_printable_string(std::span<char>(c, room), z);
+        } else if (n == "bmp_string") {
+            if constexpr (kC<R>)
+                got = oer_get_bmp_string(s, reinterpret_cast<std::uint16_t *>(out.data()), room, z.lb, z.ub, z.ext,
+                                         nullptr);
+            else
+                got = r.get_bmp_string(std::span<char16_t>(c16, room), z);
+        } else {
+            if constexpr (kC<R>)
+                got = oer_get_universal_string(s, reinterpret_cast<std::uint32_t *>(out.data()), room, z.lb, z.ub,
+                                               z.ext, nullptr);
+            else
+                got = r.get_universal_string(std::span<char32_t>(c32, room), z);
+        }
+        expect_zero(got);
+        const std::size_t used = std::min<std::size_t>(std::size_t{got} * width, out.size());
+        note("chars", std::string(reinterpret_cast<const char *>(out.data()), used));
+        if (refuse) {
+            EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](auto b) { return b == kSentinel; }))
+                << where(op) << ": a refused read wrote into the destination";
+        }
+        if (check) {
+            const Bytes want = width == 1 ? chars_of(op) : in_memory(codes_of(op), width);
+            EXPECT_EQ(got, want.size() / width) << where(op);
+            EXPECT_EQ(hex(out.data(), used), hex(want)) << where(op);
+            EXPECT_TRUE(all_sentinel(out.begin() + static_cast<std::ptrdiff_t>(used), out.end()))
+                << where(op) << ": written past the string's last character";
         }
     } else if (n == "preamble") {
         const bool ext = number<unsigned>(op, param(op, 0)) != 0;

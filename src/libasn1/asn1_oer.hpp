@@ -16,6 +16,7 @@
 #define LIBASN1_ASN1_OER_HPP
 
 #include "asn1.hpp"
+#include "asn1_alphabet.hpp"
 #include "oer_rules.hpp"
 
 namespace asn1 {
@@ -144,20 +145,44 @@ public:
         end(oer_rules::put_bit_string(cur_, bits.data(), nbits, size.lb, size.ub, size.ext ? 1u : 0u));
     }
     LIBASN1_INLINE void put_octet_string(std::span<const std::uint8_t> octets, Size size) noexcept {
-        put_run(octets.data(), octets.size(), size, oer_rules::Alphabet::any);
+        put_run(octets.data(), octets.size(), size);
     }
+    // The known-multiplier character strings: one rule on the alphabet (asn1_alphabet.h),
+    // a character outside it refused (constraint).
     LIBASN1_INLINE void put_ia5_string(std::string_view s, Size size) noexcept {
-        put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), size, oer_rules::Alphabet::ia5);
+        put_chars_of(alpha::ia5, s.data(), s.size(), size);
     }
     LIBASN1_INLINE void put_visible_string(std::string_view s, Size size) noexcept {
-        put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), size, oer_rules::Alphabet::visible);
+        put_chars_of(alpha::visible, s.data(), s.size(), size);
     }
     LIBASN1_INLINE void put_numeric_string(std::string_view s, Size size) noexcept {
-        put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), size, oer_rules::Alphabet::numeric);
+        put_chars_of(alpha::numeric, s.data(), s.size(), size);
+    }
+    LIBASN1_INLINE void put_printable_string(std::string_view s, Size size) noexcept {
+        put_chars_of(alpha::printable, s.data(), s.size(), size);
+    }
+    // BMPString: 2-octet characters.
+    LIBASN1_INLINE void put_bmp_string(std::u16string_view s, Size size) noexcept {
+        put_chars_of(alpha::bmp, s.data(), s.size(), size);
+    }
+    // UniversalString: 4-octet characters.
+    LIBASN1_INLINE void put_universal_string(std::u32string_view s, Size size) noexcept {
+        put_chars_of(alpha::universal, s.data(), s.size(), size);
+    }
+    // Any of them on an alphabet record (a FROM constraint: asn1_alphabet_from), whose width
+    // must be the view's character size (else refused: argument).
+    LIBASN1_INLINE void put_chars(const ASN1_Alphabet &a, std::string_view s, Size size) noexcept {
+        put_chars_checked(a, 1, s.data(), s.size(), size);
+    }
+    LIBASN1_INLINE void put_chars(const ASN1_Alphabet &a, std::u16string_view s, Size size) noexcept {
+        put_chars_checked(a, 2, s.data(), s.size(), size);
+    }
+    LIBASN1_INLINE void put_chars(const ASN1_Alphabet &a, std::u32string_view s, Size size) noexcept {
+        put_chars_checked(a, 4, s.data(), s.size(), size);
     }
     // UTF8String: the octets of `s`, not checked.
     LIBASN1_INLINE void put_utf8_string(std::string_view s) noexcept {
-        put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), unbounded, oer_rules::Alphabet::any);
+        put_run(reinterpret_cast<const std::uint8_t *>(s.data()), s.size(), unbounded);
     }
     // SEQUENCE / SET preamble: the extension bit when `ext`, then `noptional` presence bits.
     LIBASN1_INLINE void put_preamble(bool ext, bool extended, std::span<const std::uint8_t> presence,
@@ -220,9 +245,23 @@ private:
         if (w != kernel::Why::none) [[unlikely]]
             refuse(w);
     }
-    LIBASN1_INLINE void put_run(const std::uint8_t *data, std::size_t len, Size size, oer_rules::Alphabet a) noexcept {
+    LIBASN1_INLINE void put_run(const std::uint8_t *data, std::size_t len, Size size) noexcept {
         take_up();
-        end(oer_rules::put_run(cur_, data, detail::count32(len), size.lb, size.ub, size.ext ? 1u : 0u, a));
+        end(oer_rules::put_run(cur_, data, detail::count32(len), size.lb, size.ub, size.ext ? 1u : 0u));
+    }
+    LIBASN1_INLINE void put_chars_of(const ASN1_Alphabet &a, const void *chars, std::size_t len, Size size) noexcept {
+        take_up();
+        end(oer_rules::away(cur_, [&](auto &t) noexcept {
+            return oer_rules::put_chars(t, a, chars, detail::count32(len), size.lb, size.ub, size.ext ? 1u : 0u);
+        }));
+    }
+    LIBASN1_INLINE void put_chars_checked(const ASN1_Alphabet &a, std::uint8_t width, const void *chars,
+                                          std::size_t len, Size size) noexcept {
+        if (a.width != width) {
+            take_up();
+            return refuse(Refusal::argument);
+        }
+        put_chars_of(a, chars, len, size);
     }
 
     kernel::OerOut cur_{};
@@ -394,20 +433,44 @@ public:
     }
     // Reads an octet string into `out`; returns its length.
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
-        return get_run(out.data(), out.size(), size, oer_rules::Alphabet::any);
+        return get_run(out.data(), out.size(), size);
     }
-    // Character strings into `out`; return the characters read (no terminating 0).
+    // Character strings into `out`; return the characters read (no terminating 0). A
+    // character outside the alphabet is refused (malformed).
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
-        return get_run(reinterpret_cast<std::uint8_t *>(out.data()), out.size(), size, oer_rules::Alphabet::ia5);
+        return get_chars_of(alpha::ia5, out.data(), out.size(), size);
     }
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
-        return get_run(reinterpret_cast<std::uint8_t *>(out.data()), out.size(), size, oer_rules::Alphabet::visible);
+        return get_chars_of(alpha::visible, out.data(), out.size(), size);
     }
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
-        return get_run(reinterpret_cast<std::uint8_t *>(out.data()), out.size(), size, oer_rules::Alphabet::numeric);
+        return get_chars_of(alpha::numeric, out.data(), out.size(), size);
+    }
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_printable_string(std::span<char> out, Size size) noexcept {
+        return get_chars_of(alpha::printable, out.data(), out.size(), size);
+    }
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_bmp_string(std::span<char16_t> out, Size size) noexcept {
+        return get_chars_of(alpha::bmp, out.data(), out.size(), size);
+    }
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_universal_string(std::span<char32_t> out, Size size) noexcept {
+        return get_chars_of(alpha::universal, out.data(), out.size(), size);
+    }
+    // Any of them on an alphabet record, whose width must be the span's character size
+    // (else refused: argument).
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char> out,
+                                                         Size size) noexcept {
+        return get_chars_checked(a, 1, out.data(), out.size(), size);
+    }
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char16_t> out,
+                                                         Size size) noexcept {
+        return get_chars_checked(a, 2, out.data(), out.size(), size);
+    }
+    [[nodiscard]] LIBASN1_INLINE std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char32_t> out,
+                                                         Size size) noexcept {
+        return get_chars_checked(a, 4, out.data(), out.size(), size);
     }
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
-        return get_run(out.data(), out.size(), unbounded, oer_rules::Alphabet::any);
+        return get_run(out.data(), out.size(), unbounded);
     }
     // Reads a preamble into `presence`; returns the extension bit. A span shorter than
     // the presence bits is refused (argument).
@@ -509,13 +572,32 @@ private:
         refuse(w);
         return false;
     }
-    LIBASN1_INLINE std::uint32_t get_run(std::uint8_t *out, std::size_t room, Size size,
-                                         oer_rules::Alphabet a) noexcept {
+    LIBASN1_INLINE std::uint32_t get_run(std::uint8_t *out, std::size_t room, Size size) noexcept {
         take_up();
         std::uint32_t len = 0;
-        return end(oer_rules::get_run(cur_, out, detail::count32(room), size.lb, size.ub, size.ext ? 1u : 0u, a, len))
+        return end(oer_rules::get_run(cur_, out, detail::count32(room), size.lb, size.ub, size.ext ? 1u : 0u, len))
                    ? len
                    : 0u;
+    }
+    LIBASN1_INLINE std::uint32_t get_chars_of(const ASN1_Alphabet &a, void *out, std::size_t room, Size size) noexcept {
+        take_up();
+        std::uint32_t len = 0;
+        return end(oer_rules::away(cur_,
+                                   [&](auto &t) noexcept {
+                                       return oer_rules::get_chars(t, a, out, detail::count32(room), size.lb, size.ub,
+                                                                   size.ext ? 1u : 0u, len);
+                                   }))
+                   ? len
+                   : 0u;
+    }
+    LIBASN1_INLINE std::uint32_t get_chars_checked(const ASN1_Alphabet &a, std::uint8_t width, void *out,
+                                                   std::size_t room, Size size) noexcept {
+        if (a.width != width) {
+            take_up();
+            refuse(Refusal::argument);
+            return 0;
+        }
+        return get_chars_of(a, out, room, size);
     }
     // Bits a destination of `octets` octets holds, as a 32-bit count.
     static constexpr std::uint32_t room_bits(std::size_t octets) noexcept {

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "asn1_alphabet.h"
 #include "asn1_kernel.hpp"
 
 namespace asn1::oer_rules {
@@ -226,29 +227,6 @@ inline Why parse_bit_field(const std::uint8_t *p, std::uint32_t avail, BitField 
     f.nbits = 8u * n - unused;
     f.bits = bits;
     return Why::none;
-}
-
-// Alphabets of the known-multiplier strings, one octet a character (X.696 27).
-enum class Alphabet : std::uint8_t { any, ia5, visible, numeric };
-
-inline bool in_alphabet(const std::uint8_t *p, std::uint32_t n, Alphabet a) noexcept {
-    switch (a) {
-        case Alphabet::any:
-            return true;
-        case Alphabet::ia5:
-            for (std::uint32_t i = 0; i < n; ++i)
-                if (p[i] > 0x7f) return false;
-            return true;
-        case Alphabet::visible:
-            for (std::uint32_t i = 0; i < n; ++i)
-                if (p[i] < 0x20 || p[i] > 0x7e) return false;
-            return true;
-        case Alphabet::numeric:
-            for (std::uint32_t i = 0; i < n; ++i)
-                if (p[i] != ' ' && (p[i] < '0' || p[i] > '9')) return false;
-            return true;
-    }
-    return false;
 }
 
 // ---- cursor steps ------------------------------------------------------------------------
@@ -466,16 +444,16 @@ LIBASN1_INLINE Why get_bit_string(OerIn &c, std::uint8_t *bits, std::uint32_t ro
     return away(c, [&](OerIn &t) noexcept { return get_bit_string_any(t, bits, room_bits, lb, ub, ext, nbits); });
 }
 
-// ---- OCTET STRING and the character strings (X.696 14, 27) --------------------------------
+// ---- OCTET STRING, UTF8String (X.696 14, 27.3) ------------------------------------------
 
 // `len` octets from `data`, after a determinant unless the constraint fixes the size.
 ASN1_API Why put_run_any(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                         std::uint32_t ext, Alphabet a) noexcept;
+                         std::uint32_t ext) noexcept;
 
 // An octet string of fewer than 128 octets inline.
 LIBASN1_INLINE Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                           std::uint32_t ext, Alphabet a) noexcept {
-    if (a == Alphabet::any && len < 0x80) {
+                           std::uint32_t ext) noexcept {
+    if (len < 0x80) {
         if (!size_allowed(len, lb, ub, ext)) return Why::constraint;
         const std::uint32_t head = fixed_size(lb, ub, ext) ? 0u : 1u;
         if (!fits(c, head + len)) return Why::room;
@@ -485,19 +463,18 @@ LIBASN1_INLINE Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t le
         advance(c, head + len);
         return Why::none;
     }
-    return away(c, [&](OerOut &t) noexcept { return put_run_any(t, data, len, lb, ub, ext, a); });
+    return away(c, [&](OerOut &t) noexcept { return put_run_any(t, data, len, lb, ub, ext); });
 }
 
 // Reads a run written by put_run into `out` (room for `room_octets`) and sets `len`. A
-// size the constraint or the destination does not allow is `constraint`, a character
-// outside the type's alphabet `malformed`.
+// size the constraint or the destination does not allow is `constraint`.
 ASN1_API Why get_run_any(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
-                         std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept;
+                         std::uint32_t ext, std::uint32_t &len) noexcept;
 
 LIBASN1_INLINE Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octets, std::uint32_t lb, std::uint32_t ub,
-                           std::uint32_t ext, Alphabet a, std::uint32_t &len) noexcept {
+                           std::uint32_t ext, std::uint32_t &len) noexcept {
     const std::uint32_t avail = c.room();
-    if (a == Alphabet::any && (ext != 0 || lb <= room_octets) && avail != 0) {
+    if ((ext != 0 || lb <= room_octets) && avail != 0) {
         const bool fixed = fixed_size(lb, ub, ext);
         const std::uint8_t *p = c.cursor();
         if (fixed || (p[0] & 0x80u) == 0) {
@@ -510,8 +487,26 @@ LIBASN1_INLINE Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octet
             return Why::none;
         }
     }
-    return away(c, [&](OerIn &t) noexcept { return get_run_any(t, out, room_octets, lb, ub, ext, a, len); });
+    return away(c, [&](OerIn &t) noexcept { return get_run_any(t, out, room_octets, lb, ub, ext, len); });
 }
+
+// ---- the known-multiplier character strings (X.696 27) ------------------------------------
+// One rule for every such type, on the effective alphabet `a` (asn1_alphabet.h: the type's
+// own, or narrowed by FROM): each character in a.width octets (1, 2 or 4), big-endian;
+// after a determinant of the octets unless the constraint fixes the size. The alphabet is
+// only checked. In memory a character is a.width octets in native order (unsigned char,
+// uint16_t, uint32_t); sizes and rooms count characters.
+
+// The writer: a size outside the constraint or a character outside `a` is `constraint`; a
+// width other than 1, 2 or 4 `argument`.
+ASN1_API Why put_chars(OerOut &c, const ASN1_Alphabet &a, const void *chars, std::uint32_t len, std::uint32_t lb,
+                       std::uint32_t ub, std::uint32_t ext) noexcept;
+
+// The reader, into `out` (room for `room` characters), sets `len`. Octets that are not a
+// whole number of characters, or a character outside `a` (no writer of the type sends
+// one), are `malformed`; a size the constraint or the room does not allow `constraint`.
+ASN1_API Why get_chars(OerIn &c, const ASN1_Alphabet &a, void *out, std::uint32_t room, std::uint32_t lb,
+                       std::uint32_t ub, std::uint32_t ext, std::uint32_t &len) noexcept;
 
 // ---- SEQUENCE / SET preamble, extension-addition bitmap (X.696 16) -----------------------
 

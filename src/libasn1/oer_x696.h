@@ -58,6 +58,7 @@
 #ifndef LIBASN1_OER_X696_H
 #define LIBASN1_OER_X696_H
 
+#include "asn1_alphabet.h"
 #include "asn1common.h"
 
 #ifdef __cplusplus
@@ -150,11 +151,16 @@ ASN1_API uint32_t oer_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t
 
 /* ---- character strings ---- */
 
-/* IA5String (codes 0..127), VisibleString (32..126) and NumericString (space and digits):
- * one octet a character; a fixed size (lb == ub, not extensible) without a length,
- * otherwise a length determinant. A character outside the alphabet is refused by the
- * writer and by the reader. Readers take room for `room` characters and return the number
- * read (no terminating 0 added). */
+/* The known-multiplier types: IA5String (codes 0..127), VisibleString (32..126),
+ * NumericString (space and digits), PrintableString (A-Z a-z 0-9 space '()+,-./:=?), one
+ * octet a character (char); BMPString (0..65535), two octets a character (uint16_t);
+ * UniversalString (0..2^32-1), four octets a character (uint32_t). On the wire each
+ * character is its code in that many octets, big-endian; a fixed size (lb == ub, not
+ * extensible) without a length, otherwise a length determinant of the octets (not the
+ * characters). Sizes, `len` and `room` count characters; readers return the number read
+ * (no terminating 0 added). The alphabet is only checked: a character outside it is
+ * refused by the writer (ASN1_CONSTRAINT) and by the reader (ASN1_MALFORMED: no writer of
+ * the type sends it), as are octets that are not a whole number of characters. */
 ASN1_API ASN1_Refusal oer_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
                                          uint32_t ext);
 ASN1_API uint32_t oer_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
@@ -167,6 +173,26 @@ ASN1_API ASN1_Refusal oer_put_numeric_string(ASN1_Stream *s, const char *chars, 
                                              uint32_t ext);
 ASN1_API uint32_t oer_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
                                          uint32_t ext, ASN1_Refusal *why);
+ASN1_API ASN1_Refusal oer_put_printable_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb,
+                                               uint32_t ub, uint32_t ext);
+ASN1_API uint32_t oer_get_printable_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                           uint32_t ext, ASN1_Refusal *why);
+ASN1_API ASN1_Refusal oer_put_bmp_string(ASN1_Stream *s, const uint16_t *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                         uint32_t ext);
+ASN1_API uint32_t oer_get_bmp_string(ASN1_Stream *s, uint16_t *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                     uint32_t ext, ASN1_Refusal *why);
+ASN1_API ASN1_Refusal oer_put_universal_string(ASN1_Stream *s, const uint32_t *chars, uint32_t len, uint32_t lb,
+                                               uint32_t ub, uint32_t ext);
+ASN1_API uint32_t oer_get_universal_string(ASN1_Stream *s, uint32_t *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                           uint32_t ext, ASN1_Refusal *why);
+/* Any of them on an alphabet record (asn1_alphabet.h): one of the asn1_alphabet_* constants,
+ * or a FROM constraint on one made by asn1_alphabet_from. `chars` holds a->width octets a
+ * character (unsigned char, uint16_t or uint32_t); the rules are those above. A null `a`,
+ * or a width other than 1, 2 or 4, is ASN1_ARGUMENT. */
+ASN1_API ASN1_Refusal oer_put_chars(ASN1_Stream *s, const ASN1_Alphabet *a, const void *chars, uint32_t len,
+                                    uint32_t lb, uint32_t ub, uint32_t ext);
+ASN1_API uint32_t oer_get_chars(ASN1_Stream *s, const ASN1_Alphabet *a, void *chars, uint32_t room, uint32_t lb,
+                                uint32_t ub, uint32_t ext, ASN1_Refusal *why);
 /* UTF8String: always a length determinant in octets, then the octets (not checked). */
 ASN1_API ASN1_Refusal oer_put_utf8_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len);
 ASN1_API uint32_t oer_get_utf8_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, ASN1_Refusal *why);

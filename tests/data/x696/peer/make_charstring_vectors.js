@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// Makes ../next/charstring_peer.vec: OER encodings (X.696 27) of the character string types
+// Makes ../charstring_peer.vec: OER encodings (X.696 27) of the character string types
 // of ../../x691/types.asn that the alphabet vectors add (PrintableString, BMPString,
 // UniversalString, FROM constraints), for every value of ../../x691/alphabet.vec and
 // alphabet_single.vec (same ids, prefixed `oer.`), plus long-form lengths and refusals.
@@ -230,9 +230,9 @@ unwritable('oer.bmpr.unwritable.7-characters', 'BmpR', Array(7).fill(0x41), '7 c
 unwritable('oer.unif.unwritable.1-character', 'UniF', [0x41], 'the size must be 2');
 
 const header = `# OER encodings (X.696 27) of the PrintableString, BMPString, UniversalString and FROM types
-# of ../../x691/types.asn, made by ../peer/make_charstring_vectors.js: derived from 27.2 / 27.3
+# of ../x691/types.asn, made by peer/make_charstring_vectors.js: derived from 27.2 / 27.3
 # and written by oer-utils 5.1.2 (writeVarOctetString) to the same octets (${agreed} canonical
-# vectors agree). \`oer.TYPE-N\` is the value of the UPER vector TYPE-N of ../../x691/alphabet*.vec.
+# vectors agree). \`oer.TYPE-N\` is the value of the UPER vector TYPE-N of ../x691/alphabet*.vec.
 # Format: ../README.md, with the ops
 #   printable_string|bmp_string|universal_string|ia5_string|visible_string|numeric_string
 #     LB UB EXT [from=RANGES] [room=N] = VALUE
@@ -244,5 +244,5 @@ const header = `# OER encodings (X.696 27) of the PrintableString, BMPString, Un
 # big-endian.
 
 `;
-fs.writeFileSync(path.join(here, '..', 'next', 'charstring_peer.vec'), header + out.join('\n'));
+fs.writeFileSync(path.join(here, '..', 'charstring_peer.vec'), header + out.join('\n'));
 console.log(`${agreed} canonical vectors agree with oer-utils; ${out.filter((l) => l.startsWith('vector ')).length} vectors written`);
