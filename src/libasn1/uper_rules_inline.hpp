@@ -295,9 +295,15 @@ template <class Take>
 LIBASN1_RULE Why get_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext, Take &&take,
                            std::uint32_t &n) noexcept {
     if (lb > ub) return Why::argument;
-    UperIn t = c;
+    // (A walk moves only the cursor's position: keeping that, rather than a copy of the
+    // cursor, keeps the library's cursor out of a copy through memory.)
+    const std::uint32_t at = c.position();
     std::uint32_t count = 0;
-    if (const Why w = walk_sized(t, room, lb, ub, ext, false, take, count); w != Why::none) return w;
+    if (const Why w = walk_sized(c, room, lb, ub, ext, false, take, count); w != Why::none) {
+        c.set_position(at);
+        return w;
+    }
+    c.set_position(at);
     (void)walk_sized(c, room, lb, ub, ext, true, take, count);
     n = count;
     return Why::none;
@@ -964,7 +970,7 @@ LIBASN1_RULE Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t mi
     got = 0;
     if (buf == nullptr || max == 0) return Why::none;
     const std::uint32_t width = range_bits(max);
-    const UperIn save = c;
+    const std::uint32_t at = c.position();  // (reading moves only the position)
     Why first = Why::none;
     // The field holds the length minus 1; with a width of 32 the length reaches 2^32.
     std::uint64_t n = max;
@@ -974,7 +980,7 @@ LIBASN1_RULE Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t mi
         n = v + 1u;
     }
     if (n > max) {
-        c = save;
+        c.set_position(at);
         return Why::constraint;
     }
     if (c.tracer() != nullptr) c.tracer()->octet_stream(width, static_cast<std::uint32_t>(n), max);
