@@ -550,14 +550,11 @@ public:
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
     explicit UperIn(const ASN1_Stream &s, const UperTracer *trace = uper_tracer_on(),
                     bool lenient = lenient_on()) noexcept
-        : buf_(s.buf), lenient_(lenient), trace_(trace != nullptr) {
-        const detail::UperPlace pl = detail::uper_place(s);
-        pos_ = pl.pos;
-        end_ = pl.end;
-        delta_ = pl.delta;
-        max_ = s.max;
-        nb_ = pl.nb;
-        outside_ = pl.outside;
+        : UperIn(s, trace, lenient, detail::uper_place(s)) {}
+    // Takes up the state of `s`, for which plain(s) holds (not tested again).
+    [[nodiscard]] LIBASN1_INLINE static UperIn of_plain(const ASN1_Stream &s, const UperTracer *trace,
+                                                        bool lenient) noexcept {
+        return UperIn(s, trace, lenient, detail::UperPlace{s.consumed, s.max, 0, bound_octets(s.max), false});
     }
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
         if (outside_) [[unlikely]]
@@ -650,6 +647,18 @@ public:
     }
 
 private:
+    LIBASN1_INLINE UperIn(const ASN1_Stream &s, const UperTracer *trace, bool lenient,
+                          const detail::UperPlace &pl) noexcept
+        : buf_(s.buf),
+          pos_(pl.pos),
+          end_(pl.end),
+          delta_(pl.delta),
+          nb_(pl.nb),
+          max_(s.max),
+          lenient_(lenient),
+          outside_(pl.outside),
+          trace_(trace != nullptr) {}
+
     LIBASN1_INLINE void copy_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         if (n == 0) return;
         const std::uint8_t *p = buf_ + (pos_ >> 3);
