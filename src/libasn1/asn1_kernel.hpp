@@ -742,7 +742,7 @@ template <class Octet>
 class OerCursor {
 public:
     OerCursor() noexcept = default;
-    explicit OerCursor(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept
+    LIBASN1_INLINE explicit OerCursor(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept
         : buf_(s.buf), p_(s.ptr), tracer_(tracer), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
         const std::uintptr_t off = cursor_offset(s);
         const std::uint32_t nb = bound_octets(max_);
@@ -809,7 +809,8 @@ protected:
 class OerOut : public detail::OerCursor<std::uint8_t> {
 public:
     OerOut() noexcept = default;
-    explicit OerOut(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept : OerCursor(s, tracer) {}
+    LIBASN1_INLINE explicit OerOut(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept
+        : OerCursor(s, tracer) {}
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
     // the stream's count; k <= left() holds. No octet after the k is touched: two stores
@@ -856,7 +857,8 @@ public:
 class OerIn : public detail::OerCursor<const std::uint8_t> {
 public:
     OerIn() noexcept = default;
-    explicit OerIn(const ASN1_Stream &s, const OerTracer *tracer = nullptr, bool lenient = false) noexcept
+    LIBASN1_INLINE explicit OerIn(const ASN1_Stream &s, const OerTracer *tracer = nullptr,
+                                  bool lenient = false) noexcept
         : OerCursor(s, tracer), wide_(bound_octets(s.max) >= 8), lenient_(lenient) {}
 
     [[nodiscard]] bool lenient() const noexcept { return lenient_; }
