@@ -617,13 +617,16 @@ public:
             uper_tracer.get_bits(w >> (64 - n), sbit, n);
         return w >> (64 - n);
     }
-    // get(n) into `v` for the common case only: no tracer, 1..64 bits and 64 bits of room.
-    // False (nothing read) otherwise, for the caller's out-of-line path (see put_quick).
+    // get(n) into `v` for the common case only: no tracer, 1..64 bits that fit, a bound
+    // buffer of 8 octets or more (the 8 octets from the cursor octet, or the last 8, as in
+    // get()). False (nothing read) otherwise, for the caller's out-of-line path (see
+    // put_quick).
     [[nodiscard]] LIBASN1_INLINE bool get_quick(std::uint32_t n, std::uint64_t &v) noexcept {
-        if (trace_ || n - 1u > 63u || !roomy()) return false;
+        if (trace_ || n - 1u > 63u || !fits(n) || nb_ < 8) return false;
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         const std::uint8_t *const b = opaque(buf_);
-        std::uint64_t w = load_be64(b + o) << sbit;
+        const std::uint32_t last = nb_ - 8, base = o < last ? o : last;
+        std::uint64_t w = load_be64(b + base) << (8 * (o - base) + sbit);
         if (sbit + n > 64) [[unlikely]]
             w |= static_cast<std::uint64_t>(b[o + 8]) >> (8 - sbit);
         pos_ += n;
