@@ -650,8 +650,7 @@ private:
             return kernel::UperIn::of_plain(s, trace, lenient);
         return take_copy(s, trace, lenient);
     }
-    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take_copy(ASN1_Stream s,
-                                                                         const kernel::UperTracer *trace,
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take_copy(ASN1_Stream s, const kernel::UperTracer *trace,
                                                                          bool lenient) noexcept {
         return kernel::UperIn(s, trace, lenient);
     }
