@@ -388,6 +388,22 @@ public:
         }
         pos_ += n;
     }
+    // put(v, n) for the common case only: no tracer, 1..64 bits and 128 bits of room.
+    // False (nothing done) otherwise, for the caller's out-of-line path: the library's
+    // composite rules inline this much of a field and call out for the rest.
+    [[nodiscard]] LIBASN1_INLINE bool put_quick(std::uint64_t v, std::uint32_t n) noexcept {
+        if (trace_ || n - 1u > 63u || !roomy()) return false;
+        const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
+        const std::uint64_t top = v << (64 - n);
+        if (j != cj_) [[unlikely]]
+            enter(j);
+        w0_ |= top >> off;
+        w1_ |= (top << 1) << (63 - off);
+        store_be64(word(j), w0_);
+        store_be64(next_word(j), w1_);
+        pos_ += n;
+        return true;
+    }
     // ORs `n` octets from `src` in at the cursor (any bit offset); fits(8n) holds.
     void put_octets(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
@@ -403,15 +419,29 @@ public:
     // assigned, and so is the octet holding the bit after the run (its bits after the run
     // cleared) when it lies in the bound buffer. fits(8n) holds; `src` overlaps nothing.
     // With tracing on, the run goes through the traced C transfer.
-    void put_run(const std::uint8_t *src, std::uint32_t n) noexcept {
+    // (The octets are stored by a function given the run's place, not the cursor: no call
+    // sees the cursor's address, so a cursor kept in registers stays there.)
+    LIBASN1_INLINE void put_run(const std::uint8_t *src, std::uint32_t n) noexcept {
         LIBASN1_ASSERT(fits(8ull * n));
         if (trace_) [[unlikely]]
             uper_tracer.put_bytes(pos_ & 7u);
         if (n == 0) return;
-        const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
-        std::uint8_t *p = buf_ + o;
+        store_run(buf_, pos_, 8 * words_ + tail_, src, n);
+        pos_ += 8 * n;
+        cj_ = kNoWord;  // the buffer changed under the copies
+    }
+
+private:
+    static constexpr std::uint32_t kNoWord = 0xf0000000u;  // no word index, nor one below one
+
+    // The stores of put_run: `n` (1 or more) octets from `src` at bit `pos` of `buf`, whose
+    // bound buffer holds `nb` octets.
+    [[gnu::noinline]] static void store_run(std::uint8_t *buf, std::uint32_t pos, std::uint32_t nb,
+                                            const std::uint8_t *src, std::uint32_t n) noexcept {
+        const std::uint32_t o = pos >> 3, sbit = pos & 7u;
+        std::uint8_t *p = buf + o;
         if (sbit == 0) {
-            if (o + n < 8 * words_ + tail_) p[n] = 0;
+            if (o + n < nb) p[n] = 0;
             p[0] = static_cast<std::uint8_t>(p[0] | src[0]);
             std::memcpy(p + 1, src + 1, n - 1);
         } else {
@@ -420,12 +450,7 @@ public:
             shift_octets(p + 1, src, n - 1, rs);
             p[n] = static_cast<std::uint8_t>(src[n - 1] << rs);
         }
-        pos_ += 8 * n;
-        cj_ = kNoWord;  // the buffer changed under the copies
     }
-
-private:
-    static constexpr std::uint32_t kNoWord = 0xf0000000u;  // no word index, nor one below one
 
     LIBASN1_INLINE UperOut(const ASN1_Stream &s, const UperTracer *trace, const detail::UperPlace &pl) noexcept
         : buf_(s.buf),
@@ -525,14 +550,11 @@ public:
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
     explicit UperIn(const ASN1_Stream &s, const UperTracer *trace = uper_tracer_on(),
                     bool lenient = lenient_on()) noexcept
-        : buf_(s.buf), lenient_(lenient), trace_(trace != nullptr) {
-        const detail::UperPlace pl = detail::uper_place(s);
-        pos_ = pl.pos;
-        end_ = pl.end;
-        delta_ = pl.delta;
-        max_ = s.max;
-        nb_ = pl.nb;
-        outside_ = pl.outside;
+        : UperIn(s, trace, lenient, detail::uper_place(s)) {}
+    // Takes up the state of `s`, for which plain(s) holds (not tested again).
+    [[nodiscard]] LIBASN1_INLINE static UperIn of_plain(const ASN1_Stream &s, const UperTracer *trace,
+                                                        bool lenient) noexcept {
+        return UperIn(s, trace, lenient, detail::UperPlace{s.consumed, s.max, 0, bound_octets(s.max), false});
     }
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
         if (outside_) [[unlikely]]
@@ -595,6 +617,22 @@ public:
             uper_tracer.get_bits(w >> (64 - n), sbit, n);
         return w >> (64 - n);
     }
+    // get(n) into `v` for the common case only: no tracer, 1..64 bits that fit, a bound
+    // buffer of 8 octets or more (the 8 octets from the cursor octet, or the last 8, as in
+    // get()). False (nothing read) otherwise, for the caller's out-of-line path (see
+    // put_quick).
+    [[nodiscard]] LIBASN1_INLINE bool get_quick(std::uint32_t n, std::uint64_t &v) noexcept {
+        if (trace_ || n - 1u > 63u || !fits(n) || nb_ < 8) return false;
+        const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
+        const std::uint8_t *const b = opaque(buf_);
+        const std::uint32_t last = nb_ - 8, base = o < last ? o : last;
+        std::uint64_t w = load_be64(b + base) << (8 * (o - base) + sbit);
+        if (sbit + n > 64) [[unlikely]]
+            w |= static_cast<std::uint64_t>(b[o + 8]) >> (8 - sbit);
+        pos_ += n;
+        v = w >> (64 - n);
+        return true;
+    }
     // fits(n), then get(n) into `v`; false (nothing read) when it does not fit.
     [[nodiscard]] LIBASN1_INLINE bool take(std::uint32_t n, std::uint64_t &v) noexcept {
         if (!fits(n)) return false;
@@ -612,6 +650,18 @@ public:
     }
 
 private:
+    LIBASN1_INLINE UperIn(const ASN1_Stream &s, const UperTracer *trace, bool lenient,
+                          const detail::UperPlace &pl) noexcept
+        : buf_(s.buf),
+          pos_(pl.pos),
+          end_(pl.end),
+          delta_(pl.delta),
+          nb_(pl.nb),
+          max_(s.max),
+          lenient_(lenient),
+          outside_(pl.outside),
+          trace_(trace != nullptr) {}
+
     LIBASN1_INLINE void copy_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         if (n == 0) return;
         const std::uint8_t *p = buf_ + (pos_ >> 3);
@@ -695,7 +745,7 @@ template <class Octet>
 class OerCursor {
 public:
     OerCursor() noexcept = default;
-    explicit OerCursor(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept
+    LIBASN1_INLINE explicit OerCursor(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept
         : buf_(s.buf), p_(s.ptr), tracer_(tracer), consumed_(s.consumed), max_(s.max), bit_(s.bit) {
         const std::uintptr_t off = cursor_offset(s);
         const std::uint32_t nb = bound_octets(max_);
@@ -762,7 +812,8 @@ protected:
 class OerOut : public detail::OerCursor<std::uint8_t> {
 public:
     OerOut() noexcept = default;
-    explicit OerOut(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept : OerCursor(s, tracer) {}
+    LIBASN1_INLINE explicit OerOut(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept
+        : OerCursor(s, tracer) {}
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
     // the stream's count; k <= left() holds. No octet after the k is touched: two stores
@@ -809,7 +860,8 @@ public:
 class OerIn : public detail::OerCursor<const std::uint8_t> {
 public:
     OerIn() noexcept = default;
-    explicit OerIn(const ASN1_Stream &s, const OerTracer *tracer = nullptr, bool lenient = false) noexcept
+    LIBASN1_INLINE explicit OerIn(const ASN1_Stream &s, const OerTracer *tracer = nullptr,
+                                  bool lenient = false) noexcept
         : OerCursor(s, tracer), wide_(bound_octets(s.max) >= 8), lenient_(lenient) {}
 
     [[nodiscard]] bool lenient() const noexcept { return lenient_; }
@@ -871,7 +923,7 @@ LIBASN1_INLINE Why put_bits(UperOut &c, std::uint64_t v, std::uint32_t n) noexce
 }
 // An octet run (UperOut::put_run). It needs room for one octet even when empty; a null
 // `src` is ignored.
-inline Why put_bytes(UperOut &c, const std::uint8_t *src, std::uint32_t n) noexcept {
+LIBASN1_INLINE Why put_bytes(UperOut &c, const std::uint8_t *src, std::uint32_t n) noexcept {
     if (src == nullptr) return Why::none;
     if (!c.fits(8 * static_cast<std::uint64_t>(n != 0 ? n : 1))) return Why::room;
     c.put_run(src, n);

@@ -26,12 +26,13 @@ namespace asn1 {
 namespace oer {
 
 namespace impl {
-// A cursor taken up from a copy of `s`: the cursor's constructor may stay out of line, and
-// must then receive neither the class object nor its members.
-LIBASN1_INLINE kernel::OerOut take_up_out(ASN1_Stream s, const kernel::OerTracer *t) noexcept {
+// A cursor taken up from `s` in place (the cursors' constructors are inline, so no call sees
+// the class object; a by-value copy of a record just bound, read back through wider loads
+// than its stores, would stall).
+LIBASN1_INLINE kernel::OerOut take_up_out(const ASN1_Stream &s, const kernel::OerTracer *t) noexcept {
     return kernel::OerOut(s, t);
 }
-LIBASN1_INLINE kernel::OerIn take_up_in(ASN1_Stream s, const kernel::OerTracer *t, bool lenient) noexcept {
+LIBASN1_INLINE kernel::OerIn take_up_in(const ASN1_Stream &s, const kernel::OerTracer *t, bool lenient) noexcept {
     return kernel::OerIn(s, t, lenient);
 }
 }  // namespace impl

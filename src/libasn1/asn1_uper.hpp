@@ -56,7 +56,7 @@ public:
     LIBASN1_MEMBER Writer(std::span<std::uint8_t> out, prezeroed_t) noexcept {
         detail::bind_record(s_, out.data(), detail::bound_bits(out.size()), 0);
         refuse_if_unbound();
-        cur_ = take(s_, kernel::uper_tracer_on());
+        cur_ = take_bound(s_, kernel::uper_tracer_on());
     }
 
     // Writes the low `nbits` (0..64) bits of `value` (more than 64: ignored, as in C).
@@ -256,6 +256,14 @@ private:
     [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take(ASN1_Stream s,
                                                                      const kernel::UperTracer *trace) noexcept {
         return kernel::UperOut(s, trace);
+    }
+    // The same for the record just bound, read in place: a copy of it, read back through
+    // wider loads than its stores, would stall.
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperOut take_bound(const ASN1_Stream &s,
+                                                                           const kernel::UperTracer *trace) noexcept {
+        if (kernel::UperOut::plain(s)) [[likely]]
+            return kernel::UperOut::of_plain(s, trace);
+        return take(s, trace);
     }
     // Begins a member: takes the record up again when native() has handed it out (a C call
     // may have moved it), and gives the cursor as it was before the member.
@@ -630,7 +638,7 @@ private:
         if (!in.empty())
             detail::bind_record(s_, const_cast<std::uint8_t *>(in.data()), detail::bound_bits(in.size()), 0);
         refuse_if_unbound();
-        cur_ = take(s_, kernel::uper_tracer_on(), lenient);
+        cur_ = take_bound(s_, kernel::uper_tracer_on(), lenient);
     }
 
     // As the Writer's: a cursor taken up with every call in it inlined, the start and the
@@ -638,6 +646,13 @@ private:
     [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take(ASN1_Stream s, const kernel::UperTracer *trace,
                                                                     bool lenient) noexcept {
         return kernel::UperIn(s, trace, lenient);
+    }
+    [[gnu::always_inline, gnu::flatten]] static kernel::UperIn take_bound(const ASN1_Stream &s,
+                                                                          const kernel::UperTracer *trace,
+                                                                          bool lenient) noexcept {
+        if (kernel::UperIn::plain(s)) [[likely]]
+            return kernel::UperIn::of_plain(s, trace, lenient);
+        return take(s, trace, lenient);
     }
     LIBASN1_MEMBER kernel::UperIn start() noexcept {
         if (lent_) [[unlikely]]

@@ -77,9 +77,10 @@ LIBASN1_INLINE Why on_copy(Cursor &c, Body &&body) noexcept {
     return w;
 }
 
-// The octet-run transfers (kernel::put_bytes, get_bytes), run on a copy of the cursor.
+// The octet-run transfers (kernel::put_bytes, get_bytes); their stores are made out of
+// line from the run's place, so the cursor stays in registers.
 LIBASN1_INLINE Why put_run(UperOut &c, const std::uint8_t *src, std::uint32_t n) noexcept {
-    return on_copy(c, [src, n](UperOut &t) { return kernel::put_bytes(t, src, n); });
+    return kernel::put_bytes(c, src, n);
 }
 LIBASN1_INLINE Why get_run(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
     return kernel::get_bytes(c, dst, n, got);

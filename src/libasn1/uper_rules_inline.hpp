@@ -39,6 +39,19 @@ namespace asn1::uper_rules::LIBASN1_UPER_RULES_NS {
 [[gnu::noinline]] Why in_field(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept;
 [[gnu::noinline]] Why out_run(UperOut &c, const std::uint8_t *src, std::uint32_t n) noexcept;
 [[gnu::noinline]] Why in_run(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept;
+// The fields of the common messages (preamble, indexes, short lengths, whole numbers of a
+// few octets): the library inlines the common case of such a field (no tracer, room for
+// any field) and calls out for the rest.
+LIBASN1_INLINE Why out_field_hot(UperOut &c, std::uint64_t v, std::uint32_t n) noexcept {
+    if (c.put_quick(v, n)) [[likely]]
+        return Why::none;
+    return out_field(c, v, n);
+}
+LIBASN1_INLINE Why in_field_hot(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept {
+    if (c.get_quick(n, v)) [[likely]]
+        return Why::none;
+    return in_field(c, n, v);
+}
 #else
 LIBASN1_INLINE Why out_field(UperOut &c, std::uint64_t v, std::uint32_t n) noexcept { return put_field(c, v, n); }
 LIBASN1_INLINE Why in_field(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept { return get_field(c, n, v); }
@@ -46,6 +59,8 @@ LIBASN1_INLINE Why out_run(UperOut &c, const std::uint8_t *src, std::uint32_t n)
 LIBASN1_INLINE Why in_run(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {
     return get_run(c, dst, n, got);
 }
+LIBASN1_INLINE Why out_field_hot(UperOut &c, std::uint64_t v, std::uint32_t n) noexcept { return put_field(c, v, n); }
+LIBASN1_INLINE Why in_field_hot(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept { return get_field(c, n, v); }
 #endif
 
 // A reader storing into a destination that overlaps the stream's bound buffer reads from
@@ -74,14 +89,14 @@ LIBASN1_RULE Why snapshot_into(UperIn &c, Body &&body) noexcept {
 LIBASN1_RULE Why put_part_header(UperOut &c, std::uint32_t remaining, std::uint32_t &units) noexcept {
     if (remaining < 128) {
         units = remaining;
-        return out_field(c, remaining, 8);
+        return out_field_hot(c, remaining, 8);
     }
     if (remaining < k16K) {
         units = remaining;
-        return out_field(c, 0x8000u | remaining, 16);
+        return out_field_hot(c, 0x8000u | remaining, 16);
     }
     units = part_units(remaining);
-    return out_field(c, 0xc0u | (units / k16K), 8);
+    return out_field_hot(c, 0xc0u | (units / k16K), 8);
 }
 
 // Reads the header of one part: its units, and `more` set after a fragment header.
@@ -89,7 +104,7 @@ LIBASN1_RULE Why put_part_header(UperOut &c, std::uint32_t remaining, std::uint3
 // length below 128, which has a one-octet form.
 LIBASN1_RULE Why get_part_header(UperIn &c, std::uint32_t &units, bool &more) noexcept {
     std::uint64_t first;
-    if (const Why w = in_field(c, 8, first); w != Why::none) return w;
+    if (const Why w = in_field_hot(c, 8, first); w != Why::none) return w;
     more = false;
     if ((first & 0x80u) == 0) {
         units = static_cast<std::uint32_t>(first);
@@ -97,7 +112,7 @@ LIBASN1_RULE Why get_part_header(UperIn &c, std::uint32_t &units, bool &more) no
     }
     if ((first & 0x40u) == 0) {
         std::uint64_t second;
-        if (const Why w = in_field(c, 8, second); w != Why::none) return w;
+        if (const Why w = in_field_hot(c, 8, second); w != Why::none) return w;
         units = static_cast<std::uint32_t>(((first & 0x3fu) << 8) | second);
         return units < 128 && !c.lenient() ? Why::malformed
                                            : Why::none;  // (lenient: the longer form of a short length)
@@ -139,7 +154,7 @@ LIBASN1_RULE Why put_bit_run(UperOut &c, const std::uint8_t *p, std::uint32_t n)
         p += k;
         n -= 8 * k;
     }
-    return n != 0 ? out_field(c, load_bits(p, n), n) : Why::none;
+    return n != 0 ? out_field_hot(c, load_bits(p, n), n) : Why::none;
 }
 
 // Reads `n` bits into `p`; the bits after the last one in its octet are cleared, and no
@@ -154,7 +169,7 @@ LIBASN1_RULE Why get_bit_run(UperIn &c, std::uint8_t *p, std::uint32_t n) noexce
     }
     if (n == 0) return Why::none;
     std::uint64_t v;
-    if (const Why w = in_field(c, n, v); w != Why::none) return w;
+    if (const Why w = in_field_hot(c, n, v); w != Why::none) return w;
     kernel::store_window(p, (n + 7) / 8, v << (64 - n));
     return Why::none;
 }
@@ -204,10 +219,10 @@ LIBASN1_RULE Why put_sized(UperOut &c, std::uint32_t n, std::uint32_t lb, std::u
     if (const Why w = plan.make(n, lb, ub, ext); w != Why::none) return w;
     if (!fits(c, plan.head_bits(n, ext) + static_cast<std::uint64_t>(n) * unit_bits)) return Why::room;
     if (ext)
-        if (const Why w = out_field(c, plan.outside ? 1u : 0u, 1); w != Why::none) return w;
+        if (const Why w = out_field_hot(c, plan.outside ? 1u : 0u, 1); w != Why::none) return w;
     if (plan.form == Form::general) return on_copy(c, [n, &emit](UperOut &t) { return put_general(t, n, emit); });
     if (plan.form == Form::constrained)
-        if (const Why w = out_field(c, n - lb, plan.width); w != Why::none) return w;
+        if (const Why w = out_field_hot(c, n - lb, plan.width); w != Why::none) return w;
     return n != 0 ? emit(c, 0u, n) : Why::none;
 }
 
@@ -256,7 +271,7 @@ LIBASN1_RULE Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std
     bool outside = false;
     if (ext) {
         std::uint64_t bit;
-        if (const Why w = in_field(c, 1, bit); w != Why::none) return w;
+        if (const Why w = in_field_hot(c, 1, bit); w != Why::none) return w;
         outside = bit != 0;
     }
     const Form form = outside ? Form::general : root_form(lb, ub);
@@ -265,7 +280,7 @@ LIBASN1_RULE Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std
     n = lb;
     if (form == Form::constrained) {
         std::uint64_t off;
-        if (const Why w = in_field(c, range_bits(ub - lb), off); w != Why::none) return w;
+        if (const Why w = in_field_hot(c, range_bits(ub - lb), off); w != Why::none) return w;
         if (off > ub - lb) return Why::constraint;
         n = lb + static_cast<std::uint32_t>(off);
     }
@@ -280,9 +295,15 @@ template <class Take>
 LIBASN1_RULE Why get_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext, Take &&take,
                            std::uint32_t &n) noexcept {
     if (lb > ub) return Why::argument;
-    UperIn t = c;
+    // (A walk moves only the cursor's position: keeping that, rather than a copy of the
+    // cursor, keeps the library's cursor out of a copy through memory.)
+    const std::uint32_t at = c.position();
     std::uint32_t count = 0;
-    if (const Why w = walk_sized(t, room, lb, ub, ext, false, take, count); w != Why::none) return w;
+    if (const Why w = walk_sized(c, room, lb, ub, ext, false, take, count); w != Why::none) {
+        c.set_position(at);
+        return w;
+    }
+    c.set_position(at);
     (void)walk_sized(c, room, lb, ub, ext, true, take, count);
     n = count;
     return Why::none;
@@ -290,8 +311,8 @@ LIBASN1_RULE Why get_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std:
 
 // A length octet and `octets` octets of `v`; the caller has checked that they fit.
 LIBASN1_RULE Why put_octets(UperOut &c, std::uint64_t v, std::uint32_t octets) noexcept {
-    if (const Why w = out_field(c, octets, 8); w != Why::none) return w;
-    return out_field(c, v, 8 * octets);
+    if (const Why w = out_field_hot(c, octets, 8); w != Why::none) return w;
+    return out_field_hot(c, v, 8 * octets);
 }
 
 // Reads a length of 1..8 octets and that many octets; the callers check that no fewer
@@ -304,7 +325,7 @@ LIBASN1_RULE Why get_octets(UperIn &c, std::uint64_t &v, std::uint32_t &octets) 
     if (len == 0 && !more) return Why::malformed;
     if (more || len > 8) return Why::constraint;
     octets = len;
-    return in_field(c, 8 * len, v);
+    return in_field_hot(c, 8 * len, v);
 }
 
 LIBASN1_RULE Why put_semi_offset(UperOut &c, std::uint64_t off) noexcept {
@@ -399,8 +420,8 @@ LIBASN1_RULE Why get_int_ext(UperIn &c, std::int64_t lb, std::int64_t ub, std::i
 
 // Writes one; the caller has checked that small_bits(v) fit.
 LIBASN1_RULE Why put_small_fitted(UperOut &c, std::uint64_t v) noexcept {
-    if (v < 64) return out_field(c, v, 7);
-    if (const Why w = out_field(c, 1, 1); w != Why::none) return w;
+    if (v < 64) return out_field_hot(c, v, 7);
+    if (const Why w = out_field_hot(c, 1, 1); w != Why::none) return w;
     return put_octets(c, v, unsigned_octets(v));
 }
 
@@ -412,8 +433,8 @@ LIBASN1_RULE Why put_small_number(UperOut &c, std::uint64_t v) noexcept {
 // The long form must carry a value of 64 or more: below that the short form is the one.
 LIBASN1_RULE Why get_small_number(UperIn &c, std::uint64_t &v) noexcept {
     std::uint64_t flag;
-    if (const Why w = in_field(c, 1, flag); w != Why::none) return w;
-    if (flag == 0) return in_field(c, 6, v);
+    if (const Why w = in_field_hot(c, 1, flag); w != Why::none) return w;
+    if (flag == 0) return in_field_hot(c, 6, v);
     std::uint64_t x;
     if (const Why w = get_semi_offset(c, x); w != Why::none) return w;
     if (x < 64) return Why::malformed;
@@ -430,12 +451,12 @@ LIBASN1_RULE Why put_index(UperOut &c, std::uint32_t index, std::uint32_t nroot,
     const std::uint32_t root_bits = range_bits(nroot - 1u);
     if (!ext) {
         if (!fits(c, root_bits)) return Why::room;
-        return out_field(c, index, root_bits);
+        return out_field_hot(c, index, root_bits);
     }
     const bool outside = index >= nroot;
     if (!fits(c, 1 + (outside ? small_bits(index - nroot) : root_bits))) return Why::room;
-    if (const Why w = out_field(c, outside ? 1u : 0u, 1); w != Why::none) return w;
-    return outside ? put_small_fitted(c, index - nroot) : out_field(c, index, root_bits);
+    if (const Why w = out_field_hot(c, outside ? 1u : 0u, 1); w != Why::none) return w;
+    return outside ? put_small_fitted(c, index - nroot) : out_field_hot(c, index, root_bits);
 }
 
 // A root index of nroot or more breaks the constraint, and so does an extension index past
@@ -448,7 +469,7 @@ LIBASN1_RULE Why get_index(UperIn &c, std::uint32_t nroot, bool ext, std::uint32
     bool outside = false;
     if (ext) {
         std::uint64_t bit;
-        if (const Why w = in_field(c, 1, bit); w != Why::none) return w;
+        if (const Why w = in_field_hot(c, 1, bit); w != Why::none) return w;
         outside = bit != 0;
     }
     std::uint64_t v;
@@ -490,11 +511,11 @@ LIBASN1_RULE Why put_count(UperOut &c, std::uint32_t n, std::uint32_t lb, std::u
     const std::uint64_t bits = (ext ? 1u : 0u) + (plan.form == Form::general ? part_header_bits(n) : plan.width);
     if (!fits(c, bits)) return Why::room;
     if (ext)
-        if (const Why w = out_field(c, plan.outside ? 1u : 0u, 1); w != Why::none) return w;
+        if (const Why w = out_field_hot(c, plan.outside ? 1u : 0u, 1); w != Why::none) return w;
     more = plan.form == Form::general && n >= k16K;
     if (plan.form == Form::general) return put_part_header(c, n, part);
     part = n;
-    return plan.form == Form::constrained ? out_field(c, n - lb, plan.width) : Why::none;
+    return plan.form == Form::constrained ? out_field_hot(c, n - lb, plan.width) : Why::none;
 }
 
 // A count written whole: one that needs fragments (16K components or more in the general
@@ -515,7 +536,7 @@ LIBASN1_RULE Why get_count(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool e
     bool outside = false;
     if (ext) {
         std::uint64_t bit;
-        if (const Why w = in_field(c, 1, bit); w != Why::none) return w;
+        if (const Why w = in_field_hot(c, 1, bit); w != Why::none) return w;
         outside = bit != 0;
     }
     const Form form = outside ? Form::general : root_form(lb, ub);
@@ -686,7 +707,7 @@ LIBASN1_RULE Why put_preamble(UperOut &c, bool ext, bool extended, const std::ui
     if ((presence == nullptr && noptional != 0) || (!ext && extended)) return Why::argument;
     if (!fits(c, static_cast<std::uint64_t>(ext ? 1u : 0u) + noptional)) return Why::room;
     if (ext)
-        if (const Why w = out_field(c, extended ? 1u : 0u, 1); w != Why::none) return w;
+        if (const Why w = out_field_hot(c, extended ? 1u : 0u, 1); w != Why::none) return w;
     return put_bit_run(c, presence, noptional);
 }
 
@@ -697,7 +718,7 @@ LIBASN1_RULE Why get_preamble_to(UperIn &c, bool ext, std::uint8_t *presence, st
     if (!fits(c, static_cast<std::uint64_t>(ext ? 1u : 0u) + noptional)) return Why::room;
     std::uint64_t bit = 0;
     if (ext)
-        if (const Why w = in_field(c, 1, bit); w != Why::none) return w;
+        if (const Why w = in_field_hot(c, 1, bit); w != Why::none) return w;
     if (const Why w = get_bit_run(c, presence, noptional); w != Why::none) return w;
     extended = bit != 0;
     return Why::none;
@@ -949,7 +970,7 @@ LIBASN1_RULE Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t mi
     got = 0;
     if (buf == nullptr || max == 0) return Why::none;
     const std::uint32_t width = range_bits(max);
-    const UperIn save = c;
+    const std::uint32_t at = c.position();  // (reading moves only the position)
     Why first = Why::none;
     // The field holds the length minus 1; with a width of 32 the length reaches 2^32.
     std::uint64_t n = max;
@@ -959,7 +980,7 @@ LIBASN1_RULE Why get_octet_stream(UperIn &c, std::uint8_t *buf, std::uint32_t mi
         n = v + 1u;
     }
     if (n > max) {
-        c = save;
+        c.set_position(at);
         return Why::constraint;
     }
     if (c.tracer() != nullptr) c.tracer()->octet_stream(width, static_cast<std::uint32_t>(n), max);
