@@ -64,6 +64,19 @@ static_assert(static_cast<int>(ASN1_OUT_OF_ROOM) == 1 && static_cast<int>(ASN1_C
               static_cast<int>(ASN1_MALFORMED) == 3 && static_cast<int>(ASN1_ARGUMENT) == 4);
 LIBASN1_INLINE ASN1_Refusal c_reason(Why w) noexcept { return static_cast<ASN1_Refusal>(w); }
 
+// Runs `rule` on a copy of the cursor and takes the copy back. For the big or rare paths
+// (out-of-line rules, fragments, octet runs): the call sees the address of the copy, never
+// that of the caller's cursor, so a cursor kept in a C++ object or a local stays in
+// registers. A rule that refuses gives the copy back too: its caller drops or keeps the
+// cursor as it would the original.
+template <class Cursor, class Rule>
+LIBASN1_INLINE Why on_copy(Cursor &c, Rule &&rule) noexcept {
+    Cursor t = c;
+    const Why w = rule(t);
+    c = t;
+    return w;
+}
+
 // How a C function hands its cursor back to the record, the same for both codecs:
 // - accepted: only when the rule accepted (the standard forms: a refusal moves nothing);
 // - moved: whenever the cursor moved (the compact forms keep what they transferred; a form

@@ -96,7 +96,7 @@ public:
     LIBASN1_INLINE std::uint32_t put_length_determinant(std::uint32_t len) noexcept {
         take_up();
         std::uint32_t octets = 0;
-        return end(oer_rules::away(cur_,
+        return end(oer_rules::on_copy(cur_,
                                    [&](auto &t) noexcept { return oer_rules::put_length_determinant(t, len, octets); }))
                    ? octets
                    : 0u;
@@ -113,16 +113,16 @@ public:
     // INTEGER (lb..MAX): a length and the fewest octets.
     LIBASN1_INLINE void put_semi_int(std::int64_t v, std::int64_t lb) noexcept {
         take_up();
-        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_semi_int(t, v, lb); }));
+        end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::put_semi_int(t, v, lb); }));
     }
     LIBASN1_INLINE void put_semi_uint(std::uint64_t v, std::uint64_t lb) noexcept {
         take_up();
-        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_semi_uint(t, v, lb); }));
+        end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::put_semi_uint(t, v, lb); }));
     }
     // INTEGER without constraint.
     LIBASN1_INLINE void put_unconstrained_int(std::int64_t v) noexcept {
         take_up();
-        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_unconstrained_int(t, v); }));
+        end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::put_unconstrained_int(t, v); }));
     }
     // INTEGER (lb..ub, ...): written as unconstrained.
     LIBASN1_INLINE void put_int_ext(std::int64_t v, std::int64_t lb, std::int64_t ub) noexcept {
@@ -196,7 +196,7 @@ public:
     LIBASN1_INLINE void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
         take_up();
         if (present.size() < oer_rules::bit_octets(n)) return refuse(Refusal::argument);
-        end(oer_rules::away(cur_,
+        end(oer_rules::on_copy(cur_,
                             [&](auto &t) noexcept { return oer_rules::put_extension_bitmap(t, present.data(), n); }));
     }
     // Quantity of a SEQUENCE OF / SET OF.
@@ -207,7 +207,7 @@ public:
     // CHOICE tag: class (ASN1_TAG_*) and number.
     LIBASN1_INLINE void put_choice_tag(std::uint32_t tag_class, std::uint32_t number) noexcept {
         take_up();
-        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_choice_tag(t, tag_class, number); }));
+        end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::put_choice_tag(t, tag_class, number); }));
     }
     // Open type holding what `inner` has written (nothing for an inner writer over an
     // empty span).
@@ -215,12 +215,12 @@ public:
         take_up();
         const ASN1_Stream &in = *inner.native();
         if (in.buf == nullptr || in.ptr == nullptr) return;
-        end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::put_open_type(t, in); }));
+        end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::put_open_type(t, in); }));
     }
     // Open type holding `octets`.
     LIBASN1_INLINE void put_open_octets(std::span<const std::uint8_t> octets) noexcept {
         take_up();
-        end(oer_rules::away(cur_, [&](auto &t) noexcept {
+        end(oer_rules::on_copy(cur_, [&](auto &t) noexcept {
             return oer_rules::put_open_octets(t, octets.data(), detail::count32(octets.size()));
         }));
     }
@@ -252,7 +252,7 @@ private:
     }
     LIBASN1_INLINE void put_chars_of(const ASN1_Alphabet &a, const void *chars, std::size_t len, Size size) noexcept {
         take_up();
-        end(oer_rules::away(cur_, [&](auto &t) noexcept {
+        end(oer_rules::on_copy(cur_, [&](auto &t) noexcept {
             return oer_rules::put_chars(t, a, chars, detail::count32(len), size.lb, size.ub, size.ext ? 1u : 0u);
         }));
     }
@@ -375,7 +375,7 @@ public:
     LIBASN1_INLINE std::uint32_t get_length_determinant(std::uint32_t &len) noexcept {
         take_up();
         std::uint32_t v = 0, octets = 0;
-        if (!end(oer_rules::away(cur_,
+        if (!end(oer_rules::on_copy(cur_,
                                  [&](auto &t) noexcept { return oer_rules::get_length_determinant(t, v, octets); })))
             return 0;
         len = v;
@@ -394,18 +394,18 @@ public:
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_semi_int(std::int64_t lb) noexcept {
         take_up();
         std::int64_t v = 0;
-        return end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_int(t, lb, v); })) ? v : 0;
+        return end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_int(t, lb, v); })) ? v : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
         take_up();
         std::uint64_t v = 0;
-        return end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_uint(t, lb, v); })) ? v
+        return end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_uint(t, lb, v); })) ? v
                                                                                                                 : 0u;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_unconstrained_int() noexcept {
         take_up();
         std::int64_t v = 0;
-        return end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_unconstrained_int(t, v); })) ? v
+        return end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::get_unconstrained_int(t, v); })) ? v
                                                                                                                     : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
@@ -489,7 +489,7 @@ public:
     LIBASN1_INLINE std::uint32_t get_extension_bitmap(std::span<std::uint8_t> present) noexcept {
         take_up();
         std::uint32_t n = 0;
-        return end(oer_rules::away(cur_,
+        return end(oer_rules::on_copy(cur_,
                                    [&](auto &t) noexcept {
                                        return oer_rules::get_extension_bitmap(t, present.data(),
                                                                               room_bits(present.size()), n);
@@ -507,7 +507,7 @@ public:
     [[nodiscard]] LIBASN1_INLINE std::uint32_t get_choice_tag(std::uint32_t &tag_class) noexcept {
         take_up();
         std::uint32_t cls = 0, number = 0;
-        if (!end(oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_choice_tag(t, cls, number); })))
+        if (!end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::get_choice_tag(t, cls, number); })))
             return 0;
         tag_class = cls;
         return number;
@@ -528,7 +528,7 @@ public:
         inner.tracer_ = tracer_;
         inner.lenient_ = lenient_;
         const kernel::Why w =
-            oer_rules::away(cur_, [&](auto &t) noexcept { return oer_rules::get_open_type(t, content, len); });
+            oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::get_open_type(t, content, len); });
         if (!end(w)) {
             inner.refuse(w);
             return inner;
@@ -583,7 +583,7 @@ private:
     LIBASN1_INLINE std::uint32_t get_chars_of(const ASN1_Alphabet &a, void *out, std::size_t room, Size size) noexcept {
         take_up();
         std::uint32_t len = 0;
-        return end(oer_rules::away(cur_,
+        return end(oer_rules::on_copy(cur_,
                                    [&](auto &t) noexcept {
                                        return oer_rules::get_chars(t, a, out, detail::count32(room), size.lb, size.ub,
                                                                    size.ext ? 1u : 0u, len);

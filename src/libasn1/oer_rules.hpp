@@ -238,15 +238,9 @@ LIBASN1_INLINE bool fits(const Cursor &c, std::uint64_t n) noexcept {
     return n == 0 || (n <= c.left() && c.consumed() + 8 * n < c.max() && c.on_octet());
 }
 
-// Runs an out-of-line rule on a copy of `c` and takes the copy back: the address of the copy
-// is what reaches the call, so `c` itself can stay in registers on the inline paths.
-template <class Cursor, class Rule>
-LIBASN1_INLINE Why away(Cursor &c, Rule &&rule) noexcept {
-    Cursor t = c;
-    const Why w = rule(t);
-    c = t;
-    return w;
-}
+// Runs an out-of-line rule on a copy of the cursor (kernel::on_copy), so that the cursor
+// itself can stay in registers on the inline paths.
+using kernel::on_copy;
 
 // Moves a standard-form cursor `n` octets on (8 bits each).
 LIBASN1_INLINE void advance(OerOut &c, std::uint32_t n) noexcept { c.move(n, 8u * n); }
@@ -363,7 +357,7 @@ LIBASN1_INLINE Why put_enumerated(OerOut &c, std::int64_t v) noexcept {
         c.put_octet(static_cast<std::uint32_t>(v));
         return Why::none;
     }
-    return away(c, [&](OerOut &t) noexcept { return put_enumerated_any(t, v); });
+    return on_copy(c, [&](OerOut &t) noexcept { return put_enumerated_any(t, v); });
 }
 
 // The long form only for a value the short form cannot carry, in the fewest octets.
@@ -375,7 +369,7 @@ LIBASN1_INLINE Why get_enumerated(OerIn &c, std::int64_t &v) noexcept {
         advance(c, 1);
         return Why::none;
     }
-    return away(c, [&](OerIn &t) noexcept { return get_enumerated_any(t, v); });
+    return on_copy(c, [&](OerIn &t) noexcept { return get_enumerated_any(t, v); });
 }
 
 // ---- quantity of SEQUENCE OF / SET OF (X.696 17) -----------------------------------------
@@ -390,7 +384,7 @@ LIBASN1_INLINE Why put_count(OerOut &c, std::uint32_t n) noexcept {
         c.put_octet(n);
         return Why::none;
     }
-    return away(c, [&](OerOut &t) noexcept { return put_count_any(t, n); });
+    return on_copy(c, [&](OerOut &t) noexcept { return put_count_any(t, n); });
 }
 
 ASN1_API Why get_count_any(OerIn &c, std::uint32_t &count) noexcept;
@@ -401,7 +395,7 @@ LIBASN1_INLINE Why get_count(OerIn &c, std::uint32_t &count) noexcept {
         advance(c, 2);
         return Why::none;
     }
-    return away(c, [&](OerIn &t) noexcept { return get_count_any(t, count); });
+    return on_copy(c, [&](OerIn &t) noexcept { return get_count_any(t, count); });
 }
 
 // ---- BIT STRING (X.696 13) ----------------------------------------------------------------
@@ -421,7 +415,7 @@ LIBASN1_INLINE Why put_bit_string(OerOut &c, const std::uint8_t *bits, std::uint
         advance(c, n);
         return Why::none;
     }
-    return away(c, [&](OerOut &t) noexcept { return put_bit_string_any(t, bits, nbits, lb, ub, ext); });
+    return on_copy(c, [&](OerOut &t) noexcept { return put_bit_string_any(t, bits, nbits, lb, ub, ext); });
 }
 
 // Reads into `bits` (room for `room_bits`) and sets `nbits`. The destination cannot hold
@@ -441,7 +435,7 @@ LIBASN1_INLINE Why get_bit_string(OerIn &c, std::uint8_t *bits, std::uint32_t ro
         nbits = lb;
         return Why::none;
     }
-    return away(c, [&](OerIn &t) noexcept { return get_bit_string_any(t, bits, room_bits, lb, ub, ext, nbits); });
+    return on_copy(c, [&](OerIn &t) noexcept { return get_bit_string_any(t, bits, room_bits, lb, ub, ext, nbits); });
 }
 
 // ---- OCTET STRING, UTF8String (X.696 14, 27.3) ------------------------------------------
@@ -463,7 +457,7 @@ LIBASN1_INLINE Why put_run(OerOut &c, const std::uint8_t *data, std::uint32_t le
         advance(c, head + len);
         return Why::none;
     }
-    return away(c, [&](OerOut &t) noexcept { return put_run_any(t, data, len, lb, ub, ext); });
+    return on_copy(c, [&](OerOut &t) noexcept { return put_run_any(t, data, len, lb, ub, ext); });
 }
 
 // Reads a run written by put_run into `out` (room for `room_octets`) and sets `len`. A
@@ -487,7 +481,7 @@ LIBASN1_INLINE Why get_run(OerIn &c, std::uint8_t *out, std::uint32_t room_octet
             return Why::none;
         }
     }
-    return away(c, [&](OerIn &t) noexcept { return get_run_any(t, out, room_octets, lb, ub, ext, len); });
+    return on_copy(c, [&](OerIn &t) noexcept { return get_run_any(t, out, room_octets, lb, ub, ext, len); });
 }
 
 // ---- the known-multiplier character strings (X.696 27) ------------------------------------
@@ -526,7 +520,7 @@ LIBASN1_INLINE Why put_preamble(OerOut &c, bool ext, bool extended, const std::u
         c.put_octet(head & last_octet_mask(noptional + lead));
         return Why::none;
     }
-    return away(c, [&](OerOut &t) noexcept { return put_preamble_any(t, ext, extended, presence, noptional); });
+    return on_copy(c, [&](OerOut &t) noexcept { return put_preamble_any(t, ext, extended, presence, noptional); });
 }
 
 // Reads it into `presence` (bits after the last cleared) and sets `extended`.
@@ -545,7 +539,7 @@ LIBASN1_INLINE Why get_preamble(OerIn &c, bool ext, std::uint8_t *presence, std:
         advance(c, 1);
         return Why::none;
     }
-    return away(c, [&](OerIn &t) noexcept { return get_preamble_any(t, ext, presence, noptional, extended); });
+    return on_copy(c, [&](OerIn &t) noexcept { return get_preamble_any(t, ext, presence, noptional, extended); });
 }
 
 // A determinant, the unused-bits octet, one bit per addition from `present`.

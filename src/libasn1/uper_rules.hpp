@@ -64,18 +64,8 @@ LIBASN1_INLINE void note(Why &first, Why w) noexcept {
     if (first == Why::none) first = w;
 }
 
-// Runs `body` on a copy of the cursor and takes the copy back. For the big or rare paths
-// (fragments, octet runs) that the compiler may leave out of line: they see the address of
-// the copy, never that of the caller's cursor, so a cursor kept in a C++ object stays in
-// registers. A rule that refuses gives the copy back too: its caller drops or keeps the
-// cursor as it would the original.
-template <class Cursor, class Body>
-LIBASN1_INLINE Why on_copy(Cursor &c, Body &&body) noexcept {
-    Cursor t = c;
-    const Why w = body(t);
-    c = t;
-    return w;
-}
+// Runs a rule on a copy of the cursor (kernel::on_copy).
+using kernel::on_copy;
 
 // The octet-run transfers (kernel::put_bytes, get_bytes); their stores are made out of
 // line from the run's place, so the cursor stays in registers.
