@@ -163,12 +163,30 @@ public:
                                                      size.ub, size.ext));
     }
     // Known-multiplier character strings and UTF8String.
-    LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept { put_chars<uper_rules::Ia5>(s, size); }
+    LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept { put_text(alpha::ia5, s, size); }
     LIBASN1_MEMBER void put_visible_string(std::string_view s, Size size) noexcept {
-        put_chars<uper_rules::Visible>(s, size);
+        put_text(alpha::visible, s, size);
     }
     LIBASN1_MEMBER void put_numeric_string(std::string_view s, Size size) noexcept {
-        put_chars<uper_rules::Numeric>(s, size);
+        put_text(alpha::numeric, s, size);
+    }
+    LIBASN1_MEMBER void put_printable_string(std::string_view s, Size size) noexcept {
+        put_text(alpha::printable, s, size);
+    }
+    LIBASN1_MEMBER void put_bmp_string(std::u16string_view s, Size size) noexcept { put_text(alpha::bmp, s, size); }
+    LIBASN1_MEMBER void put_universal_string(std::u32string_view s, Size size) noexcept {
+        put_text(alpha::universal, s, size);
+    }
+    // Any known-multiplier string on the alphabet `a` (FROM included); its characters are
+    // of a.width octets, so the view's character type must be that wide (else argument).
+    LIBASN1_MEMBER void put_chars(const ASN1_Alphabet &a, std::string_view s, Size size) noexcept {
+        put_text(a, s, size);
+    }
+    LIBASN1_MEMBER void put_chars(const ASN1_Alphabet &a, std::u16string_view s, Size size) noexcept {
+        put_text(a, s, size);
+    }
+    LIBASN1_MEMBER void put_chars(const ASN1_Alphabet &a, std::u32string_view s, Size size) noexcept {
+        put_text(a, s, size);
     }
     LIBASN1_MEMBER void put_utf8_string(std::string_view s) noexcept {
         const auto save = start();
@@ -281,11 +299,11 @@ private:
         if (w != kernel::Why::none) [[unlikely]]
             refuse(w);
     }
-    template <class A>
-    LIBASN1_MEMBER void put_chars(std::string_view s, Size size) noexcept {
+    template <class Ch>
+    LIBASN1_MEMBER void put_text(const ASN1_Alphabet &a, std::basic_string_view<Ch> s, Size size) noexcept {
+        if (a.width != sizeof(Ch)) return refuse(Refusal::argument);
         const auto save = start();
-        done(save,
-             uper_rules::inl::put_chars<A>(cur_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
+        done(save, uper_rules::inl::put_chars(cur_, a, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
     }
 
     kernel::UperOut cur_;
@@ -481,13 +499,36 @@ public:
     }
     // Character strings into `out`; return the characters read (no terminating 0).
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
-        return get_chars<uper_rules::Ia5>(out, size);
+        return get_text(alpha::ia5, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
-        return get_chars<uper_rules::Visible>(out, size);
+        return get_text(alpha::visible, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
-        return get_chars<uper_rules::Numeric>(out, size);
+        return get_text(alpha::numeric, out, size);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_printable_string(std::span<char> out, Size size) noexcept {
+        return get_text(alpha::printable, out, size);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_bmp_string(std::span<char16_t> out, Size size) noexcept {
+        return get_text(alpha::bmp, out, size);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_universal_string(std::span<char32_t> out, Size size) noexcept {
+        return get_text(alpha::universal, out, size);
+    }
+    // Any known-multiplier string on the alphabet `a` (FROM included), into characters of
+    // a.width octets (else argument).
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char> out,
+                                                         Size size) noexcept {
+        return get_text(a, out, size);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char16_t> out,
+                                                         Size size) noexcept {
+        return get_text(a, out, size);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char32_t> out,
+                                                         Size size) noexcept {
+        return get_text(a, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
         if (overlapping(out.data(), out.size())) [[unlikely]]
@@ -661,22 +702,21 @@ private:
         if (w != kernel::Why::none) [[unlikely]]
             refuse(w);
     }
-    template <class A>
-    LIBASN1_MEMBER std::uint32_t get_chars(std::span<char> out, Size size) noexcept {
-        if (overlapping(out.data(), out.size())) [[unlikely]]
+    template <class Ch>
+    LIBASN1_MEMBER std::uint32_t get_text(const ASN1_Alphabet &a, std::span<Ch> out, Size size) noexcept {
+        if (a.width != sizeof(Ch)) {
+            refuse(Refusal::argument);
+            return 0;
+        }
+        if (overlapping(out.data(), out.size_bytes())) [[unlikely]]
             return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
-                const std::uint32_t room = detail::count32(out.size()), e = size.ext ? 1u : 0u;
-                if constexpr (std::is_same_v<A, uper_rules::Ia5>)
-                    return uper_get_ia5_string(t, out.data(), room, size.lb, size.ub, e, w);
-                else if constexpr (std::is_same_v<A, uper_rules::Visible>)
-                    return uper_get_visible_string(t, out.data(), room, size.lb, size.ub, e, w);
-                else
-                    return uper_get_numeric_string(t, out.data(), room, size.lb, size.ub, e, w);
+                return uper_get_chars(t, &a, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                      size.ext ? 1u : 0u, w);
             });
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::inl::get_chars<A>(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                                        size.ext, n))
+        return done(save, uper_rules::inl::get_chars(cur_, a, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                                     size.ext, n))
                    ? n
                    : 0;
     }
