@@ -445,7 +445,7 @@ const std::vector<Vector> &vectors() {
 }
 
 // The non-minimal octets of lenient.vec.
-const std::vector<Vector> &lenient_vectors() {
+[[maybe_unused]] const std::vector<Vector> &lenient_vectors() {
     static const std::vector<Vector> all = load("lenient.vec");
     return all;
 }
