@@ -163,30 +163,30 @@ public:
                                                      size.ub, size.ext));
     }
     // Known-multiplier character strings and UTF8String.
-    LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept { put_text(alpha::ia5, s, size); }
+    LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept { put_text(uper_rules::Known<alpha::ia5>{}, s, size); }
     LIBASN1_MEMBER void put_visible_string(std::string_view s, Size size) noexcept {
-        put_text(alpha::visible, s, size);
+        put_text(uper_rules::Known<alpha::visible>{}, s, size);
     }
     LIBASN1_MEMBER void put_numeric_string(std::string_view s, Size size) noexcept {
-        put_text(alpha::numeric, s, size);
+        put_text(uper_rules::Known<alpha::numeric>{}, s, size);
     }
     LIBASN1_MEMBER void put_printable_string(std::string_view s, Size size) noexcept {
-        put_text(alpha::printable, s, size);
+        put_text(uper_rules::Known<alpha::printable>{}, s, size);
     }
-    LIBASN1_MEMBER void put_bmp_string(std::u16string_view s, Size size) noexcept { put_text(alpha::bmp, s, size); }
+    LIBASN1_MEMBER void put_bmp_string(std::u16string_view s, Size size) noexcept { put_text(uper_rules::Known<alpha::bmp>{}, s, size); }
     LIBASN1_MEMBER void put_universal_string(std::u32string_view s, Size size) noexcept {
-        put_text(alpha::universal, s, size);
+        put_text(uper_rules::Known<alpha::universal>{}, s, size);
     }
     // Any known-multiplier string on the alphabet `a` (FROM included); its characters are
     // of a.width octets, so the view's character type must be that wide (else argument).
     LIBASN1_MEMBER void put_chars(const ASN1_Alphabet &a, std::string_view s, Size size) noexcept {
-        put_text(a, s, size);
+        put_text(uper_rules::Given{a}, s, size);
     }
     LIBASN1_MEMBER void put_chars(const ASN1_Alphabet &a, std::u16string_view s, Size size) noexcept {
-        put_text(a, s, size);
+        put_text(uper_rules::Given{a}, s, size);
     }
     LIBASN1_MEMBER void put_chars(const ASN1_Alphabet &a, std::u32string_view s, Size size) noexcept {
-        put_text(a, s, size);
+        put_text(uper_rules::Given{a}, s, size);
     }
     LIBASN1_MEMBER void put_utf8_string(std::string_view s) noexcept {
         const auto save = start();
@@ -299,11 +299,12 @@ private:
         if (w != kernel::Why::none) [[unlikely]]
             refuse(w);
     }
-    template <class Ch>
-    LIBASN1_MEMBER void put_text(const ASN1_Alphabet &a, std::basic_string_view<Ch> s, Size size) noexcept {
-        if (a.width != sizeof(Ch)) return refuse(Refusal::argument);
+    template <class K, class Ch>
+    LIBASN1_MEMBER void put_text(K k, std::basic_string_view<Ch> s, Size size) noexcept {
+        if (k.a().width != sizeof(Ch)) return refuse(Refusal::argument);
         const auto save = start();
-        done(save, uper_rules::inl::put_chars(cur_, a, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
+        done(save,
+             uper_rules::inl::put_chars_on(cur_, k, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
     }
 
     kernel::UperOut cur_;
@@ -499,36 +500,36 @@ public:
     }
     // Character strings into `out`; return the characters read (no terminating 0).
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
-        return get_text(alpha::ia5, out, size);
+        return get_text(uper_rules::Known<alpha::ia5>{}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
-        return get_text(alpha::visible, out, size);
+        return get_text(uper_rules::Known<alpha::visible>{}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
-        return get_text(alpha::numeric, out, size);
+        return get_text(uper_rules::Known<alpha::numeric>{}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_printable_string(std::span<char> out, Size size) noexcept {
-        return get_text(alpha::printable, out, size);
+        return get_text(uper_rules::Known<alpha::printable>{}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_bmp_string(std::span<char16_t> out, Size size) noexcept {
-        return get_text(alpha::bmp, out, size);
+        return get_text(uper_rules::Known<alpha::bmp>{}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_universal_string(std::span<char32_t> out, Size size) noexcept {
-        return get_text(alpha::universal, out, size);
+        return get_text(uper_rules::Known<alpha::universal>{}, out, size);
     }
     // Any known-multiplier string on the alphabet `a` (FROM included), into characters of
     // a.width octets (else argument).
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char> out,
                                                          Size size) noexcept {
-        return get_text(a, out, size);
+        return get_text(uper_rules::Given{a}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char16_t> out,
                                                          Size size) noexcept {
-        return get_text(a, out, size);
+        return get_text(uper_rules::Given{a}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char32_t> out,
                                                          Size size) noexcept {
-        return get_text(a, out, size);
+        return get_text(uper_rules::Given{a}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
         if (overlapping(out.data(), out.size())) [[unlikely]]
@@ -702,8 +703,9 @@ private:
         if (w != kernel::Why::none) [[unlikely]]
             refuse(w);
     }
-    template <class Ch>
-    LIBASN1_MEMBER std::uint32_t get_text(const ASN1_Alphabet &a, std::span<Ch> out, Size size) noexcept {
+    template <class K, class Ch>
+    LIBASN1_MEMBER std::uint32_t get_text(K k, std::span<Ch> out, Size size) noexcept {
+        const ASN1_Alphabet &a = k.a();
         if (a.width != sizeof(Ch)) {
             refuse(Refusal::argument);
             return 0;
@@ -715,8 +717,8 @@ private:
             });
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::inl::get_chars(cur_, a, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                                     size.ext, n))
+        return done(save, uper_rules::inl::get_chars_on(cur_, k, out.data(), detail::count32(out.size()), size.lb,
+                                                        size.ub, size.ext, n))
                    ? n
                    : 0;
     }

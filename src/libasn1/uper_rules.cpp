@@ -108,13 +108,13 @@ Why get_chars(UperIn &c, const ASN1_Alphabet &a, void *chars, std::uint32_t room
 template <const ASN1_Alphabet &A>
 Why put_known_chars(UperOut &c, const void *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
                     bool ext) noexcept {
-    return lib::put_chars(c, A, chars, len, lb, ub, ext);
+    return lib::put_chars_on(c, Known<A>{}, chars, len, lb, ub, ext);
 }
 
 template <const ASN1_Alphabet &A>
 Why get_known_chars(UperIn &c, void *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
                     std::uint32_t &len) noexcept {
-    return lib::get_chars(c, A, chars, room, lb, ub, ext, len);
+    return lib::get_chars_on(c, Known<A>{}, chars, room, lb, ub, ext, len);
 }
 
 Why put_utf8_string(UperOut &c, const std::uint8_t *octets, std::uint32_t len) noexcept {

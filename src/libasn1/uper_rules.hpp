@@ -254,6 +254,17 @@ constexpr bool well_formed(const ASN1_Alphabet &a) noexcept {
     return a.bits == b && a.indexed == alpha::indexed_for(a.hi, b);
 }
 
+// The alphabet of a character-string rule: one known where the rule is compiled (its
+// bits, width and index choice fold into the code), or one given at run time.
+template <const ASN1_Alphabet &A>
+struct Known {
+    static constexpr const ASN1_Alphabet &a() noexcept { return A; }
+};
+struct Given {
+    const ASN1_Alphabet &r;
+    constexpr const ASN1_Alphabet &a() const noexcept { return r; }
+};
+
 // Every value of a character's field is a character (the reader need not check them).
 constexpr bool every_value(const ASN1_Alphabet &a) noexcept {
     return a.count == std::uint64_t{1} << a.bits && (a.indexed != 0 || a.lo == 0);

@@ -576,10 +576,12 @@ struct OctetTake {
 // Characters go as fields of as many whole characters as 64 bits hold, each its value in
 // the alphabet (its code, or its index when the alphabet is indexed); an alphabet of one
 // character writes none. The writer has checked every character beforehand.
+template <class K>
 struct CharUnits {
-    const ASN1_Alphabet &a;
+    K k;
     const void *src;
     LIBASN1_RULE Why operator()(UperOut &c, std::uint32_t first, std::uint32_t count) const noexcept {
+        const ASN1_Alphabet &a = k.a();
         const std::uint32_t b = a.bits;
         if (b == 0) return Why::none;
         const std::uint32_t per = 64 / b;
@@ -612,10 +614,12 @@ LIBASN1_RULE void store_char(void *chars, std::uint8_t width, std::uint32_t i, s
 // Without `commit` the values are only checked against the alphabet (skipped when every
 // value of the field is a character); with it the characters are stored. A value no
 // character has is malformed.
+template <class K>
 struct CharTake {
-    const ASN1_Alphabet &a;
+    K k;
     void *dst;
     LIBASN1_RULE Why operator()(UperIn &c, std::uint32_t first, std::uint32_t count, bool commit) const noexcept {
+        const ASN1_Alphabet &a = k.a();
         const std::uint32_t b = a.bits;
         if (!commit && every_value(a)) return skip_bits(c, static_cast<std::uint64_t>(count) * b);
         if (!fits(c, static_cast<std::uint64_t>(count) * b)) return Why::room;
@@ -673,27 +677,42 @@ LIBASN1_RULE Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t
     return get_sized(c, octets != nullptr ? room : 0u, lb, ub, ext, OctetTake{octets}, len);
 }
 
-// A known-multiplier character string on the alphabet `a` (a FROM constraint included):
-// `len` characters of a.width octets each. A character outside the alphabet breaks the
-// constraint; an alphabet record that is not one asn1_alphabet.h describes is an argument
-// error.
-LIBASN1_RULE Why put_chars(UperOut &c, const ASN1_Alphabet &a, const void *chars, std::uint32_t len, std::uint32_t lb,
-                           std::uint32_t ub, bool ext) noexcept {
+// A known-multiplier character string on the alphabet `k.a()` (a FROM constraint
+// included): `len` characters of a.width octets each. A character outside the alphabet
+// breaks the constraint; an alphabet record that is not one asn1_alphabet.h describes is
+// an argument error. `k` is Known<alphabet> (its operations fold) or Given.
+template <class K>
+LIBASN1_RULE Why put_chars_on(UperOut &c, K k, const void *chars, std::uint32_t len, std::uint32_t lb,
+                              std::uint32_t ub, bool ext) noexcept {
+    const ASN1_Alphabet &a = k.a();
     if (!well_formed(a) || (chars == nullptr && len != 0)) return Why::argument;
     for (std::uint32_t i = 0; i < len; ++i)
         if (alpha::unit(a, alpha::char_at(chars, a.width, i)) < 0) return Why::constraint;
-    return put_sized(c, len, lb, ub, ext, a.bits, CharUnits{a, chars});
+    return put_sized(c, len, lb, ub, ext, a.bits, CharUnits<K>{k, chars});
 }
 
 // Reads one into `chars` (room for `room` characters of a.width octets); gives its length.
-LIBASN1_RULE Why get_chars(UperIn &c, const ASN1_Alphabet &a, void *chars, std::uint32_t room, std::uint32_t lb,
-                           std::uint32_t ub, bool ext, std::uint32_t &len) noexcept {
+template <class K>
+LIBASN1_RULE Why get_chars_on(UperIn &c, K k, void *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
+                              bool ext, std::uint32_t &len) noexcept {
+    const ASN1_Alphabet &a = k.a();
     if (!well_formed(a)) return Why::argument;
     void *const dst = chars;  // the characters are stored through it
     if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(dst, static_cast<std::size_t>(room) * a.width)) [[unlikely]]
-        return snapshot_into(
-            c, [&](UperIn &t) { return get_sized(t, dst != nullptr ? room : 0u, lb, ub, ext, CharTake{a, dst}, len); });
-    return get_sized(c, dst != nullptr ? room : 0u, lb, ub, ext, CharTake{a, dst}, len);
+        return snapshot_into(c, [&](UperIn &t) {
+            return get_sized(t, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<K>{k, dst}, len);
+        });
+    return get_sized(c, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<K>{k, dst}, len);
+}
+
+LIBASN1_RULE Why put_chars(UperOut &c, const ASN1_Alphabet &a, const void *chars, std::uint32_t len, std::uint32_t lb,
+                           std::uint32_t ub, bool ext) noexcept {
+    return put_chars_on(c, Given{a}, chars, len, lb, ub, ext);
+}
+
+LIBASN1_RULE Why get_chars(UperIn &c, const ASN1_Alphabet &a, void *chars, std::uint32_t room, std::uint32_t lb,
+                           std::uint32_t ub, bool ext, std::uint32_t &len) noexcept {
+    return get_chars_on(c, Given{a}, chars, room, lb, ub, ext, len);
 }
 
 // UTF8String: a general length in octets, no PER-visible constraint.
