@@ -106,12 +106,6 @@ Why get_chars(UperIn &c, const ASN1_Alphabet &a, void *chars, std::uint32_t room
 }
 
 template <const ASN1_Alphabet &A>
-Why put_known_chars(UperOut &c, const void *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                    bool ext) noexcept {
-    return lib::put_chars_on(c, Known<A>{}, chars, len, lb, ub, ext);
-}
-
-template <const ASN1_Alphabet &A>
 Why get_known_chars(UperIn &c, void *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
                     std::uint32_t &len) noexcept {
     return lib::get_chars_on(c, Known<A>{}, chars, room, lb, ub, ext, len);
@@ -155,21 +149,7 @@ Why get_open_type(UperIn &c, std::uint32_t &len, const std::uint8_t *&start, std
 
 Why get_end(UperIn &c) noexcept { return lib::get_end(c); }
 
-template Why put_known_chars<alpha::ia5>(UperOut &, const void *, std::uint32_t, std::uint32_t, std::uint32_t,
-                                           bool) noexcept;
 template Why get_known_chars<alpha::ia5>(UperIn &, void *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
-                                           std::uint32_t &) noexcept;
-template Why put_known_chars<alpha::visible>(UperOut &, const void *, std::uint32_t, std::uint32_t, std::uint32_t,
-                                           bool) noexcept;
-template Why get_known_chars<alpha::visible>(UperIn &, void *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
-                                           std::uint32_t &) noexcept;
-template Why put_known_chars<alpha::numeric>(UperOut &, const void *, std::uint32_t, std::uint32_t, std::uint32_t,
-                                           bool) noexcept;
-template Why get_known_chars<alpha::numeric>(UperIn &, void *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
-                                           std::uint32_t &) noexcept;
-template Why put_known_chars<alpha::printable>(UperOut &, const void *, std::uint32_t, std::uint32_t, std::uint32_t,
-                                           bool) noexcept;
-template Why get_known_chars<alpha::printable>(UperIn &, void *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
                                            std::uint32_t &) noexcept;
 
 }  // namespace asn1::uper_rules

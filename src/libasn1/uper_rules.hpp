@@ -292,11 +292,7 @@ ASN1_API Why put_chars(UperOut &c, const ASN1_Alphabet &a, const void *chars, st
 ASN1_API Why get_chars(UperIn &c, const ASN1_Alphabet &a, void *chars, std::uint32_t room, std::uint32_t lb,
                        std::uint32_t ub, bool ext, std::uint32_t &len) noexcept;
 
-// The same rule with a known alphabet folded in (the types without FROM).
-template <const ASN1_Alphabet &A>
-ASN1_API Why put_known_chars(UperOut &c, const void *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                             bool ext) noexcept;
-
+// The reader with a known alphabet folded in (IA5String).
 template <const ASN1_Alphabet &A>
 ASN1_API Why get_known_chars(UperIn &c, void *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
                              std::uint32_t &len) noexcept;

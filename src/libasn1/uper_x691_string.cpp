@@ -10,9 +10,11 @@ using asn1::kernel::UperOut;
 
 namespace {
 
+// The rule takes the alphabet at run time (one copy of it), except the IA5String reader,
+// the common case with a benchmarked hot loop, which has its alphabet folded in.
 template <const ASN1_Alphabet &A>
 ASN1_Refusal put_chars(ASN1_Stream *s, const void *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
-    return r::c_put(s, [&](UperOut &c) { return r::put_known_chars<A>(c, chars, len, lb, ub, ext != 0); });
+    return r::c_put(s, [&](UperOut &c) { return r::put_chars(c, A, chars, len, lb, ub, ext != 0); });
 }
 
 template <const ASN1_Alphabet &A>
@@ -71,7 +73,7 @@ ASN1_Refusal uper_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t
 
 uint32_t uper_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
                                  ASN1_Refusal *why) {
-    return get_chars<asn1::alpha::visible>(s, chars, room, lb, ub, ext, why);
+    return uper_get_chars(s, &asn1::alpha::visible, chars, room, lb, ub, ext, why);
 }
 
 ASN1_Refusal uper_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
@@ -81,7 +83,7 @@ ASN1_Refusal uper_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t
 
 uint32_t uper_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
                                  ASN1_Refusal *why) {
-    return get_chars<asn1::alpha::numeric>(s, chars, room, lb, ub, ext, why);
+    return uper_get_chars(s, &asn1::alpha::numeric, chars, room, lb, ub, ext, why);
 }
 
 ASN1_Refusal uper_put_printable_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
@@ -91,7 +93,7 @@ ASN1_Refusal uper_put_printable_string(ASN1_Stream *s, const char *chars, uint32
 
 uint32_t uper_get_printable_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
                                    ASN1_Refusal *why) {
-    return get_chars<asn1::alpha::printable>(s, chars, room, lb, ub, ext, why);
+    return uper_get_chars(s, &asn1::alpha::printable, chars, room, lb, ub, ext, why);
 }
 
 ASN1_Refusal uper_put_bmp_string(ASN1_Stream *s, const uint16_t *chars, uint32_t len, uint32_t lb, uint32_t ub,
