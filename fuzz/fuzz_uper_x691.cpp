@@ -554,8 +554,12 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
             const auto n = static_cast<uint32_t>(st.run(
                 static_cast<size_t>(room) * a.width, dst,
                 [&](ASN1_Stream *t, uint8_t *d) {
-                    if (k == 0) return uper_get_printable_string(t, reinterpret_cast<char *>(d), room, z.lb, z.ub, z.ext, nullptr);
-                    if (k == 1) return uper_get_bmp_string(t, reinterpret_cast<uint16_t *>(d), room, z.lb, z.ub, z.ext, nullptr);
+                    if (k == 0)
+                        return uper_get_printable_string(t, reinterpret_cast<char *>(d), room, z.lb, z.ub, z.ext,
+                                                         nullptr);
+                    if (k == 1)
+                        return uper_get_bmp_string(t, reinterpret_cast<uint16_t *>(d), room, z.lb, z.ub, z.ext,
+                                                   nullptr);
                     if (k == 2)
                         return uper_get_universal_string(t, reinterpret_cast<uint32_t *>(d), room, z.lb, z.ub, z.ext,
                                                          nullptr);
@@ -568,7 +572,9 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                     if (k == 0) return r.get_printable_string(c8, zz);
                     if (k == 1) return r.get_bmp_string(c16, zz);
                     if (k == 2) return r.get_universal_string(c32, zz);
-                    return a.width == 1 ? r.get_chars(a, c8, zz) : a.width == 2 ? r.get_chars(a, c16, zz) : r.get_chars(a, c32, zz);
+                    return a.width == 1   ? r.get_chars(a, c8, zz)
+                           : a.width == 2 ? r.get_chars(a, c16, zz)
+                                          : r.get_chars(a, c32, zz);
                 }));
             if (!st.accepted(before)) return;
             CHECK(n <= room, "more characters than the room");

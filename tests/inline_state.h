@@ -86,13 +86,12 @@ enum class Code : std::uint8_t {
 
 inline const char *name(Code c) {
     static const char *const names[] = {
-        "mark",        "rewind",     "field",       "field_rev",     "run",          "length",
-        "extension",   "ext_length", "ext_skip",    "octet_stream",  "bitstream",    "int",
-        "uint",        "semi_int",   "semi_uint",   "unconstrained", "int_ext",      "small",
-        "boolean",     "enumerated", "length_part", "bit_string",    "octet_string", "ia5",
-        "visible",     "numeric",    "utf8",        "preamble",      "ext_bitmap",   "count",
-        "count_whole", "choice",     "open_type",   "open_octets",   "complete",     "skip",
-        "alpha"};
+        "mark",       "rewind",        "field",        "field_rev", "run",       "length",      "extension",
+        "ext_length", "ext_skip",      "octet_stream", "bitstream", "int",       "uint",        "semi_int",
+        "semi_uint",  "unconstrained", "int_ext",      "small",     "boolean",   "enumerated",  "length_part",
+        "bit_string", "octet_string",  "ia5",          "visible",   "numeric",   "utf8",        "preamble",
+        "ext_bitmap", "count",         "count_whole",  "choice",    "open_type", "open_octets", "complete",
+        "skip",       "alpha"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(Code::codes));
     return static_cast<std::size_t>(c) < static_cast<std::size_t>(Code::codes) ? names[static_cast<std::size_t>(c)]
                                                                                : "?";
@@ -591,13 +590,14 @@ struct UperReader {
                 const ASN1_Alphabet &a = alphabet(o.b);
                 std::uint8_t *d = r.room(static_cast<std::size_t>(o.n) * a.width);
                 if (o.b % kAlphabets == 0)
-                    r.ret = uper_get_printable_string(&s, reinterpret_cast<char *>(d), o.n, o.z.lb, o.z.ub, ext, nullptr);
+                    r.ret =
+                        uper_get_printable_string(&s, reinterpret_cast<char *>(d), o.n, o.z.lb, o.z.ub, ext, nullptr);
                 else if (o.b % kAlphabets == 1)
                     r.ret = uper_get_bmp_string(&s, reinterpret_cast<std::uint16_t *>(d), o.n, o.z.lb, o.z.ub, ext,
                                                 nullptr);
                 else if (o.b % kAlphabets == 2)
-                    r.ret = uper_get_universal_string(&s, reinterpret_cast<std::uint32_t *>(d), o.n, o.z.lb, o.z.ub, ext,
-                                                      nullptr);
+                    r.ret = uper_get_universal_string(&s, reinterpret_cast<std::uint32_t *>(d), o.n, o.z.lb, o.z.ub,
+                                                      ext, nullptr);
                 else
                     r.ret = uper_get_chars(&s, &a, d, o.n, o.z.lb, o.z.ub, ext, nullptr);
                 return true;
@@ -739,7 +739,7 @@ struct UperReader {
                 else if (o.b % kAlphabets == 2)
                     r.ret = rd.get_universal_string(d32, o.z);
                 else
-                    r.ret = a.width == 1 ? rd.get_chars(a, d8, o.z)
+                    r.ret = a.width == 1   ? rd.get_chars(a, d8, o.z)
                             : a.width == 2 ? rd.get_chars(a, d16, o.z)
                                            : rd.get_chars(a, d32, o.z);
                 return true;

@@ -99,8 +99,8 @@ Op alpha(std::uint64_t b, const std::u32string &chars, asn1::Size z) {
     for (char32_t c : chars) {
         const std::uint32_t v = c;
         const std::uint16_t v16 = static_cast<std::uint16_t>(v);
-        const auto *p = width == 2 ? reinterpret_cast<const std::uint8_t *>(&v16)
-                                   : reinterpret_cast<const std::uint8_t *>(&v);
+        const auto *p =
+            width == 2 ? reinterpret_cast<const std::uint8_t *>(&v16) : reinterpret_cast<const std::uint8_t *>(&v);
         if (width == 1)
             d.push_back(static_cast<std::uint8_t>(v));
         else

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <libasn1/asn1.hpp>
 #include <libasn1/uper.h>
+#include <libasn1/asn1.hpp>
 
 namespace {
 
@@ -31,9 +31,9 @@ ASN1_Alphabet from(const ASN1_Alphabet &base, const uint32_t *codes, uint32_t n)
 }
 
 // The alphabets of the cases: the types' own and FROM on them (index and code forms).
-const ASN1_Alphabet kIa5Upper = from(asn1_alphabet_ia5, kUpper, 26);        // 5 bits, index
-const ASN1_Alphabet kIa5Hex = from(asn1_alphabet_ia5, kHex, 16);            // 4 bits, index, a list
-const ASN1_Alphabet kBmpUpper = from(asn1_alphabet_bmp, kUpper, 26);        // 5 bits, index
+const ASN1_Alphabet kIa5Upper = from(asn1_alphabet_ia5, kUpper, 26);          // 5 bits, index
+const ASN1_Alphabet kIa5Hex = from(asn1_alphabet_ia5, kHex, 16);              // 4 bits, index, a list
+const ASN1_Alphabet kBmpUpper = from(asn1_alphabet_bmp, kUpper, 26);          // 5 bits, index
 const ASN1_Alphabet kUniDigits = from(asn1_alphabet_universal, kDigits, 10);  // 4 bits, index
 ASN1_Alphabet ascii_on(const ASN1_Alphabet &base) {
     std::vector<uint32_t> *codes = new std::vector<uint32_t>();  // lives as long as the test
@@ -41,7 +41,7 @@ ASN1_Alphabet ascii_on(const ASN1_Alphabet &base) {
     return from(base, codes->data(), static_cast<uint32_t>(codes->size()));
 }
 const ASN1_Alphabet kBmpAscii = ascii_on(asn1_alphabet_bmp);  // 7 bits, code
-ASN1_Alphabet odd_bits() {  // a record built by hand that says 6 bits for IA5String
+ASN1_Alphabet odd_bits() {                                    // a record built by hand that says 6 bits for IA5String
     ASN1_Alphabet a = asn1_alphabet_ia5;
     a.bits = 6;
     return a;
@@ -61,7 +61,7 @@ struct Chars {
         }
     }
     const void *data(const ASN1_Alphabet &a) const {
-        return a.width == 1 ? static_cast<const void *>(c8.data())
+        return a.width == 1   ? static_cast<const void *>(c8.data())
                : a.width == 2 ? static_cast<const void *>(c16.data())
                               : static_cast<const void *>(c32.data());
     }
@@ -164,18 +164,33 @@ const GetCase kGetCases[] = {
     {"FROM A-Z on BMPString: index 26", &kBmpUpper, {0x02, 0x06, 0x80}, asn1::unbounded, 8, Refusal::malformed},
     {"FROM 0-9 on UniversalString: index 10", &kUniDigits, {0x01, 0xa0}, asn1::unbounded, 8, Refusal::malformed},
     {"FROM space-~ on BMPString: code 127", &kBmpAscii, {0x01, 0xfe}, asn1::unbounded, 8, Refusal::malformed},
-    {"PrintableString: code of '*'", &asn1_alphabet_printable, {0x01, 0x54}, asn1::unbounded, 8,
-     Refusal::malformed},
-    {"VisibleString: code 31 after a good one", &asn1_alphabet_visible, {0x02, 0x82, 0x7c}, asn1::unbounded, 8,
+    {"PrintableString: code of '*'", &asn1_alphabet_printable, {0x01, 0x54}, asn1::unbounded, 8, Refusal::malformed},
+    {"VisibleString: code 31 after a good one",
+     &asn1_alphabet_visible,
+     {0x02, 0x82, 0x7c},
+     asn1::unbounded,
+     8,
      Refusal::malformed},
     // constraint: a length outside the size, or more characters than the room.
     {"BMPString SIZE (0..6): length 7", &asn1_alphabet_bmp, {0xe0}, asn1::size(0, 6), 8, Refusal::constraint},
-    {"UniversalString: 3 characters into room for 2", &asn1_alphabet_universal,
-     {0x03, 0, 0, 0, 0x41, 0, 0, 0, 0x42, 0, 0, 0, 0x43}, asn1::unbounded, 2, Refusal::constraint},
+    {"UniversalString: 3 characters into room for 2",
+     &asn1_alphabet_universal,
+     {0x03, 0, 0, 0, 0x41, 0, 0, 0, 0x42, 0, 0, 0, 0x43},
+     asn1::unbounded,
+     2,
+     Refusal::constraint},
     // out of room: the message ends inside the characters.
-    {"BMPString: 2 characters, one there", &asn1_alphabet_bmp, {0x02, 0x00, 0x41}, asn1::unbounded, 8,
+    {"BMPString: 2 characters, one there",
+     &asn1_alphabet_bmp,
+     {0x02, 0x00, 0x41},
+     asn1::unbounded,
+     8,
      Refusal::out_of_room},
-    {"FROM 0-9 A-F on IA5String: 3 characters in 8 bits", &kIa5Hex, {0x03, 0x12}, asn1::unbounded, 8,
+    {"FROM 0-9 A-F on IA5String: 3 characters in 8 bits",
+     &kIa5Hex,
+     {0x03, 0x12},
+     asn1::unbounded,
+     8,
      Refusal::out_of_room},
     // argument.
     {"an alphabet record with the wrong bits", &kOddBits, {0x01, 0x00}, asn1::unbounded, 8, Refusal::argument},

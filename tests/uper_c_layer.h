@@ -150,8 +150,7 @@ struct Reader {
         return uper_get_numeric_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z), nullptr);
     }
     uint32_t get_printable_string(std::span<char> d, asn1::Size z) {
-        return uper_get_printable_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z),
-                                         nullptr);
+        return uper_get_printable_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z), nullptr);
     }
     uint32_t get_bmp_string(std::span<char16_t> d, asn1::Size z) {
         return uper_get_bmp_string(&s, reinterpret_cast<uint16_t *>(d.data()), static_cast<uint32_t>(d.size()), z.lb,

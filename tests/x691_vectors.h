@@ -40,7 +40,7 @@ struct Val {
     // Id: the name; Str: characters (code points 0..255); Oct: octets; Bits: '0' and '1';
     // Choice: the alternative.
     std::string text;
-    std::u32string wide;  // Str with a character above 255: all its characters (text empty)
+    std::u32string wide;                              // Str with a character above 255: all its characters (text empty)
     std::vector<std::pair<std::string, Val>> fields;  // Rec
     std::vector<Val> items;                           // List; Choice: the one value
 
@@ -1290,9 +1290,39 @@ struct AlphaType {
 };
 
 enum AlphaId {
-    kPr, kPrF, kPrR, kPrX, kBmp, kBmpF, kBmpR, kBmpX, kUni, kUniF, kUniR, kUniX, kIa5Upper, kIa5Octal, kIa5Wide,
-    kIa5One, kIa5Hex, kVisUpper, kVisUpperR, kVisUpperF, kVisUpperX, kNumQuad, kNumDigits, kPrHex, kPrWide, kPrUpperR,
-    kBmpUpper, kBmpAscii, kBmpAsciiR, kUniDigits, kUniAscii, kUniAsciiF, kAlphaTypes
+    kPr,
+    kPrF,
+    kPrR,
+    kPrX,
+    kBmp,
+    kBmpF,
+    kBmpR,
+    kBmpX,
+    kUni,
+    kUniF,
+    kUniR,
+    kUniX,
+    kIa5Upper,
+    kIa5Octal,
+    kIa5Wide,
+    kIa5One,
+    kIa5Hex,
+    kVisUpper,
+    kVisUpperR,
+    kVisUpperF,
+    kVisUpperX,
+    kNumQuad,
+    kNumDigits,
+    kPrHex,
+    kPrWide,
+    kPrUpperR,
+    kBmpUpper,
+    kBmpAscii,
+    kBmpAsciiR,
+    kUniDigits,
+    kUniAscii,
+    kUniAsciiF,
+    kAlphaTypes
 };
 
 const AlphaType &alpha_type(int id) {
@@ -1302,18 +1332,40 @@ const AlphaType &alpha_type(int id) {
         using R = std::vector<std::pair<uint32_t, uint32_t>>;
         const R upper{{'A', 'Z'}}, ascii{{' ', '~'}}, digits{{'0', '9'}};
         std::vector<AlphaType> t{
-            {pr, {}, unbounded}, {pr, {}, size_fixed(3)}, {pr, {}, size(1, 8)}, {pr, {}, size_ext(1, 4)},
-            {bmp, {}, unbounded}, {bmp, {}, size_fixed(2)}, {bmp, {}, size(0, 6)}, {bmp, {}, size_ext(1, 4)},
-            {uni, {}, unbounded}, {uni, {}, size_fixed(2)}, {uni, {}, size(0, 6)}, {uni, {}, size_ext(1, 4)},
-            {ia5, upper, unbounded}, {ia5, {{'0', '7'}}, unbounded}, {ia5, {{' ', 'z'}}, unbounded},
-            {ia5, {{'x', 'x'}}, size(1, 4)}, {ia5, {{'0', '9'}, {'A', 'F'}}, unbounded},
-            {vis, upper, unbounded}, {vis, upper, size(1, 4)}, {vis, upper, size_fixed(3)},
+            {pr, {}, unbounded},
+            {pr, {}, size_fixed(3)},
+            {pr, {}, size(1, 8)},
+            {pr, {}, size_ext(1, 4)},
+            {bmp, {}, unbounded},
+            {bmp, {}, size_fixed(2)},
+            {bmp, {}, size(0, 6)},
+            {bmp, {}, size_ext(1, 4)},
+            {uni, {}, unbounded},
+            {uni, {}, size_fixed(2)},
+            {uni, {}, size(0, 6)},
+            {uni, {}, size_ext(1, 4)},
+            {ia5, upper, unbounded},
+            {ia5, {{'0', '7'}}, unbounded},
+            {ia5, {{' ', 'z'}}, unbounded},
+            {ia5, {{'x', 'x'}}, size(1, 4)},
+            {ia5, {{'0', '9'}, {'A', 'F'}}, unbounded},
+            {vis, upper, unbounded},
+            {vis, upper, size(1, 4)},
+            {vis, upper, size_fixed(3)},
             // (SIZE (1..4, ...)) (FROM ...): the last constraint, FROM, is not extensible,
             // so the size has no extension bit.
-            {vis, upper, size(1, 4)}, {num, {{'0', '3'}}, unbounded}, {num, digits, size(0, 5)},
-            {pr, {{'A', 'F'}}, unbounded}, {pr, {{'(', 'z'}}, unbounded}, {pr, {{' ', ' '}, {'A', 'Z'}}, size(2, 3)},
-            {bmp, upper, unbounded}, {bmp, ascii, unbounded}, {bmp, ascii, size(1, 8)},
-            {uni, digits, unbounded}, {uni, ascii, unbounded}, {uni, ascii, size_fixed(4)},
+            {vis, upper, size(1, 4)},
+            {num, {{'0', '3'}}, unbounded},
+            {num, digits, size(0, 5)},
+            {pr, {{'A', 'F'}}, unbounded},
+            {pr, {{'(', 'z'}}, unbounded},
+            {pr, {{' ', ' '}, {'A', 'Z'}}, size(2, 3)},
+            {bmp, upper, unbounded},
+            {bmp, ascii, unbounded},
+            {bmp, ascii, size(1, 8)},
+            {uni, digits, unbounded},
+            {uni, ascii, unbounded},
+            {uni, ascii, size_fixed(4)},
         };
         for (AlphaType &k : t) {
             k.a = *k.base;

@@ -163,7 +163,9 @@ public:
                                                      size.ub, size.ext));
     }
     // Known-multiplier character strings and UTF8String.
-    LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept { put_text(uper_rules::Known<alpha::ia5>{}, s, size); }
+    LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept {
+        put_text(uper_rules::Known<alpha::ia5>{}, s, size);
+    }
     LIBASN1_MEMBER void put_visible_string(std::string_view s, Size size) noexcept {
         put_text(uper_rules::Known<alpha::visible>{}, s, size);
     }
@@ -173,7 +175,9 @@ public:
     LIBASN1_MEMBER void put_printable_string(std::string_view s, Size size) noexcept {
         put_text(uper_rules::Known<alpha::printable>{}, s, size);
     }
-    LIBASN1_MEMBER void put_bmp_string(std::u16string_view s, Size size) noexcept { put_text(uper_rules::Known<alpha::bmp>{}, s, size); }
+    LIBASN1_MEMBER void put_bmp_string(std::u16string_view s, Size size) noexcept {
+        put_text(uper_rules::Known<alpha::bmp>{}, s, size);
+    }
     LIBASN1_MEMBER void put_universal_string(std::u32string_view s, Size size) noexcept {
         put_text(uper_rules::Known<alpha::universal>{}, s, size);
     }

@@ -150,6 +150,6 @@ Why get_open_type(UperIn &c, std::uint32_t &len, const std::uint8_t *&start, std
 Why get_end(UperIn &c) noexcept { return lib::get_end(c); }
 
 template Why get_known_chars<alpha::ia5>(UperIn &, void *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
-                                           std::uint32_t &) noexcept;
+                                         std::uint32_t &) noexcept;
 
 }  // namespace asn1::uper_rules

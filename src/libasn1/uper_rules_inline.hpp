@@ -635,7 +635,8 @@ struct CharTake {
             std::uint64_t acc;
             if (const Why w = in_field(c, k * b, acc); w != Why::none) return w;
             for (std::uint32_t i = 0; i < k; ++i) {
-                const std::int64_t ch = alpha::code_of(a, static_cast<std::uint32_t>((acc >> ((k - 1 - i) * b)) & mask));
+                const std::int64_t ch =
+                    alpha::code_of(a, static_cast<std::uint32_t>((acc >> ((k - 1 - i) * b)) & mask));
                 if (ch < 0) return Why::malformed;
                 if (commit) store_char(dst, a.width, first + i, static_cast<std::uint32_t>(ch));
             }
@@ -682,8 +683,8 @@ LIBASN1_RULE Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t
 // breaks the constraint; an alphabet record that is not one asn1_alphabet.h describes is
 // an argument error. `k` is Known<alphabet> (its operations fold) or Given.
 template <class K>
-LIBASN1_RULE Why put_chars_on(UperOut &c, K k, const void *chars, std::uint32_t len, std::uint32_t lb,
-                              std::uint32_t ub, bool ext) noexcept {
+LIBASN1_RULE Why put_chars_on(UperOut &c, K k, const void *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
+                              bool ext) noexcept {
     const ASN1_Alphabet &a = k.a();
     if (!well_formed(a) || (chars == nullptr && len != 0)) return Why::argument;
     for (std::uint32_t i = 0; i < len; ++i)

@@ -178,8 +178,8 @@ ASN1_API ASN1_Refusal uper_put_printable_string(ASN1_Stream *s, const char *char
                                                 uint32_t ub, uint32_t ext);
 ASN1_API uint32_t uper_get_printable_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
                                             uint32_t ext, ASN1_Refusal *why);
-ASN1_API ASN1_Refusal uper_put_bmp_string(ASN1_Stream *s, const uint16_t *chars, uint32_t len, uint32_t lb,
-                                          uint32_t ub, uint32_t ext);
+ASN1_API ASN1_Refusal uper_put_bmp_string(ASN1_Stream *s, const uint16_t *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                          uint32_t ext);
 ASN1_API uint32_t uper_get_bmp_string(ASN1_Stream *s, uint16_t *chars, uint32_t room, uint32_t lb, uint32_t ub,
                                       uint32_t ext, ASN1_Refusal *why);
 ASN1_API ASN1_Refusal uper_put_universal_string(ASN1_Stream *s, const uint32_t *chars, uint32_t len, uint32_t lb,
