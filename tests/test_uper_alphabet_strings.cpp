@@ -35,10 +35,13 @@ const ASN1_Alphabet kIa5Upper = from(asn1_alphabet_ia5, kUpper, 26);          //
 const ASN1_Alphabet kIa5Hex = from(asn1_alphabet_ia5, kHex, 16);              // 4 bits, index, a list
 const ASN1_Alphabet kBmpUpper = from(asn1_alphabet_bmp, kUpper, 26);          // 5 bits, index
 const ASN1_Alphabet kUniDigits = from(asn1_alphabet_universal, kDigits, 10);  // 4 bits, index
+const std::vector<uint32_t> kAscii = [] {
+    std::vector<uint32_t> codes;
+    for (uint32_t c = ' '; c <= '~'; ++c) codes.push_back(c);
+    return codes;
+}();
 ASN1_Alphabet ascii_on(const ASN1_Alphabet &base) {
-    std::vector<uint32_t> *codes = new std::vector<uint32_t>();  // lives as long as the test
-    for (uint32_t c = ' '; c <= '~'; ++c) codes->push_back(c);
-    return from(base, codes->data(), static_cast<uint32_t>(codes->size()));
+    return from(base, kAscii.data(), static_cast<uint32_t>(kAscii.size()));
 }
 const ASN1_Alphabet kBmpAscii = ascii_on(asn1_alphabet_bmp);  // 7 bits, code
 ASN1_Alphabet odd_bits() {                                    // a record built by hand that says 6 bits for IA5String
