@@ -193,6 +193,9 @@ Op decode(const std::uint8_t *q, bool writer) {
                 o.n = w % 30;
             }
             break;
+        case Code::alpha:
+            o.b = w;  // the alphabet
+            [[fallthrough]];
         case Code::octet_string:
         case Code::ia5:
         case Code::visible:

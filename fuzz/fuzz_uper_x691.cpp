@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -112,6 +113,24 @@ void int_bounds(const Params &q, int64_t &lb, int64_t &ub) {
     if ((q.p[9] & 0x81) == 0x81 && lb > INT64_MIN) ub = lb - 1;
 }
 
+// The alphabets of kAlpha: the types' own, then FROM in index and code forms.
+const ASN1_Alphabet &alphabet_of(unsigned k) {
+    static const uint32_t upper[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M',
+                                     'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z'};
+    static const uint32_t sparse[] = {' ', 'a', 0x3b1, 0x4e00};
+    static const uint32_t digits[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    static const struct Table {
+        ASN1_Alphabet a[7];
+        Table() : a{asn1_alphabet_printable, asn1_alphabet_bmp, asn1_alphabet_universal} {
+            asn1_alphabet_from(&a[3], &asn1_alphabet_ia5, upper, 26);
+            asn1_alphabet_from(&a[4], &asn1_alphabet_bmp, sparse, 4);
+            asn1_alphabet_from(&a[5], &asn1_alphabet_universal, digits, 10);
+            asn1_alphabet_from(&a[6], &asn1_alphabet_ia5, upper + 23, 1);  // one character: no bits
+        }
+    } table;
+    return table.a[k % 7];
+}
+
 enum Code : uint8_t {
     kInt,
     kUint,
@@ -137,6 +156,7 @@ enum Code : uint8_t {
     kEnd,      // uper_get_end / get_end
     kPutOpen,  // an open type written from a stream that may hold no complete encoding
     kOverlap,  // a string read into the stream's own buffer
+    kAlpha,    // PrintableString, BMPString, UniversalString, a FROM on them (alphabet_of)
     kCodes
 };
 
@@ -524,6 +544,53 @@ void run_read(ASN1_Stream &s, const uint8_t *in, const Params &q) {
                 uper_put_visible_string(w, c, n, z.lb, z.ub, z.ext);
             else
                 uper_put_numeric_string(w, c, n, z.lb, z.ub, z.ext);
+            break;
+        }
+        case kAlpha: {
+            const unsigned k = q.p[8] % 7;
+            const ASN1_Alphabet &a = alphabet_of(k);
+            const uint32_t room = static_cast<uint32_t>(q.u(5, 2) % 9000);
+            Block dst(static_cast<size_t>(room) * a.width);
+            const auto n = static_cast<uint32_t>(st.run(
+                static_cast<size_t>(room) * a.width, dst,
+                [&](ASN1_Stream *t, uint8_t *d) {
+                    if (k == 0)
+                        return uper_get_printable_string(t, reinterpret_cast<char *>(d), room, z.lb, z.ub, z.ext,
+                                                         nullptr);
+                    if (k == 1)
+                        return uper_get_bmp_string(t, reinterpret_cast<uint16_t *>(d), room, z.lb, z.ub, z.ext,
+                                                   nullptr);
+                    if (k == 2)
+                        return uper_get_universal_string(t, reinterpret_cast<uint32_t *>(d), room, z.lb, z.ub, z.ext,
+                                                         nullptr);
+                    return uper_get_chars(t, &a, d, room, z.lb, z.ub, z.ext, nullptr);
+                },
+                [&](asn1::uper::Reader &r, uint8_t *d) {
+                    const std::span<char> c8{reinterpret_cast<char *>(d), room};
+                    const std::span<char16_t> c16{reinterpret_cast<char16_t *>(d), room};
+                    const std::span<char32_t> c32{reinterpret_cast<char32_t *>(d), room};
+                    if (k == 0) return r.get_printable_string(c8, zz);
+                    if (k == 1) return r.get_bmp_string(c16, zz);
+                    if (k == 2) return r.get_universal_string(c32, zz);
+                    return a.width == 1   ? r.get_chars(a, c8, zz)
+                           : a.width == 2 ? r.get_chars(a, c16, zz)
+                                          : r.get_chars(a, c32, zz);
+                }));
+            if (!st.accepted(before)) return;
+            CHECK(n <= room, "more characters than the room");
+            CHECK(dst.untouched_from(static_cast<size_t>(n) * a.width), "wrote past the string");
+            for (uint32_t i = 0; i < n; ++i) {
+                uint32_t c = 0;
+                if (a.width == 1) c = dst.data()[i];
+                if (a.width == 2) {
+                    uint16_t v;
+                    std::memcpy(&v, dst.data() + 2 * static_cast<size_t>(i), 2);
+                    c = v;
+                }
+                if (a.width == 4) std::memcpy(&c, dst.data() + 4 * static_cast<size_t>(i), 4);
+                CHECK(asn1_alphabet_contains(&a, c), "read a character outside the alphabet");
+            }
+            CHECK(uper_put_chars(w, &a, dst.data(), n, z.lb, z.ub, z.ext) == ASN1_ACCEPTED, "read value not written");
             break;
         }
         case kPreamble: {

@@ -19,6 +19,7 @@
 #include <libasn1/asn1.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,8 @@ enum class Code : std::uint8_t {
     bmp,        // OER (data as 2-octet characters, z); get (room n characters, z)
     universal,  // OER (data as 4-octet characters, z); get (room n characters, z)
     alphabet,   // OER chars on a FROM alphabet (o.b picks it, see from_alphabet), as bmp
+    alpha,        // UPER string on alphabet b % kAlphabets (alphabet()): (data: characters, z);
+                  // get (room n characters, z)
     codes
 };
 
@@ -93,7 +96,8 @@ inline const char *name(Code c) {
         "semi_uint",  "unconstrained", "int_ext",      "small",     "boolean",   "enumerated",  "length_part",
         "bit_string", "octet_string",  "ia5",          "visible",   "numeric",   "utf8",        "preamble",
         "ext_bitmap", "count",         "count_whole",  "choice",    "open_type", "open_octets", "complete",
-        "skip",       "printable",     "bmp",          "universal", "alphabet"};
+        "skip",       "printable",     "bmp",          "universal", "alphabet",
+        "alpha"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(Code::codes));
     return static_cast<std::size_t>(c) < static_cast<std::size_t>(Code::codes) ? names[static_cast<std::size_t>(c)]
                                                                                : "?";
@@ -134,6 +138,29 @@ struct Out {
 inline std::uint32_t count32(std::size_t n) { return n > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(n); }
 inline std::int64_t s64(std::uint64_t v) { return static_cast<std::int64_t>(v); }
 inline std::string_view chars(const Op &o) { return {reinterpret_cast<const char *>(o.data.data()), o.data.size()}; }
+// The alphabets of Code::alpha: the types' own and FROM on them (index and code forms).
+inline constexpr std::size_t kAlphabets = 6;
+inline const ASN1_Alphabet &alphabet(std::uint64_t b) {
+    static const std::uint32_t upper[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M',
+                                          'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z'};
+    static const std::uint32_t digits[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    static const std::uint32_t sparse[] = {' ', 'a', 0x3b1, 0x4e00};  // BMP: a list, by index
+    static const std::array<ASN1_Alphabet, kAlphabets> table = [] {
+        std::array<ASN1_Alphabet, kAlphabets> t{asn1_alphabet_printable, asn1_alphabet_bmp, asn1_alphabet_universal};
+        (void)asn1_alphabet_from(&t[3], &asn1_alphabet_ia5, upper, 26);
+        (void)asn1_alphabet_from(&t[4], &asn1_alphabet_bmp, sparse, 4);
+        (void)asn1_alphabet_from(&t[5], &asn1_alphabet_universal, digits, 10);
+        return t;
+    }();
+    return table[b % kAlphabets];
+}
+// The characters of an alpha write: data holds them in native order, width octets each.
+template <class Ch>
+inline std::basic_string<Ch> chars_of(const Op &o) {
+    std::basic_string<Ch> t(o.data.size() / sizeof(Ch), Ch{});
+    if (!t.empty()) std::memcpy(t.data(), o.data.data(), t.size() * sizeof(Ch));
+    return t;
+}
 inline ASN1_Extension ext_of(const Op &o) {
     ASN1_Extension e{};
     e.value = o.a;
@@ -328,6 +355,19 @@ struct UperWriter {
             case Code::numeric:
                 uper_put_numeric_string(&s, chars(o).data(), len, o.z.lb, o.z.ub, ext);
                 return true;
+            case Code::alpha: {
+                const ASN1_Alphabet &a = alphabet(o.b);
+                const std::uint32_t n = len / a.width;
+                if (o.b % kAlphabets == 0)
+                    uper_put_printable_string(&s, chars(o).data(), n, o.z.lb, o.z.ub, ext);
+                else if (o.b % kAlphabets == 1)
+                    uper_put_bmp_string(&s, chars_of<std::uint16_t>(o).data(), n, o.z.lb, o.z.ub, ext);
+                else if (o.b % kAlphabets == 2)
+                    uper_put_universal_string(&s, chars_of<std::uint32_t>(o).data(), n, o.z.lb, o.z.ub, ext);
+                else
+                    uper_put_chars(&s, &a, o.data.data(), n, o.z.lb, o.z.ub, ext);
+                return true;
+            }
             case Code::utf8:
                 uper_put_utf8_string(&s, o.data.data(), len);
                 return true;
@@ -439,6 +479,22 @@ struct UperWriter {
             case Code::numeric:
                 w.put_numeric_string(chars(o), o.z);
                 return true;
+            case Code::alpha: {
+                const ASN1_Alphabet &a = alphabet(o.b);
+                if (o.b % kAlphabets == 0)
+                    w.put_printable_string(chars(o), o.z);
+                else if (o.b % kAlphabets == 1)
+                    w.put_bmp_string(chars_of<char16_t>(o), o.z);
+                else if (o.b % kAlphabets == 2)
+                    w.put_universal_string(chars_of<char32_t>(o), o.z);
+                else if (a.width == 1)
+                    w.put_chars(a, chars(o), o.z);
+                else if (a.width == 2)
+                    w.put_chars(a, std::u16string_view(chars_of<char16_t>(o)), o.z);
+                else
+                    w.put_chars(a, std::u32string_view(chars_of<char32_t>(o)), o.z);
+                return true;
+            }
             case Code::utf8:
                 w.put_utf8_string(chars(o));
                 return true;
@@ -571,6 +627,22 @@ struct UperReader {
                 r.ret = uper_get_numeric_string(&s, reinterpret_cast<char *>(r.room(o.n)), o.n, o.z.lb, o.z.ub, ext,
                                                 nullptr);
                 return true;
+            case Code::alpha: {
+                const ASN1_Alphabet &a = alphabet(o.b);
+                std::uint8_t *d = r.room(static_cast<std::size_t>(o.n) * a.width);
+                if (o.b % kAlphabets == 0)
+                    r.ret =
+                        uper_get_printable_string(&s, reinterpret_cast<char *>(d), o.n, o.z.lb, o.z.ub, ext, nullptr);
+                else if (o.b % kAlphabets == 1)
+                    r.ret = uper_get_bmp_string(&s, reinterpret_cast<std::uint16_t *>(d), o.n, o.z.lb, o.z.ub, ext,
+                                                nullptr);
+                else if (o.b % kAlphabets == 2)
+                    r.ret = uper_get_universal_string(&s, reinterpret_cast<std::uint32_t *>(d), o.n, o.z.lb, o.z.ub,
+                                                      ext, nullptr);
+                else
+                    r.ret = uper_get_chars(&s, &a, d, o.n, o.z.lb, o.z.ub, ext, nullptr);
+                return true;
+            }
             case Code::utf8:
                 r.ret = uper_get_utf8_string(&s, r.room(o.n), o.n, nullptr);
                 return true;
@@ -695,6 +767,24 @@ struct UperReader {
             case Code::numeric:
                 r.ret = rd.get_numeric_string(std::span(reinterpret_cast<char *>(r.room(o.n)), o.n), o.z);
                 return true;
+            case Code::alpha: {
+                const ASN1_Alphabet &a = alphabet(o.b);
+                std::uint8_t *d = r.room(static_cast<std::size_t>(o.n) * a.width);
+                const std::span<char> d8(reinterpret_cast<char *>(d), o.n);
+                const std::span<char16_t> d16(reinterpret_cast<char16_t *>(d), o.n);
+                const std::span<char32_t> d32(reinterpret_cast<char32_t *>(d), o.n);
+                if (o.b % kAlphabets == 0)
+                    r.ret = rd.get_printable_string(d8, o.z);
+                else if (o.b % kAlphabets == 1)
+                    r.ret = rd.get_bmp_string(d16, o.z);
+                else if (o.b % kAlphabets == 2)
+                    r.ret = rd.get_universal_string(d32, o.z);
+                else
+                    r.ret = a.width == 1   ? rd.get_chars(a, d8, o.z)
+                            : a.width == 2 ? rd.get_chars(a, d16, o.z)
+                                           : rd.get_chars(a, d32, o.z);
+                return true;
+            }
             case Code::utf8:
                 r.ret = rd.get_utf8_string(std::span(r.room(o.n), o.n));
                 return true;

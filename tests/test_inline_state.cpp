@@ -106,6 +106,22 @@ Op universal(std::u32string_view s, asn1::Size z) { return with(mk(Code::univers
 // On FROM alphabet `k` of inline_state::from_alphabet, in its width.
 Op alphabet(std::uint32_t k, const Bytes &chars, asn1::Size z) { return with(mk(Code::alphabet, 0, k), chars, z); }
 Op utf8(const char *s) { return with(mk(Code::utf8), text(s)); }
+// A string on alphabet `b` of inline_state::alphabet(), its characters in native order.
+Op alpha(std::uint64_t b, const std::u32string &chars, asn1::Size z) {
+    const std::uint8_t width = inline_state::alphabet(b).width;
+    Bytes d;
+    for (char32_t c : chars) {
+        const std::uint32_t v = c;
+        const std::uint16_t v16 = static_cast<std::uint16_t>(v);
+        const auto *p =
+            width == 2 ? reinterpret_cast<const std::uint8_t *>(&v16) : reinterpret_cast<const std::uint8_t *>(&v);
+        if (width == 1)
+            d.push_back(static_cast<std::uint8_t>(v));
+        else
+            d.insert(d.end(), p, p + width);
+    }
+    return with(mk(Code::alpha, 0, b), d, z);
+}
 Op preamble(bool ext, bool extended, const Bytes &presence, std::uint32_t n) {
     return flags(with(mk(Code::preamble, 0, 0, 0, n), presence), ext, extended);
 }
@@ -160,6 +176,7 @@ Op alphabet(std::uint32_t k, std::uint32_t room, asn1::Size z) {
     return with(mk(Code::alphabet, 0, k, 0, room), {}, z);
 }
 Op utf8(std::uint32_t room) { return mk(Code::utf8, 0, 0, 0, room); }
+Op alpha(std::uint64_t b, std::uint32_t room, asn1::Size z) { return with(mk(Code::alpha, 0, b, 0, room), {}, z); }
 Op preamble(bool ext, std::uint32_t presence_room, std::uint32_t n) {
     return flags(mk(Code::preamble, 0, 0, presence_room, n), ext);
 }
@@ -218,6 +235,12 @@ const std::vector<Op> kStandardWrites = {
     w::alphabet(2, text("C0FFEE"), asn1::size(1, 8)),
     w::alphabet(3, wide(std::u16string_view(u"~ ")), asn1::unbounded),
     w::utf8("\xc3\xa9t\xc3\xa9"),
+    w::alpha(0, U"Hi 9", asn1::size(1, 8)),
+    w::alpha(1, U"A\u4e00", asn1::unbounded),
+    w::alpha(2, U"\U0001F600x", asn1::size_fixed(2)),
+    w::alpha(3, U"QZ", asn1::size_ext(1, 4)),
+    w::alpha(4, U"a\u4e00 ", asn1::size(0, 6)),
+    w::alpha(5, U"42", asn1::unbounded),
     w::preamble(true, true, {0xa5, 0x80}, 9),
     w::bitmap({0xc0}, 3),
     w::count(3, asn1::size(0, 10)),
@@ -258,6 +281,12 @@ const std::vector<Op> kStandardReads = {
     r::alphabet(2, 8, asn1::size(1, 8)),
     r::alphabet(3, 2, asn1::unbounded),
     r::utf8(8),
+    r::alpha(0, 8, asn1::size(1, 8)),
+    r::alpha(1, 4, asn1::unbounded),
+    r::alpha(2, 2, asn1::size_fixed(2)),
+    r::alpha(3, 4, asn1::size_ext(1, 4)),
+    r::alpha(4, 6, asn1::size(0, 6)),
+    r::alpha(5, 2, asn1::unbounded),
     r::preamble(true, 2, 9),
     r::bitmap(1),
     r::count(asn1::size(0, 10)),
@@ -314,6 +343,9 @@ const std::vector<Op> kRefusedWrites = {
     w::alphabet(0, text("Aa"), asn1::unbounded),
     w::alphabet(4, wide(std::u32string_view(U"AB")), asn1::unbounded),
     w::bmp(u"abc", asn1::size(0, 2)),
+    w::alpha(0, U"a*", asn1::unbounded),
+    w::alpha(3, U"Aa", asn1::unbounded),
+    w::alpha(5, U"1\U00010030", asn1::unbounded),
     w::octet_string(kFive, asn1::size(1, 4)),
     w::semi_int(-1, 0),
     w::enumerated(3, 3, false),
@@ -335,6 +367,8 @@ const std::vector<Op> kRefusedReads = {
     r::enumerated(0, false),
     r::bmp(1, asn1::size_fixed(2)),
     r::alphabet(1, 4, asn1::unbounded),
+    r::alpha(1, 0, asn1::size_fixed(1)),
+    r::alpha(3, 4, asn1::unbounded),
     r::skip(0xffff),
     r::ext_skip(0xfff0),
     r::ext_length(false),

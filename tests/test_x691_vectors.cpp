@@ -217,3 +217,48 @@ TEST(X691Vectors, ForgedEncodingsAreRefusedOrReadConsistently) {
 }
 
 }  // namespace
+
+namespace {
+
+// The non-minimal octets of lenient.vec: a strict reader refuses them as malformed and
+// moves nothing; a lenient one reads the value and ends in the last octet. In C (the
+// process-wide switch) and through the C++ layer (the switch and the Reader's own tag).
+TEST(X691Vectors, LenientOctetsReadOnlyByALenientReader) {
+    ASSERT_FALSE(lenient_vectors().empty());
+    for (const Vector &v : lenient_vectors()) {
+        ASSERT_TRUE(v.decode_only && v.lenient) << v.id;
+        const Codec *k = codec_for(v);
+        if (k == nullptr) continue;
+        std::vector<uint8_t> in(v.octets);
+        in.push_back(0);
+        for (const int lenient : {0, 1}) {
+            asn1_set_lenient(lenient);
+            ASN1_Stream s;
+            uper_init_stream(&s, in.data(), static_cast<uint32_t>(v.octets.size()) * 8 + 1);
+            uperc::Reader c(s);
+            const Val got_c = k->c_get(c);
+            asn1::uper::Reader cpp(in);
+            const Val got_cpp = k->cpp_get(cpp);
+            asn1_set_lenient(0);
+            if (lenient == 0) {
+                EXPECT_EQ(c.s.error, 1) << v.id << " (C)";
+                EXPECT_EQ(c.s.consumed, 0u) << v.id << " (C)";
+                EXPECT_FALSE(cpp.ok()) << v.id << " (C++)";
+                EXPECT_EQ(cpp.reason(), asn1::Refusal::malformed) << v.id << " (C++)";
+                EXPECT_EQ(cpp.bits(), 0u) << v.id << " (C++)";
+                continue;
+            }
+            EXPECT_EQ(c.s.error, 0) << v.id << " (C)";
+            EXPECT_TRUE(got_c == v.value) << v.id << ": got " << show(got_c) << " (C)";
+            expect_end(v, c.s.consumed);
+            EXPECT_TRUE(cpp.ok()) << v.id << " (C++)";
+            EXPECT_TRUE(got_cpp == v.value) << v.id << ": got " << show(got_cpp) << " (C++)";
+            expect_end(v, cpp.bits());
+        }
+        asn1::uper::Reader tagged(in, asn1::lenient);
+        const Val got = k->cpp_get(tagged);
+        EXPECT_TRUE(tagged.ok() && got == v.value) << v.id << " (C++, asn1::lenient)";
+    }
+}
+
+}  // namespace

@@ -55,6 +55,21 @@ struct Writer {
     void put_numeric_string(std::string_view c, asn1::Size z) {
         uper_put_numeric_string(&s, c.data(), static_cast<uint32_t>(c.size()), z.lb, z.ub, ext_of(z));
     }
+    void put_printable_string(std::string_view c, asn1::Size z) {
+        uper_put_printable_string(&s, c.data(), static_cast<uint32_t>(c.size()), z.lb, z.ub, ext_of(z));
+    }
+    void put_bmp_string(std::u16string_view c, asn1::Size z) {
+        uper_put_bmp_string(&s, reinterpret_cast<const uint16_t *>(c.data()), static_cast<uint32_t>(c.size()), z.lb,
+                            z.ub, ext_of(z));
+    }
+    void put_universal_string(std::u32string_view c, asn1::Size z) {
+        uper_put_universal_string(&s, reinterpret_cast<const uint32_t *>(c.data()), static_cast<uint32_t>(c.size()),
+                                  z.lb, z.ub, ext_of(z));
+    }
+    template <class Ch>
+    void put_chars(const ASN1_Alphabet &a, std::basic_string_view<Ch> c, asn1::Size z) {
+        uper_put_chars(&s, &a, c.data(), static_cast<uint32_t>(c.size()), z.lb, z.ub, ext_of(z));
+    }
     void put_utf8_string(std::string_view c) {
         uper_put_utf8_string(&s, reinterpret_cast<const uint8_t *>(c.data()), static_cast<uint32_t>(c.size()));
     }
@@ -133,6 +148,21 @@ struct Reader {
     }
     uint32_t get_numeric_string(std::span<char> d, asn1::Size z) {
         return uper_get_numeric_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z), nullptr);
+    }
+    uint32_t get_printable_string(std::span<char> d, asn1::Size z) {
+        return uper_get_printable_string(&s, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z), nullptr);
+    }
+    uint32_t get_bmp_string(std::span<char16_t> d, asn1::Size z) {
+        return uper_get_bmp_string(&s, reinterpret_cast<uint16_t *>(d.data()), static_cast<uint32_t>(d.size()), z.lb,
+                                   z.ub, ext_of(z), nullptr);
+    }
+    uint32_t get_universal_string(std::span<char32_t> d, asn1::Size z) {
+        return uper_get_universal_string(&s, reinterpret_cast<uint32_t *>(d.data()), static_cast<uint32_t>(d.size()),
+                                         z.lb, z.ub, ext_of(z), nullptr);
+    }
+    template <class Ch>
+    uint32_t get_chars(const ASN1_Alphabet &a, std::span<Ch> d, asn1::Size z) {
+        return uper_get_chars(&s, &a, d.data(), static_cast<uint32_t>(d.size()), z.lb, z.ub, ext_of(z), nullptr);
     }
     uint32_t get_utf8_string(std::span<uint8_t> d) {
         return uper_get_utf8_string(&s, d.data(), static_cast<uint32_t>(d.size()), nullptr);

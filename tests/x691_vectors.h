@@ -40,6 +40,7 @@ struct Val {
     // Id: the name; Str: characters (code points 0..255); Oct: octets; Bits: '0' and '1';
     // Choice: the alternative.
     std::string text;
+    std::u32string wide;                              // Str with a character above 255: all its characters (text empty)
     std::vector<std::pair<std::string, Val>> fields;  // Rec
     std::vector<Val> items;                           // List; Choice: the one value
 
@@ -70,6 +71,22 @@ struct Val {
         r.kind = k;
         r.text = std::move(t);
         return r;
+    }
+    // A character string from its code points: text when each is below 256, else wide.
+    static Val str(const std::u32string &w) {
+        Val r = of(Str, "");
+        if (std::all_of(w.begin(), w.end(), [](char32_t c) { return c < 256; }))
+            for (char32_t c : w) r.text += static_cast<char>(c);
+        else
+            r.wide = w;
+        return r;
+    }
+    // Its code points.
+    std::u32string codes() const {
+        if (!wide.empty()) return wide;
+        std::u32string w;
+        for (unsigned char c : text) w += c;
+        return w;
     }
     static Val octets(const uint8_t *p, uint32_t n) {
         return of(Oct, std::string(reinterpret_cast<const char *>(p), n));
@@ -237,22 +254,24 @@ private:
         }
         if (c == '"') {
             ++i_;
-            std::string t;
+            std::u32string w;
             while (peek() != '"') {
                 if (s_[i_] == '\\') {
-                    if (s_[i_ + 1] == 'x') {
-                        t += static_cast<char>(std::stoi(std::string(s_.substr(i_ + 2, 2)), nullptr, 16));
-                        i_ += 4;
+                    const char e = s_[i_ + 1];
+                    if (e == 'x' || e == 'u' || e == 'U') {
+                        const size_t digits = e == 'x' ? 2 : e == 'u' ? 4 : 8;
+                        w += static_cast<char32_t>(std::stoul(std::string(s_.substr(i_ + 2, digits)), nullptr, 16));
+                        i_ += 2 + digits;
                     } else {
-                        t += s_[i_ + 1];
+                        w += static_cast<unsigned char>(s_[i_ + 1]);
                         i_ += 2;
                     }
                 } else {
-                    t += s_[i_++];
+                    w += static_cast<unsigned char>(s_[i_++]);
                 }
             }
             ++i_;
-            return Val::of(Val::Str, t);
+            return Val::str(w);
         }
         if (c == '\'') {
             const size_t end = s_.find('\'', i_ + 1);
@@ -335,6 +354,7 @@ std::string show(const Val &v) {
             o << v.text;
             break;
         case Val::Str:
+            for (char32_t c : v.wide) o << "\\U" << std::hex << static_cast<uint32_t>(c) << std::dec;
             o << '"' << v.text.substr(0, 40) << (v.text.size() > 40 ? "...\"" : "\"") << "(" << v.size() << ")";
             break;
         case Val::Oct:
@@ -371,6 +391,7 @@ std::string show(const Val &v) {
 struct Vector {
     std::string id, type, src;
     bool decode_only = false;
+    bool lenient = false;  // decode-only octets only a lenient reader takes
     Val value;
     std::vector<uint8_t> octets;
 };
@@ -391,7 +412,10 @@ std::vector<Vector> load(const std::string &name) {
             cur = Vector{};
             std::string flag;
             ls >> cur.id >> cur.type >> cur.src;
-            while (ls >> flag) cur.decode_only = cur.decode_only || flag == "decode-only";
+            while (ls >> flag) {
+                cur.decode_only = cur.decode_only || flag == "decode-only";
+                cur.lenient = cur.lenient || flag == "lenient";
+            }
         } else if (key == "value") {
             try {
                 cur.value = Parser(rest).parse();
@@ -411,10 +435,18 @@ std::vector<Vector> load(const std::string &name) {
 const std::vector<Vector> &vectors() {
     static const std::vector<Vector> all = [] {
         std::vector<Vector> v = load("vectors.vec");
-        std::vector<Vector> single = load("single.vec");
-        v.insert(v.end(), single.begin(), single.end());
+        for (const char *file : {"single.vec", "alphabet.vec", "alphabet_single.vec"}) {
+            std::vector<Vector> more = load(file);
+            v.insert(v.end(), more.begin(), more.end());
+        }
         return v;
     }();
+    return all;
+}
+
+// The non-minimal octets of lenient.vec.
+[[maybe_unused]] const std::vector<Vector> &lenient_vectors() {
+    static const std::vector<Vector> all = load("lenient.vec");
     return all;
 }
 
@@ -1245,6 +1277,166 @@ Val Telemetry(R &r) {
     return o;
 }
 
+// ---- the alphabet types: PrintableString, BMPString, UniversalString, FROM
+
+// A string type of alphabet.vec: its alphabet (a FROM builds one on its base type's), size
+// and which members it runs through (the type's own, or the ones taking an alphabet).
+struct AlphaType {
+    const ASN1_Alphabet *base;
+    std::vector<std::pair<uint32_t, uint32_t>> from;  // FROM ranges; none: the base itself
+    asn1::Size size;
+    std::vector<uint32_t> codes{};
+    ASN1_Alphabet a{};
+};
+
+enum AlphaId {
+    kPr,
+    kPrF,
+    kPrR,
+    kPrX,
+    kBmp,
+    kBmpF,
+    kBmpR,
+    kBmpX,
+    kUni,
+    kUniF,
+    kUniR,
+    kUniX,
+    kIa5Upper,
+    kIa5Octal,
+    kIa5Wide,
+    kIa5One,
+    kIa5Hex,
+    kVisUpper,
+    kVisUpperR,
+    kVisUpperF,
+    kVisUpperX,
+    kNumQuad,
+    kNumDigits,
+    kPrHex,
+    kPrWide,
+    kPrUpperR,
+    kBmpUpper,
+    kBmpAscii,
+    kBmpAsciiR,
+    kUniDigits,
+    kUniAscii,
+    kUniAsciiF,
+    kAlphaTypes
+};
+
+const AlphaType &alpha_type(int id) {
+    static const std::vector<AlphaType> all = [] {
+        const auto *ia5 = &asn1_alphabet_ia5, *vis = &asn1_alphabet_visible, *num = &asn1_alphabet_numeric,
+                   *pr = &asn1_alphabet_printable, *bmp = &asn1_alphabet_bmp, *uni = &asn1_alphabet_universal;
+        using R = std::vector<std::pair<uint32_t, uint32_t>>;
+        const R upper{{'A', 'Z'}}, ascii{{' ', '~'}}, digits{{'0', '9'}};
+        std::vector<AlphaType> t{
+            {pr, {}, unbounded},
+            {pr, {}, size_fixed(3)},
+            {pr, {}, size(1, 8)},
+            {pr, {}, size_ext(1, 4)},
+            {bmp, {}, unbounded},
+            {bmp, {}, size_fixed(2)},
+            {bmp, {}, size(0, 6)},
+            {bmp, {}, size_ext(1, 4)},
+            {uni, {}, unbounded},
+            {uni, {}, size_fixed(2)},
+            {uni, {}, size(0, 6)},
+            {uni, {}, size_ext(1, 4)},
+            {ia5, upper, unbounded},
+            {ia5, {{'0', '7'}}, unbounded},
+            {ia5, {{' ', 'z'}}, unbounded},
+            {ia5, {{'x', 'x'}}, size(1, 4)},
+            {ia5, {{'0', '9'}, {'A', 'F'}}, unbounded},
+            {vis, upper, unbounded},
+            {vis, upper, size(1, 4)},
+            {vis, upper, size_fixed(3)},
+            // (SIZE (1..4, ...)) (FROM ...): the last constraint, FROM, is not extensible,
+            // so the size has no extension bit.
+            {vis, upper, size(1, 4)},
+            {num, {{'0', '3'}}, unbounded},
+            {num, digits, size(0, 5)},
+            {pr, {{'A', 'F'}}, unbounded},
+            {pr, {{'(', 'z'}}, unbounded},
+            {pr, {{' ', ' '}, {'A', 'Z'}}, size(2, 3)},
+            {bmp, upper, unbounded},
+            {bmp, ascii, unbounded},
+            {bmp, ascii, size(1, 8)},
+            {uni, digits, unbounded},
+            {uni, ascii, unbounded},
+            {uni, ascii, size_fixed(4)},
+        };
+        for (AlphaType &k : t) {
+            k.a = *k.base;
+            if (k.from.empty()) continue;
+            // The base's characters in the ranges, ascending.
+            for (const auto &[lo, hi] : k.from)
+                for (uint32_t c = lo; c <= hi; ++c)
+                    if (asn1_alphabet_contains(k.base, c)) k.codes.push_back(c);
+            std::sort(k.codes.begin(), k.codes.end());
+            EXPECT_EQ(asn1_alphabet_from(&k.a, k.base, k.codes.data(), static_cast<uint32_t>(k.codes.size())),
+                      ASN1_ACCEPTED);
+        }
+        return t;
+    }();
+    return all.at(static_cast<size_t>(id));
+}
+
+template <class Ch>
+std::basic_string<Ch> narrow(const Val &v) {
+    std::basic_string<Ch> out;
+    for (char32_t c : v.codes()) out += static_cast<Ch>(c);
+    return out;
+}
+
+template <class Ch, class Get>
+Val wide_chars(Get get) {
+    std::vector<Ch> p(64);
+    const uint32_t n = get(std::span<Ch>(p));
+    std::u32string w;
+    for (uint32_t i = 0; i < n; ++i) w += static_cast<char32_t>(static_cast<std::make_unsigned_t<Ch>>(p[i]));
+    return Val::str(w);
+}
+
+// The types without FROM go through their own members, those with one through the members
+// taking an alphabet.
+template <int Id, class W>
+void Alpha(W &w, const Val &v) {
+    const AlphaType &k = alpha_type(Id);
+    const bool own = k.from.empty();
+    if (k.a.width == 1) {
+        const std::string t = narrow<char>(v);
+        if (own) return w.put_printable_string(t, k.size);
+        return w.put_chars(k.a, std::string_view(t), k.size);
+    }
+    if (k.a.width == 2) {
+        const std::u16string t = narrow<char16_t>(v);
+        if (own) return w.put_bmp_string(t, k.size);
+        return w.put_chars(k.a, std::u16string_view(t), k.size);
+    }
+    const std::u32string t = narrow<char32_t>(v);
+    if (own) return w.put_universal_string(t, k.size);
+    return w.put_chars(k.a, std::u32string_view(t), k.size);
+}
+
+template <int Id, class R>
+Val Alpha(R &r) {
+    const AlphaType &k = alpha_type(Id);
+    const bool own = k.from.empty();
+    if (k.a.width == 1)
+        return wide_chars<char>([&](std::span<char> out) {
+            return own ? r.get_printable_string(out, k.size) : r.get_chars(k.a, out, k.size);
+        });
+    if (k.a.width == 2)
+        return wide_chars<char16_t>([&](std::span<char16_t> out) {
+            return own ? r.get_bmp_string(out, k.size) : r.get_chars(k.a, out, k.size);
+        });
+    return wide_chars<char32_t>([&](std::span<char32_t> out) {
+        return own ? r.get_universal_string(out, k.size) : r.get_chars(k.a, out, k.size);
+    });
+}
+
 }  // namespace codec
 
 // ---------------------------------------------------------------- the type table
@@ -1320,6 +1512,38 @@ const std::map<std::string, Codec> &codecs() {
         {"ChExt", CODEC(ChExt)},
         {"ChBig", CODEC(ChBig)},
         {"Telemetry", CODEC(Telemetry)},
+        {"Pr", CODEC(Alpha<codec::kPr>)},
+        {"PrF", CODEC(Alpha<codec::kPrF>)},
+        {"PrR", CODEC(Alpha<codec::kPrR>)},
+        {"PrX", CODEC(Alpha<codec::kPrX>)},
+        {"Bmp", CODEC(Alpha<codec::kBmp>)},
+        {"BmpF", CODEC(Alpha<codec::kBmpF>)},
+        {"BmpR", CODEC(Alpha<codec::kBmpR>)},
+        {"BmpX", CODEC(Alpha<codec::kBmpX>)},
+        {"Uni", CODEC(Alpha<codec::kUni>)},
+        {"UniF", CODEC(Alpha<codec::kUniF>)},
+        {"UniR", CODEC(Alpha<codec::kUniR>)},
+        {"UniX", CODEC(Alpha<codec::kUniX>)},
+        {"Ia5Upper", CODEC(Alpha<codec::kIa5Upper>)},
+        {"Ia5Octal", CODEC(Alpha<codec::kIa5Octal>)},
+        {"Ia5Wide", CODEC(Alpha<codec::kIa5Wide>)},
+        {"Ia5One", CODEC(Alpha<codec::kIa5One>)},
+        {"Ia5Hex", CODEC(Alpha<codec::kIa5Hex>)},
+        {"VisUpper", CODEC(Alpha<codec::kVisUpper>)},
+        {"VisUpperR", CODEC(Alpha<codec::kVisUpperR>)},
+        {"VisUpperF", CODEC(Alpha<codec::kVisUpperF>)},
+        {"VisUpperX", CODEC(Alpha<codec::kVisUpperX>)},
+        {"NumQuad", CODEC(Alpha<codec::kNumQuad>)},
+        {"NumDigits", CODEC(Alpha<codec::kNumDigits>)},
+        {"PrHex", CODEC(Alpha<codec::kPrHex>)},
+        {"PrWide", CODEC(Alpha<codec::kPrWide>)},
+        {"PrUpperR", CODEC(Alpha<codec::kPrUpperR>)},
+        {"BmpUpper", CODEC(Alpha<codec::kBmpUpper>)},
+        {"BmpAscii", CODEC(Alpha<codec::kBmpAscii>)},
+        {"BmpAsciiR", CODEC(Alpha<codec::kBmpAsciiR>)},
+        {"UniDigits", CODEC(Alpha<codec::kUniDigits>)},
+        {"UniAscii", CODEC(Alpha<codec::kUniAscii>)},
+        {"UniAsciiF", CODEC(Alpha<codec::kUniAsciiF>)},
     };
     return table;
 }

@@ -163,12 +163,34 @@ public:
                                                      size.ub, size.ext));
     }
     // Known-multiplier character strings and UTF8String.
-    LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept { put_chars<uper_rules::Ia5>(s, size); }
+    LIBASN1_MEMBER void put_ia5_string(std::string_view s, Size size) noexcept {
+        put_text(uper_rules::Known<alpha::ia5>{}, s, size);
+    }
     LIBASN1_MEMBER void put_visible_string(std::string_view s, Size size) noexcept {
-        put_chars<uper_rules::Visible>(s, size);
+        put_text(uper_rules::Known<alpha::visible>{}, s, size);
     }
     LIBASN1_MEMBER void put_numeric_string(std::string_view s, Size size) noexcept {
-        put_chars<uper_rules::Numeric>(s, size);
+        put_text(uper_rules::Known<alpha::numeric>{}, s, size);
+    }
+    LIBASN1_MEMBER void put_printable_string(std::string_view s, Size size) noexcept {
+        put_text(uper_rules::Known<alpha::printable>{}, s, size);
+    }
+    LIBASN1_MEMBER void put_bmp_string(std::u16string_view s, Size size) noexcept {
+        put_text(uper_rules::Known<alpha::bmp>{}, s, size);
+    }
+    LIBASN1_MEMBER void put_universal_string(std::u32string_view s, Size size) noexcept {
+        put_text(uper_rules::Known<alpha::universal>{}, s, size);
+    }
+    // Any known-multiplier string on the alphabet `a` (FROM included); its characters are
+    // of a.width octets, so the view's character type must be that wide (else argument).
+    LIBASN1_MEMBER void put_chars(const ASN1_Alphabet &a, std::string_view s, Size size) noexcept {
+        put_text(uper_rules::Given{a}, s, size);
+    }
+    LIBASN1_MEMBER void put_chars(const ASN1_Alphabet &a, std::u16string_view s, Size size) noexcept {
+        put_text(uper_rules::Given{a}, s, size);
+    }
+    LIBASN1_MEMBER void put_chars(const ASN1_Alphabet &a, std::u32string_view s, Size size) noexcept {
+        put_text(uper_rules::Given{a}, s, size);
     }
     LIBASN1_MEMBER void put_utf8_string(std::string_view s) noexcept {
         const auto save = start();
@@ -289,11 +311,12 @@ private:
         if (w != kernel::Why::none) [[unlikely]]
             refuse(w);
     }
-    template <class A>
-    LIBASN1_MEMBER void put_chars(std::string_view s, Size size) noexcept {
+    template <class K, class Ch>
+    LIBASN1_MEMBER void put_text(K k, std::basic_string_view<Ch> s, Size size) noexcept {
+        if (k.a().width != sizeof(Ch)) return refuse(Refusal::argument);
         const auto save = start();
         done(save,
-             uper_rules::inl::put_chars<A>(cur_, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
+             uper_rules::inl::put_chars_on(cur_, k, s.data(), detail::count32(s.size()), size.lb, size.ub, size.ext));
     }
 
     kernel::UperOut cur_;
@@ -489,13 +512,36 @@ public:
     }
     // Character strings into `out`; return the characters read (no terminating 0).
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_ia5_string(std::span<char> out, Size size) noexcept {
-        return get_chars<uper_rules::Ia5>(out, size);
+        return get_text(uper_rules::Known<alpha::ia5>{}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_visible_string(std::span<char> out, Size size) noexcept {
-        return get_chars<uper_rules::Visible>(out, size);
+        return get_text(uper_rules::Known<alpha::visible>{}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_numeric_string(std::span<char> out, Size size) noexcept {
-        return get_chars<uper_rules::Numeric>(out, size);
+        return get_text(uper_rules::Known<alpha::numeric>{}, out, size);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_printable_string(std::span<char> out, Size size) noexcept {
+        return get_text(uper_rules::Known<alpha::printable>{}, out, size);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_bmp_string(std::span<char16_t> out, Size size) noexcept {
+        return get_text(uper_rules::Known<alpha::bmp>{}, out, size);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_universal_string(std::span<char32_t> out, Size size) noexcept {
+        return get_text(uper_rules::Known<alpha::universal>{}, out, size);
+    }
+    // Any known-multiplier string on the alphabet `a` (FROM included), into characters of
+    // a.width octets (else argument).
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char> out,
+                                                         Size size) noexcept {
+        return get_text(uper_rules::Given{a}, out, size);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char16_t> out,
+                                                         Size size) noexcept {
+        return get_text(uper_rules::Given{a}, out, size);
+    }
+    [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_chars(const ASN1_Alphabet &a, std::span<char32_t> out,
+                                                         Size size) noexcept {
+        return get_text(uper_rules::Given{a}, out, size);
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
         if (overlapping(out.data(), out.size())) [[unlikely]]
@@ -676,22 +722,22 @@ private:
         if (w != kernel::Why::none) [[unlikely]]
             refuse(w);
     }
-    template <class A>
-    LIBASN1_MEMBER std::uint32_t get_chars(std::span<char> out, Size size) noexcept {
-        if (overlapping(out.data(), out.size())) [[unlikely]]
+    template <class K, class Ch>
+    LIBASN1_MEMBER std::uint32_t get_text(K k, std::span<Ch> out, Size size) noexcept {
+        const ASN1_Alphabet &a = k.a();
+        if (a.width != sizeof(Ch)) {
+            refuse(Refusal::argument);
+            return 0;
+        }
+        if (overlapping(out.data(), out.size_bytes())) [[unlikely]]
             return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
-                const std::uint32_t room = detail::count32(out.size()), e = size.ext ? 1u : 0u;
-                if constexpr (std::is_same_v<A, uper_rules::Ia5>)
-                    return uper_get_ia5_string(t, out.data(), room, size.lb, size.ub, e, w);
-                else if constexpr (std::is_same_v<A, uper_rules::Visible>)
-                    return uper_get_visible_string(t, out.data(), room, size.lb, size.ub, e, w);
-                else
-                    return uper_get_numeric_string(t, out.data(), room, size.lb, size.ub, e, w);
+                return uper_get_chars(t, &a, out.data(), detail::count32(out.size()), size.lb, size.ub,
+                                      size.ext ? 1u : 0u, w);
             });
         const auto save = start();
         std::uint32_t n = 0;
-        return done(save, uper_rules::inl::get_chars<A>(cur_, out.data(), detail::count32(out.size()), size.lb, size.ub,
-                                                        size.ext, n))
+        return done(save, uper_rules::inl::get_chars_on(cur_, k, out.data(), detail::count32(out.size()), size.lb,
+                                                        size.ub, size.ext, n))
                    ? n
                    : 0;
     }

@@ -95,15 +95,20 @@ Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t room, std::u
     return lib::get_octet_string(c, octets, room, lb, ub, ext, len);
 }
 
-template <class A>
-Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub, bool ext) noexcept {
-    return lib::put_chars<A>(c, chars, len, lb, ub, ext);
+Why put_chars(UperOut &c, const ASN1_Alphabet &a, const void *chars, std::uint32_t len, std::uint32_t lb,
+              std::uint32_t ub, bool ext) noexcept {
+    return lib::put_chars(c, a, chars, len, lb, ub, ext);
 }
 
-template <class A>
-Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
-              std::uint32_t &len) noexcept {
-    return lib::get_chars<A>(c, chars, room, lb, ub, ext, len);
+Why get_chars(UperIn &c, const ASN1_Alphabet &a, void *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
+              bool ext, std::uint32_t &len) noexcept {
+    return lib::get_chars(c, a, chars, room, lb, ub, ext, len);
+}
+
+template <const ASN1_Alphabet &A>
+Why get_known_chars(UperIn &c, void *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
+                    std::uint32_t &len) noexcept {
+    return lib::get_chars_on(c, Known<A>{}, chars, room, lb, ub, ext, len);
 }
 
 Why put_utf8_string(UperOut &c, const std::uint8_t *octets, std::uint32_t len) noexcept {
@@ -144,14 +149,7 @@ Why get_open_type(UperIn &c, std::uint32_t &len, const std::uint8_t *&start, std
 
 Why get_end(UperIn &c) noexcept { return lib::get_end(c); }
 
-template Why put_chars<Ia5>(UperOut &, const char *, std::uint32_t, std::uint32_t, std::uint32_t, bool) noexcept;
-template Why put_chars<Visible>(UperOut &, const char *, std::uint32_t, std::uint32_t, std::uint32_t, bool) noexcept;
-template Why put_chars<Numeric>(UperOut &, const char *, std::uint32_t, std::uint32_t, std::uint32_t, bool) noexcept;
-template Why get_chars<Ia5>(UperIn &, char *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
-                            std::uint32_t &) noexcept;
-template Why get_chars<Visible>(UperIn &, char *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
-                                std::uint32_t &) noexcept;
-template Why get_chars<Numeric>(UperIn &, char *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
-                                std::uint32_t &) noexcept;
+template Why get_known_chars<alpha::ia5>(UperIn &, void *, std::uint32_t, std::uint32_t, std::uint32_t, bool,
+                                         std::uint32_t &) noexcept;
 
 }  // namespace asn1::uper_rules

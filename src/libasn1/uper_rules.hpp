@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "asn1_alphabet.hpp"
 #include "asn1_kernel.hpp"
 
 namespace asn1::uper_rules {
@@ -233,34 +234,32 @@ ASN1_API Why get_count(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool ext, 
 
 // ---- strings ------------------------------------------------------------------------------------
 
-// Known-multiplier alphabets (X.691 30.5): bits per character, the code of a character
-// (-1 outside the alphabet) and the character of a code (-1 for a code no character has).
-struct Ia5 {
-    static constexpr std::uint32_t bits = 7;
-    static constexpr bool every_code = true;  // every 7-bit code is a character
-    static constexpr int code(unsigned char c) noexcept { return c < 128 ? c : -1; }
-    static constexpr int chr(std::uint32_t v) noexcept { return static_cast<int>(v); }
+// An alphabet record as asn1_alphabet.h describes one: the reader and the writer trust its
+// bits, index choice and width only after this (a record built by hand may say anything).
+constexpr bool well_formed(const ASN1_Alphabet &a) noexcept {
+    if (a.width != 1 && a.width != 2 && a.width != 4) return false;
+    if (a.lo > a.hi || (a.width < 4 && a.hi >> (8 * a.width) != 0)) return false;
+    if (a.count == 0 || a.count > std::uint64_t{a.hi} - a.lo + 1) return false;
+    if (a.codes == nullptr && a.count != std::uint64_t{a.hi} - a.lo + 1) return false;
+    const auto b = static_cast<std::uint8_t>(a.count <= 1 ? 0 : std::bit_width(a.count - 1));
+    return a.bits == b && a.indexed == alpha::indexed_for(a.hi, b);
+}
+
+// The alphabet of a character-string rule: one known where the rule is compiled (its
+// bits, width and index choice fold into the code), or one given at run time.
+template <const ASN1_Alphabet &A>
+struct Known {
+    static constexpr const ASN1_Alphabet &a() noexcept { return A; }
+};
+struct Given {
+    const ASN1_Alphabet &r;
+    constexpr const ASN1_Alphabet &a() const noexcept { return r; }
 };
 
-struct Visible {
-    static constexpr std::uint32_t bits = 7;
-    static constexpr bool every_code = false;
-    static constexpr int code(unsigned char c) noexcept { return c >= 32 && c <= 126 ? c : -1; }
-    static constexpr int chr(std::uint32_t v) noexcept { return v >= 32 && v <= 126 ? static_cast<int>(v) : -1; }
-};
-
-// NumericString is written by index: space 0, '0'..'9' 1..10 (its largest code, 57, does
-// not fit 4 bits).
-struct Numeric {
-    static constexpr std::uint32_t bits = 4;
-    static constexpr bool every_code = false;
-    static constexpr int code(unsigned char c) noexcept {
-        return c == ' ' ? 0 : c >= '0' && c <= '9' ? c - '0' + 1 : -1;
-    }
-    static constexpr int chr(std::uint32_t v) noexcept {
-        return v == 0 ? ' ' : v <= 10 ? static_cast<int>('0' + v - 1) : -1;
-    }
-};
+// Every value of a character's field is a character (the reader need not check them).
+constexpr bool every_value(const ASN1_Alphabet &a) noexcept {
+    return a.count == std::uint64_t{1} << a.bits && (a.indexed != 0 || a.lo == 0);
+}
 
 // BIT STRING of `nbits` bits from `bits` (first bit in the top bit of bits[0]).
 ASN1_API Why put_bit_string(UperOut &c, const std::uint8_t *bits, std::uint32_t nbits, std::uint32_t lb,
@@ -276,15 +275,18 @@ ASN1_API Why put_octet_string(UperOut &c, const std::uint8_t *octets, std::uint3
 ASN1_API Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
                               bool ext, std::uint32_t &len) noexcept;
 
-// A known-multiplier character string: a character outside the alphabet breaks the
-// constraint.
-template <class A>
-ASN1_API Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                       bool ext) noexcept;
+// A known-multiplier character string on the alphabet `a` (FROM included): `len`
+// characters of a.width octets. A character outside the alphabet breaks the constraint.
+ASN1_API Why put_chars(UperOut &c, const ASN1_Alphabet &a, const void *chars, std::uint32_t len, std::uint32_t lb,
+                       std::uint32_t ub, bool ext) noexcept;
 
-template <class A>
-ASN1_API Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
-                       std::uint32_t &len) noexcept;
+ASN1_API Why get_chars(UperIn &c, const ASN1_Alphabet &a, void *chars, std::uint32_t room, std::uint32_t lb,
+                       std::uint32_t ub, bool ext, std::uint32_t &len) noexcept;
+
+// The reader with a known alphabet folded in (IA5String).
+template <const ASN1_Alphabet &A>
+ASN1_API Why get_known_chars(UperIn &c, void *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
+                             std::uint32_t &len) noexcept;
 
 // UTF8String: a general length in octets, no PER-visible constraint.
 ASN1_API Why put_utf8_string(UperOut &c, const std::uint8_t *octets, std::uint32_t len) noexcept;

@@ -594,46 +594,74 @@ struct OctetTake {
     }
 };
 
-// Characters go as fields of as many whole characters as 64 bits hold.
-template <class A>
+// Characters go as fields of as many whole characters as 64 bits hold, each its value in
+// the alphabet (its code, or its index when the alphabet is indexed); an alphabet of one
+// character writes none. The writer has checked every character beforehand.
+template <class K>
 struct CharUnits {
-    const char *src;
+    K k;
+    const void *src;
     LIBASN1_RULE Why operator()(UperOut &c, std::uint32_t first, std::uint32_t count) const noexcept {
-        constexpr std::uint32_t per = 64 / A::bits;
-        const auto *p = reinterpret_cast<const unsigned char *>(src) + first;
+        const ASN1_Alphabet &a = k.a();
+        const std::uint32_t b = a.bits;
+        if (b == 0) return Why::none;
+        const std::uint32_t per = 64 / b;
         while (count != 0) {
             const std::uint32_t k = count < per ? count : per;
             std::uint64_t acc = 0;
-            for (std::uint32_t i = 0; i < k; ++i) acc = (acc << A::bits) | static_cast<std::uint64_t>(A::code(p[i]));
-            if (const Why w = out_field(c, acc, k * A::bits); w != Why::none) return w;
-            p += k;
+            for (std::uint32_t i = 0; i < k; ++i)
+                acc = (acc << b) | static_cast<std::uint64_t>(alpha::unit(a, alpha::char_at(src, a.width, first + i)));
+            if (const Why w = out_field(c, acc, k * b); w != Why::none) return w;
+            first += k;
             count -= k;
         }
         return Why::none;
     }
 };
 
-// Without `commit` the codes are only checked against the alphabet (skipped when every
-// code is a character); with it they are stored. A code no character has is malformed.
-template <class A>
+// Character `i` of a string of `width`-octet characters, stored.
+LIBASN1_RULE void store_char(void *chars, std::uint8_t width, std::uint32_t i, std::uint32_t code) noexcept {
+    auto *p = static_cast<unsigned char *>(chars);
+    if (width == 1) {
+        p[i] = static_cast<unsigned char>(code);
+    } else if (width == 2) {
+        const auto v = static_cast<std::uint16_t>(code);
+        std::memcpy(p + 2 * static_cast<std::size_t>(i), &v, 2);
+    } else {
+        std::memcpy(p + 4 * static_cast<std::size_t>(i), &code, 4);
+    }
+}
+
+// Without `commit` the values are only checked against the alphabet (skipped when every
+// value of the field is a character); with it the characters are stored. A value no
+// character has is malformed.
+template <class K>
 struct CharTake {
-    char *dst;
+    K k;
+    void *dst;
     LIBASN1_RULE Why operator()(UperIn &c, std::uint32_t first, std::uint32_t count, bool commit) const noexcept {
-        if (!commit && A::every_code) return skip_bits(c, static_cast<std::uint64_t>(count) * A::bits);
-        if (!fits(c, static_cast<std::uint64_t>(count) * A::bits)) return Why::room;
-        constexpr std::uint32_t per = 64 / A::bits;
-        char *p = dst + first;
+        const ASN1_Alphabet &a = k.a();
+        const std::uint32_t b = a.bits;
+        if (!commit && every_value(a)) return skip_bits(c, static_cast<std::uint64_t>(count) * b);
+        if (!fits(c, static_cast<std::uint64_t>(count) * b)) return Why::room;
+        if (b == 0) {
+            if (commit)
+                for (std::uint32_t i = 0; i < count; ++i) store_char(dst, a.width, first + i, a.lo);
+            return Why::none;
+        }
+        const std::uint32_t per = 64 / b;
+        const std::uint64_t mask = kernel::low_mask(b);
         while (count != 0) {
             const std::uint32_t k = count < per ? count : per;
             std::uint64_t acc;
-            if (const Why w = in_field(c, k * A::bits, acc); w != Why::none) return w;
+            if (const Why w = in_field(c, k * b, acc); w != Why::none) return w;
             for (std::uint32_t i = 0; i < k; ++i) {
-                const int ch =
-                    A::chr(static_cast<std::uint32_t>(acc >> ((k - 1 - i) * A::bits)) & ((1u << A::bits) - 1));
+                const std::int64_t ch =
+                    alpha::code_of(a, static_cast<std::uint32_t>((acc >> ((k - 1 - i) * b)) & mask));
                 if (ch < 0) return Why::malformed;
-                if (commit) p[i] = static_cast<char>(ch);
+                if (commit) store_char(dst, a.width, first + i, static_cast<std::uint32_t>(ch));
             }
-            p += k;
+            first += k;
             count -= k;
         }
         return Why::none;
@@ -671,25 +699,42 @@ LIBASN1_RULE Why get_octet_string(UperIn &c, std::uint8_t *octets, std::uint32_t
     return get_sized(c, octets != nullptr ? room : 0u, lb, ub, ext, OctetTake{octets}, len);
 }
 
-// A known-multiplier character string: a character outside the alphabet breaks the
-// constraint.
-template <class A>
-LIBASN1_RULE Why put_chars(UperOut &c, const char *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
-                           bool ext) noexcept {
-    if (chars == nullptr && len != 0) return Why::argument;
+// A known-multiplier character string on the alphabet `k.a()` (a FROM constraint
+// included): `len` characters of a.width octets each. A character outside the alphabet
+// breaks the constraint; an alphabet record that is not one asn1_alphabet.h describes is
+// an argument error. `k` is Known<alphabet> (its operations fold) or Given.
+template <class K>
+LIBASN1_RULE Why put_chars_on(UperOut &c, K k, const void *chars, std::uint32_t len, std::uint32_t lb, std::uint32_t ub,
+                              bool ext) noexcept {
+    const ASN1_Alphabet &a = k.a();
+    if (!well_formed(a) || (chars == nullptr && len != 0)) return Why::argument;
     for (std::uint32_t i = 0; i < len; ++i)
-        if (A::code(static_cast<unsigned char>(chars[i])) < 0) return Why::constraint;
-    return put_sized(c, len, lb, ub, ext, A::bits, CharUnits<A>{chars});
+        if (alpha::unit(a, alpha::char_at(chars, a.width, i)) < 0) return Why::constraint;
+    return put_sized(c, len, lb, ub, ext, a.bits, CharUnits<K>{k, chars});
 }
 
-template <class A>
-LIBASN1_RULE Why get_chars(UperIn &c, char *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext,
-                           std::uint32_t &len) noexcept {
-    char *const dst = chars;  // the characters are stored through it
-    if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(dst, room)) [[unlikely]]
-        return snapshot_into(
-            c, [&](UperIn &t) { return get_sized(t, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{dst}, len); });
-    return get_sized(c, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<A>{dst}, len);
+// Reads one into `chars` (room for `room` characters of a.width octets); gives its length.
+template <class K>
+LIBASN1_RULE Why get_chars_on(UperIn &c, K k, void *chars, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
+                              bool ext, std::uint32_t &len) noexcept {
+    const ASN1_Alphabet &a = k.a();
+    if (!well_formed(a)) return Why::argument;
+    void *const dst = chars;  // the characters are stored through it
+    if (LIBASN1_UPER_RULES_OUTLINED && c.overlaps(dst, static_cast<std::size_t>(room) * a.width)) [[unlikely]]
+        return snapshot_into(c, [&](UperIn &t) {
+            return get_sized(t, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<K>{k, dst}, len);
+        });
+    return get_sized(c, dst != nullptr ? room : 0u, lb, ub, ext, CharTake<K>{k, dst}, len);
+}
+
+LIBASN1_RULE Why put_chars(UperOut &c, const ASN1_Alphabet &a, const void *chars, std::uint32_t len, std::uint32_t lb,
+                           std::uint32_t ub, bool ext) noexcept {
+    return put_chars_on(c, Given{a}, chars, len, lb, ub, ext);
+}
+
+LIBASN1_RULE Why get_chars(UperIn &c, const ASN1_Alphabet &a, void *chars, std::uint32_t room, std::uint32_t lb,
+                           std::uint32_t ub, bool ext, std::uint32_t &len) noexcept {
+    return get_chars_on(c, Given{a}, chars, room, lb, ub, ext, len);
 }
 
 // UTF8String: a general length in octets, no PER-visible constraint.

@@ -37,6 +37,7 @@
 #ifndef LIBASN1_UPER_X691_H
 #define LIBASN1_UPER_X691_H
 
+#include "asn1_alphabet.h"
 #include "asn1common.h"
 
 #ifdef __cplusplus
@@ -170,6 +171,30 @@ ASN1_API ASN1_Refusal uper_put_numeric_string(ASN1_Stream *s, const char *chars,
                                               uint32_t ext);
 ASN1_API uint32_t uper_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
                                           uint32_t ext, ASN1_Refusal *why);
+/* PrintableString (7 bits a character, its code: A-Z a-z 0-9 space '()+,-./:=?), BMPString
+ * (16 bits, characters of 2 octets) and UniversalString (32 bits, characters of 4 octets,
+ * in native order), as the three above. */
+ASN1_API ASN1_Refusal uper_put_printable_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb,
+                                                uint32_t ub, uint32_t ext);
+ASN1_API uint32_t uper_get_printable_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                            uint32_t ext, ASN1_Refusal *why);
+ASN1_API ASN1_Refusal uper_put_bmp_string(ASN1_Stream *s, const uint16_t *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                          uint32_t ext);
+ASN1_API uint32_t uper_get_bmp_string(ASN1_Stream *s, uint16_t *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                      uint32_t ext, ASN1_Refusal *why);
+ASN1_API ASN1_Refusal uper_put_universal_string(ASN1_Stream *s, const uint32_t *chars, uint32_t len, uint32_t lb,
+                                                uint32_t ub, uint32_t ext);
+ASN1_API uint32_t uper_get_universal_string(ASN1_Stream *s, uint32_t *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                            uint32_t ext, ASN1_Refusal *why);
+/* Any known-multiplier string on the alphabet `a` (one of the asn1_alphabet_* constants, or
+ * one asn1_alphabet_from made for a FROM constraint): characters of a->width octets
+ * (unsigned char, uint16_t, uint32_t), each written in a->bits bits (its code, or its
+ * index in the alphabet when a->indexed). A character outside the alphabet is refused as
+ * above; a NULL or inconsistent alphabet record is ASN1_ARGUMENT. */
+ASN1_API ASN1_Refusal uper_put_chars(ASN1_Stream *s, const ASN1_Alphabet *a, const void *chars, uint32_t len,
+                                     uint32_t lb, uint32_t ub, uint32_t ext);
+ASN1_API uint32_t uper_get_chars(ASN1_Stream *s, const ASN1_Alphabet *a, void *chars, uint32_t room, uint32_t lb,
+                                 uint32_t ub, uint32_t ext, ASN1_Refusal *why);
 /* UTF8String: a general length in octets, then the octets (size constraints on it are
  * not visible to PER). The octets are not checked for UTF-8. */
 ASN1_API ASN1_Refusal uper_put_utf8_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len);

@@ -1,5 +1,6 @@
 // Standard unaligned PER strings: BIT STRING and OCTET STRING under any size constraint,
-// the known-multiplier character strings (IA5String, VisibleString, NumericString) and
+// the known-multiplier character strings (IA5String, VisibleString, NumericString,
+// PrintableString, BMPString, UniversalString, any of them under FROM) and
 // UTF8String. The rules and the length forms they share are in uper_rules.hpp.
 #include "uper_rules.hpp"
 
@@ -9,16 +10,18 @@ using asn1::kernel::UperOut;
 
 namespace {
 
-template <class A>
-ASN1_Refusal put_chars(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
-    return r::c_put(s, [&](UperOut &c) { return r::put_chars<A>(c, chars, len, lb, ub, ext != 0); });
+// The rule takes the alphabet at run time (one copy of it), except the IA5String reader,
+// the common case with a benchmarked hot loop, which has its alphabet folded in.
+template <const ASN1_Alphabet &A>
+ASN1_Refusal put_chars(ASN1_Stream *s, const void *chars, uint32_t len, uint32_t lb, uint32_t ub, uint32_t ext) {
+    return r::c_put(s, [&](UperOut &c) { return r::put_chars(c, A, chars, len, lb, ub, ext != 0); });
 }
 
-template <class A>
-uint32_t get_chars(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
+template <const ASN1_Alphabet &A>
+uint32_t get_chars(ASN1_Stream *s, void *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
                    ASN1_Refusal *why) {
     return r::c_call<UperIn, uint32_t>(
-        s, why, [&](UperIn &c, uint32_t &n) { return r::get_chars<A>(c, chars, room, lb, ub, ext != 0, n); });
+        s, why, [&](UperIn &c, uint32_t &n) { return r::get_known_chars<A>(c, chars, room, lb, ub, ext != 0, n); });
 }
 
 }  // namespace
@@ -55,32 +58,78 @@ uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, u
 
 ASN1_Refusal uper_put_ia5_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
                                  uint32_t ext) {
-    return put_chars<r::Ia5>(s, chars, len, lb, ub, ext);
+    return put_chars<asn1::alpha::ia5>(s, chars, len, lb, ub, ext);
 }
 
 uint32_t uper_get_ia5_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
                              ASN1_Refusal *why) {
-    return get_chars<r::Ia5>(s, chars, room, lb, ub, ext, why);
+    return get_chars<asn1::alpha::ia5>(s, chars, room, lb, ub, ext, why);
 }
 
 ASN1_Refusal uper_put_visible_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
                                      uint32_t ext) {
-    return put_chars<r::Visible>(s, chars, len, lb, ub, ext);
+    return put_chars<asn1::alpha::visible>(s, chars, len, lb, ub, ext);
 }
 
 uint32_t uper_get_visible_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
                                  ASN1_Refusal *why) {
-    return get_chars<r::Visible>(s, chars, room, lb, ub, ext, why);
+    return uper_get_chars(s, &asn1::alpha::visible, chars, room, lb, ub, ext, why);
 }
 
 ASN1_Refusal uper_put_numeric_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
                                      uint32_t ext) {
-    return put_chars<r::Numeric>(s, chars, len, lb, ub, ext);
+    return put_chars<asn1::alpha::numeric>(s, chars, len, lb, ub, ext);
 }
 
 uint32_t uper_get_numeric_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
                                  ASN1_Refusal *why) {
-    return get_chars<r::Numeric>(s, chars, room, lb, ub, ext, why);
+    return uper_get_chars(s, &asn1::alpha::numeric, chars, room, lb, ub, ext, why);
+}
+
+ASN1_Refusal uper_put_printable_string(ASN1_Stream *s, const char *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                       uint32_t ext) {
+    return put_chars<asn1::alpha::printable>(s, chars, len, lb, ub, ext);
+}
+
+uint32_t uper_get_printable_string(ASN1_Stream *s, char *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
+                                   ASN1_Refusal *why) {
+    return uper_get_chars(s, &asn1::alpha::printable, chars, room, lb, ub, ext, why);
+}
+
+ASN1_Refusal uper_put_bmp_string(ASN1_Stream *s, const uint16_t *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                 uint32_t ext) {
+    return uper_put_chars(s, &asn1::alpha::bmp, chars, len, lb, ub, ext);
+}
+
+uint32_t uper_get_bmp_string(ASN1_Stream *s, uint16_t *chars, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
+                             ASN1_Refusal *why) {
+    return uper_get_chars(s, &asn1::alpha::bmp, chars, room, lb, ub, ext, why);
+}
+
+ASN1_Refusal uper_put_universal_string(ASN1_Stream *s, const uint32_t *chars, uint32_t len, uint32_t lb, uint32_t ub,
+                                       uint32_t ext) {
+    return uper_put_chars(s, &asn1::alpha::universal, chars, len, lb, ub, ext);
+}
+
+uint32_t uper_get_universal_string(ASN1_Stream *s, uint32_t *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                                   uint32_t ext, ASN1_Refusal *why) {
+    return uper_get_chars(s, &asn1::alpha::universal, chars, room, lb, ub, ext, why);
+}
+
+// ---- any known-multiplier string on a given alphabet (FROM constraints) ----
+
+ASN1_Refusal uper_put_chars(ASN1_Stream *s, const ASN1_Alphabet *a, const void *chars, uint32_t len, uint32_t lb,
+                            uint32_t ub, uint32_t ext) {
+    return r::c_put(s, [&](UperOut &c) {
+        return a != nullptr ? r::put_chars(c, *a, chars, len, lb, ub, ext != 0) : asn1::kernel::Why::argument;
+    });
+}
+
+uint32_t uper_get_chars(ASN1_Stream *s, const ASN1_Alphabet *a, void *chars, uint32_t room, uint32_t lb, uint32_t ub,
+                        uint32_t ext, ASN1_Refusal *why) {
+    return r::c_call<UperIn, uint32_t>(s, why, [&](UperIn &c, uint32_t &n) {
+        return a != nullptr ? r::get_chars(c, *a, chars, room, lb, ub, ext != 0, n) : asn1::kernel::Why::argument;
+    });
 }
 
 // ---- UTF8String: a general length in octets, no PER-visible constraint ----
