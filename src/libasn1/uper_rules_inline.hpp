@@ -258,6 +258,20 @@ LIBASN1_RULE Why walk_general(UperIn &c, std::uint32_t room, std::uint32_t lb, s
     return Why::none;
 }
 
+// The extension bit of a length or count under (lb, ub, ext), when `ext`, and the form of
+// what follows: the general form outside the root, the root's form inside it.
+LIBASN1_INLINE Why get_length_form(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool ext, bool &outside,
+                                   Form &form) noexcept {
+    outside = false;
+    if (ext) {
+        std::uint64_t bit;
+        if (const Why w = in_field_hot(c, 1, bit); w != Why::none) return w;
+        outside = bit != 0;
+    }
+    form = outside ? Form::general : root_form(lb, ub);
+    return Why::none;
+}
+
 // One walk over a size-constrained length and its units. `take(cursor, first, count,
 // commit)` passes over `count` units: without `commit` it only checks them (bound,
 // alphabet) and moves past them, with `commit` it reads them into the destination, which
@@ -269,12 +283,8 @@ template <class Take>
 LIBASN1_RULE Why walk_sized(UperIn &c, std::uint32_t room, std::uint32_t lb, std::uint32_t ub, bool ext, bool commit,
                             Take &take, std::uint32_t &n) noexcept {
     bool outside = false;
-    if (ext) {
-        std::uint64_t bit;
-        if (const Why w = in_field_hot(c, 1, bit); w != Why::none) return w;
-        outside = bit != 0;
-    }
-    const Form form = outside ? Form::general : root_form(lb, ub);
+    Form form = Form::none;
+    if (const Why w = get_length_form(c, lb, ub, ext, outside, form); w != Why::none) return w;
     if (form == Form::general)
         return on_copy(c, [&](UperIn &t) { return walk_general(t, room, lb, ub, outside, commit, take, n); });
     n = lb;
@@ -534,12 +544,8 @@ LIBASN1_RULE Why get_count(UperIn &c, std::uint32_t lb, std::uint32_t ub, bool e
                            bool &more) noexcept {
     if (lb > ub) return Why::argument;
     bool outside = false;
-    if (ext) {
-        std::uint64_t bit;
-        if (const Why w = in_field_hot(c, 1, bit); w != Why::none) return w;
-        outside = bit != 0;
-    }
-    const Form form = outside ? Form::general : root_form(lb, ub);
+    Form form = Form::none;
+    if (const Why w = get_length_form(c, lb, ub, ext, outside, form); w != Why::none) return w;
     std::uint32_t n = lb;
     bool m = false;
     if (form == Form::constrained) {

@@ -8,6 +8,24 @@ namespace r = asn1::uper_rules;
 using asn1::kernel::UperIn;
 using asn1::kernel::UperOut;
 
+namespace {
+
+// ENUMERATED and CHOICE indexes are the same rule (X.691 14 and 23).
+ASN1_Refusal put_index_c(ASN1_Stream *s, uint32_t index, uint32_t nroot, uint32_t ext, uint32_t nknown) {
+    return r::c_put(s, [&](UperOut &c) { return r::put_index(c, index, nroot, ext != 0, nknown); });
+}
+
+uint32_t get_index_c(ASN1_Stream *s, uint32_t nroot, uint32_t ext, uint32_t nknown, uint32_t *unknown,
+                     ASN1_Refusal *why) {
+    bool u = false;
+    const uint32_t v = r::c_call<UperIn, uint32_t>(
+        s, why, [&](UperIn &c, uint32_t &i) { return r::get_index(c, nroot, ext != 0, nknown, i, u); });
+    if (unknown != nullptr) *unknown = u ? 1u : 0u;
+    return v;
+}
+
+}  // namespace
+
 extern "C" {
 
 // ---- constrained ----
@@ -90,29 +108,21 @@ uint32_t uper_get_boolean(ASN1_Stream *s, ASN1_Refusal *why) {
 }
 
 ASN1_Refusal uper_put_enumerated(ASN1_Stream *s, uint32_t index, uint32_t nroot, uint32_t ext, uint32_t nknown) {
-    return r::c_put(s, [&](UperOut &c) { return r::put_index(c, index, nroot, ext != 0, nknown); });
+    return put_index_c(s, index, nroot, ext, nknown);
 }
 
 uint32_t uper_get_enumerated(ASN1_Stream *s, uint32_t nroot, uint32_t ext, uint32_t nknown, uint32_t *unknown,
                              ASN1_Refusal *why) {
-    bool u = false;
-    const uint32_t v = r::c_call<UperIn, uint32_t>(
-        s, why, [&](UperIn &c, uint32_t &i) { return r::get_index(c, nroot, ext != 0, nknown, i, u); });
-    if (unknown != nullptr) *unknown = u ? 1u : 0u;
-    return v;
+    return get_index_c(s, nroot, ext, nknown, unknown, why);
 }
 
 ASN1_Refusal uper_put_choice_index(ASN1_Stream *s, uint32_t index, uint32_t nroot, uint32_t ext, uint32_t nknown) {
-    return r::c_put(s, [&](UperOut &c) { return r::put_index(c, index, nroot, ext != 0, nknown); });
+    return put_index_c(s, index, nroot, ext, nknown);
 }
 
 uint32_t uper_get_choice_index(ASN1_Stream *s, uint32_t nroot, uint32_t ext, uint32_t nknown, uint32_t *unknown,
                                ASN1_Refusal *why) {
-    bool u = false;
-    const uint32_t v = r::c_call<UperIn, uint32_t>(
-        s, why, [&](UperIn &c, uint32_t &i) { return r::get_index(c, nroot, ext != 0, nknown, i, u); });
-    if (unknown != nullptr) *unknown = u ? 1u : 0u;
-    return v;
+    return get_index_c(s, nroot, ext, nknown, unknown, why);
 }
 
 }  // extern "C"
