@@ -84,8 +84,8 @@ enum class Code : std::uint8_t {
     bmp,        // OER (data as 2-octet characters, z); get (room n characters, z)
     universal,  // OER (data as 4-octet characters, z); get (room n characters, z)
     alphabet,   // OER chars on a FROM alphabet (o.b picks it, see from_alphabet), as bmp
-    alpha,        // UPER string on alphabet b % kAlphabets (alphabet()): (data: characters, z);
-                  // get (room n characters, z)
+    alpha,      // UPER string on alphabet b % kAlphabets (alphabet()): (data: characters, z);
+                // get (room n characters, z)
     codes
 };
 
@@ -96,8 +96,7 @@ inline const char *name(Code c) {
         "semi_uint",  "unconstrained", "int_ext",      "small",     "boolean",   "enumerated",  "length_part",
         "bit_string", "octet_string",  "ia5",          "visible",   "numeric",   "utf8",        "preamble",
         "ext_bitmap", "count",         "count_whole",  "choice",    "open_type", "open_octets", "complete",
-        "skip",       "printable",     "bmp",          "universal", "alphabet",
-        "alpha"};
+        "skip",       "printable",     "bmp",          "universal", "alphabet",  "alpha"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(Code::codes));
     return static_cast<std::size_t>(c) < static_cast<std::size_t>(Code::codes) ? names[static_cast<std::size_t>(c)]
                                                                                : "?";

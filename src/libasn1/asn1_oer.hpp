@@ -96,8 +96,8 @@ public:
     LIBASN1_INLINE std::uint32_t put_length_determinant(std::uint32_t len) noexcept {
         take_up();
         std::uint32_t octets = 0;
-        return end(oer_rules::on_copy(cur_,
-                                   [&](auto &t) noexcept { return oer_rules::put_length_determinant(t, len, octets); }))
+        return end(oer_rules::on_copy(
+                   cur_, [&](auto &t) noexcept { return oer_rules::put_length_determinant(t, len, octets); }))
                    ? octets
                    : 0u;
     }
@@ -196,8 +196,8 @@ public:
     LIBASN1_INLINE void put_extension_bitmap(std::span<const std::uint8_t> present, std::uint32_t n) noexcept {
         take_up();
         if (present.size() < oer_rules::bit_octets(n)) return refuse(Refusal::argument);
-        end(oer_rules::on_copy(cur_,
-                            [&](auto &t) noexcept { return oer_rules::put_extension_bitmap(t, present.data(), n); }));
+        end(oer_rules::on_copy(
+            cur_, [&](auto &t) noexcept { return oer_rules::put_extension_bitmap(t, present.data(), n); }));
     }
     // Quantity of a SEQUENCE OF / SET OF.
     LIBASN1_INLINE void put_count(std::uint32_t n) noexcept {
@@ -207,7 +207,8 @@ public:
     // CHOICE tag: class (ASN1_TAG_*) and number.
     LIBASN1_INLINE void put_choice_tag(std::uint32_t tag_class, std::uint32_t number) noexcept {
         take_up();
-        end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::put_choice_tag(t, tag_class, number); }));
+        end(oer_rules::on_copy(cur_,
+                               [&](auto &t) noexcept { return oer_rules::put_choice_tag(t, tag_class, number); }));
     }
     // Open type holding what `inner` has written (nothing for an inner writer over an
     // empty span).
@@ -376,7 +377,7 @@ public:
         take_up();
         std::uint32_t v = 0, octets = 0;
         if (!end(oer_rules::on_copy(cur_,
-                                 [&](auto &t) noexcept { return oer_rules::get_length_determinant(t, v, octets); })))
+                                    [&](auto &t) noexcept { return oer_rules::get_length_determinant(t, v, octets); })))
             return 0;
         len = v;
         return octets;
@@ -394,19 +395,21 @@ public:
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_semi_int(std::int64_t lb) noexcept {
         take_up();
         std::int64_t v = 0;
-        return end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_int(t, lb, v); })) ? v : 0;
+        return end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_int(t, lb, v); })) ? v
+                                                                                                                  : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get_semi_uint(std::uint64_t lb) noexcept {
         take_up();
         std::uint64_t v = 0;
         return end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::get_semi_uint(t, lb, v); })) ? v
-                                                                                                                : 0u;
+                                                                                                                   : 0u;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_unconstrained_int() noexcept {
         take_up();
         std::int64_t v = 0;
-        return end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::get_unconstrained_int(t, v); })) ? v
-                                                                                                                    : 0;
+        return end(oer_rules::on_copy(cur_, [&](auto &t) noexcept { return oer_rules::get_unconstrained_int(t, v); }))
+                   ? v
+                   : 0;
     }
     [[nodiscard]] LIBASN1_INLINE std::int64_t get_int_ext(std::int64_t lb, std::int64_t ub) noexcept {
         (void)lb;
@@ -490,10 +493,10 @@ public:
         take_up();
         std::uint32_t n = 0;
         return end(oer_rules::on_copy(cur_,
-                                   [&](auto &t) noexcept {
-                                       return oer_rules::get_extension_bitmap(t, present.data(),
-                                                                              room_bits(present.size()), n);
-                                   }))
+                                      [&](auto &t) noexcept {
+                                          return oer_rules::get_extension_bitmap(t, present.data(),
+                                                                                 room_bits(present.size()), n);
+                                      }))
                    ? n
                    : 0u;
     }
@@ -584,10 +587,10 @@ private:
         take_up();
         std::uint32_t len = 0;
         return end(oer_rules::on_copy(cur_,
-                                   [&](auto &t) noexcept {
-                                       return oer_rules::get_chars(t, a, out, detail::count32(room), size.lb, size.ub,
-                                                                   size.ext ? 1u : 0u, len);
-                                   }))
+                                      [&](auto &t) noexcept {
+                                          return oer_rules::get_chars(t, a, out, detail::count32(room), size.lb,
+                                                                      size.ub, size.ext ? 1u : 0u, len);
+                                      }))
                    ? len
                    : 0u;
     }
