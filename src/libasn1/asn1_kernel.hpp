@@ -92,6 +92,18 @@ LIBASN1_INLINE Why run_on(ASN1_Stream &s, Cursor c, Rule &&rule) noexcept {
     return w;
 }
 
+// A standard-form C function of either codec: a record that cannot run (`usable` false: no
+// record, no bound buffer) is refused as argument with no flag set; otherwise `rule` runs on
+// the cursor make(*s) gives, kept only on acceptance. The reason is returned and stored
+// through `why` (may be null).
+template <class Make, class Rule>
+LIBASN1_INLINE ASN1_Refusal run_standard(ASN1_Stream *s, bool usable, ASN1_Refusal *why, Make &&make,
+                                         Rule &&rule) noexcept {
+    const Why w = usable ? run_on<Keep::accepted>(*s, make(*s), rule) : Why::argument;
+    if (why != nullptr) *why = c_reason(w);
+    return c_reason(w);
+}
+
 // `p`, with the optimiser kept from knowing where it points. The kernels form addresses from
 // run-time sizes that keep them inside the bound buffer; over a small array of known size,
 // GCC's bounds warnings would otherwise flag the branches another size would take.

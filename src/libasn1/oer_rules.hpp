@@ -763,21 +763,17 @@ LIBASN1_INLINE void tell(ASN1_Refusal *why, Why w) noexcept {
 // unbound record is refused (argument) with no flag set.
 template <class Rule>
 LIBASN1_INLINE ASN1_Refusal c_write(ASN1_Stream *s, Rule &&rule) noexcept {
-    if (!usable(s)) return ASN1_ARGUMENT;
-    return kernel::c_reason(kernel::run_on<kernel::Keep::accepted>(*s, OerOut(*s), rule));  // (no trace point)
+    return kernel::run_standard(  // (no trace point)
+        s, usable(s), nullptr, [](const ASN1_Stream &r) { return OerOut(r); }, rule);
 }
 
 // A standard-form C reader: `rule` on a cursor of `s`, kept only on acceptance; the reason
 // goes to `why`. Returns the acceptance.
 template <class Rule>
 LIBASN1_INLINE bool c_read(ASN1_Stream *s, ASN1_Refusal *why, Rule &&rule) noexcept {
-    if (!usable(s)) {
-        tell(why, Why::argument);
-        return false;
-    }
-    const Why w = kernel::run_on<kernel::Keep::accepted>(*s, OerIn(*s, nullptr, kernel::lenient_on()), rule);
-    tell(why, w);
-    return w == Why::none;
+    return kernel::run_standard(
+               s, usable(s), why, [](const ASN1_Stream &r) { return OerIn(r, nullptr, kernel::lenient_on()); }, rule) ==
+           ASN1_ACCEPTED;
 }
 
 // The end of a complete encoding: the cursor exactly at the end of the bound buffer

@@ -366,17 +366,16 @@ LIBASN1_INLINE bool c_bound(const ASN1_Stream *s) noexcept { return s != nullptr
 // A standard-form writer that gives no result.
 template <class Rule>
 inline ASN1_Refusal c_put(ASN1_Stream *s, Rule &&rule) noexcept {
-    if (!c_bound(s)) return ASN1_ARGUMENT;
-    return kernel::c_reason(kernel::run_on<kernel::Keep::accepted>(*s, UperOut(*s), rule));
+    return kernel::run_standard(
+        s, c_bound(s), nullptr, [](const ASN1_Stream &r) { return UperOut(r); }, rule);
 }
 // A standard form that gives a result (0 when refused) and its reason in *why (may be null).
 template <class Cursor, class T, class Rule>
 inline T c_call(ASN1_Stream *s, ASN1_Refusal *why, Rule &&rule) noexcept {
     T v{};
-    kernel::Why w = kernel::Why::argument;
-    if (c_bound(s)) w = kernel::run_on<kernel::Keep::accepted>(*s, Cursor(*s), [&](Cursor &c) { return rule(c, v); });
-    if (why != nullptr) *why = kernel::c_reason(w);
-    return w == kernel::Why::none ? v : T{};
+    const ASN1_Refusal r = kernel::run_standard(
+        s, c_bound(s), why, [](const ASN1_Stream &rec) { return Cursor(rec); }, [&](Cursor &c) { return rule(c, v); });
+    return r == ASN1_ACCEPTED ? v : T{};
 }
 // A compact form: the cursor is kept as the rule left it.
 template <class Cursor, class Rule>
