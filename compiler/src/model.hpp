@@ -163,16 +163,16 @@ struct Type {
 // A value of a DEFAULT or of a value assignment, resolved against its type.
 struct Value {
     enum class Form : std::uint8_t {
-        boolean,   // `boolean`
+        boolean,  // `boolean`
         null,
-        integer,   // `integer`
+        integer,     // `integer`
         enumerated,  // `identifier` (the item name) and `integer` (its value)
-        bits,      // `octets` (first bit in the top bit of octets[0]) and `nbits`
-        octets,    // `octets`
-        chars,     // `chars` (character codes; UTF-8 strings as their characters too)
-        sequence,  // `members`: (component name, value index), components present only
-        list,      // `items` (SEQUENCE OF / SET OF): value indexes
-        choice,    // `identifier` (the alternative) and `members[0]`
+        bits,        // `octets` (first bit in the top bit of octets[0]) and `nbits`
+        octets,      // `octets`
+        chars,       // `chars` (character codes; UTF-8 strings as their characters too)
+        sequence,    // `members`: (component name, value index), components present only
+        list,        // `items` (SEQUENCE OF / SET OF): value indexes
+        choice,      // `identifier` (the alternative) and `members[0]`
     };
     Form form = Form::null;
     TypeId type = kNoType;

@@ -34,7 +34,7 @@ struct Output {
     std::string module;
     std::string header_name;  // "Module.h"
     std::string header;
-    std::string impl_name;    // "Module.cpp"
+    std::string impl_name;  // "Module.cpp"
     std::string impl;
 };
 
