@@ -3,6 +3,8 @@
 #ifndef LIBASN1_ASN1_CODEC_H
 #define LIBASN1_ASN1_CODEC_H
 
+#include <stdbool.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "asn1common.h"
@@ -38,6 +40,28 @@ ASN1_API void asn1_error_enter_index(ASN1_Error *e, uint32_t index);
 /* "path: text (reason)", or "text (reason)" for an empty path, into `out` of `size` octets
  * (NUL-terminated when size > 0); returns `out`. */
 ASN1_API const char *asn1_error_format(const ASN1_Error *e, char *out, uint32_t size);
+
+/* The functions of one generated type, on untyped values (a table per module, for tools and
+ * tests that pick a type by name at run time): `size` is sizeof the C type. */
+typedef struct ASN1_TypeEntry {
+    const char *name; /* the ASN.1 name */
+    size_t size;
+    void (*init)(void *v);
+    bool (*equal)(const void *a, const void *b);
+    ASN1_Refusal (*check)(const void *v, ASN1_Error *err);
+    ASN1_Refusal (*encode_uper)(const void *v, uint8_t *buf, size_t size, size_t *len, ASN1_Error *err);
+    ASN1_Refusal (*decode_uper)(void *v, const uint8_t *buf, size_t len, size_t *used, ASN1_Error *err);
+    ASN1_Refusal (*encode_oer)(const void *v, uint8_t *buf, size_t size, size_t *len, ASN1_Error *err);
+    ASN1_Refusal (*decode_oer)(void *v, const uint8_t *buf, size_t len, size_t *used, ASN1_Error *err);
+    size_t (*print_jer)(const void *v, char *out, size_t size);
+} ASN1_TypeEntry;
+
+/* A value assignment of a module: its ASN.1 name, its type's entry and the value. */
+typedef struct ASN1_ValueEntry {
+    const char *name;
+    const ASN1_TypeEntry *type;
+    const void *value;
+} ASN1_ValueEntry;
 
 #ifdef __cplusplus
 }

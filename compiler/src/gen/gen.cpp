@@ -20,6 +20,7 @@ bool generate(const Model &model, const Options &opts, std::vector<Output> &out,
         emit_support(model, m, names, o.impl);
         emit_codecs(model, m, names, o.impl);
         emit_jer(model, m, names, o.impl);
+        emit_tables(model, m, names, o.impl);
         out.push_back(std::move(o));
     }
     return true;

@@ -50,12 +50,13 @@ class Names;
 //   header: emit_header (includes, structs, every prototype)
 //   impl:   includes, emit_support (initialisers, equality, constraint checks, constants of
 //           value assignments and DEFAULT values), emit_codecs (UPER and OER encode/decode),
-//           emit_jer (the X.697 printer)
+//           emit_jer (the X.697 printer), emit_tables (the run-time tables of types and values)
 // Each appends the text for the types of module `m` to `out`.
 void emit_header(const Model &model, const Module &m, const Names &names, std::string &out);
 void emit_support(const Model &model, const Module &m, const Names &names, std::string &out);
 void emit_codecs(const Model &model, const Module &m, const Names &names, std::string &out);
 void emit_jer(const Model &model, const Module &m, const Names &names, std::string &out);
+void emit_tables(const Model &model, const Module &m, const Names &names, std::string &out);
 
 }  // namespace asn1gen
 

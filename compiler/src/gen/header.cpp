@@ -71,6 +71,10 @@ public:
             if (va.module == m_.name) value_decl(va);
         out_ += "\n";
         for (const TypeId id : m_.types) prototypes(model_.type(id));
+        const std::string p = names_.prefix(m_.name);
+        out_ += "\n/* The assigned types' functions on untyped values, and the value assignments, by name. */\n";
+        out_ += "extern const ASN1_TypeEntry " + p + "types[];\nextern const size_t " + p + "type_count;\n";
+        out_ += "extern const ASN1_ValueEntry " + p + "values[];\nextern const size_t " + p + "value_count;\n";
         out_ += "\n#ifdef __cplusplus\n}  /* extern \"C\" */\n\n";
         cpp_overloads();
         out_ += "#endif\n\n#endif\n";
