@@ -1,11 +1,12 @@
-# libasn1_generate(TARGET <target> SCHEMAS <file>... [OPTIONS <asn1gen option>...] [OUTPUT_DIR <dir>])
+# libasn1_generate(TARGET <target> SCHEMAS <file>... [OPTIONS <asn1gen option>...] [OUTPUT_DIR <dir>]
+#                  [NO_LINK])
 #
 # Runs asn1gen on the schemas at build time (again whenever a schema or asn1gen changes),
 # compiles the generated codecs into <target>, puts their headers on its include path and
-# links it with libasn1::asn1. The generated files go to OUTPUT_DIR (default
+# links it with libasn1::asn1 (unless NO_LINK: the caller links a build of the library of its own). The generated files go to OUTPUT_DIR (default
 # ${CMAKE_CURRENT_BINARY_DIR}/asn1gen_<target>); include them as "<Module>.h".
 function(libasn1_generate)
-  cmake_parse_arguments(PARSE_ARGV 0 GEN "" "TARGET;OUTPUT_DIR" "SCHEMAS;OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 0 GEN "NO_LINK" "TARGET;OUTPUT_DIR" "SCHEMAS;OPTIONS")
   if(NOT GEN_TARGET OR NOT GEN_SCHEMAS)
     message(FATAL_ERROR "libasn1_generate: TARGET and SCHEMAS are required")
   endif()
@@ -37,7 +38,7 @@ function(libasn1_generate)
     VERBATIM)
   target_sources(${GEN_TARGET} PRIVATE ${unity})
   target_include_directories(${GEN_TARGET} PUBLIC ${GEN_OUTPUT_DIR})
-  if(TARGET libasn1::asn1)
+  if(NOT GEN_NO_LINK AND TARGET libasn1::asn1)
     target_link_libraries(${GEN_TARGET} PUBLIC libasn1::asn1)
   endif()
 endfunction()

@@ -1,0 +1,65 @@
+// Generated decoders on hostile input. The first octet picks a type of the module's table and
+// the codec, the rest is the message. Whatever the octets say:
+// - a decoder reads nothing outside the message (AddressSanitizer), and a refusal leaves the
+//   value as its initialiser does;
+// - a value that decodes re-encodes to exactly the octets the decoder took, and prints as JSON
+//   within any buffer size.
+// FUZZ_TYPES / FUZZ_TYPE_COUNT name the table of the module under test, FUZZ_HEADER its header.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include FUZZ_HEADER
+
+namespace {
+
+struct Buffer {
+    explicit Buffer(std::size_t n) : words(n / sizeof(std::max_align_t) + 1), size(n) {}
+    void *data() { return words.data(); }
+    std::vector<std::max_align_t> words;
+    std::size_t size;
+};
+
+[[noreturn]] void fail(const char *what) {
+    __builtin_printf("fuzz_generated: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size < 1 || FUZZ_TYPE_COUNT == 0) return 0;
+    const ASN1_TypeEntry &t = FUZZ_TYPES[(data[0] >> 1) % FUZZ_TYPE_COUNT];
+    const bool oer = (data[0] & 1u) != 0;
+    const std::uint8_t *msg = data + 1;
+    const std::size_t len = size - 1;
+    // The message in a buffer of its own size, so that a read past it is seen.
+    std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[len == 0 ? 1 : len]);
+    if (len != 0) std::memcpy(in.get(), msg, len);
+
+    Buffer v(t.size), fresh(t.size);
+    std::memset(v.data(), 0xA5, t.size);  // the decoder starts from garbage, as a caller's stack
+    t.init(fresh.data());
+    std::size_t used = 0;
+    ASN1_Error err;
+    const ASN1_Refusal r = (oer ? t.decode_oer : t.decode_uper)(v.data(), in.get(), len, &used, &err);
+    if (r != ASN1_ACCEPTED) {
+        if (!t.equal(v.data(), fresh.data())) fail("a refused decode left the value other than initialised");
+        return 0;
+    }
+    if (used > len) fail("the decoder took more octets than it was given");
+    std::vector<std::uint8_t> out(used + 16);
+    std::size_t written = 0;
+    if ((oer ? t.encode_oer : t.encode_uper)(v.data(), out.data(), out.size(), &written, &err) != ASN1_ACCEPTED)
+        fail("a decoded value does not encode");
+    if (written != used || std::memcmp(out.data(), msg, used) != 0) fail("a decoded value encodes to other octets");
+    if (t.check(v.data(), &err) != ASN1_ACCEPTED) fail("a decoded value fails its check");
+    char small[24];
+    const std::size_t need = t.print_jer(v.data(), small, sizeof small);
+    std::vector<char> text(need + 1);
+    if (t.print_jer(v.data(), text.data(), text.size()) != need || text[need] != '\0')
+        fail("the JSON printer gives two lengths");
+    return 0;
+}
