@@ -30,6 +30,7 @@ const char kUsage[] =
     "  --unity FILE              also write FILE, a C++ file that includes every generated\n"
     "                            implementation file (one source for a build system that\n"
     "                            cannot know the module names in advance)\n"
+    "  --dump                    print the resolved model instead of writing files\n"
     "  -h, --help                this text\n"
     "\n"
     "Exit status: 0 when every file was written, 1 on an error in the modules, 2 on a bad\n"
@@ -63,6 +64,7 @@ int main(int argc, char **argv) {
     asn1gen::Options opts;
     std::string outdir = ".";
     std::string unity;
+    bool dump = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -89,6 +91,8 @@ int main(int argc, char **argv) {
                     return usage_error("--capacity " + v + ": expected TYPE=N with N from 1");
                 opts.capacity[v.substr(0, eq)] = n;
             }
+        } else if (a == "--dump") {
+            dump = true;
         } else if (a == "--unity") {
             if (!value(unity)) return usage_error("--unity needs a file name");
         } else if (a == "--unknown-capacity") {
@@ -110,6 +114,11 @@ int main(int argc, char **argv) {
     asn1gen::Model model;
     std::vector<asn1gen::Diagnostic> diags;
     const bool loaded = asn1gen::load_files(files, model, diags);
+    if (dump && loaded) {
+        for (const asn1gen::Diagnostic &d : diags) std::fprintf(stderr, "%s\n", asn1gen::format(d).c_str());
+        std::fputs(asn1gen::dump(model).c_str(), stdout);
+        return 0;
+    }
     std::vector<asn1gen::Output> out;
     const bool generated = loaded && asn1gen::generate(model, opts, out, diags);
     for (const asn1gen::Diagnostic &d : diags) std::fprintf(stderr, "%s\n", asn1gen::format(d).c_str());
