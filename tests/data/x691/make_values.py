@@ -193,6 +193,158 @@ def type_tags(schema_text):
     return tags
 
 
+# ---------------------------------------------------------------- Erlang terms
+
+class ErlTerms:
+    """Reads what Erlang prints with ~w: integers, atoms, lists, tuples, maps, binaries and
+    bitstrings (<<1,2,5:3>>); a string is a list of codes under ~w."""
+
+    TOKEN = re.compile(r"\s*(<<|>>|#\{|=>|[\[\]{},:]|-?\d+|'(?:[^'\\]|\\.)*'|[a-z][\w@]*)")
+
+    def __init__(self, text):
+        self.toks = self.TOKEN.findall(text)
+        if "".join(self.toks) != re.sub(r"\s", "", text):
+            raise SystemExit(f"erlang term: cannot read {text[:80]!r}")
+        self.i = 0
+
+    def next(self):
+        self.i += 1
+        return self.toks[self.i - 1]
+
+    def peek(self):
+        return self.toks[self.i]
+
+    def items(self, close):
+        out = []
+        while self.peek() != close:
+            out.append(self.term())
+            if self.peek() == ",":
+                self.next()
+        self.next()
+        return out
+
+    def term(self):
+        t = self.next()
+        if t == "[":
+            return self.items("]")
+        if t == "{":
+            return tuple(self.items("}"))
+        if t == "#{":
+            out = {}
+            while self.peek() != "}":
+                k = self.term()
+                assert self.next() == "=>"
+                out[k] = self.term()
+                if self.peek() == ",":
+                    self.next()
+            self.next()
+            return out
+        if t == "<<":
+            bits = []
+            while self.peek() != ">>":
+                v = int(self.next())
+                n = 8
+                if self.peek() == ":":
+                    self.next()
+                    n = int(self.next())
+                bits.append(format(v, f"0{n}b") if n else "")
+                if self.peek() == ",":
+                    self.next()
+            self.next()
+            return Bits("".join(bits))
+        if re.fullmatch(r"-?\d+", t):
+            return int(t)
+        return Atom(t.strip("'"))
+
+
+class Atom(str):
+    pass
+
+
+class Bits(str):
+    """An Erlang binary or bitstring as its bits."""
+
+    def octets(self):
+        return bytes(int(self[i:i + 8], 2) for i in range(0, len(self), 8))
+
+
+def parse_term(text):
+    t = ErlTerms(text)
+    v = t.term()
+    if t.i != len(t.toks):
+        raise SystemExit(f"erlang term: trailing text in {text[:80]!r}")
+    return v
+
+
+def from_erlang(schema, typ, term):
+    """A value decoded by Erlang (uper, maps) as a gen_vectors Value of typ."""
+    typ = schema.resolve(typ)
+    k = typ["kind"]
+    V = gv.Value
+    if k == "int":
+        return V("int", term)
+    if k == "bool":
+        return V("bool", term == "true")
+    if k == "null":
+        return V("null", None)
+    if k == "enum":
+        return V("id", str(term))
+    if k == "bits":
+        if isinstance(term, list):  # named bits decoded as a list of names
+            raise SystemExit("from_erlang: named-bit list")
+        return V("bits", str(term))
+    if k == "octets":
+        return V("oct", term.octets())
+    if k == "chars":
+        return V("str", "".join(chr(c) if isinstance(c, int) else chr(int.from_bytes(bytes(c), "big"))
+                               for c in term))
+    if k == "utf8":
+        return V("str", term.octets().decode("utf-8"))
+    if k == "record":
+        out = {}
+        for name, ftyp, _ in typ["fields"]:
+            if Atom(name) in term:
+                out[name] = from_erlang(schema, ftyp, term[Atom(name)])
+        return V("rec", out)
+    if k == "list":
+        return V("list", [from_erlang(schema, typ["elem"], x) for x in term])
+    if k == "choice":
+        alt, inner = term
+        return V("choice", from_erlang(schema, typ["alts"][str(alt)], inner), alt=str(alt))
+    raise SystemExit(f"from_erlang: {k}")
+
+
+ERLANG_DECODE = r"""
+%% Decodes each {Name, Type, Hex} of In with Mod and prints the value with ~w.
+main([Dir, Mod, In, Out]) ->
+    code:add_patha(Dir),
+    M = list_to_atom(Mod),
+    {ok, Items} = file:consult(In),
+    ok = file:write_file(Out, [[N, " ", case catch M:decode(T, binary:decode_hex(H)) of
+                                           {ok, V} -> io_lib:format("~w", [V]);
+                                           E -> "ERROR " ++ re:replace(io_lib:format("~0p", [E]), "\\s", "", [global, {return, list}])
+                                       end, "\n"] || {N, T, H} <- Items]).
+"""
+
+
+def erlang_decode(er, module, items):
+    """items: (name, type, hex); returns name -> term text or 'ERROR ...'."""
+    with open(os.path.join(er, "decode.terms"), "w") as f:
+        for name, typ, hexstr in items:
+            f.write(f'{{"{name}", \'{typ}\', <<"{hexstr}">>}}.\n')
+    with open(os.path.join(er, "decode.escript"), "w") as f:
+        f.write(ERLANG_DECODE)
+    r = run(["escript", os.path.join(er, "decode.escript"), er, module, os.path.join(er, "decode.terms"),
+             os.path.join(er, "decode.out")])
+    if r.returncode:
+        raise SystemExit(r.stdout.decode() + r.stderr.decode())
+    out = {}
+    for line in open(os.path.join(er, "decode.out"), encoding="latin-1"):
+        name, text = line.rstrip("\n").split(" ", 1)
+        out[name] = text
+    return out
+
+
 # ---------------------------------------------------------------- peer checks
 
 ERLANG_CHECK = r"""
@@ -400,7 +552,7 @@ def check(schema_text, rows, scratch):
 
 def write_check(path, rows, erlang_module_error, asn1c_error):
     with open(path, "w", encoding="utf-8") as f:
-        f.write("# Peer verdicts on values.asn (make_values.py --check). Per value: NAME erlang=VERDICT\n"
+        f.write("# Peer verdicts on values.asn (make_values.py). Per value: NAME erlang=VERDICT\n"
                 "# same: Erlang compiles the value assignment alone and encodes it to the table's\n"
                 "# UPER octets (decode-only: decodes them to it); reject: it cannot compile it;\n"
                 "# differs/decodes-to/...: it compiles it to another value.\n")
