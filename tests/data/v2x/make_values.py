@@ -65,7 +65,7 @@ one(I) ->
         E -> [Name, "\tERROR\t", re:replace(io_lib:format("~0p", [E]), "\\s", "", [global]), "\n"]
     end.
 
-%% asn1ct:value gives every OPTIONAL and DEFAULT component: each is left out at random
+%% The generator gives every OPTIONAL and DEFAULT component: each is left out at random
 %% (an extension addition group as a whole first). A regional extension: an id of the
 %% object set and a value of the type it names.
 fix(M) when is_map(M) ->
@@ -85,12 +85,13 @@ fix(M) when is_map(M) ->
     end;
 fix(L) when is_list(L) -> [fix(X) || X <- L];
 fix({A, X}) when is_atom(A) -> {A, fix(X)};
+fix(true) -> rand:uniform(2) =:= 1;  % the generator draws every BOOLEAN as true
 fix(X) -> X.
 
 region(Objects) ->
     {Id, Type} = lists:nth(rand:uniform(length(Objects)), Objects),
     Value = asn1ct_value:from_type('@MODULE@', Type),
-    #{regionId => Id, regExtValue => Value}.
+    #{regionId => Id, regExtValue => fix(Value)}.
 """
 
 # Erlang's jer back end hands its JSON term to a library that Debian does not package;
@@ -431,17 +432,54 @@ def check_module(er, ac, text, rows):
     mv.write_check(os.path.join(HERE, "values.check"), rows, err, aerr)
 
 
+# Why the peers disagree: (name, test on the value notation, which peer follows X.691 and how).
+CAUSES = [
+    ("interleaved enumeration", lambda t: re.search(r"cause (wrongWayDriver|stationaryVehicle|animalOnRoad)\b", t),
+     "CauseCode has the extension item animalOnRoad(11) between root items in value order. X.691 "
+     "numbers the root items alone by value (reserved 0 .. stationaryVehicle 6, in 3 bits after the "
+     "extension bit 0) and the extension items apart (animalOnRoad: extension bit 1, normally small "
+     "number 0). Erlang does. asn1c 0.9.28 numbers all items together: animalOnRoad as root 5 "
+     "(0 101), wrongWayDriver as root 6, stationaryVehicle as an extension item (1 0000000)."),
+    ("addition group", lambda t: re.search(r"body awareness : .*\b(trailerCount|driverName) ", t),
+     "AwarenessContainer has two extension additions, the group [[odometer, trailerCount]] and "
+     "driverName. X.691 counts a group as one addition (a bitmap of 2 bits, the group's components "
+     "in one open type); Erlang's encoder does. asn1c 0.9.28 counts each component of the group as "
+     "an addition (a bitmap of 3), so neither peer reads the other's octets. Erlang's decoder also "
+     "misreads its own octets when driverName is present: it hands driverName back under the key "
+     "'ExtAddGroup1'."),
+]
+
+
+def cause_of(e):
+    for name, test, _ in CAUSES:
+        if test(e.get("text", "")):
+            return name
+    return None
+
+
 def write_disagreements(entries, count):
+    by_cause = {}
+    for e in entries:
+        by_cause.setdefault(cause_of(e), []).append(e)
     with open(os.path.join(HERE, "DISAGREEMENTS.md"), "w", encoding="utf-8") as f:
         f.write("# Values the peers disagree on\n\n"
                 f"Written by make_values.py: of the {count} values Erlang drew, those where the two peers'\n"
-                "UPER octets differ, or one peer does not read the other's octets back to the same value.\n"
-                "They are not in values.asn / values.tab. Per value: the value (ASN.1 value notation),\n"
-                "what differs, and both encodings (hex).\n\n")
+                "UPER octets differ, or one peer does not read the other's octets (or its own) back to the\n"
+                "same value. They are not in values.asn / values.tab.\n\n")
         if not entries:
             f.write("None.\n")
+            return
+        f.write("| cause | values | who follows X.691 |\n|---|---|---|\n")
+        for name, _, why in CAUSES:
+            if name in by_cause:
+                f.write(f"| {name} | {len(by_cause[name])} | {why} |\n")
+        if None in by_cause:
+            f.write(f"| not explained | {len(by_cause[None])} | look at them |\n")
+            print(f"UNEXPLAINED disagreements: {[e['name'] for e in by_cause[None]]}")
+        f.write("\nPer value: what differs, the value (ASN.1 value notation; the value Erlang was given),\n"
+                "and both encodings (hex).\n\n")
         for e in entries:
-            f.write(f"## {e['name']}\n\n{e['problem']}\n\n")
+            f.write(f"## {e['name']} ({cause_of(e) or 'not explained'})\n\n{e['problem']}\n\n")
             if "text" in e:
                 f.write(f"    value  {e['text']}\n")
             f.write(f"    erlang {e['erlang']}\n    asn1c  {e.get('asn1c', '-')}\n\n")
