@@ -75,7 +75,7 @@ def read_oer(path):
             flag = line.split()[1]
         elif line.strip() == "end" and vid:
             if hexstr is not None and flag == "canonical":
-                out[vid] = hexstr
+                out[vid] = hexstr or "empty"  # a complete encoding of no octets
             vid = None
     return out
 
@@ -525,7 +525,8 @@ def main():
                             [(r["name"], r["type"], r["text"], r["tag"], None) for r in rows], tags))
     with open(os.path.join(HERE, "values.tab"), "w", encoding="utf-8") as f:
         f.write("# NAME TYPE UPER-HEX OER-HEX FLAGS: the value NAME of values.asn, of TYPE (types.asn);\n"
-                "# its UPER octets (the vector's), its OER octets (../x696/x691.vec, - for none);\n"
+                "# its UPER octets (the vector's), its OER octets (../x696/x691.vec; - for none, empty\n"
+                "# for an encoding of no octets);\n"
                 "# FLAGS - or decode-only[,lenient]: the octets are only to be decoded to the value.\n")
         for r in rows:
             f.write(f"{r['name']} {r['type']} {r['uper']} {r['oer']} {r['flags']}\n")
