@@ -398,9 +398,9 @@ def main():
         else:
             kept.append(e)
 
-    rows = [{"name": e["name"], "type": TOP, "text": e["text"], "uper": e["erlang"], "jer": e["jer"], "tag": None}
-            for e in kept]
-    check_module(er, ac, text, rows)
+    rows = [{"name": e["name"], "type": TOP, "text": e["text"], "uper": e["erlang"], "jer": e["jer"], "tag": None,
+             "canon": e["value"]} for e in kept]
+    check_module(er, ac, text, rows, schema)
     rows = [r for r in rows if not r.get("left_out")]
     module = mv.module_text(f"{MODULE}Values", MODULE, HEADER,
                             [(r["name"], r["type"], r["text"], r["tag"], None) for r in rows], {})
@@ -415,9 +415,10 @@ def main():
     print(f"{count} drawn, {len(rows)} kept, {len(disagreements)} disagreements")
 
 
-def check_module(er, ac, text, rows):
+def check_module(er, ac, text, rows, schema):
     verdicts = mv.erlang_check_values(er, MODULE, [(r["name"], r["type"], r["text"], r["uper"], "encode")
                                                    for r in rows])
+    mv.readback(er, MODULE, schema, rows)
     for r in rows:
         r["erlang"] = verdicts[r["name"]]
         if r["erlang"].startswith("reject"):
