@@ -24,6 +24,8 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the data
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "x691"))
 import gen_vectors as gv  # noqa: E402
@@ -163,7 +165,8 @@ class Asn1c:
         r = mv.run([os.path.join(self.ac, "conv")] + args + [path])
         os.remove(path)
         if r.returncode:
-            return "ERROR:" + (r.stderr.decode(errors="replace").strip().splitlines() or [""])[-1][:200]
+            text = r.stderr.decode(errors="replace").replace(path, "input").strip()
+            return "ERROR:" + (text.splitlines() or [""])[-1][:200]
         return r.stdout.hex().upper()
 
     def encode(self, typ, xml):
