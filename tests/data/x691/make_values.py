@@ -6,15 +6,16 @@ notation, importing the types of types.asn; values.tab lists, one a line, the va
 its type, the UPER octets of the vector and the OER octets of the same value
 (../x696/x691.vec, "-" when that file has no vector under the same id), and a flag.
 
-Usage: make_values.py SCRATCH_DIR (through make_values.sh). It also hands both modules to the peers: asn1c parses them (-E), and
-Erlang/OTP asn1 compiles every value assignment on its own, encodes the value (uper) and
-compares the octets with the table (a decode-only vector: decodes the octets and compares
-the value). Values Erlang cannot compile carry the comment `-- only:asn1c`; values of types
-only one peer compiles carry that peer's tag, as in types.asn. A value no peer accepts
-(Erlang rejects it, and asn1c cannot read its type) is left out. The verdicts go to
-values.check.
+Usage: make_values.py SCRATCH_DIR (through make_values.sh). It also hands both modules to
+the peers: asn1c parses them (-E); Erlang/OTP asn1 compiles every value assignment on its
+own, encodes the value (uper) and compares the octets with the table (a decode-only vector:
+decodes the octets and compares the value); and the script reads every value back from its
+text (ValueReader) and has Erlang encode what it read. Values Erlang cannot compile carry
+the comment `-- only:asn1c`, values asn1c cannot parse `-- only:erlang`; values of types
+only one peer compiles carry that peer's tag, as in types.asn. A value no peer accepts is
+left out. The verdicts go to values.check.
 
-The rendering (render, module_text) is shared with ../interop and ../v2x.
+The rendering, the reader and the peer checks are shared with ../interop and ../v2x.
 """
 
 import os
