@@ -82,7 +82,11 @@ TEST(JerText, StringsOfEveryKind) {
     const char controls[] = {1, 31, 127, '\b', '\f', '\r', '\t', 0};
     const std::string utf8 = "h\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
     // a lone continuation octet, a cut sequence, an overlong form, a surrogate in UTF-8
-    const std::string bad_utf8 = "a\x80" "b\xe2\x82" "c\xc0\xaf" "d\xed\xa0\x80";
+    const std::string bad_utf8 =
+        "a\x80"
+        "b\xe2\x82"
+        "c\xc0\xaf"
+        "d\xed\xa0\x80";
     const std::uint16_t bmp[] = {'H', 0xe9, 0x20ac, 0xd800, '"'};
     const std::uint32_t ucs4[] = {'x', 0x1f600, 0x10ffff, 0x110000, 0xdc00, 0x7f};
     const std::vector<Case> cases = {
@@ -90,13 +94,13 @@ TEST(JerText, StringsOfEveryKind) {
         {[&](ASN1_JerSink *s) { asn1_jer_latin1(s, controls, sizeof controls); },
          "\"\\u0001\\u001f\\u007f\\b\\f\\r\\t\\u0000\""},
         {[&](ASN1_JerSink *s) { asn1_jer_latin1(s, "\xe9", 1); }, "\"\\u00e9\""},
-        {[&](ASN1_JerSink *s) { asn1_jer_utf8(s, utf8.data(), utf8.size()); }, "\"h\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+        {[&](ASN1_JerSink *s) { asn1_jer_utf8(s, utf8.data(), utf8.size()); },
+         "\"h\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
         {[&](ASN1_JerSink *s) { asn1_jer_utf8(s, "\"\n", 2); }, "\"\\\"\\n\""},
         {[&](ASN1_JerSink *s) { asn1_jer_utf8(s, bad_utf8.data(), bad_utf8.size()); },
          "\"a\\ufffdb\\ufffd\\ufffdc\\ufffd\\ufffdd\\ufffd\\ufffd\\ufffd\""},
         {[&](ASN1_JerSink *s) { asn1_jer_bmp(s, bmp, 5); }, "\"H\\u00e9\\u20ac\\ufffd\\\"\""},
-        {[&](ASN1_JerSink *s) { asn1_jer_ucs4(s, ucs4, 6); },
-         "\"x\\ud83d\\ude00\\udbff\\udfff\\ufffd\\ufffd\\u007f\""},
+        {[&](ASN1_JerSink *s) { asn1_jer_ucs4(s, ucs4, 6); }, "\"x\\ud83d\\ude00\\udbff\\udfff\\ufffd\\ufffd\\u007f\""},
         {[&](ASN1_JerSink *s) { asn1_jer_ucs4(s, ucs4, 0); }, "\"\""},
     };
     for (const Case &c : cases) EXPECT_EQ(text_of(c.print), c.text);

@@ -21,7 +21,11 @@ void put_char(ASN1_JerSink *s, char c) { put(s, &c, 1); }
 
 // \uXXXX of a 16-bit code.
 void put_u16(ASN1_JerSink *s, std::uint32_t code) {
-    const char e[6] = {'\\', 'u', kLowerHex[(code >> 12) & 15], kLowerHex[(code >> 8) & 15], kLowerHex[(code >> 4) & 15],
+    const char e[6] = {'\\',
+                       'u',
+                       kLowerHex[(code >> 12) & 15],
+                       kLowerHex[(code >> 8) & 15],
+                       kLowerHex[(code >> 4) & 15],
                        kLowerHex[code & 15]};
     put(s, e, sizeof e);
 }
