@@ -419,6 +419,7 @@ private:
             case Kind::set: {
                 auto component = [&](const Component &comp, bool flagged) {
                     const std::string m = Names::member(comp.name);
+                    if (model_.type(comp.type).kind == Kind::null && !flagged) return;  // nothing held
                     const std::string eq = same(comp.type, "a->" + m, "b->" + m);
                     if (flagged) {
                         const std::string h = Names::presence(comp.name);
