@@ -38,6 +38,8 @@ public:
     }
 
 private:
+    // The count of a string or list, at most its capacity.
+    std::string clamp() const { return ns_ + "::at_most(v->count, " + cap_ + ")"; }
     std::string printer_name(TypeId id) const { return "jer_" + names_.type(id); }
     std::string signature(TypeId id) const {
         return "void " + printer_name(id) + "(ASN1_JerSink *s, const " + names_.type(id) + " *v)";
@@ -82,7 +84,7 @@ private:
     }
 
     void printer(const Type &t) {
-        const std::string cap = std::to_string(names_.capacity(t));
+        cap_ = std::to_string(names_.capacity(t));
         out_ += signature(t.id) + " {\n";
         switch (t.kind) {
             case Kind::boolean:
@@ -110,26 +112,26 @@ private:
                 raw("    ", "null");  // an item the schema does not know has no name to print
                 break;
             case Kind::bit_string:
-                out_ += std::string("    asn1_jer_bits(s, v->bits, ") + "v->count < " + cap + "u ? v->count : " + cap +
-                        "u, " + (t.size.fixed() ? "true" : "false") + ");\n";
+                out_ += std::string("    asn1_jer_bits(s, v->bits, ") + clamp() + ", " +
+                        (t.size.fixed() ? "true" : "false") + ");\n";
                 break;
             case Kind::octet_string:
             case Kind::open_type:
                 // an open type is kept as the encoding of its value: printed as that encoding's hex
-                out_ += "    asn1_jer_hex(s, v->data, v->count < " + cap + "u ? v->count : " + cap + "u);\n";
+                out_ += "    asn1_jer_hex(s, v->data, " + clamp() + ");\n";
                 break;
             case Kind::char_string: {
                 const char *fn = "asn1_jer_latin1";
                 if (t.chars == CharKind::utf8) fn = "asn1_jer_utf8";
                 if (t.chars == CharKind::bmp) fn = "asn1_jer_bmp";
                 if (t.chars == CharKind::universal) fn = "asn1_jer_ucs4";
-                out_ += std::string("    ") + fn + "(s, v->data, v->count < " + cap + "u ? v->count : " + cap + "u);\n";
+                out_ += std::string("    ") + fn + "(s, v->data, " + clamp() + ");\n";
                 break;
             }
             case Kind::sequence_of:
             case Kind::set_of:
                 out_ += "    asn1_jer_char(s, '[');\n";
-                out_ += "    const uint32_t n = v->count < " + cap + "u ? v->count : " + cap + "u;\n";
+                out_ += "    const uint32_t n = " + clamp() + ";\n";
                 out_ += "    for (uint32_t i = 0; i < n; ++i) {\n        if (i != 0) asn1_jer_char(s, ',');\n        " +
                         call(t.element, "v->items[i]") + "\n    }\n";
                 out_ += "    asn1_jer_char(s, ']');\n";
@@ -181,6 +183,7 @@ private:
     const Names &names_;
     std::string &out_;
     const std::string ns_;
+    std::string cap_;
 };
 
 }  // namespace
