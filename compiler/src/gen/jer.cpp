@@ -39,7 +39,7 @@ public:
 
 private:
     // The count of a string or list, at most its capacity.
-    std::string clamp() const { return ns_ + "::at_most(v->count, " + cap_ + ")"; }
+    std::string clamp() const { return ns_ + "::support::at_most(v->count, " + cap_ + ")"; }
     std::string printer_name(TypeId id) const { return "jer_" + names_.type(id); }
     std::string signature(TypeId id) const {
         return "void " + printer_name(id) + "(ASN1_JerSink *s, const " + names_.type(id) + " *v)";

@@ -129,7 +129,7 @@ private:
     std::string storage(const Type &t) const { return t.assigned ? "" : "static "; }
 
     void helpers() {
-        out_ += "namespace " + ns_ + " {\n\n";
+        out_ += "namespace " + ns_ + "::support {\n\n";
         out_ +=
             "// the first n bits of a and b are the same (bit 0 the top bit of octet 0)\n"
             "inline bool bits_equal(const uint8_t *a, const uint8_t *b, uint32_t n) {\n"
@@ -151,7 +151,7 @@ private:
             "    asn1_error_enter(err, name);\n    return r;\n}\n"
             "inline ASN1_Refusal up(ASN1_Error *err, uint32_t index, ASN1_Refusal r) {\n"
             "    asn1_error_enter_index(err, index);\n    return r;\n}\n\n";
-        out_ += "}  // namespace " + ns_ + "\n\n";
+        out_ += "}  // namespace " + ns_ + "::support\n\n";
     }
 
     // Whether init must do more than zero the value.
@@ -399,19 +399,19 @@ private:
                 out_ += "    return *a == *b;\n";
                 break;
             case Kind::bit_string:
-                out_ += "    return a->count == b->count && " + ns_ + "::bits_equal(a->bits, b->bits, " + ns_ +
-                        "::at_most(a->count, " + cap + "));\n";
+                out_ += "    return a->count == b->count && " + ns_ + "::support::bits_equal(a->bits, b->bits, " + ns_ +
+                        "::support::at_most(a->count, " + cap + "));\n";
                 break;
             case Kind::octet_string:
             case Kind::open_type:
             case Kind::char_string:
                 out_ += "    return a->count == b->count && std::memcmp(a->data, b->data, " + ns_ +
-                        "::at_most(a->count, " + cap + ") * sizeof a->data[0]) == 0;\n";
+                        "::support::at_most(a->count, " + cap + ") * sizeof a->data[0]) == 0;\n";
                 break;
             case Kind::sequence_of:
             case Kind::set_of:
                 out_ += "    if (a->count != b->count) return false;\n";
-                out_ += "    const uint32_t n = " + ns_ + "::at_most(a->count, " + cap + ");\n";
+                out_ += "    const uint32_t n = " + ns_ + "::support::at_most(a->count, " + cap + ");\n";
                 out_ += "    for (uint32_t i = 0; i < n; ++i)\n        if (!" +
                         same(t.element, "a->items[i]", "b->items[i]") + ") return false;\n    return true;\n";
                 break;
@@ -436,7 +436,7 @@ private:
                     out_ +=
                         "    if (a->unknown.size != b->unknown.size) return false;\n"
                         "    if (std::memcmp(a->unknown.data, b->unknown.data, " +
-                        ns_ + "::at_most(a->unknown.size, sizeof a->unknown.data)) != 0) return false;\n";
+                        ns_ + "::support::at_most(a->unknown.size, sizeof a->unknown.data)) != 0) return false;\n";
                 if (t.root.empty() && t.additions.empty() && !t.extensible) out_ += "    (void)a;\n    (void)b;\n";
                 out_ += "    return true;\n";
                 break;
@@ -455,7 +455,7 @@ private:
                     out_ += "        case " + names_.choice_unknown(t.id) +
                             ":\n            return a->unknown.size == b->unknown.size && std::memcmp(a->unknown.data, "
                             "b->unknown.data, " +
-                            ns_ + "::at_most(a->unknown.size, sizeof a->unknown.data)) == 0;\n";
+                            ns_ + "::support::at_most(a->unknown.size, sizeof a->unknown.data)) == 0;\n";
                 out_ += "        default:\n            return true;\n    }\n";
                 break;
             }
@@ -483,7 +483,7 @@ private:
     std::string check_call(TypeId id, const std::string &expr, const std::string &entry,
                            const std::string &indent) const {
         return indent + "if (const ASN1_Refusal r = " + fn(id, "check") + "(&" + expr + ", err)) return " + ns_ +
-               "::up(err, " + entry + ", r);\n";
+               "::support::up(err, " + entry + ", r);\n";
     }
 
     static std::string quoted(const std::string &asn1) { return "\"" + asn1 + "\""; }
@@ -598,7 +598,7 @@ private:
                 break;
             case Kind::char_string: {
                 if (t.chars == CharKind::utf8) {
-                    check_size(t, ns_ + "::utf8_count(v->data, v->count)", "octets");
+                    check_size(t, ns_ + "::support::utf8_count(v->data, v->count)", "octets");
                     break;
                 }
                 check_size(t, "v->count", "size");
@@ -645,7 +645,7 @@ private:
                             out_ +=
                                 "        asn1_error_set(err, ASN1_CONSTRAINT, \"absent from a present addition "
                                 "group\");\n";
-                            out_ += "        return " + ns_ + "::up(err, " + quoted(comp.name) +
+                            out_ += "        return " + ns_ + "::support::up(err, " + quoted(comp.name) +
                                     ", ASN1_CONSTRAINT);\n    }\n";
                         }
                     }
