@@ -99,7 +99,17 @@ public:
         : model_(model), m_(m), names_(names), out_(out), ns_(module_ns(m.name)) {}
 
     void write() {
-        const std::vector<TypeId> types = module_types(model_, m_);
+        // The module's types, and the inline types of other modules that they hold (an alias
+        // of another module's type holds that type's inline components): the functions of
+        // inline types are static, so every file that needs them has its own copy, under a
+        // guard that keeps one copy when several modules are compiled as one unit.
+        std::vector<TypeId> types = module_types(model_, m_);
+        std::set<TypeId> seen(types.begin(), types.end());
+        for (std::size_t i = 0; i < types.size(); ++i)
+            for (const TypeId p : parts(model_.type(types[i]))) {
+                const Type &u = model_.type(p);
+                if (u.module != m_.name && !u.assigned && seen.insert(p).second) types.push_back(p);
+            }
         out_ += "// ---- support: initialisers, equality, constraint checks, constants ----\n\n";
         helpers();
         bool any_inline = false;
@@ -118,10 +128,23 @@ public:
         defaults(types);
         values();
         for (const TypeId id : types) {
-            init(model_.type(id));
-            equal(model_.type(id));
-            check(model_.type(id));
+            const Type &t = model_.type(id);
+            const std::string guard = "ASN1GEN_SUPPORT_" + names_.type(id);
+            if (!t.assigned) out_ += "#ifndef " + guard + "\n#define " + guard + "\n\n";
+            init(t);
+            equal(t);
+            check(t);
+            if (!t.assigned) out_ += "#endif\n\n";
         }
+    }
+
+    static std::vector<TypeId> parts(const Type &t) {
+        std::vector<TypeId> out;
+        for (const Component &c : t.root) out.push_back(c.type);
+        for (const Addition &a : t.additions)
+            for (const Component &c : a.components) out.push_back(c.type);
+        if (t.element != kNoType) out.push_back(t.element);
+        return out;
     }
 
 private:
@@ -321,9 +344,20 @@ private:
                         initializer(comp.type, &model_.values.at(*comp.default_value)) + ";\n";
             };
             if (t.kind != Kind::sequence && t.kind != Kind::set) continue;
+            const bool has = std::any_of(t.root.begin(), t.root.end(),
+                                         [](const Component &c) { return c.default_value.has_value(); }) ||
+                             std::any_of(t.additions.begin(), t.additions.end(), [](const Addition &a) {
+                                 return std::any_of(a.components.begin(), a.components.end(),
+                                                    [](const Component &c) { return c.default_value.has_value(); });
+                             });
+            if (!has) continue;
+            // an inline type's constants may be in several files of one unit (see write())
+            const std::string guard = "ASN1GEN_DEFAULTS_" + names_.type(id);
+            if (!t.assigned) out_ += "#ifndef " + guard + "\n#define " + guard + "\n";
             for (const Component &comp : t.root) one(comp);
             for (const Addition &a : t.additions)
                 for (const Component &comp : a.components) one(comp);
+            if (!t.assigned) out_ += "#endif\n";
         }
         if (any) out_ += "\n";
     }
