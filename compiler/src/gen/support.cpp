@@ -453,12 +453,13 @@ private:
             case Kind::set: {
                 auto component = [&](const Component &comp, bool flagged) {
                     const std::string m = Names::member(comp.name);
-                    if (model_.type(comp.type).kind == Kind::null && !flagged) return;  // nothing held
+                    const bool null = model_.type(comp.type).kind == Kind::null;  // holds nothing but presence
+                    if (null && !flagged) return;
                     const std::string eq = same(comp.type, "a->" + m, "b->" + m);
                     if (flagged) {
                         const std::string h = Names::presence(comp.name);
                         out_ += "    if (a->" + h + " != b->" + h + ") return false;\n";
-                        out_ += "    if (a->" + h + " && !" + eq + ") return false;\n";
+                        if (!null) out_ += "    if (a->" + h + " && !" + eq + ") return false;\n";
                     } else {
                         out_ += "    if (!" + eq + ") return false;\n";
                     }
