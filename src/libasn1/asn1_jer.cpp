@@ -58,18 +58,16 @@ void put_code(ASN1_JerSink *s, std::uint32_t c) {
         default:
             break;
     }
+    // a surrogate code, or one past U+10FFFF, is no character
+    if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) c = 0xfffd;
     if (c >= 0x20 && c < 0x7f) {
         put_char(s, static_cast<char>(c));
-    } else if (c >= 0xd800 && c <= 0xdfff) {
-        put_u16(s, 0xfffd);  // a surrogate code is no character
     } else if (c <= 0xffff) {
         put_u16(s, c);
-    } else if (c <= 0x10ffff) {
+    } else {
         const std::uint32_t v = c - 0x10000;
         put_u16(s, 0xd800 + (v >> 10));
         put_u16(s, 0xdc00 + (v & 0x3ff));
-    } else {
-        put_u16(s, 0xfffd);
     }
 }
 
