@@ -41,6 +41,17 @@ const char *const kUnsupported[] = {"REAL",
                                     "RELATIVE-OID-IRI",
                                     "INSTANCE"};
 
+// Reserved words that never name a type, a module or a value.
+const std::set<std::string> kReserved = {"ABSENT",     "ALL",          "APPLICATION", "AUTOMATIC",     "BEGIN",
+                                         "BY",         "CLASS",        "COMPONENT",   "COMPONENTS",    "CONSTRAINED",
+                                         "CONTAINING", "DEFAULT",      "DEFINITIONS", "ENCODED",       "END",
+                                         "EXCEPT",     "EXPLICIT",     "EXPORTS",     "EXTENSIBILITY", "FALSE",
+                                         "FROM",       "IDENTIFIER",   "IMPLICIT",    "IMPLIED",       "IMPORTS",
+                                         "INCLUDES",   "INTERSECTION", "MAX",         "MIN",           "MINUS-INFINITY",
+                                         "OF",         "OPTIONAL",     "PATTERN",     "PLUS-INFINITY", "PRESENT",
+                                         "PRIVATE",    "SIZE",         "STRING",      "SYNTAX",        "TAGS",
+                                         "TRUE",       "UNION",        "UNIQUE",      "UNIVERSAL",     "WITH"};
+
 class Parser {
 public:
     Parser(std::string file, std::shared_ptr<const std::vector<Token>> toks, std::size_t at = 0)
@@ -146,6 +157,7 @@ private:
         m.file = file_;
         m.tokens = toks_;
         m.pos = pos();
+        if (kReserved.count(cur().text)) fail_expected("a module name");
         m.name = expect_upper("a module name");
         if (is("{")) m.oid = oid_text();
         expect("DEFINITIONS");
@@ -227,7 +239,7 @@ private:
     Assignment assignment() {
         Assignment a;
         a.pos = pos();
-        if (cur().kind == Tok::upper) {
+        if (cur().kind == Tok::upper && !kReserved.count(cur().text)) {
             a.name = t_[i_++].text;
             if (is("{")) params(a);
             if (accept("::=")) {
@@ -353,7 +365,7 @@ private:
     void builtin_or_reference(TypeNode &t) {
         using K = TypeNode::K;
         const Token &tok = cur();
-        if (tok.kind != Tok::upper) fail_expected("a type");
+        if (tok.kind != Tok::upper || kReserved.count(tok.text)) fail_expected("a type");
         const std::string w = tok.text;
         for (const CharName &c : kCharTypes) {
             if (w == c.name) {
