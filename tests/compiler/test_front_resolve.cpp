@@ -274,6 +274,8 @@ TEST(FrontResolve, DefaultValuesOfEveryKind) {
         {"BIT STRING { a(0), c(2), h(9) } DEFAULT { a, h }", "'8040'H/10"},
         {"BIT STRING { a(0), c(2) } (SIZE (8)) DEFAULT { c }", "'20'H/8"},
         {"BIT STRING { a(0) } DEFAULT {}", "''H/0"},
+        {"BIT STRING { a(0), c(2) } (SIZE (4..8)) DEFAULT { a }", "'80'H/4"},
+        {"INTEGER (0..7, ...) DEFAULT 9", "9"},
         {"OCTET STRING DEFAULT 'CAFE'H", "'CAFE'H"},
         {"OCTET STRING DEFAULT '1'B", "'80'H"},
         {"IA5String DEFAULT \"say \"\"hi\"\"\"", "\"say \"hi\"\""},
@@ -303,6 +305,15 @@ TEST(FrontResolve, DefaultValuesOfEveryKind) {
         EXPECT_EQ(text(m, *x.root[0].default_value), r.want) << r.component;
         EXPECT_EQ(m.values.at(*x.root[0].default_value).type, x.root[0].type) << r.component;
     }
+}
+
+TEST(FrontResolve, ObjectIdentifierValuesAreReadAndLeftOut) {
+    const Model m = front_test::module(
+        "id-base OBJECT IDENTIFIER ::= { iso(1) identified-organization(3) 6 }\n"
+        "id-sub OBJECT IDENTIFIER ::= { id-base 1 }\n"
+        "T ::= BOOLEAN");
+    EXPECT_TRUE(m.value_assignments.empty());
+    EXPECT_EQ(named(m, "T").kind, Kind::boolean);
 }
 
 TEST(FrontResolve, CommentsOfBothKinds) {

@@ -264,6 +264,17 @@ private:
         if (cur().kind == Tok::lower) {
             a.name = t_[i_++].text;
             if (is("{")) fail("parameterized values are not supported");
+            if ((is("OBJECT") && is_at(1, "IDENTIFIER")) || is("RELATIVE-OID")) {
+                // an object identifier value: read and left out of the model (no type holds one)
+                i_ += is("OBJECT") ? 2 : 1;
+                expect("::=");
+                if (is("{"))
+                    skip_balanced();
+                else
+                    value();
+                a.k = Assignment::K::object;
+                return a;
+            }
             a.k = Assignment::K::value;
             a.type = type();
             expect("::=");
@@ -331,6 +342,7 @@ private:
 
     // --- types ---
     TypePtr type() {
+        const Depth depth(*this);
         const std::size_t start = i_;
         if (is("[")) {
             TagNode tag;
@@ -565,6 +577,7 @@ private:
 
     // --- constraints ---
     ConstraintPtr constraint() {
+        const Depth depth(*this);
         auto c = std::make_shared<ConstraintNode>();
         c->pos = pos();
         expect("(");
@@ -715,6 +728,7 @@ private:
 
     // --- values ---
     ValuePtr value() {
+        const Depth depth(*this);
         using K = ValueNode::K;
         auto v = std::make_shared<ValueNode>();
         v->pos = pos();
@@ -788,6 +802,18 @@ private:
     std::shared_ptr<const std::vector<Token>> toks_;
     const std::vector<Token> &t_;
     std::size_t i_;
+    int depth_ = 0;
+
+    // Bounds the nesting of types, constraints and values (the parser's own stack).
+    struct Depth {
+        Parser &p;
+        explicit Depth(Parser &parser) : p(parser) {
+            if (++p.depth_ > 200) p.fail("the text nests too deeply");
+        }
+        ~Depth() { --p.depth_; }
+        Depth(const Depth &) = delete;
+        Depth &operator=(const Depth &) = delete;
+    };
 };
 
 }  // namespace

@@ -388,6 +388,11 @@ private:
     TypeId build(const TypeNode &n, const Ctx &ctx, const std::string &name, bool assigned, TypeId into = kNoType,
                  bool tag_in_context = false) {
         using K = TypeNode::K;
+        if (++depth_ > 400) throw Error(loc(ctx, n.pos), "the types nest too deeply");
+        struct Leave {
+            int &d;
+            ~Leave() { --d; }
+        } leave{depth_};
         if (n.k == K::reference || n.k == K::class_field) {
             bool plain = !assigned && (!n.tag || tag_in_context);
             for (const ConstraintPtr &c : n.constraints)
@@ -946,7 +951,7 @@ private:
 
     // --- values ---
     Int int_value(const ValueNode &v, const Ctx &ctx, int depth = 0) {
-        if (depth > 32) throw Error(loc(ctx, v.pos), "the value " + v.name + " refers to itself");
+        if (depth > 200) throw Error(loc(ctx, v.pos), "the values nest too deeply");
         if (v.k == ValueNode::K::number) return v.num;
         if (v.k != ValueNode::K::ref) throw Error(loc(ctx, v.pos), "expected a whole number");
         const Target t = lookup(ctx, v.module, v.name, v.pos);
@@ -1005,9 +1010,18 @@ private:
     }
 
     std::uint32_t value(const ValueNode &v, const Ctx &ctx, TypeId tid, int depth) {
+        const std::uint32_t idx = value_unchecked(v, ctx, tid, depth);
+        return check_size(m_.types[tid], idx, m_, ctx, v.pos);
+    }
+
+    std::uint32_t value_unchecked(const ValueNode &v, const Ctx &ctx, TypeId tid, int depth) {
         using VK = ValueNode::K;
         using F = Value::Form;
-        if (depth > 64) throw Error(loc(ctx, v.pos), "the value refers to itself");
+        if (depth > 200 || ++depth_ > 400) throw Error(loc(ctx, v.pos), "the values nest too deeply");
+        struct Leave {
+            int &d;
+            ~Leave() { --d; }
+        } leave{depth_};
         const Type t = complete(tid, ctx, v.pos);
         Value out;
         out.type = tid;
@@ -1033,6 +1047,7 @@ private:
                         throw Error(loc(ctx, v.pos), "the value is outside -2^63..2^64-1");
                     out.form = F::integer;
                     out.integer = v.num;
+                    check_range(t, v.num, v, ctx);
                     return add(out);
                 }
                 if (v.k == VK::ref && v.module.empty()) {
@@ -1041,6 +1056,7 @@ private:
                             out.form = F::integer;
                             out.integer = nn.value;
                             out.identifier = nn.name;
+                            check_range(t, nn.value, v, ctx);
                             return add(out);
                         }
                     }
@@ -1077,7 +1093,7 @@ private:
                     }
                     std::uint64_t n = 0;
                     for (const std::uint64_t b : set) n = std::max(n, b + 1);
-                    if (n < t.size.lb && t.size.ub && *t.size.ub == t.size.lb) n = t.size.lb;
+                    if (n < t.size.lb) n = t.size.lb;  // named bits: trailing zero bits up to the size
                     out.nbits = n;
                     out.octets.assign((n + 7) / 8, 0);
                     for (const std::uint64_t b : set) out.octets[b / 8] |= static_cast<std::uint8_t>(0x80u >> (b % 8));
@@ -1160,6 +1176,39 @@ private:
         bad_value(v, ctx, t);
     }
 
+    // A value outside a range without extension marker is no value of the type.
+    static void check_range(const Type &t, Int v, const ValueNode &n, const Ctx &ctx) {
+        if (t.range.extensible) return;
+        if ((t.range.lb && v < *t.range.lb) || (t.range.ub && v > *t.range.ub))
+            throw Error(loc(ctx, n.pos), "the value is outside the range of " + t.name);
+    }
+
+    // The same for the size of a string or a list.
+    static std::uint32_t check_size(const Type &t, std::uint32_t index, Model &m, const Ctx &ctx, Pos pos) {
+        const Value &v = m.values[index];
+        if (t.size.extensible || t.kind == Kind::open_type) return index;
+        std::uint64_t n = 0;
+        switch (v.form) {
+            case Value::Form::bits:
+                n = v.nbits;
+                break;
+            case Value::Form::octets:
+                n = v.octets.size();
+                break;
+            case Value::Form::chars:
+                n = v.chars.size();
+                break;
+            case Value::Form::list:
+                n = v.items.size();
+                break;
+            default:
+                return index;
+        }
+        if (n < t.size.lb || (t.size.ub && n > *t.size.ub))
+            throw Error(loc(ctx, pos), "the value's size is outside the size of " + t.name);
+        return index;
+    }
+
     static const Component *find_component(const Type &t, const std::string &name) {
         for (const Component &c : t.root)
             if (c.name == name) return &c;
@@ -1238,6 +1287,7 @@ private:
     std::deque<Env> envs_;
     std::vector<std::shared_ptr<TypeNode>> value_set_nodes_;
     std::vector<ValuePtr> keep_;
+    int depth_ = 0;
 };
 
 }  // namespace
