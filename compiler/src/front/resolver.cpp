@@ -127,9 +127,7 @@ public:
             const Ctx ctx{&mod, nullptr};
             for (const Assignment &a : mod.assignments) {
                 if (!a.params.empty()) continue;
-                if (a.k == Assignment::K::type)
-                    assigned_type(ctx, &a, a.pos);
-                else if (a.k == Assignment::K::value_set && !is_class(ctx, *a.type))
+                if (a.k == Assignment::K::type || (a.k == Assignment::K::value_set && !is_class(ctx, *a.type)))
                     assigned_type(ctx, &a, a.pos);
                 else if (a.k == Assignment::K::value && !is_class(ctx, *a.type))
                     value_assignment(ctx, &a);
