@@ -2,6 +2,8 @@
 // orders that follow from them, extension additions, class fields, and DEFAULT values.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "front_support.hpp"
 
 namespace {
@@ -12,6 +14,12 @@ using asn1gen::Type;
 using asn1gen::Value;
 using front_test::components;
 using front_test::named;
+
+// Every type of a module has a name of its own (the generators name C types after them).
+void expect_unique_names(const Model &m) {
+    std::set<std::string> seen;
+    for (const Type &t : m.types) EXPECT_TRUE(seen.insert(t.module + "." + t.name).second) << t.name;
+}
 
 const char kModA[] =
     "A { iso(1) 2 member-body(3) } DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"
@@ -76,6 +84,7 @@ TEST(FrontResolve, ParameterizedTypesBecomeTypesOfTheirOwn) {
         "max INTEGER ::= 9\n"
         "Use ::= SEQUENCE { p Pt {5}, q Pt {5}, r Pt {max}, s Pair {INTEGER (0..3)}, w Wrap {BOOLEAN, 2} }\n"
         "P5 ::= Pt {5}\n");
+    expect_unique_names(m);
     const Type &use = named(m, "Use");
     const Type &pt5 = named(m, "Pt_5");
     EXPECT_TRUE(pt5.assigned);
@@ -199,6 +208,26 @@ TEST(FrontResolve, ReferencesAliasesRecursionAndClassFields) {
     EXPECT_EQ(m.type(wrap.root[1].type).name, "Wrap_val");
     // classes and object sets are no types of the model
     for (const Type &t : m.types) EXPECT_TRUE(t.name != "MSG" && t.name != "Msgs") << t.name;
+}
+
+TEST(FrontResolve, ParameterBodiesAndClassFieldsMakeOneTypeEach) {
+    const Model m = front_test::module(
+        "P {T} ::= T\n"
+        "X ::= P {INTEGER (0..3)}\n"
+        "MSG ::= CLASS { &id INTEGER, &Type }\n"
+        "O ::= MSG.&Type\n"
+        "I ::= MSG.&id (0..9)\n"
+        "Q {MSG:Set} ::= SEQUENCE { id MSG.&id ({Set}), v MSG.&Type ({Set}{@id}) }\n"
+        "Msgs MSG ::= { { &id 1, &Type BOOLEAN } }\n"
+        "Z ::= Q { {Msgs} }\n");
+    expect_unique_names(m);
+    EXPECT_EQ(front_test::effective(named(m, "P_INTEGER_0_3")), "range 0..3");
+    EXPECT_EQ(named(m, "X").alias_of, named(m, "P_INTEGER_0_3").id);
+    EXPECT_EQ(named(m, "O").kind, Kind::open_type);
+    EXPECT_TRUE(named(m, "O").assigned);
+    EXPECT_EQ(front_test::effective(named(m, "I")), "range 0..9");
+    EXPECT_EQ(components(named(m, "Q_Msgs")), "id[C0] v[C1]");
+    EXPECT_EQ(m.type(named(m, "Q_Msgs").root[1].type).kind, Kind::open_type);
 }
 
 TEST(FrontResolve, EnumerationIndexes) {

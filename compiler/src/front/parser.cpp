@@ -452,10 +452,23 @@ private:
                 do {
                     ActualParam p;
                     p.first = i_;
-                    if (cur().kind == Tok::upper || is("["))
+                    if (cur().kind == Tok::upper || is("[")) {
                         p.type = type();
-                    else
+                    } else if (is("{")) {
+                        // a value in braces, or an object set (kept as an empty value)
+                        const std::size_t at = i_;
+                        try {
+                            p.value = value();
+                            if (!is(",") && !is("}")) fail("");
+                        } catch (const Error &) {
+                            i_ = at;
+                            skip_balanced();
+                            p.value = std::make_shared<ValueNode>();
+                            p.value->k = ValueNode::K::braces;
+                        }
+                    } else {
                         p.value = value();
+                    }
                     p.last = i_;
                     t.args.push_back(std::move(p));
                 } while (accept(","));

@@ -252,9 +252,17 @@ private:
         return id;
     }
 
+    // Where a reference leads to a type made for it here (an actual parameter written as a
+    // type of its own, a class field): that type is built as `name` (into `into` when given).
+    struct Made {
+        TypeId into = kNoType;
+        bool assigned = false;
+        bool fresh = false;  // set when the type was made here
+    };
+
     // The type a reference names (an assignment, an instance, an actual parameter, a class field).
-    TypeId reference(const TypeNode &n, const Ctx &ctx, const std::string &name) {
-        if (n.k == TypeNode::K::class_field) return class_field(n, ctx, name);
+    TypeId reference(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made = nullptr) {
+        if (n.k == TypeNode::K::class_field) return class_field(n, ctx, name, made);
         if (n.module.empty() && (n.name == "TYPE-IDENTIFIER" || n.name == "ABSTRACT-SYNTAX"))
             throw Error(loc(ctx, n.pos), n.name + " is a class, not a type");
         const Target t = lookup(ctx, n.module, n.name, n.pos);
@@ -263,8 +271,8 @@ private:
             if (!t.b->type) throw Error(loc(ctx, n.pos), n.name + " is a value parameter, not a type");
             const TypeNode &actual = *t.b->type;
             if (actual.k == TypeNode::K::reference && actual.constraints.empty() && !actual.tag)
-                return reference(actual, t.b->ctx, name);
-            return build(actual, t.b->ctx, name, false);
+                return reference(actual, t.b->ctx, name, made);
+            return make(actual, t.b->ctx, name, made);
         }
         const Ctx tctx{t.mod, nullptr};
         if (n.parameterized) {
@@ -274,34 +282,44 @@ private:
         return assigned_type(tctx, t.a, n.pos);
     }
 
-    TypeId class_field(const TypeNode &n, const Ctx &ctx, const std::string &name) {
+    TypeId make(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made) {
+        if (!made) return build(n, ctx, name, false);
+        made->fresh = true;
+        return build(n, ctx, name, made->assigned, made->into);
+    }
+
+    TypeId class_field(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made) {
         if (n.fields.size() != 1) throw Error(loc(ctx, n.pos), "a field of a field of a class is not supported");
         const std::string &f = n.fields[0];
         if (n.module.empty() && (n.name == "TYPE-IDENTIFIER" || n.name == "ABSTRACT-SYNTAX")) {
-            if (f == "&Type") return open_type(ctx, n, name);
+            if (f == "&Type") return open_type(ctx, n, name, made);
             throw Error(loc(ctx, n.pos), n.name + "." + f + " is not supported");
         }
         const Target t = lookup(ctx, n.module, n.name, n.pos);
         if (!t.a || t.a->k != Assignment::K::klass) throw Error(loc(ctx, n.pos), n.name + " is not a class");
         for (const ClassField &cf : t.a->fields) {
             if (cf.name != f) continue;
-            if (cf.type_field) return open_type(ctx, n, name);
+            if (cf.type_field) return open_type(ctx, n, name, made);
             if (!cf.type)
                 throw Error(loc(ctx, n.pos), "the field " + f + " of " + n.name + " is not supported as a type");
             const Ctx cctx{t.mod, nullptr};
             if (cf.type->k == TypeNode::K::reference && cf.type->constraints.empty() && !cf.type->tag)
-                return reference(*cf.type, cctx, name);
-            return build(*cf.type, cctx, name, false);
+                return reference(*cf.type, cctx, name, made);
+            return make(*cf.type, cctx, name, made);
         }
         throw Error(loc(ctx, n.pos), "class " + n.name + " has no field " + f);
     }
 
-    TypeId open_type(const Ctx &ctx, const TypeNode &n, const std::string &name) {
-        const TypeId id = new_type();
+    TypeId open_type(const Ctx &ctx, const TypeNode &n, const std::string &name, Made *made) {
+        const TypeId id = made && made->into != kNoType ? made->into : new_type();
+        if (made) made->fresh = true;
         Type &t = m_.types[id];
+        t.id = id;
         t.kind = Kind::open_type;
+        t.tag = Tag{};
         t.name = name;
         t.module = ctx.mod->name;
+        t.assigned = made && made->assigned;
         t.where = loc(ctx, n.pos);
         complete_[id] = true;
         return id;
@@ -395,7 +413,17 @@ private:
             bool plain = !assigned && (!n.tag || tag_in_context);
             for (const ConstraintPtr &c : n.constraints)
                 if (!syntactically_invisible(*c)) plain = false;
-            const TypeId base = reference(n, ctx, name);
+            Made made{into, assigned, false};
+            const TypeId base = reference(n, ctx, name, &made);
+            if (made.fresh) {
+                // made for this reference: its own tag and constraints go on it directly
+                if (!n.tag && n.constraints.empty()) return base;
+                Type t = m_.types[base];
+                if (n.tag) t.tag = written_tag(*n.tag, ctx);
+                for (const ConstraintPtr &c : n.constraints) apply(t, *c, ctx);
+                m_.types[base] = t;
+                return base;
+            }
             if (plain) return base;
             const TypeId id = into == kNoType ? new_type() : into;
             Type t = complete(base, ctx, n.pos);
