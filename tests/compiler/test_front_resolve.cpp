@@ -137,6 +137,8 @@ TEST(FrontResolve, TagsAndCanonicalOrder) {
         {"AUTOMATIC TAGS", "SEQUENCE { a BOOLEAN, ..., [[ b NULL, c INTEGER ]], d BOOLEAN, ..., z BOOLEAN }",
          "a[C0] z[C1] [[b[C2] c[C3]]] +d[C4]"},
         {"AUTOMATIC TAGS", "SET { z [2] BOOLEAN, y [1] BOOLEAN, x [APPLICATION 9] NULL }", "x[A9] y[C1] z[C2]"},
+        {"AUTOMATIC TAGS", "SEQUENCE { a BOOLEAN, ..., [[2: b INTEGER (0..7) ]], [[3: c NULL ]] }",
+         "a[C0] [[b[C1]]] [[c[C2]]]"},
         // other modules: the types' own tags; SET and CHOICE in canonical order
         {"EXPLICIT TAGS", "CHOICE { s IA5String, i INTEGER (0..7), b BOOLEAN }", "b[U1] i[U2] s[U22]"},
         {"IMPLICIT TAGS", "SET { s IA5String (SIZE (1)), b BOOLEAN }", "b[U1] s[U22]"},
@@ -354,6 +356,45 @@ TEST(FrontResolve, CommentsOfBothKinds) {
     EXPECT_EQ(front_test::effective(named(m, "A")), "range 0..7");
     EXPECT_EQ(named(m, "B").kind, Kind::boolean);
     EXPECT_EQ(front_test::effective(named(m, "C")), "range 0..3");
+}
+
+}  // namespace
+
+namespace {
+
+// The text other helpers read: one line per module, type, value and value assignment.
+TEST(FrontResolve, DumpShowsTheWholeModel) {
+    Model m;
+    ASSERT_TRUE(front_test::load({{"g.asn",
+                                   "G DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"
+                                   "Speed ::= INTEGER (0..250, ...)\n"
+                                   "Mode ::= ENUMERATED { off(2), on(1), ..., auto }\n"
+                                   "Msg ::= SEQUENCE {\n"
+                                   "  speed Speed DEFAULT 10,\n"
+                                   "  name IA5String (SIZE (1..8) ^ FROM (\"a\"..\"z\")),\n"
+                                   "  mode Mode OPTIONAL,\n"
+                                   "  pts SEQUENCE (SIZE (0..4)) OF point INTEGER (0..7),\n"
+                                   "  ...,\n"
+                                   "  [[ alt CHOICE { a NULL, b BIT STRING { x(1) } } ]]\n"
+                                   "}\n"
+                                   "limit Speed ::= 100\n"
+                                   "END\n"}},
+                                 m));
+    EXPECT_EQ(asn1gen::dump(m),
+              "module G (g.asn) types #0 #1 #2 values limit\n"
+              "#0 G.Speed integer assigned [UNIVERSAL 2] range 0..250,...\n"
+              "#1 G.Mode enumerated assigned [UNIVERSAL 10] items {on(1)#0, off(2)#1, ..., auto(0)#0}\n"
+              "#2 G.Msg sequence assigned [UNIVERSAL 16] {speed #0 [0] DEFAULT v0, name #3 [1], mode #1 [2] OPTIONAL, "
+              "pts #4 [3], ..., [[alt #6 [4]]]}\n"
+              "#3 G.Msg_name char_string IA5String [UNIVERSAL 22] size 1..8 from \"a\"..\"z\"\n"
+              "#4 G.Msg_pts sequence_of [UNIVERSAL 16] size 0..4 of point #5\n"
+              "#5 G.Msg_pts_item integer [UNIVERSAL 2] range 0..7\n"
+              "#6 G.Msg_alt choice untagged {a #7 [0], b #8 [1]}\n"
+              "#7 G.Msg_alt_a null [UNIVERSAL 5]\n"
+              "#8 G.Msg_alt_b bit_string [UNIVERSAL 3] named {x(1)}\n"
+              "v0 #0 10\n"
+              "v1 #0 100\n"
+              "value G.limit #0 = v1\n");
 }
 
 }  // namespace
