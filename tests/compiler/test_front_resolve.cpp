@@ -283,6 +283,7 @@ std::string text(const Model &m, std::uint32_t idx) {
             return s + " }";
         }
         case Value::Form::choice:
+        case Value::Form::open_type:
             return v.identifier + " : " + text(m, v.members.at(0).second);
     }
     return "?";
@@ -336,6 +337,35 @@ TEST(FrontResolve, DefaultValuesOfEveryKind) {
         EXPECT_EQ(text(m, *x.root[0].default_value), r.want) << r.component;
         EXPECT_EQ(m.values.at(*x.root[0].default_value).type, x.root[0].type) << r.component;
     }
+}
+
+TEST(FrontResolve, ValueAssignmentsAcrossModulesAndOpenTypes) {
+    const char types[] =
+        "T DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"
+        "MSG ::= CLASS { &id INTEGER, &Type }\n"
+        "Point ::= SEQUENCE { x INTEGER, y INTEGER }\n"
+        "Wrap ::= SEQUENCE { id MSG.&id, v MSG.&Type, note UTF8String (SIZE (1..2)) OPTIONAL }\n"
+        "END\n";
+    const char values[] =
+        "V DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"
+        "IMPORTS Wrap FROM T;\n"
+        "w1 Wrap ::= { id 1, v Point : { x 1, y 2 } }\n"       // Point is found in the module of the open type
+        "w2 Wrap ::= { id 2, v INTEGER : 5, note \"abc\" }\n"  // a UTF8String's SIZE is not checked
+        "END\n";
+    Model m;
+    ASSERT_TRUE(front_test::load({{"v.asn", values}, {"t.asn", types}}, m));
+    ASSERT_EQ(m.value_assignments.size(), 2u);
+    const asn1gen::ValueAssignment &w1 = m.value_assignments[0];
+    EXPECT_EQ(w1.module, "V");
+    EXPECT_EQ(w1.type, named(m, "Wrap").id);
+    const Value &v1 = m.values.at(w1.value);
+    ASSERT_EQ(v1.members.size(), 2u);
+    const Value &open = m.values.at(v1.members[1].second);
+    EXPECT_EQ(open.form, Value::Form::open_type);
+    EXPECT_EQ(open.identifier, "Point");
+    EXPECT_EQ(m.values.at(open.members.at(0).second).type, named(m, "Point").id);
+    EXPECT_EQ(text(m, w1.value), "{ id 1, v Point : { x 1, y 2 } }");
+    EXPECT_EQ(text(m, m.value_assignments[1].value), "{ id 2, v Wrap_v_content : 5, note \"abc\" }");
 }
 
 TEST(FrontResolve, ObjectIdentifierValuesAreReadAndLeftOut) {

@@ -784,6 +784,12 @@ private:
             } else {
                 v->k = K::ref;
             }
+        } else if (t.kind == Tok::upper && !kReserved.count(t.text) && !(is_at(1, ".") && peek(2).kind == Tok::lower)) {
+            // a value of an open type: Type : value
+            v->k = K::typed;
+            v->type = type();
+            expect(":");
+            v->inner = value();
         } else if (t.kind == Tok::upper && is_at(1, ".") && peek(2).kind == Tok::lower) {
             v->k = K::ref;
             v->module = t.text;

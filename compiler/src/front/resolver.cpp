@@ -1206,7 +1206,25 @@ private:
                 }
                 break;
             case Kind::open_type:
-                throw Error(loc(ctx, v.pos), "a value of an open type is not supported");
+                if (v.k == VK::typed) {
+                    // the type is looked up where the value is written, then where the open type is
+                    TypeId inner = kNoType;
+                    try {
+                        inner = build(*v.type, ctx, t.name + "_content", false);
+                    } catch (const Error &) {
+                        const ModuleNode *home = nullptr;
+                        for (const ModuleNode *mod : modules_in_order_)
+                            if (mod->name == t.module) home = mod;
+                        if (!home || home == ctx.mod || v.type->k != TypeNode::K::reference || !v.type->module.empty())
+                            throw;
+                        inner = build(*v.type, Ctx{home, nullptr}, t.name + "_content", false);
+                    }
+                    out.form = F::open_type;
+                    out.identifier = m_.types[inner].name;
+                    out.members.emplace_back("", value(*v.inner, ctx, inner, depth + 1));
+                    return add(out);
+                }
+                break;
         }
         if (value_ref(v, ctx, tid, depth, ref)) return ref;
         bad_value(v, ctx, t);
@@ -1222,7 +1240,10 @@ private:
     // The same for the size of a string or a list.
     static std::uint32_t check_size(const Type &t, std::uint32_t index, Model &m, const Ctx &ctx, Pos pos) {
         const Value &v = m.values[index];
-        if (t.size.extensible || t.kind == Kind::open_type) return index;
+        // a UTF8String's SIZE is not PER-visible and open types have none
+        if (t.size.extensible || t.kind == Kind::open_type ||
+            (t.kind == Kind::char_string && t.chars == CharKind::utf8))
+            return index;
         std::uint64_t n = 0;
         switch (v.form) {
             case Value::Form::bits:
