@@ -1148,6 +1148,7 @@ private:
                 if (v.k == VK::cstring) {
                     out.form = F::chars;
                     if (!decode_utf8(v.text, out.chars)) throw Error(loc(ctx, v.pos), "the string is not valid UTF-8");
+                    check_chars(t, out.chars, v, ctx);
                     return add(out);
                 }
                 if (v.k == VK::braces) {
@@ -1156,6 +1157,7 @@ private:
                         if (g.size() != 1) bad_value(v, ctx, t);
                         char_list_item(*g[0], ctx, out.chars, t);
                     }
+                    check_chars(t, out.chars, v, ctx);
                     return add(out);
                 }
                 break;
@@ -1228,6 +1230,18 @@ private:
         }
         if (value_ref(v, ctx, tid, depth, ref)) return ref;
         bad_value(v, ctx, t);
+    }
+
+    // Every character of a string value is one of its type's characters.
+    static void check_chars(const Type &t, const std::vector<std::uint32_t> &chars, const ValueNode &n,
+                            const Ctx &ctx) {
+        const CharRanges set = charset(t.chars);
+        for (const std::uint32_t c : chars) {
+            bool ok = false;
+            for (const auto &r : set) ok = ok || (c >= r.first && c <= r.second);
+            if (!ok)
+                throw Error(loc(ctx, n.pos), "the character " + std::to_string(c) + " is not one of " + t.name + "'s");
+        }
     }
 
     // A value outside a range without extension marker is no value of the type.
