@@ -504,6 +504,8 @@ private:
                     const Int v = int_value(*nn.value, ctx);
                     if (n.k == K::bit_string && (v < 0 || v > 0xFFFFFF))
                         throw Error(loc(ctx, nn.pos), "a named bit must be a bit position 0..16777215");
+                    if (v < kMinBound || v > kMaxBound)
+                        throw Error(loc(ctx, nn.pos), "the value of " + nn.name + " is outside -2^63..2^64-1");
                     t.named_numbers.push_back({nn.name, v});
                 }
                 break;
@@ -934,6 +936,9 @@ private:
                 if (mode == Mode::chars) {
                     if (e.lo_min || e.hi_max) throw Error(loc(ctx, e.pos), "MIN and MAX need a numeric range");
                     std::uint32_t lo = one_char(*e.lo, ctx), hi = one_char(*e.hi, ctx);
+                    if ((e.lo_open && lo == 0xFFFFFFFFu) || (e.hi_open && hi == 0) ||
+                        (e.lo_open ? lo + 1 : lo) > (e.hi_open ? hi - 1 : hi))
+                        throw Error(loc(ctx, e.pos), "the range of characters is empty");
                     if (e.lo_open) ++lo;
                     if (e.hi_open) --hi;
                     if (lo > hi) throw Error(loc(ctx, e.pos), "the range of characters is empty");
