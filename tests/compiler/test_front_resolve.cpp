@@ -23,7 +23,7 @@ void expect_unique_names(const Model &m) {
 
 const char kModA[] =
     "A { iso(1) 2 member-body(3) } DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"
-    "IMPORTS Speed, maxSpeed FROM B { 1 2 }\n"
+    "IMPORTS Speed, maxSpeed FROM B { 1 2 } WITH SUCCESSORS\n"
     "        Base FROM B;\n"
     "Car ::= SEQUENCE { speed Speed, top INTEGER (0..maxSpeed), base B.Base, more Base }\n"
     "END\n";

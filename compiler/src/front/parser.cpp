@@ -228,6 +228,7 @@ private:
                 } else if (cur().kind == Tok::lower && !is_at(1, ",") && !is_at(1, "FROM") && !is_at(1, "{")) {
                     ++i_;  // the module's object identifier given as a value reference
                 }
+                if (is("WITH") && (is_at(1, "SUCCESSORS") || is_at(1, "DESCENDANTS"))) i_ += 2;
                 m.imports.push_back(std::move(imp));
                 continue;
             }
