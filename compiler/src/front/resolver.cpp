@@ -40,6 +40,9 @@ struct Target {
 
 enum class Mode { integer, sized, chars_string, chars, other };
 
+const Int kMinBound = -(static_cast<Int>(1) << 63);
+const Int kMaxBound = (static_cast<Int>(1) << 64) - 1;
+
 int class_rank(TagClass c) { return static_cast<int>(c); }
 bool tag_less(const Tag &a, const Tag &b) {
     if (class_rank(a.cls) != class_rank(b.cls)) return class_rank(a.cls) < class_rank(b.cls);
@@ -124,9 +127,7 @@ public:
             const Ctx ctx{&mod, nullptr};
             for (const Assignment &a : mod.assignments) {
                 if (!a.params.empty()) continue;
-                if (a.k == Assignment::K::type)
-                    assigned_type(ctx, &a, a.pos);
-                else if (a.k == Assignment::K::value_set && !is_class(ctx, *a.type))
+                if (a.k == Assignment::K::type || (a.k == Assignment::K::value_set && !is_class(ctx, *a.type)))
                     assigned_type(ctx, &a, a.pos);
                 else if (a.k == Assignment::K::value && !is_class(ctx, *a.type))
                     value_assignment(ctx, &a);
@@ -237,6 +238,7 @@ private:
         if (!a->params.empty()) throw Error(loc(ctx, use), a->name + " needs its parameters");
         const TypeId id = new_type();
         assigned_[a] = id;
+        m_.types[id].name = a->name;
         if (a->k == Assignment::K::value_set) {
             if (is_class(actx, *a->type)) throw Error(loc(ctx, use), a->name + " is an object set, not a type");
             // `Name Governor ::= { values }` is the governor constrained to those values
@@ -250,9 +252,17 @@ private:
         return id;
     }
 
+    // Where a reference leads to a type made for it here (an actual parameter written as a
+    // type of its own, a class field): that type is built as `name` (into `into` when given).
+    struct Made {
+        TypeId into = kNoType;
+        bool assigned = false;
+        bool fresh = false;  // set when the type was made here
+    };
+
     // The type a reference names (an assignment, an instance, an actual parameter, a class field).
-    TypeId reference(const TypeNode &n, const Ctx &ctx, const std::string &name) {
-        if (n.k == TypeNode::K::class_field) return class_field(n, ctx, name);
+    TypeId reference(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made = nullptr) {
+        if (n.k == TypeNode::K::class_field) return class_field(n, ctx, name, made);
         if (n.module.empty() && (n.name == "TYPE-IDENTIFIER" || n.name == "ABSTRACT-SYNTAX"))
             throw Error(loc(ctx, n.pos), n.name + " is a class, not a type");
         const Target t = lookup(ctx, n.module, n.name, n.pos);
@@ -261,8 +271,8 @@ private:
             if (!t.b->type) throw Error(loc(ctx, n.pos), n.name + " is a value parameter, not a type");
             const TypeNode &actual = *t.b->type;
             if (actual.k == TypeNode::K::reference && actual.constraints.empty() && !actual.tag)
-                return reference(actual, t.b->ctx, name);
-            return build(actual, t.b->ctx, name, false);
+                return reference(actual, t.b->ctx, name, made);
+            return make(actual, t.b->ctx, name, made);
         }
         const Ctx tctx{t.mod, nullptr};
         if (n.parameterized) {
@@ -272,34 +282,44 @@ private:
         return assigned_type(tctx, t.a, n.pos);
     }
 
-    TypeId class_field(const TypeNode &n, const Ctx &ctx, const std::string &name) {
+    TypeId make(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made) {
+        if (!made) return build(n, ctx, name, false);
+        made->fresh = true;
+        return build(n, ctx, name, made->assigned, made->into);
+    }
+
+    TypeId class_field(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made) {
         if (n.fields.size() != 1) throw Error(loc(ctx, n.pos), "a field of a field of a class is not supported");
         const std::string &f = n.fields[0];
         if (n.module.empty() && (n.name == "TYPE-IDENTIFIER" || n.name == "ABSTRACT-SYNTAX")) {
-            if (f == "&Type") return open_type(ctx, n, name);
+            if (f == "&Type") return open_type(ctx, n, name, made);
             throw Error(loc(ctx, n.pos), n.name + "." + f + " is not supported");
         }
         const Target t = lookup(ctx, n.module, n.name, n.pos);
         if (!t.a || t.a->k != Assignment::K::klass) throw Error(loc(ctx, n.pos), n.name + " is not a class");
         for (const ClassField &cf : t.a->fields) {
             if (cf.name != f) continue;
-            if (cf.type_field) return open_type(ctx, n, name);
+            if (cf.type_field) return open_type(ctx, n, name, made);
             if (!cf.type)
                 throw Error(loc(ctx, n.pos), "the field " + f + " of " + n.name + " is not supported as a type");
             const Ctx cctx{t.mod, nullptr};
             if (cf.type->k == TypeNode::K::reference && cf.type->constraints.empty() && !cf.type->tag)
-                return reference(*cf.type, cctx, name);
-            return build(*cf.type, cctx, name, false);
+                return reference(*cf.type, cctx, name, made);
+            return make(*cf.type, cctx, name, made);
         }
         throw Error(loc(ctx, n.pos), "class " + n.name + " has no field " + f);
     }
 
-    TypeId open_type(const Ctx &ctx, const TypeNode &n, const std::string &name) {
-        const TypeId id = new_type();
+    TypeId open_type(const Ctx &ctx, const TypeNode &n, const std::string &name, Made *made) {
+        const TypeId id = made && made->into != kNoType ? made->into : new_type();
+        if (made) made->fresh = true;
         Type &t = m_.types[id];
+        t.id = id;
         t.kind = Kind::open_type;
+        t.tag = Tag{};
         t.name = name;
         t.module = ctx.mod->name;
+        t.assigned = made && made->assigned;
         t.where = loc(ctx, n.pos);
         complete_[id] = true;
         return id;
@@ -384,11 +404,26 @@ private:
     TypeId build(const TypeNode &n, const Ctx &ctx, const std::string &name, bool assigned, TypeId into = kNoType,
                  bool tag_in_context = false) {
         using K = TypeNode::K;
+        if (++depth_ > 400) throw Error(loc(ctx, n.pos), "the types nest too deeply");
+        struct Leave {
+            int &d;
+            ~Leave() { --d; }
+        } leave{depth_};
         if (n.k == K::reference || n.k == K::class_field) {
             bool plain = !assigned && (!n.tag || tag_in_context);
             for (const ConstraintPtr &c : n.constraints)
                 if (!syntactically_invisible(*c)) plain = false;
-            const TypeId base = reference(n, ctx, name);
+            Made made{into, assigned, false};
+            const TypeId base = reference(n, ctx, name, &made);
+            if (made.fresh) {
+                // made for this reference: its own tag and constraints go on it directly
+                if (!n.tag && n.constraints.empty()) return base;
+                Type t = m_.types[base];
+                if (n.tag) t.tag = written_tag(*n.tag, ctx);
+                for (const ConstraintPtr &c : n.constraints) apply(t, *c, ctx);
+                m_.types[base] = t;
+                return base;
+            }
             if (plain) return base;
             const TypeId id = into == kNoType ? new_type() : into;
             Type t = complete(base, ctx, n.pos);
@@ -469,6 +504,8 @@ private:
                     const Int v = int_value(*nn.value, ctx);
                     if (n.k == K::bit_string && (v < 0 || v > 0xFFFFFF))
                         throw Error(loc(ctx, nn.pos), "a named bit must be a bit position 0..16777215");
+                    if (v < kMinBound || v > kMaxBound)
+                        throw Error(loc(ctx, nn.pos), "the value of " + nn.name + " is outside -2^63..2^64-1");
                     t.named_numbers.push_back({nn.name, v});
                 }
                 break;
@@ -482,7 +519,7 @@ private:
                 break;
             case K::sequence_of:
             case K::set_of:
-                t.element = build(*n.element, ctx, name + "_item", false);
+                t.element = element(n, ctx, name, t);
                 t.element_name = n.element_name;
                 break;
             default:
@@ -493,6 +530,37 @@ private:
         complete_[id] = true;
         ast_[id] = {&n, ctx};
         if (n.k == K::sequence || n.k == K::set) resolve_defaults(n, ctx, id);
+        return id;
+    }
+
+    // The element of a SEQUENCE OF / SET OF. A SIZE written after the element type of a kind
+    // without a size (`SEQUENCE OF BOOLEAN (SIZE (1..4))`) is taken as the list's.
+    TypeId element(const TypeNode &n, const Ctx &ctx, const std::string &name, Type &list) {
+        const TypeNode &e = *n.element;
+        auto size_only = [](const ConstraintNode &c) {
+            return c.root.op == SetExpr::Op::leaf && c.root.leaf && c.root.leaf->k == Element::K::size;
+        };
+        std::size_t keep = e.constraints.size();
+        while (keep > 0 && size_only(*e.constraints[keep - 1])) --keep;
+        if (keep == e.constraints.size()) return build(e, ctx, name + "_item", false);
+        auto sizeless = [](TypeNode::K k) {
+            using K = TypeNode::K;
+            return k == K::boolean || k == K::null || k == K::integer || k == K::enumerated || k == K::sequence ||
+                   k == K::set || k == K::choice;
+        };
+        bool move = sizeless(e.k);
+        if (e.k == TypeNode::K::reference || e.k == TypeNode::K::class_field) {
+            const TypeId base = reference(e, ctx, name + "_item");
+            const Kind k = m_.types[base].kind;
+            move = k == Kind::boolean || k == Kind::null || k == Kind::integer || k == Kind::enumerated ||
+                   k == Kind::sequence || k == Kind::set || k == Kind::choice;
+        }
+        if (!move) return build(e, ctx, name + "_item", false);
+        auto stripped = std::make_shared<TypeNode>(e);
+        stripped->constraints.resize(keep);
+        value_set_nodes_.push_back(stripped);
+        const TypeId id = build(*stripped, ctx, name + "_item", false);
+        for (std::size_t k = keep; k < e.constraints.size(); ++k) apply(list, *e.constraints[k], ctx);
         return id;
     }
 
@@ -588,13 +656,19 @@ private:
         return id;
     }
 
-    Component component(const Item &it, const std::string &owner, std::optional<Tag> automatic) {
+    Component component(const Item &it, const Type &owner, std::optional<Tag> automatic) {
         const ComponentNode &cn = *it.c;
         Component c;
         c.name = cn.name;
         c.where = loc(it.ctx, cn.pos);
         c.optional = cn.optional;
-        c.type = build(*cn.type, it.ctx, owner + "_" + cn.name, false, kNoType, true);
+        const std::size_t before = m_.types.size();
+        c.type = build(*cn.type, it.ctx, owner.name + "_" + cn.name, false, kNoType, true);
+        if (it.copied) {
+            // a component copied by COMPONENTS OF: its inline types belong to the new owner
+            for (std::size_t k = before; k < m_.types.size(); ++k)
+                if (!m_.types[k].assigned) m_.types[k].module = owner.module;
+        }
         if (automatic)
             c.tag = *automatic;
         else if (cn.type->tag)
@@ -644,13 +718,13 @@ private:
                 throw Error(loc(i.ctx, i.c->pos), i.c->name + " is used twice in " + t.name);
         };
         // tags: the root (both parts) first, then the additions
-        for (const Item &i : root) named(i), t.root.push_back(component(i, t.name, tag_for()));
+        for (const Item &i : root) named(i), t.root.push_back(component(i, t, tag_for()));
         std::vector<Component> tail;
-        for (const Item &i : root2) named(i), tail.push_back(component(i, t.name, tag_for()));
+        for (const Item &i : root2) named(i), tail.push_back(component(i, t, tag_for()));
         for (std::size_t g = 0; g < adds.size(); ++g) {
             Addition a;
             a.group = n.addition_group[g];
-            for (const Item &i : adds[g]) named(i), a.components.push_back(component(i, t.name, tag_for()));
+            for (const Item &i : adds[g]) named(i), a.components.push_back(component(i, t, tag_for()));
             t.additions.push_back(std::move(a));
         }
         t.root.insert(t.root.end(), tail.begin(), tail.end());
@@ -739,6 +813,13 @@ private:
 
     void apply(Type &t, const ConstraintNode &c, const Ctx &ctx) {
         if (t.kind == Kind::open_type) return;
+        // the type's named numbers may stand for their values in its constraints
+        const std::vector<NamedNumber> *outer = named_;
+        named_ = t.kind == Kind::integer ? &t.named_numbers : nullptr;
+        struct Restore {
+            const std::vector<NamedNumber> *&p, *v;
+            ~Restore() { p = v; }
+        } restore{named_, outer};
         const Mode mode = mode_of(t);
         const Effect parent = effect_of(t);
         Effect r = eval(c, mode, parent, ctx);
@@ -749,6 +830,9 @@ private:
         if (out.value.empty() || out.size.empty() || (!out.alpha.all && out.alpha.set.empty()))
             throw Error(loc(ctx, c.pos), "the constraint leaves no value of " + t.name);
         if (t.kind == Kind::integer && !out.value.all) {
+            if ((out.value.lb && (*out.value.lb < kMinBound || *out.value.lb > kMaxBound)) ||
+                (out.value.ub && (*out.value.ub < kMinBound || *out.value.ub > kMaxBound)))
+                throw Error(loc(ctx, c.pos), "a bound of " + t.name + " is outside -2^63..2^64-1");
             t.range.lb = out.value.lb;
             t.range.ub = out.value.ub;
             t.range.extensible = out.value.ext;
@@ -852,6 +936,9 @@ private:
                 if (mode == Mode::chars) {
                     if (e.lo_min || e.hi_max) throw Error(loc(ctx, e.pos), "MIN and MAX need a numeric range");
                     std::uint32_t lo = one_char(*e.lo, ctx), hi = one_char(*e.hi, ctx);
+                    if ((e.lo_open && lo == 0xFFFFFFFFu) || (e.hi_open && hi == 0) ||
+                        (e.lo_open ? lo + 1 : lo) > (e.hi_open ? hi - 1 : hi))
+                        throw Error(loc(ctx, e.pos), "the range of characters is empty");
                     if (e.lo_open) ++lo;
                     if (e.hi_open) --hi;
                     if (lo > hi) throw Error(loc(ctx, e.pos), "the range of characters is empty");
@@ -902,9 +989,12 @@ private:
 
     // --- values ---
     Int int_value(const ValueNode &v, const Ctx &ctx, int depth = 0) {
-        if (depth > 32) throw Error(loc(ctx, v.pos), "the value " + v.name + " refers to itself");
+        if (depth > 200) throw Error(loc(ctx, v.pos), "the values nest too deeply");
         if (v.k == ValueNode::K::number) return v.num;
         if (v.k != ValueNode::K::ref) throw Error(loc(ctx, v.pos), "expected a whole number");
+        if (named_ && v.module.empty())
+            for (const NamedNumber &nn : *named_)
+                if (nn.name == v.name) return nn.value;
         const Target t = lookup(ctx, v.module, v.name, v.pos);
         if (t.b) {
             if (!t.b->value) throw Error(loc(ctx, v.pos), v.name + " is a type parameter, not a value");
@@ -961,9 +1051,18 @@ private:
     }
 
     std::uint32_t value(const ValueNode &v, const Ctx &ctx, TypeId tid, int depth) {
+        const std::uint32_t idx = value_unchecked(v, ctx, tid, depth);
+        return check_size(m_.types[tid], idx, m_, ctx, v.pos);
+    }
+
+    std::uint32_t value_unchecked(const ValueNode &v, const Ctx &ctx, TypeId tid, int depth) {
         using VK = ValueNode::K;
         using F = Value::Form;
-        if (depth > 64) throw Error(loc(ctx, v.pos), "the value refers to itself");
+        if (depth > 200 || ++depth_ > 400) throw Error(loc(ctx, v.pos), "the values nest too deeply");
+        struct Leave {
+            int &d;
+            ~Leave() { --d; }
+        } leave{depth_};
         const Type t = complete(tid, ctx, v.pos);
         Value out;
         out.type = tid;
@@ -985,8 +1084,11 @@ private:
                 break;
             case Kind::integer:
                 if (v.k == VK::number) {
+                    if (v.num < kMinBound || v.num > kMaxBound)
+                        throw Error(loc(ctx, v.pos), "the value is outside -2^63..2^64-1");
                     out.form = F::integer;
                     out.integer = v.num;
+                    check_range(t, v.num, v, ctx);
                     return add(out);
                 }
                 if (v.k == VK::ref && v.module.empty()) {
@@ -995,6 +1097,7 @@ private:
                             out.form = F::integer;
                             out.integer = nn.value;
                             out.identifier = nn.name;
+                            check_range(t, nn.value, v, ctx);
                             return add(out);
                         }
                     }
@@ -1031,7 +1134,7 @@ private:
                     }
                     std::uint64_t n = 0;
                     for (const std::uint64_t b : set) n = std::max(n, b + 1);
-                    if (n < t.size.lb && t.size.ub && *t.size.ub == t.size.lb) n = t.size.lb;
+                    if (n < t.size.lb) n = t.size.lb;  // named bits: trailing zero bits up to the size
                     out.nbits = n;
                     out.octets.assign((n + 7) / 8, 0);
                     for (const std::uint64_t b : set) out.octets[b / 8] |= static_cast<std::uint8_t>(0x80u >> (b % 8));
@@ -1050,6 +1153,7 @@ private:
                 if (v.k == VK::cstring) {
                     out.form = F::chars;
                     if (!decode_utf8(v.text, out.chars)) throw Error(loc(ctx, v.pos), "the string is not valid UTF-8");
+                    check_chars(t, out.chars, v, ctx);
                     return add(out);
                 }
                 if (v.k == VK::braces) {
@@ -1058,6 +1162,7 @@ private:
                         if (g.size() != 1) bad_value(v, ctx, t);
                         char_list_item(*g[0], ctx, out.chars, t);
                     }
+                    check_chars(t, out.chars, v, ctx);
                     return add(out);
                 }
                 break;
@@ -1108,10 +1213,76 @@ private:
                 }
                 break;
             case Kind::open_type:
-                throw Error(loc(ctx, v.pos), "a value of an open type is not supported");
+                if (v.k == VK::typed) {
+                    // the type is looked up where the value is written, then where the open type is
+                    TypeId inner = kNoType;
+                    try {
+                        inner = build(*v.type, ctx, t.name + "_content", false);
+                    } catch (const Error &) {
+                        const ModuleNode *home = nullptr;
+                        for (const ModuleNode *mod : modules_in_order_)
+                            if (mod->name == t.module) home = mod;
+                        if (!home || home == ctx.mod || v.type->k != TypeNode::K::reference || !v.type->module.empty())
+                            throw;
+                        inner = build(*v.type, Ctx{home, nullptr}, t.name + "_content", false);
+                    }
+                    out.form = F::open_type;
+                    out.identifier = m_.types[inner].name;
+                    out.members.emplace_back("", value(*v.inner, ctx, inner, depth + 1));
+                    return add(out);
+                }
+                break;
         }
         if (value_ref(v, ctx, tid, depth, ref)) return ref;
         bad_value(v, ctx, t);
+    }
+
+    // Every character of a string value is one of its type's characters.
+    static void check_chars(const Type &t, const std::vector<std::uint32_t> &chars, const ValueNode &n,
+                            const Ctx &ctx) {
+        const CharRanges set = charset(t.chars);
+        for (const std::uint32_t c : chars) {
+            bool ok = false;
+            for (const auto &r : set) ok = ok || (c >= r.first && c <= r.second);
+            if (!ok)
+                throw Error(loc(ctx, n.pos), "the character " + std::to_string(c) + " is not one of " + t.name + "'s");
+        }
+    }
+
+    // A value outside a range without extension marker is no value of the type.
+    static void check_range(const Type &t, Int v, const ValueNode &n, const Ctx &ctx) {
+        if (t.range.extensible) return;
+        if ((t.range.lb && v < *t.range.lb) || (t.range.ub && v > *t.range.ub))
+            throw Error(loc(ctx, n.pos), "the value is outside the range of " + t.name);
+    }
+
+    // The same for the size of a string or a list.
+    static std::uint32_t check_size(const Type &t, std::uint32_t index, Model &m, const Ctx &ctx, Pos pos) {
+        const Value &v = m.values[index];
+        // a UTF8String's SIZE is not PER-visible and open types have none
+        if (t.size.extensible || t.kind == Kind::open_type ||
+            (t.kind == Kind::char_string && t.chars == CharKind::utf8))
+            return index;
+        std::uint64_t n = 0;
+        switch (v.form) {
+            case Value::Form::bits:
+                n = v.nbits;
+                break;
+            case Value::Form::octets:
+                n = v.octets.size();
+                break;
+            case Value::Form::chars:
+                n = v.chars.size();
+                break;
+            case Value::Form::list:
+                n = v.items.size();
+                break;
+            default:
+                return index;
+        }
+        if (n < t.size.lb || (t.size.ub && n > *t.size.ub))
+            throw Error(loc(ctx, pos), "the value's size is outside the size of " + t.name);
+        return index;
     }
 
     static const Component *find_component(const Type &t, const std::string &name) {
@@ -1192,6 +1363,8 @@ private:
     std::deque<Env> envs_;
     std::vector<std::shared_ptr<TypeNode>> value_set_nodes_;
     std::vector<ValuePtr> keep_;
+    int depth_ = 0;
+    const std::vector<NamedNumber> *named_ = nullptr;  // of the INTEGER whose constraint is read
 };
 
 }  // namespace
