@@ -149,21 +149,43 @@ inline bool unknown_at(const U &u, std::uint32_t &at, UnknownEntry &e) noexcept 
 // Bits of the extension bitmaps the generated code reads and writes (additions the schema
 // knows and unknown ones kept): a bitmap past them is refused (constraint).
 inline constexpr std::uint32_t kBitmapRoom = 1024;
+// The key of the entry (with no octets) that keeps the length of a bitmap that was longer
+// than the additions known, so that a relay writes the bitmap again as it was read.
+inline constexpr std::uint32_t kBitmapLength = 0x80000000u;
+
+// The next entry of `u` that holds an addition (the length entry passed over).
+template <class U>
+inline bool unknown_addition(const U &u, std::uint32_t &at, UnknownEntry &e) noexcept {
+    while (unknown_at(u, at, e))
+        if ((e.key & kBitmapLength) == 0) return true;
+    return false;
+}
+
+// Keeps the length `n` of a bitmap read with `known` additions known.
+template <class U>
+inline bool keep_bitmap_length(U &u, std::uint8_t codec, std::uint32_t n, std::uint32_t known) noexcept {
+    return n <= known || unknown_add(u, codec, kBitmapLength | n, nullptr, 0);
+}
 
 // Sets the bits of the unknown entries of `u` in `bm` (kBitmapRoom bits) and raises `n` to
 // cover them; false for an entry on a known addition's bit, past the room, or out of order.
 template <class U>
 inline bool unknown_bitmap(const U &u, std::uint8_t *bm, std::uint32_t &n) noexcept {
     const std::uint32_t known = n;
-    std::uint32_t at = 0, next = known;
+    std::uint32_t at = 0, next = known, length = 0;
     UnknownEntry e{};
     while (unknown_at(u, at, e)) {
+        if ((e.key & kBitmapLength) != 0) {  // the bitmap's length as read
+            length = e.key & ~kBitmapLength;
+            if (length > kBitmapRoom) return false;
+            continue;
+        }
         if (e.key < next || e.key >= kBitmapRoom) return false;
         bm[e.key >> 3] = static_cast<std::uint8_t>(bm[e.key >> 3] | (0x80u >> (e.key & 7u)));
         next = e.key + 1;
     }
     if (at != u.size) return false;
-    n = next;
+    n = next > length ? next : length;
     return true;
 }
 

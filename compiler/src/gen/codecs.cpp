@@ -389,11 +389,11 @@ private:
                  "            return asn1::gen::note(e.err, Why::argument, e.bit_at());\n";
             e += "        if (const Why w = e.ext_bitmap(bm, n); w != Why::none) return w;\n";
             e += "        std::uint32_t at = 0;\n        asn1::gen::UnknownEntry u{};\n"
-                 "        bool more = asn1::gen::unknown_at(v.unknown, at, u);\n";
+                 "        bool more = asn1::gen::unknown_addition(v.unknown, at, u);\n";
             e += "        for (std::uint32_t i = 0; i < n; ++i) {\n";
             e += "            if (more && u.key == i) {\n"
                  "                if (const Why w = e.open_octets(u.data, u.len); w != Why::none) return w;\n"
-                 "                more = asn1::gen::unknown_at(v.unknown, at, u);\n                continue;\n"
+                 "                more = asn1::gen::unknown_addition(v.unknown, at, u);\n                continue;\n"
                  "            }\n";
             e += "            if ((bm[i >> 3] & (0x80u >> (i & 7u))) == 0) continue;\n";
             e += "            switch (i) {\n";
@@ -425,6 +425,8 @@ private:
             d += "    if (extended) {\n";
             d += "        std::uint8_t bm[asn1::gen::kBitmapRoom / 8] = {};\n        std::uint32_t n = 0;\n";
             d += "        if (const Why w = d.ext_bitmap(bm, asn1::gen::kBitmapRoom, n); w != Why::none) return w;\n";
+            d += "        if (!asn1::gen::keep_bitmap_length(v.unknown, D::kCodec, n, " + std::to_string(na) +
+                 "u)) [[unlikely]]\n            return asn1::gen::note(d.err, Why::room, d.bit_at());\n";
             d += "        for (std::uint32_t i = 0; i < n; ++i) {\n";
             d += "            if ((bm[i >> 3] & (0x80u >> (i & 7u))) == 0) continue;\n";
             d += "            switch (i) {\n";
@@ -482,7 +484,7 @@ private:
                           ub + ");\n";
         d = "std::uint32_t part = 0, total = 0;\n    bool more = false;\n    if (const Why w = d.template count" + size +
             "(part, more); w != Why::none) return w;\n    for (;;) {\n        if (part > " + std::to_string(cap) +
-            "u - total) [[unlikely]]\n            return asn1::gen::note_text(d.err, Why::room, d.bit_at(), "
+            "u - total) [[unlikely]]\n            return asn1::gen::note_text(d.err, Why::constraint, d.bit_at(), "
             "\"count\", std::uint64_t{total} + part, " +
             std::to_string(cap) +
             ");\n        for (const std::uint32_t end = total + part; total < end; ++total)\n            if (const Why "
