@@ -622,7 +622,7 @@ struct CharUnits {
         const ASN1_Alphabet &a = k.a();
         const std::uint32_t b = a.bits;
         if (b == 0) return Why::none;
-        const std::uint32_t per = 64 / b;
+        const std::uint32_t per = 64 / (b != 0 ? b : 1u);  // (b is not 0 here: a known alphabet folds the test)
         while (count != 0) {
             const std::uint32_t k = count < per ? count : per;
             std::uint64_t acc = 0;
@@ -666,7 +666,7 @@ struct CharTake {
                 for (std::uint32_t i = 0; i < count; ++i) store_char(dst, a.width, first + i, a.lo);
             return Why::none;
         }
-        const std::uint32_t per = 64 / b;
+        const std::uint32_t per = 64 / (b != 0 ? b : 1u);  // (b is not 0 here: a known alphabet folds the test)
         const std::uint64_t mask = kernel::low_mask(b);
         while (count != 0) {
             const std::uint32_t k = count < per ? count : per;

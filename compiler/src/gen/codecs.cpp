@@ -372,6 +372,10 @@ private:
 
     void sequence(const Type &t, std::string &e, std::string &d) const {
         const bool ext = t.extensible;
+        if (t.root.empty() && t.additions.empty() && !ext) {
+            e = "(void)v;\n    ";
+            d = "(void)v;\n    ";
+        }
         members(t, t.root, ext, false, "v", "e", "d", e, d);
         if (ext) {
             const std::size_t na = t.additions.size();
