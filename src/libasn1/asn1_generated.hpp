@@ -320,6 +320,8 @@ public:
         if (const Why w = ur::complete_encoding(inner.c, len); w != Why::none) return note(err, w, bit_at());
         if (len >= uper_rules::k16K) return note(err, Why::argument, bit_at());
         std::uint32_t head = 8;
+        // (the contents' padding to whole octets may pass the end the contents' bits kept to)
+        if (len < 128 && !c.fits(8 + 8ull * len)) return note(err, Why::room, bit_at());
         if (len >= 128) {
             head = 16;
             if (!c.fits(16 + 8ull * len)) return note(err, Why::room, bit_at());
