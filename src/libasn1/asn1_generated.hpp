@@ -788,47 +788,53 @@ LIBASN1_INLINE std::uint32_t raw_size(std::size_t n) noexcept {
     return kernel::c_reason(w);
 }
 
-// Runs body(encoder) over `buf` and ends the encoding; sets *len only on acceptance.
-template <class Enc, class Body>
-LIBASN1_INLINE ASN1_Refusal encode(std::uint8_t *buf, std::size_t size, std::size_t *len, ASN1_Error *err,
-                                   Body &&body) noexcept {
+// The encoder of a C entry over the caller's buffer; `r` is the refusal of a request that
+// cannot run (no buffer with a size, no *len), the encoder then has no room.
+template <class Enc>
+LIBASN1_INLINE Enc encoder(std::uint8_t *buf, std::size_t size, const std::size_t *len, ASN1_Error *err,
+                           ASN1_Refusal &r) noexcept {
     if (err != nullptr) asn1_error_clear(err);
+    static std::uint8_t none[1];
+    r = ASN1_ACCEPTED;
     if ((buf == nullptr && size != 0) || len == nullptr) [[unlikely]]
-        return top_refusal(err, Why::argument);
-    std::uint8_t none[1];
-    Enc e(buf != nullptr ? buf : none, buf != nullptr ? raw_size(size) : 0, err);
+        r = top_refusal(err, Why::argument);
+    const bool usable = buf != nullptr && r == ASN1_ACCEPTED;
+    return Enc(usable ? buf : none, usable ? raw_size(size) : 0, err);
+}
+// Ends an encoding whose body gave `w`: sets *len only on acceptance.
+template <class Enc>
+LIBASN1_INLINE ASN1_Refusal encoded(Enc &e, Why w, std::size_t *len) noexcept {
     std::uint32_t octets = 0;
-    Why w = body(e);
     if (w == Why::none) w = e.finish(octets);
     if (w != Why::none) [[unlikely]]
-        return top_refusal(err, w);
+        return top_refusal(e.err, w);
     *len = octets;
     return ASN1_ACCEPTED;
 }
 
+// The decoder of a C entry over the `len` octets at `buf` (`r` as for encoder()).
 template <class Dec>
-LIBASN1_INLINE Dec decoder_over(const std::uint8_t *buf, std::uint32_t n, ASN1_Error *err) noexcept {
-    if constexpr (Dec::kCodec == kCodecUper)
-        return Dec(buf, 0, 8 * n, err);
-    else
-        return Dec(buf, n, err);
-}
-
-// Runs body(decoder) over the `len` octets at `buf`; sets *used (may be null) on acceptance.
-// The caller puts the value back in its init state on refusal.
-template <class Dec, class Body>
-LIBASN1_INLINE ASN1_Refusal decode(const std::uint8_t *buf, std::size_t len, std::size_t *used, ASN1_Error *err,
-                                   Body &&body) noexcept {
+LIBASN1_INLINE Dec decoder(const std::uint8_t *buf, std::size_t len, ASN1_Error *err, ASN1_Refusal &r) noexcept {
     if (err != nullptr) asn1_error_clear(err);
-    if (buf == nullptr && len != 0) [[unlikely]]
-        return top_refusal(err, Why::argument);
     static constexpr std::uint8_t none[1] = {0};
-    Dec d = decoder_over<Dec>(buf != nullptr ? buf : none, buf != nullptr ? raw_size(len) : 0, err);
+    r = ASN1_ACCEPTED;
+    if (buf == nullptr && len != 0) [[unlikely]]
+        r = top_refusal(err, Why::argument);
+    const bool usable = buf != nullptr && r == ASN1_ACCEPTED;
+    const std::uint32_t n = usable ? raw_size(len) : 0;
+    if constexpr (Dec::kCodec == kCodecUper)
+        return Dec(usable ? buf : none, 0, 8 * n, err);
+    else
+        return Dec(usable ? buf : none, n, err);
+}
+// Ends a decoding whose body gave `w`: sets *used (may be null) only on acceptance. The
+// caller puts the value back in its init state on refusal.
+template <class Dec>
+LIBASN1_INLINE ASN1_Refusal decoded(Dec &d, Why w, std::size_t *used) noexcept {
     std::uint32_t octets = 0;
-    Why w = body(d);
     if (w == Why::none) w = d.finish(octets);
     if (w != Why::none) [[unlikely]]
-        return top_refusal(err, w);
+        return top_refusal(d.err, w);
     if (used != nullptr) *used = octets;
     return ASN1_ACCEPTED;
 }

@@ -573,14 +573,18 @@ private:
                 out_ += "ASN1_Refusal " + names_.function(id, ("encode_" + cs).c_str()) + "(const " + c +
                         " *v, uint8_t *buf, size_t size, size_t *len, ASN1_Error *err) {\n";
                 out_ += "    if (v == nullptr) return asn1::gen::refuse_argument(err);\n";
-                out_ += "    return asn1::gen::encode<" + E + ">(buf, size, len, err, [v](" + E +
-                        " &e) noexcept { return " + ns_ + "::" + enc(id) + "(e, *v); });\n}\n";
+                out_ += "    ASN1_Refusal r = ASN1_ACCEPTED;\n    " + E + " e = asn1::gen::encoder<" + E +
+                        ">(buf, size, len, err, r);\n    if (r != ASN1_ACCEPTED) return r;\n";
+                out_ += "    return asn1::gen::encoded(e, " + ns_ + "::" + enc(id) + "(e, *v), len);\n}\n";
                 out_ += "ASN1_Refusal " + names_.function(id, ("decode_" + cs).c_str()) + "(" + c +
                         " *v, const uint8_t *buf, size_t len, size_t *used, ASN1_Error *err) {\n";
                 out_ += "    if (v == nullptr) return asn1::gen::refuse_argument(err);\n";
-                out_ += "    const ASN1_Refusal r = asn1::gen::decode<" + D + ">(buf, len, used, err, [v](" + D +
-                        " &d) noexcept { return " + ns_ + "::" + dec(id) + "(d, *v); });\n";
-                out_ += "    if (r != ASN1_ACCEPTED) " + names_.function(id, "init") + "(v);\n    return r;\n}\n";
+                out_ += "    ASN1_Refusal r = ASN1_ACCEPTED;\n    " + D + " d = asn1::gen::decoder<" + D +
+                        ">(buf, len, err, r);\n";
+                out_ += "    if (r == ASN1_ACCEPTED) r = asn1::gen::decoded(d, " + ns_ + "::" + dec(id) +
+                        "(d, *v), used);\n";
+                out_ += "    if (r != ASN1_ACCEPTED) [[unlikely]]\n        " + names_.function(id, "init") +
+                        "(v);\n    return r;\n}\n";
             }
         }
         out_ += "\n}  // extern \"C\"\n";
