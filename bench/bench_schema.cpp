@@ -573,8 +573,13 @@ template <>
 struct Gen<Sample> {
     using T = BenchMessages_Sample;
     static void to(const Sample &m, T &g) {
-        g = T{static_cast<uint8_t>(m.a), static_cast<int16_t>(m.b), static_cast<uint16_t>(m.c),
-              static_cast<uint16_t>(m.d), static_cast<int32_t>(m.e), static_cast<uint8_t>(m.f), m.g};
+        g = T{static_cast<uint8_t>(m.a),
+              static_cast<int16_t>(m.b),
+              static_cast<uint16_t>(m.c),
+              static_cast<uint16_t>(m.d),
+              static_cast<int32_t>(m.e),
+              static_cast<uint8_t>(m.f),
+              m.g};
     }
     static void from(const T &g, Sample &m) { m = Sample{g.a, g.b, g.c, g.d, g.e, g.f, g.g}; }
     static constexpr auto enc_uper = BenchMessages_Sample_encode_uper;
@@ -769,8 +774,8 @@ void register_generated(const std::string &name, const std::shared_ptr<MessageSe
                 if (dir == 0)
                     sum += enc(&(*msgs)[i], bufs[i].data(), set->lens[i] + 1, &n, nullptr) == ASN1_ACCEPTED ? 1u : 0u;
                 else
-                    sum += dec(&out[i], set->encoded[i].data(), set->lens[i], nullptr, nullptr) == ASN1_ACCEPTED ? 1u
-                                                                                                                : 0u;
+                    sum +=
+                        dec(&out[i], set->encoded[i].data(), set->lens[i], nullptr, nullptr) == ASN1_ACCEPTED ? 1u : 0u;
             }
             benchmark::DoNotOptimize(sum);
             benchmark::ClobberMemory();

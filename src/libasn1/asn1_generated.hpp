@@ -18,9 +18,9 @@
 
 #include "asn1_codec.h"
 #include "asn1_kernel.hpp"
+#include "asn1_uper.hpp"  // (the inline UPER rules, included once under its guard)
 #include "oer_rules.hpp"
 #include "uper_rules.hpp"
-#include "uper_rules_inline.hpp"
 
 namespace asn1::gen {
 
@@ -100,13 +100,13 @@ inline const char *why_text(Why w) noexcept {
     return w;
 }
 
-#define LIBASN1_GEN_DONE(expr)                                                \
-    do {                                                                      \
-        const ::asn1::kernel::Why w_ = (expr);                                \
-        if (w_ != ::asn1::kernel::Why::none) [[unlikely]]                     \
-            return ::asn1::gen::note(err, w_, bit_at());                      \
-        return ::asn1::kernel::Why::none;                                     \
-    } while (0)
+#define LIBASN1_GEN_DONE(expr)                        \
+  do {                                                \
+    const ::asn1::kernel::Why w_ = (expr);            \
+    if (w_ != ::asn1::kernel::Why::none) [[unlikely]] \
+      return ::asn1::gen::note(err, w_, bit_at());    \
+    return ::asn1::kernel::Why::none;                 \
+  } while (0)
 
 // An entry of a kept unknown extension in a module's unknown record: the key (UPER: the
 // bit of the extension bitmap, or the CHOICE index; OER: the same, or the CHOICE tag as
@@ -366,7 +366,9 @@ public:
     LIBASN1_INLINE Why uint_semi(std::uint64_t &v) noexcept {
         LIBASN1_GEN_DONE(ur::get_semi_uint(c, lb, v));
     }
-    LIBASN1_INLINE Why int_unconstrained(std::int64_t &v) noexcept { LIBASN1_GEN_DONE(ur::get_unconstrained_int(c, v)); }
+    LIBASN1_INLINE Why int_unconstrained(std::int64_t &v) noexcept {
+        LIBASN1_GEN_DONE(ur::get_unconstrained_int(c, v));
+    }
     template <std::int64_t lb, std::int64_t ub>
     LIBASN1_INLINE Why int_ext(std::int64_t &v) noexcept {
         LIBASN1_GEN_DONE(ur::get_int_ext(c, lb, ub, v));
@@ -527,9 +529,8 @@ public:
     }
     template <std::uint32_t nroot, bool ext, std::uint32_t nknown>
     LIBASN1_INLINE Why choice(std::uint32_t, Tag tag) noexcept {
-        LIBASN1_GEN_DONE(orr::on_copy(c, [tag](kernel::OerOut &t) noexcept {
-            return orr::put_choice_tag(t, tag.cls, tag.number);
-        }));
+        LIBASN1_GEN_DONE(
+            orr::on_copy(c, [tag](kernel::OerOut &t) noexcept { return orr::put_choice_tag(t, tag.cls, tag.number); }));
     }
     // CHOICE: an alternative the schema does not know, kept with its tag as `key`.
     template <std::uint32_t nroot, bool ext, std::uint32_t nknown>
@@ -575,8 +576,7 @@ public:
         LIBASN1_GEN_DONE(orr::put_run(c, p, n, 0, ASN1_UNBOUNDED, 1));
     }
     LIBASN1_INLINE Why open_octets(const std::uint8_t *p, std::uint32_t n) noexcept {
-        LIBASN1_GEN_DONE(
-            orr::on_copy(c, [p, n](kernel::OerOut &t) noexcept { return orr::put_open_octets(t, p, n); }));
+        LIBASN1_GEN_DONE(orr::on_copy(c, [p, n](kernel::OerOut &t) noexcept { return orr::put_open_octets(t, p, n); }));
     }
     // An open type holding what body(inner) writes: written in place after a one-octet
     // length, moved on when the length needs more.
@@ -664,7 +664,8 @@ public:
     LIBASN1_INLINE Why choice(const Tag *tags, std::uint32_t &index, bool &unknown, std::uint32_t &key) noexcept {
         std::uint32_t cls = 0, number = 0;
         const std::uint64_t at = bit_at();
-        if (const Why w = orr::on_copy(c, [&](kernel::OerIn &t) noexcept { return orr::get_choice_tag(t, cls, number); });
+        if (const Why w =
+                orr::on_copy(c, [&](kernel::OerIn &t) noexcept { return orr::get_choice_tag(t, cls, number); });
             w != Why::none) [[unlikely]]
             return note(err, w, at);
         for (std::uint32_t i = 0; i < nroot + nknown; ++i)
@@ -685,8 +686,8 @@ public:
         LIBASN1_GEN_DONE(orr::get_preamble(c, ext, presence, n, extended));
     }
     LIBASN1_INLINE Why ext_bitmap(std::uint8_t *present, std::uint32_t room, std::uint32_t &n) noexcept {
-        LIBASN1_GEN_DONE(orr::on_copy(
-            c, [&](kernel::OerIn &t) noexcept { return orr::get_extension_bitmap(t, present, room, n); }));
+        LIBASN1_GEN_DONE(
+            orr::on_copy(c, [&](kernel::OerIn &t) noexcept { return orr::get_extension_bitmap(t, present, room, n); }));
     }
     template <std::uint32_t lb, std::uint32_t ub, bool ext>
     LIBASN1_INLINE Why count(std::uint32_t &part, bool &more) noexcept {
@@ -713,9 +714,8 @@ public:
     }
     template <const ASN1_Alphabet &A, std::uint32_t lb, std::uint32_t ub, bool ext>
     LIBASN1_INLINE Why chars(void *p, std::uint32_t room, std::uint32_t &n) noexcept {
-        LIBASN1_GEN_DONE(orr::on_copy(c, [&](kernel::OerIn &t) noexcept {
-            return orr::get_chars(t, A, p, room, lb, ub, ext ? 1u : 0u, n);
-        }));
+        LIBASN1_GEN_DONE(orr::on_copy(
+            c, [&](kernel::OerIn &t) noexcept { return orr::get_chars(t, A, p, room, lb, ub, ext ? 1u : 0u, n); }));
     }
     LIBASN1_INLINE Why utf8(std::uint8_t *p, std::uint32_t room, std::uint32_t &n) noexcept {
         LIBASN1_GEN_DONE(orr::get_run(c, p, room, 0, ASN1_UNBOUNDED, 1, n));
@@ -736,7 +736,8 @@ public:
     LIBASN1_INLINE Why open(Body &&body) noexcept {
         const std::uint8_t *content = nullptr;
         std::uint32_t len = 0;
-        if (const Why w = orr::on_copy(c, [&](kernel::OerIn &t) noexcept { return orr::get_open_type(t, content, len); });
+        if (const Why w =
+                orr::on_copy(c, [&](kernel::OerIn &t) noexcept { return orr::get_open_type(t, content, len); });
             w != Why::none) [[unlikely]]
             return note(err, w, bit_at());
         OerDec inner(content, len, err);
