@@ -221,8 +221,14 @@ TEST(FrontResolve, ParameterBodiesAndClassFieldsMakeOneTypeEach) {
         "I ::= MSG.&id (0..9)\n"
         "Q {MSG:Set} ::= SEQUENCE { id MSG.&id ({Set}), v MSG.&Type ({Set}{@id}) }\n"
         "Msgs MSG ::= { { &id 1, &Type BOOLEAN } }\n"
-        "Z ::= Q { {Msgs} }\n");
+        "Z ::= Q { {Msgs} }\n"
+        "ALIAS ::= MSG\n"
+        "TI ::= TYPE-IDENTIFIER\n"
+        "Via ::= SEQUENCE { id ALIAS.&id, v TI.&Type }\n");
     expect_unique_names(m);
+    EXPECT_EQ(m.type(named(m, "Via").root[0].type).kind, Kind::integer);
+    EXPECT_EQ(m.type(named(m, "Via").root[1].type).kind, Kind::open_type);
+    for (const Type &t : m.types) EXPECT_TRUE(t.name != "ALIAS" && t.name != "TI") << t.name;
     EXPECT_EQ(front_test::effective(named(m, "P_INTEGER_0_3")), "range 0..3");
     EXPECT_EQ(named(m, "X").alias_of, named(m, "P_INTEGER_0_3").id);
     EXPECT_EQ(named(m, "O").kind, Kind::open_type);

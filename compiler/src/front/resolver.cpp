@@ -127,7 +127,9 @@ public:
             const Ctx ctx{&mod, nullptr};
             for (const Assignment &a : mod.assignments) {
                 if (!a.params.empty()) continue;
-                if (a.k == Assignment::K::type || (a.k == Assignment::K::value_set && !is_class(ctx, *a.type)))
+                if ((a.k == Assignment::K::type || a.k == Assignment::K::value_set) && is_class(ctx, *a.type))
+                    continue;  // another name of a class, or an object set
+                if (a.k == Assignment::K::type || a.k == Assignment::K::value_set)
                     assigned_type(ctx, &a, a.pos);
                 else if (a.k == Assignment::K::value && !is_class(ctx, *a.type))
                     value_assignment(ctx, &a);
@@ -212,6 +214,13 @@ private:
         if (n.k != TypeNode::K::reference || n.parameterized) return false;
         if (n.module.empty() && (n.name == "TYPE-IDENTIFIER" || n.name == "ABSTRACT-SYNTAX")) return true;
         const Target t = lookup(ctx, n.module, n.name, n.pos);
+        if (t.a && t.a->k == Assignment::K::type && t.a->params.empty()) {
+            if (class_depth_ >= 32) return false;  // names that name each other
+            ++class_depth_;
+            const bool alias = is_class(Ctx{t.mod, nullptr}, *t.a->type);  // `C2 ::= C1`
+            --class_depth_;
+            return alias;
+        }
         return t.a && t.a->k == Assignment::K::klass;
     }
 
@@ -296,6 +305,14 @@ private:
             throw Error(loc(ctx, n.pos), n.name + "." + f + " is not supported");
         }
         const Target t = lookup(ctx, n.module, n.name, n.pos);
+        if (t.a && t.a->k == Assignment::K::type && t.a->params.empty() && is_class(Ctx{t.mod, nullptr}, *t.a->type)) {
+            // another name of a class: its fields are those of the class it names
+            TypeNode target = *t.a->type;
+            target.fields = n.fields;
+            target.k = TypeNode::K::class_field;
+            target.pos = n.pos;
+            return class_field(target, Ctx{t.mod, nullptr}, name, made);
+        }
         if (!t.a || t.a->k != Assignment::K::klass) throw Error(loc(ctx, n.pos), n.name + " is not a class");
         for (const ClassField &cf : t.a->fields) {
             if (cf.name != f) continue;
@@ -1364,6 +1381,7 @@ private:
     std::vector<std::shared_ptr<TypeNode>> value_set_nodes_;
     std::vector<ValuePtr> keep_;
     int depth_ = 0;
+    int class_depth_ = 0;
     const std::vector<NamedNumber> *named_ = nullptr;  // of the INTEGER whose constraint is read
 };
 
