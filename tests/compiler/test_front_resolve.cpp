@@ -179,6 +179,9 @@ TEST(FrontResolve, ReferencesAliasesRecursionAndClassFields) {
         "Alias ::= Speed\n"
         "Tagged ::= [APPLICATION 4] Speed\n"
         "Rec ::= SEQUENCE { v INTEGER, next Rec OPTIONAL, list SEQUENCE OF Rec }\n"
+        "ViaAlias ::= SEQUENCE { v INTEGER, next Again OPTIONAL, t Tagged2 OPTIONAL }\n"
+        "Again ::= ViaAlias\n"
+        "Tagged2 ::= [APPLICATION 6] Again\n"
         "S ::= SEQUENCE { plain Speed, narrow Speed (0..100), tagged [9] Speed, el SEQUENCE OF point Speed }\n"
         "MSG ::= CLASS { &id INTEGER (0..255) UNIQUE, &Type OPTIONAL } WITH SYNTAX { ID &id [TYPE &Type] }\n"
         "Msgs MSG ::= { { ID 1 TYPE BOOLEAN } | { ID 2 } }\n"
@@ -190,6 +193,14 @@ TEST(FrontResolve, ReferencesAliasesRecursionAndClassFields) {
     EXPECT_EQ(named(m, "Tagged").tag.number, 4u);
     const Type &rec = named(m, "Rec");
     EXPECT_EQ(rec.root[1].type, rec.id);
+    // a recursion through another name of the type
+    const Type &via = named(m, "ViaAlias");
+    const Type &again = named(m, "Again");
+    EXPECT_EQ(via.root[1].type, again.id);
+    EXPECT_EQ(again.alias_of, via.id);
+    EXPECT_EQ(components(again), "v[C0] next[C1] t[C2]");
+    EXPECT_EQ(named(m, "Tagged2").tag.number, 6u);
+    EXPECT_EQ(components(named(m, "Tagged2")), "v[C0] next[C1] t[C2]");
     EXPECT_EQ(m.type(rec.root[2].type).element, rec.id);
     const Type &s = named(m, "S");
     EXPECT_EQ(s.root[0].type, speed.id);

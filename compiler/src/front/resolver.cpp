@@ -135,6 +135,7 @@ public:
                     value_assignment(ctx, &a);
             }
         }
+        for (const TypeId id : pending_) finish_alias(id, 0);
         // the modules, their types in the order written, their value assignments
         for (const ModuleNode &mod : mods_) {
             Module out;
@@ -230,6 +231,7 @@ private:
         t.id = static_cast<TypeId>(m_.types.size());
         m_.types.push_back(t);
         complete_.push_back(false);
+        tag_known_.push_back(false);
         return t.id;
     }
 
@@ -268,6 +270,25 @@ private:
         bool assigned = false;
         bool fresh = false;  // set when the type was made here
     };
+
+    // Fills a type that renames one that was still being built when it was met.
+    void finish_alias(TypeId id, int depth) {
+        if (complete_[id]) return;
+        const TypeId base = m_.types[id].alias_of;
+        if (!complete_[base] && depth < 64) finish_alias(base, depth + 1);
+        if (!complete_[base]) throw Error(m_.types[id].where, m_.types[id].name + " is defined in terms of itself");
+        const Type own = m_.types[id];
+        Type t = m_.types[base];
+        t.id = own.id;
+        t.name = own.name;
+        t.module = own.module;
+        t.assigned = own.assigned;
+        t.alias_of = base;
+        t.where = own.where;
+        t.tag = own.tag;
+        m_.types[id] = t;
+        complete_[id] = true;
+    }
 
     // The type a reference names (an assignment, an instance, an actual parameter, a class field).
     TypeId reference(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made = nullptr) {
@@ -443,6 +464,24 @@ private:
             }
             if (plain) return base;
             const TypeId id = into == kNoType ? new_type() : into;
+            bool visible = false;
+            for (const ConstraintPtr &c : n.constraints) visible = visible || !syntactically_invisible(*c);
+            if (!complete_.at(base) && !visible) {
+                // a new name for a type still being built (a recursion that passes through this
+                // name): its kind and tag now, the rest once everything is resolved
+                Type t = m_.types[base];
+                t.id = id;
+                t.name = name;
+                t.module = ctx.mod->name;
+                t.assigned = assigned;
+                t.alias_of = base;
+                t.where = loc(ctx, n.pos);
+                if (n.tag) t.tag = written_tag(*n.tag, ctx);
+                m_.types[id] = t;
+                tag_known_[id] = n.tag || tag_known_[base];
+                pending_.push_back(id);
+                return id;
+            }
             Type t = complete(base, ctx, n.pos);
             t.id = id;
             t.name = name;
@@ -512,6 +551,7 @@ private:
         if (n.tag) t.tag = written_tag(*n.tag, ctx);
         // visible to references from inside (a recursive type) before its parts are built
         m_.types[id] = t;
+        tag_known_[id] = true;
         switch (n.k) {
             case K::integer:
             case K::bit_string:
@@ -690,8 +730,15 @@ private:
             c.tag = *automatic;
         else if (cn.type->tag)
             c.tag = written_tag(*cn.type->tag, it.ctx);
-        else
+        else {
+            // the tag of a type met again while it is being built (a recursion) must be known by now
+            if (!complete_[c.type] && !tag_known_[c.type])
+                throw Error(c.where, m_.types[c.type].name + " is defined in terms of itself");
             c.tag = m_.types[c.type].tag;
+        }
+        // an untagged CHOICE sorts by its alternatives' tags, which a recursion has not given yet
+        if (!c.tag.present && !complete_[c.type] && m_.types[c.type].kind == Kind::choice)
+            throw Error(c.where, m_.types[c.type].name + " is defined in terms of itself");
         c.smallest = c.tag.present ? c.tag : smallest_tag(c.type, 0);
         return c;
     }
@@ -1377,11 +1424,13 @@ private:
     std::set<std::string> taken_instance_names_;
     std::map<TypeId, std::pair<const TypeNode *, Ctx>> ast_;
     std::vector<char> complete_;
+    std::vector<char> tag_known_;  // kind and tag already set (before complete_)
     std::deque<Env> envs_;
     std::vector<std::shared_ptr<TypeNode>> value_set_nodes_;
     std::vector<ValuePtr> keep_;
     int depth_ = 0;
     int class_depth_ = 0;
+    std::vector<TypeId> pending_;                      // renamed types filled at the end (finish_alias)
     const std::vector<NamedNumber> *named_ = nullptr;  // of the INTEGER whose constraint is read
 };
 
