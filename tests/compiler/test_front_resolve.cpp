@@ -226,6 +226,8 @@ TEST(FrontResolve, ReferencesAliasesRecursionAndClassFields) {
 TEST(FrontResolve, ParameterBodiesAndClassFieldsMakeOneTypeEach) {
     const Model m = front_test::module(
         "P {T} ::= T\n"
+        "L {E} ::= SEQUENCE OF E (SIZE (1..3))\n"
+        "LB ::= L {BOOLEAN}\n"
         "X ::= P {INTEGER (0..3)}\n"
         "MSG ::= CLASS { &id INTEGER, &Type }\n"
         "O ::= MSG.&Type\n"
@@ -241,6 +243,7 @@ TEST(FrontResolve, ParameterBodiesAndClassFieldsMakeOneTypeEach) {
     EXPECT_EQ(m.type(named(m, "Via").root[1].type).kind, Kind::open_type);
     for (const Type &t : m.types) EXPECT_TRUE(t.name != "ALIAS" && t.name != "TI") << t.name;
     EXPECT_EQ(front_test::effective(named(m, "P_INTEGER_0_3")), "range 0..3");
+    EXPECT_EQ(front_test::effective(named(m, "L_BOOLEAN")), "size 1..3");
     EXPECT_EQ(named(m, "X").alias_of, named(m, "P_INTEGER_0_3").id);
     EXPECT_EQ(named(m, "O").kind, Kind::open_type);
     EXPECT_TRUE(named(m, "O").assigned);

@@ -606,11 +606,25 @@ private:
                    k == K::set || k == K::choice;
         };
         bool move = sizeless(e.k);
-        if (e.k == TypeNode::K::reference || e.k == TypeNode::K::class_field) {
-            const TypeId base = reference(e, ctx, name + "_item");
-            const Kind k = m_.types[base].kind;
-            move = k == Kind::boolean || k == Kind::null || k == Kind::integer || k == Kind::enumerated ||
-                   k == Kind::sequence || k == Kind::set || k == Kind::choice;
+        if (e.k == TypeNode::K::class_field) move = false;
+        if (e.k == TypeNode::K::reference) {
+            // the kind of what the name leads to, without making a type for it
+            const TypeNode *r = &e;
+            Ctx rc = ctx;
+            for (int hops = 0; hops < 32 && r->k == TypeNode::K::reference && !r->parameterized; ++hops) {
+                const Target tg = lookup(rc, r->module, r->name, r->pos);
+                if (!tg.b || !tg.b->type) break;
+                rc = tg.b->ctx;
+                r = tg.b->type.get();
+            }
+            if (r->k != TypeNode::K::reference) {
+                move = sizeless(r->k);
+            } else {
+                const TypeId base = reference(*r, rc, name + "_item");
+                const Kind k = m_.types[base].kind;
+                move = k == Kind::boolean || k == Kind::null || k == Kind::integer || k == Kind::enumerated ||
+                       k == Kind::sequence || k == Kind::set || k == Kind::choice;
+            }
         }
         if (!move) return build(e, ctx, name + "_item", false);
         auto stripped = std::make_shared<TypeNode>(e);
