@@ -73,6 +73,8 @@ const Bad kBad[] = {
      "bad.asn:2:16: error: SIZE applies to strings and lists only"},
     {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (FROM (\"a\")) END",
      "bad.asn:2:16: error: FROM applies to character strings only"},
+    {"M DEFINITIONS ::= BEGIN\nT ::= OCTET STRING (FROM (\"a\")) END",
+     "bad.asn:2:21: error: FROM applies to character strings only"},
     {"M DEFINITIONS ::= BEGIN\nT ::= IA5String (FROM (\"ab\"..\"z\")) END",
      "bad.asn:2:24: error: a range of characters needs strings of one character"},
     {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (0..18446744073709551616) END",

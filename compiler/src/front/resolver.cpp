@@ -38,7 +38,10 @@ struct Target {
     const Binding *b = nullptr;
 };
 
-enum class Mode { integer, sized, chars_string, chars, other };
+// What the constraint being read applies to: whole numbers (an INTEGER, or the sizes inside
+// SIZE), something with a size, a known-multiplier string, a UTF8String (SIZE and FROM read,
+// FROM without effect), the characters inside FROM, or anything else.
+enum class Mode { integer, sized, chars_string, utf8, chars, other };
 
 const Int kMinBound = -(static_cast<Int>(1) << 63);
 const Int kMaxBound = (static_cast<Int>(1) << 64) - 1;
@@ -862,7 +865,7 @@ private:
             case Kind::set_of:
                 return Mode::sized;
             case Kind::char_string:
-                return t.chars == CharKind::utf8 ? Mode::sized : Mode::chars_string;
+                return t.chars == CharKind::utf8 ? Mode::utf8 : Mode::chars_string;
             default:
                 return Mode::other;
         }
@@ -915,7 +918,7 @@ private:
             t.range.ub = out.value.ub;
             t.range.extensible = out.value.ext;
         }
-        if (mode == Mode::sized || mode == Mode::chars_string) {
+        if (mode == Mode::sized || mode == Mode::chars_string || mode == Mode::utf8) {
             if (!out.size.all) {
                 const Int lb = out.size.lb ? std::max<Int>(0, *out.size.lb) : 0;
                 if (lb > static_cast<Int>(UINT64_MAX) || (out.size.ub && *out.size.ub > static_cast<Int>(UINT64_MAX)))
@@ -1026,7 +1029,7 @@ private:
                 }
                 throw Error(loc(ctx, e.pos), "a range of values applies to INTEGER, SIZE and FROM only");
             case K::size: {
-                if (mode != Mode::sized && mode != Mode::chars_string)
+                if (mode != Mode::sized && mode != Mode::chars_string && mode != Mode::utf8)
                     throw Error(loc(ctx, e.pos), "SIZE applies to strings and lists only");
                 Effect p;
                 p.value = parent.size;
@@ -1037,7 +1040,7 @@ private:
                 return r;
             }
             case K::from: {
-                if (mode != Mode::chars_string && !(mode == Mode::sized))
+                if (mode != Mode::chars_string && mode != Mode::utf8)
                     throw Error(loc(ctx, e.pos), "FROM applies to character strings only");
                 const Effect in = eval(*e.inner, Mode::chars, Effect{}, ctx);
                 if (mode == Mode::chars_string) r.alpha = in.alpha;
