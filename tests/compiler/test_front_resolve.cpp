@@ -183,7 +183,7 @@ TEST(FrontResolve, ReferencesAliasesRecursionAndClassFields) {
         "Again ::= ViaAlias\n"
         "Tagged2 ::= [APPLICATION 6] Again\n"
         "S ::= SEQUENCE { plain Speed, narrow Speed (0..100), tagged [9] Speed, el SEQUENCE OF point Speed }\n"
-        "MSG ::= CLASS { &id INTEGER (0..255) UNIQUE, &Type OPTIONAL } WITH SYNTAX { ID &id [TYPE &Type] }\n"
+        "MSG ::= CLASS { &id INTEGER (0..255) UNIQUE, &Type OPTIONAL } WITH SYNTAX { ID &id [TYPE &Type [OF]] }\n"
         "Msgs MSG ::= { { ID 1 TYPE BOOLEAN } | { ID 2 } }\n"
         "Wrap ::= SEQUENCE { id MSG.&id ({Msgs}), val MSG.&Type ({Msgs}{@id}), any TYPE-IDENTIFIER.&Type }\n");
     const Type &speed = named(m, "Speed");

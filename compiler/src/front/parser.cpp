@@ -133,11 +133,12 @@ private:
             const Token &t = cur();
             if (t.kind == Tok::eof) throw Error({file_, open.line, open.column}, "unbalanced " + describe(open));
             if (t.kind == Tok::punct) {
-                if (t.text == "{" || t.text == "(" || t.text == "[")
+                if (t.text == "{" || t.text == "(" || t.text == "[" || t.text == "[[") {
                     stack.push_back(t.text);
-                else if (t.text == "[[")
-                    stack.push_back("[[");
-                else if (t.text == "}" || t.text == ")" || t.text == "]" || t.text == "]]") {
+                } else if (t.text == "]]" && stack.size() >= 2 && stack.back() == "[" &&
+                           stack[stack.size() - 2] == "[") {
+                    stack.resize(stack.size() - 2);  // two brackets closed at once: [a [b]]
+                } else if (t.text == "}" || t.text == ")" || t.text == "]" || t.text == "]]") {
                     static const std::pair<const char *, const char *> kPairs[] = {
                         {"}", "{"}, {")", "("}, {"]", "["}, {"]]", "[["}};
                     const char *want = "";
