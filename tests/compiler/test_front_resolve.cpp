@@ -397,6 +397,21 @@ TEST(FrontResolve, ObjectIdentifierValuesAreReadAndLeftOut) {
     EXPECT_EQ(named(m, "T").kind, Kind::boolean);
 }
 
+TEST(FrontResolve, ByteOrderMarkAndLineEndings) {
+    Model m;
+    std::string error;
+    EXPECT_FALSE(front_test::load({{"crlf.asn", "\xEF\xBB\xBFM DEFINITIONS ::= BEGIN\r\n-- note\r\nT ::= ? END\r\n"}},
+                                  m, &error));
+    EXPECT_EQ(error, "crlf.asn:3:7: error: unexpected character '?'");
+    ASSERT_TRUE(front_test::load(
+        {{"crlf.asn",
+          "\xEF\xBB\xBFM DEFINITIONS ::= BEGIN\r\nS ::= SEQUENCE { s IA5String DEFAULT \"a\r\n  b\" }\r\nEND\r\n"}},
+        m));
+    const Type &s = named(m, "S");
+    ASSERT_TRUE(s.root[0].default_value);
+    EXPECT_EQ(m.values.at(*s.root[0].default_value).chars, (std::vector<std::uint32_t>{'a', 'b'}));
+}
+
 TEST(FrontResolve, CommentsOfBothKinds) {
     const Model m = front_test::module(
         "-- to the end of the line\n"
