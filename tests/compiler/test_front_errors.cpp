@@ -128,6 +128,31 @@ TEST(FrontErrors, EachBadModuleGivesItsMessage) {
     }
 }
 
+TEST(FrontErrors, ImportsBetweenSources) {
+    struct Case {
+        std::vector<asn1gen::Source> sources;
+        const char *want;
+    };
+    const Case cases[] = {
+        {{{"a.asn", "A DEFINITIONS ::= BEGIN IMPORTS X FROM B; T ::= X END"},
+          {"b.asn", "B DEFINITIONS ::= BEGIN Y ::= BOOLEAN END"}},
+         "a.asn:1:33: error: module B does not define X"},
+        {{{"a.asn", "A DEFINITIONS ::= BEGIN IMPORTS X FROM B; T ::= X END"},
+          {"b.asn", "B DEFINITIONS ::= BEGIN IMPORTS X FROM A; END"}},
+         "a.asn:1:33: error: the imports of X go round in a circle"},
+        {{{"a.asn", "A DEFINITIONS ::= BEGIN END"}, {"b.asn", "\nA DEFINITIONS ::= BEGIN END"}},
+         "b.asn:2:1: error: module A is defined twice (also in a.asn)"},
+        {{{"a.asn", "A DEFINITIONS ::= BEGIN T ::= B.Y END"}, {"b.asn", "B DEFINITIONS ::= BEGIN Z ::= NULL END"}},
+         "a.asn:1:31: error: module B does not define Y"},
+    };
+    for (const Case &c : cases) {
+        asn1gen::Model m;
+        std::string error;
+        EXPECT_FALSE(front_test::load(c.sources, m, &error));
+        EXPECT_EQ(error, c.want);
+    }
+}
+
 TEST(FrontErrors, UnreadableFileIsAnErrorAtLineZero) {
     asn1gen::Model m;
     std::vector<asn1gen::Diagnostic> d;

@@ -211,8 +211,10 @@ private:
 
     void imports(ModuleNode &m) {
         std::vector<std::string> symbols;
+        std::vector<Pos> where;
         while (!accept(";")) {
             if (cur().kind != Tok::upper && cur().kind != Tok::lower) fail_expected("a symbol to import or ';'");
+            where.push_back(pos());
             symbols.push_back(t_[i_++].text);
             if (is("{")) {  // a parameterized type's reference `Name{}`
                 skip_balanced();
@@ -223,7 +225,9 @@ private:
                 imp.pos = pos();
                 imp.module = expect_upper("a module name after FROM");
                 imp.symbols = std::move(symbols);
+                imp.symbol_pos = std::move(where);
                 symbols.clear();
+                where.clear();
                 if (is("{")) {
                     skip_balanced();
                 } else if (cur().kind == Tok::lower && !is_at(1, ",") && !is_at(1, "FROM") && !is_at(1, "{")) {

@@ -123,7 +123,11 @@ public:
             for (const Import &imp : mod.imports) {
                 const ModuleNode *from = find_module(imp.module);
                 if (!from) throw Error(loc(mod, imp.pos), "module " + imp.module + " is not among the inputs");
-                for (const std::string &s : imp.symbols) find_in_module(from, s, loc(mod, imp.pos), 0);
+                for (std::size_t k = 0; k < imp.symbols.size(); ++k) {
+                    const Location at = loc(mod, imp.symbol_pos[k]);
+                    const Target t = find_in_module(from, imp.symbols[k], at, 0);
+                    if (!t.a) throw Error(at, "module " + imp.module + " does not define " + imp.symbols[k]);
+                }
             }
         }
         for (const ModuleNode &mod : mods_) {
@@ -186,11 +190,14 @@ private:
         auto it = names.find(name);
         if (it != names.end()) return {m, it->second, nullptr};
         for (const Import &imp : m->imports) {
-            if (std::find(imp.symbols.begin(), imp.symbols.end(), name) == imp.symbols.end()) continue;
+            const auto sym = std::find(imp.symbols.begin(), imp.symbols.end(), name);
+            if (sym == imp.symbols.end()) continue;
             const ModuleNode *from = find_module(imp.module);
             if (!from) throw Error(loc(*m, imp.pos), "module " + imp.module + " is not among the inputs");
             Target t = find_in_module(from, name, where, depth + 1);
-            if (!t.a) throw Error(loc(*m, imp.pos), "module " + imp.module + " does not define " + name);
+            if (!t.a)
+                throw Error(loc(*m, imp.symbol_pos[static_cast<std::size_t>(sym - imp.symbols.begin())]),
+                            "module " + imp.module + " does not define " + name);
             return t;
         }
         return {};
