@@ -1059,6 +1059,9 @@ private:
                 const TypeId id = reference(*e.type, ctx, "");
                 const Type &t = complete(id, ctx, e.pos);
                 Effect te = effect_of(t);
+                // a type used as a constraint brings its root, not its extension marker
+                te.value.ext = false;
+                te.size.ext = false;
                 if (mode == Mode::chars) {
                     if (t.kind != Kind::char_string)
                         throw Error(loc(ctx, e.pos), t.name + " is not a character string");
