@@ -24,6 +24,7 @@ const Bad kBad[] = {
     // syntax
     {"", "bad.asn:1:1: error: expected a module definition, found the end of the file"},
     {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (0..) END", "bad.asn:2:19: error: expected a value, found ')'"},
+    {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (0..Speed) END", "bad.asn:2:19: error: expected a value, found 'Speed'"},
     {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { a INTEGER,, b BOOLEAN } END",
      "bad.asn:2:28: error: expected a component name, found ','"},
     {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER\n", "bad.asn:3:1: error: expected END, found the end of the file"},

@@ -790,7 +790,8 @@ private:
             } else {
                 v->k = K::ref;
             }
-        } else if (t.kind == Tok::upper && !kReserved.count(t.text) && !(is_at(1, ".") && peek(2).kind == Tok::lower)) {
+        } else if (t.kind == Tok::upper && !kReserved.count(t.text) &&
+                   (is_at(1, ":") || (is_at(1, ".") && peek(2).kind == Tok::upper && is_at(3, ":")))) {
             // a value of an open type: Type : value
             v->k = K::typed;
             v->type = type();
