@@ -228,6 +228,8 @@ TEST(FrontResolve, ParameterBodiesAndClassFieldsMakeOneTypeEach) {
         "P {T} ::= T\n"
         "L {E} ::= SEQUENCE OF E (SIZE (1..3))\n"
         "LB ::= L {BOOLEAN}\n"
+        "PS {INTEGER:Set} ::= SEQUENCE { a INTEGER (Set) }\n"
+        "PSU ::= PS {{1 | 5 | 9}}\n"
         "X ::= P {INTEGER (0..3)}\n"
         "MSG ::= CLASS { &id INTEGER, &Type }\n"
         "O ::= MSG.&Type\n"
@@ -244,6 +246,8 @@ TEST(FrontResolve, ParameterBodiesAndClassFieldsMakeOneTypeEach) {
     for (const Type &t : m.types) EXPECT_TRUE(t.name != "ALIAS" && t.name != "TI") << t.name;
     EXPECT_EQ(front_test::effective(named(m, "P_INTEGER_0_3")), "range 0..3");
     EXPECT_EQ(front_test::effective(named(m, "L_BOOLEAN")), "size 1..3");
+    // a value set as an actual parameter
+    EXPECT_EQ(front_test::effective(m.type(named(m, "PS_1_5_9").root[0].type)), "range 1..9");
     EXPECT_EQ(named(m, "X").alias_of, named(m, "P_INTEGER_0_3").id);
     EXPECT_EQ(named(m, "O").kind, Kind::open_type);
     EXPECT_TRUE(named(m, "O").assigned);

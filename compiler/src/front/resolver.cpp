@@ -418,6 +418,16 @@ private:
                 throw Error(loc(ctx, n.pos), "parameter " + dummy + " of " + a->name + " is a value");
             if (!value_param && !governor && !p.type)
                 throw Error(loc(ctx, n.pos), "parameter " + dummy + " of " + a->name + " is a type");
+            if (!value_param && governor && p.value && p.value->k == ValueNode::K::braces &&
+                !is_class(Ctx{def.mod, nullptr}, *governor)) {
+                // a set of values of the governor: the governor constrained to them
+                auto set = std::make_shared<TypeNode>(*governor);
+                set->tag.reset();
+                set->constraints.push_back(parse_value_set_at(*ctx.mod, p.first));
+                value_set_nodes_.push_back(set);
+                env.b[dummy] = Binding{set, nullptr, &p, ctx};
+                continue;
+            }
             env.b[dummy] = Binding{p.type, p.value, &p, ctx};
         }
         std::string name = a->name + key;
