@@ -416,6 +416,47 @@ TEST(FrontResolve, ByteOrderMarkAndLineEndings) {
     EXPECT_EQ(m.values.at(*s.root[0].default_value).chars, (std::vector<std::uint32_t>{'a', 'b'}));
 }
 
+TEST(FrontResolve, BuiltinTypesAndTheirUniversalTags) {
+    struct Row {
+        const char *type;
+        Kind kind;
+        std::uint64_t tag;
+        asn1gen::CharKind chars;
+    };
+    using C = asn1gen::CharKind;
+    const Row rows[] = {
+        {"BOOLEAN", Kind::boolean, 1, C::ia5},
+        {"INTEGER", Kind::integer, 2, C::ia5},
+        {"BIT STRING", Kind::bit_string, 3, C::ia5},
+        {"OCTET STRING", Kind::octet_string, 4, C::ia5},
+        {"NULL", Kind::null, 5, C::ia5},
+        {"ENUMERATED { a }", Kind::enumerated, 10, C::ia5},
+        {"UTF8String", Kind::char_string, 12, C::utf8},
+        {"SEQUENCE {}", Kind::sequence, 16, C::ia5},
+        {"SEQUENCE OF NULL", Kind::sequence_of, 16, C::ia5},
+        {"SET {}", Kind::set, 17, C::ia5},
+        {"SET OF NULL", Kind::set_of, 17, C::ia5},
+        {"NumericString", Kind::char_string, 18, C::numeric},
+        {"PrintableString", Kind::char_string, 19, C::printable},
+        {"IA5String", Kind::char_string, 22, C::ia5},
+        {"VisibleString", Kind::char_string, 26, C::visible},
+        {"ISO646String", Kind::char_string, 26, C::visible},
+        {"UniversalString", Kind::char_string, 28, C::universal},
+        {"BMPString", Kind::char_string, 30, C::bmp},
+    };
+    for (const Row &r : rows) {
+        const Model m = front_test::module(std::string("X ::= ") + r.type, "");
+        const Type &x = named(m, "X");
+        EXPECT_EQ(x.kind, r.kind) << r.type;
+        EXPECT_TRUE(x.tag.present && x.tag.cls == asn1gen::TagClass::universal) << r.type;
+        EXPECT_EQ(x.tag.number, r.tag) << r.type;
+        if (r.kind == Kind::char_string) {
+            EXPECT_EQ(x.chars, r.chars) << r.type;
+        }
+    }
+    EXPECT_FALSE(named(front_test::module("X ::= CHOICE { a NULL }", ""), "X").tag.present);
+}
+
 TEST(FrontResolve, CommentsOfBothKinds) {
     const Model m = front_test::module(
         "-- to the end of the line\n"
