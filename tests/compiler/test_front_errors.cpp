@@ -116,6 +116,8 @@ const Bad kBad[] = {
      "bad.asn:2:21: error: the character 97 is not one of v_type's"},
     {"M DEFINITIONS ::= BEGIN\nv IA5String ::= { \"a\", 200 } END",
      "bad.asn:2:17: error: the character 200 is not one of v_type's"},
+    {"M DEFINITIONS ::= BEGIN\nv BIT STRING { a(0) } (SIZE (18446744073709551615)) ::= { a } END",
+     "bad.asn:2:57: error: named bits cannot fill a size above 16777215 bits"},
     {"M DEFINITIONS ::= BEGIN\nv INTEGER ::= 18446744073709551616 END",
      "bad.asn:2:15: error: the value is outside -2^63..2^64-1"},
 };

@@ -1235,7 +1235,12 @@ private:
                     }
                     std::uint64_t n = 0;
                     for (const std::uint64_t b : set) n = std::max(n, b + 1);
-                    if (n < t.size.lb) n = t.size.lb;  // named bits: trailing zero bits up to the size
+                    if (n < t.size.lb) {
+                        // named bits: trailing zero bits up to the size
+                        if (t.size.lb > 0xFFFFFF)
+                            throw Error(loc(ctx, v.pos), "named bits cannot fill a size above 16777215 bits");
+                        n = t.size.lb;
+                    }
                     out.nbits = n;
                     out.octets.assign((n + 7) / 8, 0);
                     for (const std::uint64_t b : set) out.octets[b / 8] |= static_cast<std::uint8_t>(0x80u >> (b % 8));
