@@ -1,6 +1,7 @@
 // frontend.cpp - load(): every source parsed, then all modules resolved together.
 #include "frontend.hpp"
 
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -26,14 +27,25 @@ bool load(const std::vector<Source> &sources, Model &model, std::vector<Diagnost
         } catch (const front::Error &e) {
             diags.push_back({Diagnostic::Severity::error, e.where, e.what()});
             ok = false;
+        } catch (const std::exception &e) {
+            // a fault of the front end itself: reported, never a crash
+            diags.push_back({Diagnostic::Severity::error, {s.name, 0, 0}, std::string("internal error: ") + e.what()});
+            ok = false;
         }
     }
     if (!ok) return false;
     model = Model{};
     try {
-        front::resolve(modules, model);
+        const std::vector<front::Error> errors = front::resolve(modules, model);
+        for (const front::Error &e : errors) diags.push_back({Diagnostic::Severity::error, e.where, e.what()});
+        if (!errors.empty()) return false;
     } catch (const front::Error &e) {
         diags.push_back({Diagnostic::Severity::error, e.where, e.what()});
+        return false;
+    } catch (const std::exception &e) {
+        diags.push_back({Diagnostic::Severity::error,
+                         {sources.empty() ? "" : sources.front().name, 0, 0},
+                         std::string("internal error: ") + e.what()});
         return false;
     }
     return true;

@@ -38,7 +38,13 @@ struct Target {
     const Binding *b = nullptr;
 };
 
-enum class Mode { integer, sized, chars_string, chars, other };
+// What the constraint being read applies to: whole numbers (an INTEGER, or the sizes inside
+// SIZE), something with a size, a known-multiplier string, a UTF8String (SIZE and FROM read,
+// FROM without effect), the characters inside FROM, or anything else.
+// Thrown where an assignment depends on one whose fault is already reported.
+struct Silent {};
+
+enum class Mode { integer, sized, chars_string, utf8, chars, other };
 
 const Int kMinBound = -(static_cast<Int>(1) << 63);
 const Int kMaxBound = (static_cast<Int>(1) << 64) - 1;
@@ -99,9 +105,14 @@ bool decode_utf8(const std::string &s, std::vector<std::uint32_t> &out) {
     return true;
 }
 
+// At most this many faults are reported by one run.
+constexpr std::size_t kMaxErrors = 20;
+
 class Resolver {
 public:
     Resolver(const std::vector<ModuleNode> &mods, Model &model) : mods_(mods), m_(model) {}
+
+    const std::vector<Error> &errors() const { return errors_; }
 
     void run() {
         for (const ModuleNode &mod : mods_) {
@@ -120,19 +131,36 @@ public:
             for (const Import &imp : mod.imports) {
                 const ModuleNode *from = find_module(imp.module);
                 if (!from) throw Error(loc(mod, imp.pos), "module " + imp.module + " is not among the inputs");
-                for (const std::string &s : imp.symbols) find_in_module(from, s, loc(mod, imp.pos), 0);
+                for (std::size_t k = 0; k < imp.symbols.size(); ++k) {
+                    const Location at = loc(mod, imp.symbol_pos[k]);
+                    const Target t = find_in_module(from, imp.symbols[k], at, 0);
+                    if (!t.a) throw Error(at, "module " + imp.module + " does not define " + imp.symbols[k]);
+                }
             }
         }
+        // every assignment on its own: one fault is reported once, and what depends on it is skipped
         for (const ModuleNode &mod : mods_) {
             const Ctx ctx{&mod, nullptr};
             for (const Assignment &a : mod.assignments) {
                 if (!a.params.empty()) continue;
-                if (a.k == Assignment::K::type || (a.k == Assignment::K::value_set && !is_class(ctx, *a.type)))
-                    assigned_type(ctx, &a, a.pos);
-                else if (a.k == Assignment::K::value && !is_class(ctx, *a.type))
-                    value_assignment(ctx, &a);
+                try {
+                    if ((a.k == Assignment::K::type || a.k == Assignment::K::value_set) && is_class(ctx, *a.type))
+                        continue;  // another name of a class, or an object set
+                    if (a.k == Assignment::K::type || a.k == Assignment::K::value_set)
+                        assigned_type(ctx, &a, a.pos);
+                    else if (a.k == Assignment::K::value && !is_class(ctx, *a.type))
+                        value_assignment(ctx, &a);
+                } catch (const Error &e) {
+                    failed_.insert(&a);
+                    errors_.push_back(e);
+                    if (errors_.size() >= kMaxErrors) return;
+                } catch (const Silent &) {
+                    failed_.insert(&a);
+                }
             }
         }
+        if (!errors_.empty()) return;
+        for (const TypeId id : pending_) finish_alias(id, 0);
         // the modules, their types in the order written, their value assignments
         for (const ModuleNode &mod : mods_) {
             Module out;
@@ -180,11 +208,14 @@ private:
         auto it = names.find(name);
         if (it != names.end()) return {m, it->second, nullptr};
         for (const Import &imp : m->imports) {
-            if (std::find(imp.symbols.begin(), imp.symbols.end(), name) == imp.symbols.end()) continue;
+            const auto sym = std::find(imp.symbols.begin(), imp.symbols.end(), name);
+            if (sym == imp.symbols.end()) continue;
             const ModuleNode *from = find_module(imp.module);
             if (!from) throw Error(loc(*m, imp.pos), "module " + imp.module + " is not among the inputs");
             Target t = find_in_module(from, name, where, depth + 1);
-            if (!t.a) throw Error(loc(*m, imp.pos), "module " + imp.module + " does not define " + name);
+            if (!t.a)
+                throw Error(loc(*m, imp.symbol_pos[static_cast<std::size_t>(sym - imp.symbols.begin())]),
+                            "module " + imp.module + " does not define " + name);
             return t;
         }
         return {};
@@ -212,6 +243,15 @@ private:
         if (n.k != TypeNode::K::reference || n.parameterized) return false;
         if (n.module.empty() && (n.name == "TYPE-IDENTIFIER" || n.name == "ABSTRACT-SYNTAX")) return true;
         const Target t = lookup(ctx, n.module, n.name, n.pos);
+        if (t.a && t.a->k == Assignment::K::type && t.a->params.empty()) {
+            if (class_depth_ >= 32) return false;  // names that name each other
+            ++class_depth_;
+            struct Leave {
+                int &d;
+                ~Leave() { --d; }
+            } leave{class_depth_};
+            return is_class(Ctx{t.mod, nullptr}, *t.a->type);  // `C2 ::= C1`
+        }
         return t.a && t.a->k == Assignment::K::klass;
     }
 
@@ -221,6 +261,7 @@ private:
         t.id = static_cast<TypeId>(m_.types.size());
         m_.types.push_back(t);
         complete_.push_back(false);
+        tag_known_.push_back(false);
         return t.id;
     }
 
@@ -230,6 +271,7 @@ private:
     }
 
     TypeId assigned_type(const Ctx &ctx, const Assignment *a, Pos use) {
+        if (failed_.count(a)) throw Silent{};
         auto it = assigned_.find(a);
         if (it != assigned_.end()) return it->second;
         const Ctx actx{ctx.mod, nullptr};
@@ -239,15 +281,20 @@ private:
         const TypeId id = new_type();
         assigned_[a] = id;
         m_.types[id].name = a->name;
-        if (a->k == Assignment::K::value_set) {
-            if (is_class(actx, *a->type)) throw Error(loc(ctx, use), a->name + " is an object set, not a type");
-            // `Name Governor ::= { values }` is the governor constrained to those values
-            auto n = std::make_shared<TypeNode>(*a->type);
-            n->constraints.push_back(parse_value_set_at(*ctx.mod, a->body));
-            value_set_nodes_.push_back(n);
-            build(*n, actx, a->name, true, id);
-        } else {
-            build(*a->type, actx, a->name, true, id);
+        try {
+            if (a->k == Assignment::K::value_set) {
+                if (is_class(actx, *a->type)) throw Error(loc(ctx, use), a->name + " is an object set, not a type");
+                // `Name Governor ::= { values }` is the governor constrained to those values
+                auto n = std::make_shared<TypeNode>(*a->type);
+                n->constraints.push_back(parse_value_set_at(*ctx.mod, a->body));
+                value_set_nodes_.push_back(n);
+                build(*n, actx, a->name, true, id);
+            } else {
+                build(*a->type, actx, a->name, true, id);
+            }
+        } catch (...) {
+            failed_.insert(a);
+            throw;
         }
         return id;
     }
@@ -259,6 +306,25 @@ private:
         bool assigned = false;
         bool fresh = false;  // set when the type was made here
     };
+
+    // Fills a type that renames one that was still being built when it was met.
+    void finish_alias(TypeId id, int depth) {
+        if (complete_[id]) return;
+        const TypeId base = m_.types[id].alias_of;
+        if (!complete_[base] && depth < 64) finish_alias(base, depth + 1);
+        if (!complete_[base]) throw Error(m_.types[id].where, m_.types[id].name + " is defined in terms of itself");
+        const Type own = m_.types[id];
+        Type t = m_.types[base];
+        t.id = own.id;
+        t.name = own.name;
+        t.module = own.module;
+        t.assigned = own.assigned;
+        t.alias_of = base;
+        t.where = own.where;
+        t.tag = own.tag;
+        m_.types[id] = t;
+        complete_[id] = true;
+    }
 
     // The type a reference names (an assignment, an instance, an actual parameter, a class field).
     TypeId reference(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made = nullptr) {
@@ -296,6 +362,14 @@ private:
             throw Error(loc(ctx, n.pos), n.name + "." + f + " is not supported");
         }
         const Target t = lookup(ctx, n.module, n.name, n.pos);
+        if (t.a && t.a->k == Assignment::K::type && t.a->params.empty() && is_class(Ctx{t.mod, nullptr}, *t.a->type)) {
+            // another name of a class: its fields are those of the class it names
+            TypeNode target = *t.a->type;
+            target.fields = n.fields;
+            target.k = TypeNode::K::class_field;
+            target.pos = n.pos;
+            return class_field(target, Ctx{t.mod, nullptr}, name, made);
+        }
         if (!t.a || t.a->k != Assignment::K::klass) throw Error(loc(ctx, n.pos), n.name + " is not a class");
         for (const ClassField &cf : t.a->fields) {
             if (cf.name != f) continue;
@@ -357,6 +431,7 @@ private:
         for (const ActualParam &p : n.args) render(p.first, p.last, ctx, parts, 0);
         std::string key;
         for (const std::string &p : parts) key += "_" + p;
+        if (failed_instances_.count({a, key})) throw Silent{};
         auto &memo = instance_memo_[a];
         auto it = memo.find(key);
         if (it != memo.end()) return it->second;
@@ -370,6 +445,16 @@ private:
                 throw Error(loc(ctx, n.pos), "parameter " + dummy + " of " + a->name + " is a value");
             if (!value_param && !governor && !p.type)
                 throw Error(loc(ctx, n.pos), "parameter " + dummy + " of " + a->name + " is a type");
+            if (!value_param && governor && p.value && p.value->k == ValueNode::K::braces &&
+                !is_class(Ctx{def.mod, nullptr}, *governor)) {
+                // a set of values of the governor: the governor constrained to them
+                auto set = std::make_shared<TypeNode>(*governor);
+                set->tag.reset();
+                set->constraints.push_back(parse_value_set_at(*ctx.mod, p.first));
+                value_set_nodes_.push_back(set);
+                env.b[dummy] = Binding{set, nullptr, &p, ctx};
+                continue;
+            }
             env.b[dummy] = Binding{p.type, p.value, &p, ctx};
         }
         std::string name = a->name + key;
@@ -379,7 +464,12 @@ private:
         memo[key] = id;
         instances_[a].push_back(id);
         if (a->k != Assignment::K::type) throw Error(loc(ctx, n.pos), a->name + " is not a parameterized type");
-        build(*a->type, Ctx{def.mod, &env}, name, true, id);
+        try {
+            build(*a->type, Ctx{def.mod, &env}, name, true, id);
+        } catch (...) {
+            failed_instances_.insert({a, key});
+            throw;
+        }
         return id;
     }
 
@@ -426,6 +516,24 @@ private:
             }
             if (plain) return base;
             const TypeId id = into == kNoType ? new_type() : into;
+            bool visible = false;
+            for (const ConstraintPtr &c : n.constraints) visible = visible || !syntactically_invisible(*c);
+            if (!complete_.at(base) && !visible) {
+                // a new name for a type still being built (a recursion that passes through this
+                // name): its kind and tag now, the rest once everything is resolved
+                Type t = m_.types[base];
+                t.id = id;
+                t.name = name;
+                t.module = ctx.mod->name;
+                t.assigned = assigned;
+                t.alias_of = base;
+                t.where = loc(ctx, n.pos);
+                if (n.tag) t.tag = written_tag(*n.tag, ctx);
+                m_.types[id] = t;
+                tag_known_[id] = n.tag || tag_known_[base];
+                pending_.push_back(id);
+                return id;
+            }
             Type t = complete(base, ctx, n.pos);
             t.id = id;
             t.name = name;
@@ -495,6 +603,7 @@ private:
         if (n.tag) t.tag = written_tag(*n.tag, ctx);
         // visible to references from inside (a recursive type) before its parts are built
         m_.types[id] = t;
+        tag_known_[id] = true;
         switch (n.k) {
             case K::integer:
             case K::bit_string:
@@ -549,11 +658,25 @@ private:
                    k == K::set || k == K::choice;
         };
         bool move = sizeless(e.k);
-        if (e.k == TypeNode::K::reference || e.k == TypeNode::K::class_field) {
-            const TypeId base = reference(e, ctx, name + "_item");
-            const Kind k = m_.types[base].kind;
-            move = k == Kind::boolean || k == Kind::null || k == Kind::integer || k == Kind::enumerated ||
-                   k == Kind::sequence || k == Kind::set || k == Kind::choice;
+        if (e.k == TypeNode::K::class_field) move = false;
+        if (e.k == TypeNode::K::reference) {
+            // the kind of what the name leads to, without making a type for it
+            const TypeNode *r = &e;
+            Ctx rc = ctx;
+            for (int hops = 0; hops < 32 && r->k == TypeNode::K::reference && !r->parameterized; ++hops) {
+                const Target tg = lookup(rc, r->module, r->name, r->pos);
+                if (!tg.b || !tg.b->type) break;
+                rc = tg.b->ctx;
+                r = tg.b->type.get();
+            }
+            if (r->k != TypeNode::K::reference) {
+                move = sizeless(r->k);
+            } else {
+                const TypeId base = reference(*r, rc, name + "_item");
+                const Kind k = m_.types[base].kind;
+                move = k == Kind::boolean || k == Kind::null || k == Kind::integer || k == Kind::enumerated ||
+                       k == Kind::sequence || k == Kind::set || k == Kind::choice;
+            }
         }
         if (!move) return build(e, ctx, name + "_item", false);
         auto stripped = std::make_shared<TypeNode>(e);
@@ -673,8 +796,15 @@ private:
             c.tag = *automatic;
         else if (cn.type->tag)
             c.tag = written_tag(*cn.type->tag, it.ctx);
-        else
+        else {
+            // the tag of a type met again while it is being built (a recursion) must be known by now
+            if (!complete_[c.type] && !tag_known_[c.type])
+                throw Error(c.where, m_.types[c.type].name + " is defined in terms of itself");
             c.tag = m_.types[c.type].tag;
+        }
+        // an untagged CHOICE sorts by its alternatives' tags, which a recursion has not given yet
+        if (!c.tag.present && !complete_[c.type] && m_.types[c.type].kind == Kind::choice)
+            throw Error(c.where, m_.types[c.type].name + " is defined in terms of itself");
         c.smallest = c.tag.present ? c.tag : smallest_tag(c.type, 0);
         return c;
     }
@@ -784,7 +914,7 @@ private:
             case Kind::set_of:
                 return Mode::sized;
             case Kind::char_string:
-                return t.chars == CharKind::utf8 ? Mode::sized : Mode::chars_string;
+                return t.chars == CharKind::utf8 ? Mode::utf8 : Mode::chars_string;
             default:
                 return Mode::other;
         }
@@ -837,7 +967,7 @@ private:
             t.range.ub = out.value.ub;
             t.range.extensible = out.value.ext;
         }
-        if (mode == Mode::sized || mode == Mode::chars_string) {
+        if (mode == Mode::sized || mode == Mode::chars_string || mode == Mode::utf8) {
             if (!out.size.all) {
                 const Int lb = out.size.lb ? std::max<Int>(0, *out.size.lb) : 0;
                 if (lb > static_cast<Int>(UINT64_MAX) || (out.size.ub && *out.size.ub > static_cast<Int>(UINT64_MAX)))
@@ -948,7 +1078,7 @@ private:
                 }
                 throw Error(loc(ctx, e.pos), "a range of values applies to INTEGER, SIZE and FROM only");
             case K::size: {
-                if (mode != Mode::sized && mode != Mode::chars_string)
+                if (mode != Mode::sized && mode != Mode::chars_string && mode != Mode::utf8)
                     throw Error(loc(ctx, e.pos), "SIZE applies to strings and lists only");
                 Effect p;
                 p.value = parent.size;
@@ -959,7 +1089,7 @@ private:
                 return r;
             }
             case K::from: {
-                if (mode != Mode::chars_string && !(mode == Mode::sized))
+                if (mode != Mode::chars_string && mode != Mode::utf8)
                     throw Error(loc(ctx, e.pos), "FROM applies to character strings only");
                 const Effect in = eval(*e.inner, Mode::chars, Effect{}, ctx);
                 if (mode == Mode::chars_string) r.alpha = in.alpha;
@@ -971,6 +1101,9 @@ private:
                 const TypeId id = reference(*e.type, ctx, "");
                 const Type &t = complete(id, ctx, e.pos);
                 Effect te = effect_of(t);
+                // a type used as a constraint brings its root, not its extension marker
+                te.value.ext = false;
+                te.size.ext = false;
                 if (mode == Mode::chars) {
                     if (t.kind != Kind::char_string)
                         throw Error(loc(ctx, e.pos), t.name + " is not a character string");
@@ -1009,15 +1142,25 @@ private:
     }
 
     std::uint32_t value_assignment(const Ctx &ctx, const Assignment *a) {
+        if (failed_.count(a)) throw Silent{};
         auto it = value_of_.find(a);
         if (it != value_of_.end()) return it->second;
         if (in_value_.count(a)) throw Error(loc(ctx, a->pos), "the value " + a->name + " refers to itself");
         if (is_class(ctx, *a->type)) throw Error(loc(ctx, a->pos), a->name + " is an object, not a value");
         in_value_.insert(a);
-        const TypeId t = build(*a->type, ctx, a->name + "_type", false);
-        const ValuePtr node = a->value ? a->value : parse_value_at(*ctx.mod, a->body);
-        keep_.push_back(node);
-        const std::uint32_t idx = value(*node, ctx, t, 0);
+        TypeId t = kNoType;
+        ValuePtr node;
+        std::uint32_t idx = 0;
+        try {
+            t = build(*a->type, ctx, a->name + "_type", false);
+            node = a->value ? a->value : parse_value_at(*ctx.mod, a->body);
+            keep_.push_back(node);
+            idx = value(*node, ctx, t, 0);
+        } catch (...) {
+            failed_.insert(a);
+            in_value_.erase(a);
+            throw;
+        }
         value_of_[a] = idx;
         in_value_.erase(a);
         return idx;
@@ -1134,7 +1277,12 @@ private:
                     }
                     std::uint64_t n = 0;
                     for (const std::uint64_t b : set) n = std::max(n, b + 1);
-                    if (n < t.size.lb) n = t.size.lb;  // named bits: trailing zero bits up to the size
+                    if (n < t.size.lb) {
+                        // named bits: trailing zero bits up to the size
+                        if (t.size.lb > 0xFFFFFF)
+                            throw Error(loc(ctx, v.pos), "named bits cannot fill a size above 16777215 bits");
+                        n = t.size.lb;
+                    }
                     out.nbits = n;
                     out.octets.assign((n + 7) / 8, 0);
                     for (const std::uint64_t b : set) out.octets[b / 8] |= static_cast<std::uint8_t>(0x80u >> (b % 8));
@@ -1360,15 +1508,25 @@ private:
     std::set<std::string> taken_instance_names_;
     std::map<TypeId, std::pair<const TypeNode *, Ctx>> ast_;
     std::vector<char> complete_;
+    std::set<const Assignment *> failed_;  // faults reported: what uses them is skipped
+    std::set<std::pair<const Assignment *, std::string>> failed_instances_;
+    std::vector<Error> errors_;
+    std::vector<char> tag_known_;  // kind and tag already set (before complete_)
     std::deque<Env> envs_;
     std::vector<std::shared_ptr<TypeNode>> value_set_nodes_;
     std::vector<ValuePtr> keep_;
     int depth_ = 0;
+    int class_depth_ = 0;
+    std::vector<TypeId> pending_;                      // renamed types filled at the end (finish_alias)
     const std::vector<NamedNumber> *named_ = nullptr;  // of the INTEGER whose constraint is read
 };
 
 }  // namespace
 
-void resolve(const std::vector<ModuleNode> &modules, Model &model) { Resolver(modules, model).run(); }
+std::vector<Error> resolve(const std::vector<ModuleNode> &modules, Model &model) {
+    Resolver r(modules, model);
+    r.run();
+    return r.errors();
+}
 
 }  // namespace asn1gen::front
