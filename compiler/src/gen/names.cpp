@@ -179,6 +179,32 @@ bool Names::check(std::vector<Diagnostic> &diags) const {
     }
     for (const ValueAssignment &va : model_.value_assignments) take(value(va), va.where);
 
+    // A value (of an assignment or a DEFAULT) must fit the capacity of its type's C storage.
+    for (const Value &v : model_.values) {
+        if (v.type == kNoType) continue;
+        const Type &t = model_.type(v.type);
+        std::uint64_t n = 0;
+        switch (v.form) {
+        case Value::Form::bits: n = v.nbits; break;
+        case Value::Form::octets: n = v.octets.size(); break;
+        case Value::Form::list: n = v.items.size(); break;
+        case Value::Form::chars:
+            if (t.chars == CharKind::utf8)
+                for (const std::uint32_t c : v.chars) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+            else
+                n = v.chars.size();
+            break;
+        default: continue;
+        }
+        if (t.kind != Kind::bit_string && t.kind != Kind::octet_string && t.kind != Kind::char_string &&
+            t.kind != Kind::sequence_of && t.kind != Kind::set_of)
+            continue;
+        const std::uint32_t cap = capacity(t);
+        if (n > cap)
+            error(v.where, "this value of " + t.name + " holds " + std::to_string(n) + ", above the capacity " +
+                               std::to_string(cap) + " of its C type (use --capacity " + t.name + "=N)");
+    }
+
     // A value of fixed capacity cannot hold itself: look for a type reached from itself.
     std::vector<int> state(model_.types.size(), 0);  // 0 unseen, 1 on the path, 2 done
     std::function<bool(TypeId)> cyclic = [&](TypeId id) {
