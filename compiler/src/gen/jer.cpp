@@ -147,16 +147,11 @@ private:
                 auto component = [&](const Component &c, bool flagged) {
                     const std::string body = "asn1_jer_member(s, &first, " + literal(c.name) + ");\n";
                     const std::string print = call(c.type, "v->" + Names::member(c.name));
-                    if (flagged) {
+                    if (flagged)
                         out_ += "    if (v->" + Names::presence(c.name) + ") {\n        " + body + "        " + print +
                                 "\n    }\n";
-                    } else if (c.default_value && t.module == m_.name) {
-                        // a DEFAULT component equal to its default is left out, as the binary
-                        // encoders leave it out
-                        out_ += "    if (" + differs(t, c) + ") {\n        " + body + "        " + print + "\n    }\n";
-                    } else {
+                    else
                         out_ += "    " + body + "    " + print + "\n";
-                    }
                 };
                 for (const Component &c : t.root) component(c, c.optional);
                 for (const Addition &a : t.additions)
@@ -184,23 +179,6 @@ private:
     }
 
     const Model &model_;
-    // The test that DEFAULT component `c` of `owner` (a type of this module) differs from the
-    // constant of its default, which the support section of this file defines.
-    std::string differs(const Type &owner, const Component &c) const {
-        const Type &ct = model_.type(c.type);
-        const std::string def = names_.default_value(owner.id, c.name);
-        const std::string m = "v->" + Names::member(c.name);
-        switch (ct.kind) {
-            case Kind::boolean:
-            case Kind::integer:
-            case Kind::enumerated:
-            case Kind::null:
-                return "!(" + m + " == " + def + ")";
-            default:
-                return "!" + names_.function(ct.id, "equal") + "(&" + m + ", &" + def + ")";
-        }
-    }
-
     const Module &m_;
     const Names &names_;
     std::string &out_;
