@@ -59,6 +59,11 @@ uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, 
 // ---- complete encodings and open types ----
 
 uint32_t uper_complete_encoding(ASN1_Stream *s, ASN1_Refusal *why) {
+    // An encoding of some bits in a record in the common state: nothing to write or move.
+    if (r::c_bound(s) && s->consumed != 0 && s->bit < 8 && UperOut::plain(*s)) {
+        r::c_tell(why, ASN1_ACCEPTED);
+        return (s->consumed + 7u) / 8u;
+    }
     return r::c_call<UperOut, uint32_t>(s, why,
                                         [&](UperOut &c, uint32_t &octets) { return r::complete_encoding(c, octets); });
 }
