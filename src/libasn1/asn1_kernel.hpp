@@ -222,8 +222,25 @@ LIBASN1_INLINE std::uint64_t reverse_bits(std::uint64_t v, std::uint32_t n) noex
 // is shifted as a little-endian number: the bits a lane shift carries over an octet border,
 // and those it drops at the ends of the lane, are exactly the ones the two masks clear, so
 // the lanes need no byte swap.
-// (Defined once, in uper_kernel.cpp.)
-ASN1_API void shift_octets(std::uint8_t *dst, const std::uint8_t *a, std::uint32_t count, std::uint32_t s) noexcept;
+// (Inline: the C++ readers inline it into their members.)
+inline void shift_octets(std::uint8_t *dst, const std::uint8_t *a, std::uint32_t count, std::uint32_t s) noexcept {
+    LIBASN1_ASSERT(s >= 1 && s <= 7);
+    std::uint32_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        typedef std::uint64_t lanes __attribute__((vector_size(16)));
+        const std::uint64_t hi = UINT64_C(0x0101010101010101) * ((0xffu << s) & 0xffu);  // top 8 - s bits of each octet
+        const lanes mhi = {hi, hi}, mlo = ~mhi;
+        for (; i + 16 <= count; i += 16) {
+            lanes x, y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, a + i + 1, sizeof y);
+            const lanes r = ((x << s) & mhi) | ((y >> (8 - s)) & mlo);
+            std::memcpy(dst + i, &r, sizeof r);
+        }
+    }
+    for (; i + 8 <= count; i += 8) store_be64(dst + i, (load_be64(a + i) << s) | (a[i + 8] >> (8 - s)));
+    for (; i < count; ++i) dst[i] = static_cast<std::uint8_t>((a[i] << s) | (a[i + 1] >> (8 - s)));
+}
 
 // ---- UPER ------------------------------------------------------------------------------
 
@@ -575,12 +592,16 @@ public:
     // Reads `n` (0..64) bits; fits(n) holds.
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get(std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
-        const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
-        if (n == 0) {
-            if (trace_) [[unlikely]]  // a field of 0 bits has its trace line too
-                uper_tracer.get_bits(0, sbit, 0);
-            return 0;
+        // A traced field (one of 0 bits too has its trace line) is read out of line from the
+        // cursor's place, given as numbers: the common path has no call the cursor is kept
+        // across, and no call sees the cursor's address.
+        if (trace_) [[unlikely]] {
+            const std::uint64_t v = traced_get(buf_, pos_, end_, nb_, n);
+            pos_ += n;
+            return v;
         }
+        if (n == 0) return 0;
+        const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         const std::uint8_t *const b = opaque(buf_);
         std::uint64_t w;
         if (roomy()) [[likely]] {  // the ninth octet too is inside when the field reaches it
@@ -598,8 +619,6 @@ public:
             w = load_window(b, nb_) << (8 * o + sbit);  // the whole bound buffer
         }
         pos_ += n;
-        if (trace_) [[unlikely]]
-            uper_tracer.get_bits(w >> (64 - n), sbit, n);
         return w >> (64 - n);
     }
     // get(n) into `v` for the common case only: no tracer, 1..64 bits that fit, a bound
@@ -646,6 +665,11 @@ private:
           lenient_(lenient),
           outside_(pl.outside),
           trace_(trace != nullptr) {}
+
+    // get(n) on an untraced cursor at `pos` of `buf` (bound `end`, `nb` octets) and the trace
+    // line of the field (defined once, in uper_kernel.cpp).
+    ASN1_API static std::uint64_t traced_get(const std::uint8_t *buf, std::uint32_t pos, std::uint32_t end,
+                                             std::uint32_t nb, std::uint32_t n) noexcept;
 
     LIBASN1_INLINE void copy_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         if (n == 0) return;

@@ -700,16 +700,18 @@ private:
             return kernel::UperIn::of_plain(s, trace, lenient);
         return take(s, trace, lenient);
     }
-    LIBASN1_MEMBER kernel::UperIn start() noexcept {
+    // Gives the cursor's position, the one thing a refused rule on a reader moves: keeping
+    // only that (not a copy of the cursor) keeps the copy out of memory.
+    LIBASN1_MEMBER std::uint32_t start() noexcept {
         if (lent_) [[unlikely]]
             cur_ = take(s_, cur_.tracer(), cur_.lenient());
-        return cur_;
+        return cur_.position();
     }
     // A standard form: the cursor is kept only when the rule accepted; on refusal it goes
     // back where it was.
-    LIBASN1_MEMBER bool done(const kernel::UperIn &save, kernel::Why w) noexcept {
+    LIBASN1_MEMBER bool done(std::uint32_t save, kernel::Why w) noexcept {
         if (w != kernel::Why::none) [[unlikely]] {
-            cur_ = save;
+            cur_.set_position(save);
             refuse(w);
             return false;
         }

@@ -1,28 +1,9 @@
-// uper_kernel.cpp - the out-of-line parts of the UPER cursors (asn1_kernel.hpp): the octet-run
-// shifter, the general take-up of a record, the octet-run stores and the read of a run into
+// uper_kernel.cpp - the out-of-line parts of the UPER cursors (asn1_kernel.hpp): the general
+// take-up of a record, the octet-run stores and the read of a run into
 // its own buffer. Defined once here rather than in every file that uses a cursor.
 #include "asn1_kernel.hpp"
 
 namespace asn1::kernel {
-
-void shift_octets(std::uint8_t *dst, const std::uint8_t *a, std::uint32_t count, std::uint32_t s) noexcept {
-    LIBASN1_ASSERT(s >= 1 && s <= 7);
-    std::uint32_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        typedef std::uint64_t lanes __attribute__((vector_size(16)));
-        const std::uint64_t hi = UINT64_C(0x0101010101010101) * ((0xffu << s) & 0xffu);  // top 8 - s bits of each octet
-        const lanes mhi = {hi, hi}, mlo = ~mhi;
-        for (; i + 16 <= count; i += 16) {
-            lanes x, y;
-            std::memcpy(&x, a + i, sizeof x);
-            std::memcpy(&y, a + i + 1, sizeof y);
-            const lanes r = ((x << s) & mhi) | ((y >> (8 - s)) & mlo);
-            std::memcpy(dst + i, &r, sizeof r);
-        }
-    }
-    for (; i + 8 <= count; i += 8) store_be64(dst + i, (load_be64(a + i) << s) | (a[i + 8] >> (8 - s)));
-    for (; i < count; ++i) dst[i] = static_cast<std::uint8_t>((a[i] << s) | (a[i + 1] >> (8 - s)));
-}
 
 void get_bytes_overlapping(const std::uint8_t *src, std::uint32_t sbit, std::uint8_t *dst, std::uint32_t n) noexcept {
     std::uint8_t copy[8192];  // n octets lie in the bound buffer, at most 8192
@@ -47,6 +28,18 @@ void UperOut::store_run(std::uint8_t *buf, std::uint32_t pos, std::uint32_t nb, 
         shift_octets(p + 1, src, n - 1, rs);
         p[n] = static_cast<std::uint8_t>(src[n - 1] << rs);
     }
+}
+
+std::uint64_t UperIn::traced_get(const std::uint8_t *buf, std::uint32_t pos, std::uint32_t end, std::uint32_t nb,
+                                  std::uint32_t n) noexcept {
+    UperIn c;
+    c.buf_ = buf;
+    c.pos_ = pos;
+    c.end_ = end;
+    c.nb_ = nb;
+    const std::uint64_t v = c.get(n);
+    uper_tracer.get_bits(v, pos & 7u, n);
+    return v;
 }
 
 namespace detail {
