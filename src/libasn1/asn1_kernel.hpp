@@ -826,10 +826,11 @@ public:
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
     // the stream's count; k <= left() holds. No octet after the k is touched: two stores
-    // that overlap inside the value's octets, 4 octets each for k >= 4; for k = 1..3 the
-    // first 2 octets (to a scratch word when k = 1, picked by arithmetic) and the last one.
-    // (Measured: one branch on k >= 4 beats a choice of all four stores by arithmetic for
-    // values of one size, and loses to it only for sizes in random order.)
+    // that overlap inside the value's octets, 4 octets each for k >= 4; for k = 2, 3 the
+    // first 2 octets and the last one; for k = 1 the octet. (Measured: a choice of the
+    // stores by arithmetic, with no branch, costs a third more at every size, and a branch
+    // on the size loses to it only for sizes in random order; in a message the sizes come
+    // in an order the branches learn.)
     LIBASN1_INLINE void put_be(std::uint64_t v, std::uint32_t k, std::uint32_t bits) noexcept {
         LIBASN1_ASSERT(k >= 1 && k <= 8 && k <= left_);
         const std::uint64_t w = v << (64 - 8 * k);
@@ -837,15 +838,7 @@ public:
             store_be32(p_, static_cast<std::uint32_t>(w >> 32));
             store_be32(p_ + k - 4, static_cast<std::uint32_t>(v));
         } else {
-            std::uint8_t scratch[2];
-            std::uintptr_t pair = 0 - static_cast<std::uintptr_t>(k >> 1);  // all ones for k = 2, 3
-            // Kept from the optimiser, which would make the choice a branch again; a size
-            // known where the rule is inlined folds the choice away instead.
-            if (__builtin_constant_p(k) == 0) asm("" : "+r"(pair));
-            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p_),
-                                 none = reinterpret_cast<std::uintptr_t>(scratch);
-            store_be16(reinterpret_cast<std::uint8_t *>(none ^ ((at ^ none) & pair)),
-                       static_cast<std::uint32_t>(w >> 48));
+            if (k != 1) store_be16(p_, static_cast<std::uint32_t>(w >> 48));
             p_[k - 1] = static_cast<std::uint8_t>(v);
         }
         move(k, bits);

@@ -489,7 +489,7 @@ public:
         const std::uint64_t bits = 8 * static_cast<std::uint64_t>(out.size());
         const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
         if (overlapping(out.data(), out.size())) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+            return through_c([=](ASN1_Stream *t, ASN1_Refusal *w) {
                 return uper_get_bit_string(t, out.data(), room, size.lb, size.ub, size.ext ? 1u : 0u, w);
             });
         const auto save = start();
@@ -499,7 +499,7 @@ public:
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
         if (overlapping(out.data(), out.size())) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+            return through_c([=](ASN1_Stream *t, ASN1_Refusal *w) {
                 return uper_get_octet_string(t, out.data(), detail::count32(out.size()), size.lb, size.ub,
                                              size.ext ? 1u : 0u, w);
             });
@@ -545,7 +545,7 @@ public:
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
         if (overlapping(out.data(), out.size())) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+            return through_c([=](ASN1_Stream *t, ASN1_Refusal *w) {
                 return uper_get_utf8_string(t, out.data(), detail::count32(out.size()), w);
             });
         const auto save = start();
@@ -560,7 +560,7 @@ public:
             return false;
         }
         if (overlapping(presence.data(), (static_cast<std::size_t>(noptional) + 7) / 8)) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+            return through_c([=](ASN1_Stream *t, ASN1_Refusal *w) {
                        return uper_get_preamble(t, ext ? 1u : 0u, presence.data(), noptional, w);
                    }) != 0;
         const auto save = start();
@@ -668,6 +668,8 @@ private:
         r.value = call(&r.s, &r.why);
         return r;
     }
+    // (The callers' lambdas capture by value: captured by reference, their arguments would
+    // be stored to memory on the common path too.)
     template <class Call>
     LIBASN1_MEMBER std::uint32_t through_c(Call &&call) noexcept {
         start();
@@ -732,7 +734,7 @@ private:
             return 0;
         }
         if (overlapping(out.data(), out.size_bytes())) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+            return through_c([=, &a](ASN1_Stream *t, ASN1_Refusal *w) {
                 return uper_get_chars(t, &a, out.data(), detail::count32(out.size()), size.lb, size.ub,
                                       size.ext ? 1u : 0u, w);
             });
