@@ -651,9 +651,11 @@ private:
     // into through the C function of the same meaning (which reads from a copy of the
     // buffer, as memmove would), on a copy of the record: the cursor's own path keeps no
     // such case, so it stays in registers.
-    [[nodiscard]] LIBASN1_MEMBER bool overlapping(const void *p, std::size_t n) const noexcept {
-        const auto d = reinterpret_cast<std::uintptr_t>(p), b = reinterpret_cast<std::uintptr_t>(s_.buf);
-        return s_.buf != nullptr && n != 0 && d < b + kernel::bound_octets(s_.max) && b < d + n;
+    // (The cursor's bound buffer: the record's, once the cursor is taken up again after the
+    // record was handed out.)
+    [[nodiscard]] LIBASN1_MEMBER bool overlapping(const void *p, std::size_t n) noexcept {
+        (void)start();
+        return cur_.overlaps(p, n);
     }
     // (The C call runs in a static function on a copy of the record: nothing there sees
     // this object's address, so its cursor stays in registers on the common path.)
@@ -674,11 +676,17 @@ private:
     LIBASN1_MEMBER std::uint32_t through_c(Call &&call) noexcept {
         start();
         const CResult r = call_c(s_, call);
-        const std::uint8_t error = s_.error;
-        s_ = r.s;
-        s_.error = error;
+        // A C reader moves the record's cursor and count together (its error flag is this
+        // layer's), and nothing else of it: the record takes those three fields, and the
+        // cursor follows by as many bits. (Taken up again, or the record copied whole, the
+        // cursor's other state would no longer be known to stay as it was, and a whole
+        // message's cursor would be kept in memory.)
+        const auto moved = static_cast<std::uint16_t>(r.s.consumed - s_.consumed);
+        s_.ptr = r.s.ptr;
+        s_.bit = r.s.bit;
+        s_.consumed = r.s.consumed;
         if (r.why != ASN1_ACCEPTED) refuse(static_cast<Refusal>(r.why));
-        cur_ = take(s_, cur_.tracer(), cur_.lenient());
+        cur_.set_position(cur_.position() + moved);
         return r.value;
     }
     LIBASN1_MEMBER Reader(std::span<const std::uint8_t> in, bool lenient) noexcept {
