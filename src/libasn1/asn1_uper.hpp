@@ -741,11 +741,13 @@ private:
             refuse(Refusal::argument);
             return 0;
         }
-        if (overlapping(out.data(), out.size_bytes())) [[unlikely]]
-            return through_c([=, &a](ASN1_Stream *t, ASN1_Refusal *w) {
-                return uper_get_chars(t, &a, out.data(), detail::count32(out.size()), size.lb, size.ub,
+        if (overlapping(out.data(), out.size_bytes())) [[unlikely]] {
+            const ASN1_Alphabet *const pa = &a;
+            return through_c([=](ASN1_Stream *t, ASN1_Refusal *w) {
+                return uper_get_chars(t, pa, out.data(), detail::count32(out.size()), size.lb, size.ub,
                                       size.ext ? 1u : 0u, w);
             });
+        }
         const auto save = start();
         std::uint32_t n = 0;
         return done(save, uper_rules::inl::get_chars_on(cur_, k, out.data(), detail::count32(out.size()), size.lb,
