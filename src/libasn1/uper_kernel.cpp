@@ -31,7 +31,7 @@ void UperOut::store_run(std::uint8_t *buf, std::uint32_t pos, std::uint32_t nb, 
 }
 
 std::uint64_t UperIn::traced_get(const std::uint8_t *buf, std::uint32_t pos, std::uint32_t end, std::uint32_t nb,
-                                  std::uint32_t n) noexcept {
+                                 std::uint32_t n) noexcept {
     UperIn c;
     c.buf_ = buf;
     c.pos_ = pos;

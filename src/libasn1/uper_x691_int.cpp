@@ -5,10 +5,10 @@
 #include "uper_rules.hpp"
 
 namespace r = asn1::uper_rules;
+using asn1::kernel::range_bits;
 using asn1::kernel::UperIn;
 using asn1::kernel::UperOut;
 using asn1::kernel::Why;
-using asn1::kernel::range_bits;
 
 namespace {
 
