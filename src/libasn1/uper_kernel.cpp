@@ -1,6 +1,6 @@
 // uper_kernel.cpp - the out-of-line parts of the UPER cursors (asn1_kernel.hpp): the general
-// take-up of a record, the octet-run stores and the read of a run into
-// its own buffer. Defined once here rather than in every file that uses a cursor.
+// take-up of a record, the octet-run stores, the read of a run into its own buffer and the
+// traced field read. Defined once here rather than in every file that uses a cursor.
 #include "asn1_kernel.hpp"
 
 namespace asn1::kernel {
