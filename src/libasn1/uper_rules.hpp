@@ -430,6 +430,13 @@ ASN1_Refusal c_put_counted(ASN1_Stream *s, std::uint32_t field, std::uint32_t wi
 // Gives the length, 0 when refused.
 std::uint32_t c_get_counted(ASN1_Stream *s, std::uint8_t *dst, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
                             ASN1_Refusal *why) noexcept;
+// The extension-addition bitmap into `present` (room for `room` bits), as get_extension_bitmap:
+// the short form (up to 64 bits) directly. Gives the count, 0 when refused.
+std::uint32_t c_get_bitmap(ASN1_Stream *s, std::uint8_t *present, std::uint32_t room, ASN1_Refusal *why) noexcept;
+// An open type's length and the move past its octets, as get_open_type: the one- and
+// two-octet length forms directly. Gives the length, 0 when refused.
+std::uint32_t c_get_open(ASN1_Stream *s, const std::uint8_t *&start, std::uint32_t &start_bit,
+                         ASN1_Refusal *why) noexcept;
 
 }  // namespace asn1::uper_rules
 

@@ -133,4 +133,75 @@ std::uint32_t c_get_counted(ASN1_Stream *s, std::uint8_t *dst, std::uint32_t roo
     return n;
 }
 
+std::uint32_t c_get_bitmap(ASN1_Stream *s, std::uint8_t *present, std::uint32_t room, ASN1_Refusal *why) noexcept {
+    // The general form (more than 64 bits), a traced reader and any other record: the rule.
+    const auto rule = [&]() {
+        return c_call<UperIn, std::uint32_t>(
+            s, why, [&](UperIn &c, std::uint32_t &n) { return get_extension_bitmap(c, present, room, n); });
+    };
+    if (!UperIn::plain(*s) || kernel::trace_on()) [[unlikely]]
+        return rule();
+    UperIn c = UperIn::of_plain(*s, nullptr, false);
+    Why w = Why::room;  // (the flag and the short length are 7 bits: without them, any form runs out)
+    if (c.fits(7)) {
+        const std::uint64_t head = c.get(7);
+        if ((head & 0x40u) != 0) return rule();
+        const std::uint32_t count = static_cast<std::uint32_t>(head) + 1;
+        if (count > (present != nullptr ? room : 0u)) {
+            w = Why::constraint;
+        } else if (c.fits(count)) {
+            const std::uint64_t v = c.get(count);  // (read before it is stored: a destination in the stream is safe)
+            c.commit(*s);
+            store_top_bits(present, v, count);
+            c_tell(why, ASN1_ACCEPTED);
+            return count;
+        }
+    }
+    c_tell(why, c_refuse(s, w));
+    return 0;
+}
+
+std::uint32_t c_get_open(ASN1_Stream *s, const std::uint8_t *&start, std::uint32_t &start_bit,
+                         ASN1_Refusal *why) noexcept {
+    // A fragment header, a malformed one, a traced reader and any other record: the rule.
+    const auto rule = [&]() {
+        return c_call<UperIn, std::uint32_t>(
+            s, why, [&](UperIn &c, std::uint32_t &n) { return get_open_type(c, n, start, start_bit); });
+    };
+    if (!UperIn::plain(*s) || kernel::trace_on()) [[unlikely]]
+        return rule();
+    UperIn c = UperIn::of_plain(*s, nullptr, kernel::lenient_on());
+    Why w = Why::room;
+    std::uint32_t n = 0;
+    if (c.fits(8)) {
+        n = static_cast<std::uint32_t>(c.get(8));
+        if ((n & 0xc0u) == 0xc0u) return rule();
+        w = Why::none;
+        if ((n & 0x80u) != 0) {  // the two-octet form: its length below 128 only when lenient
+            if (c.fits(8)) {
+                n = ((n & 0x3fu) << 8) | static_cast<std::uint32_t>(c.get(8));
+                if (n < 128 && !c.lenient()) w = Why::malformed;
+            } else {
+                w = Why::room;
+            }
+        }
+        if (w == Why::none && n == 0) w = Why::malformed;  // a complete encoding is never empty
+    }
+    if (w == Why::none) {
+        const std::uint8_t *const at = c.cursor();
+        const std::uint32_t bit = c.bit();
+        if (c.fits(8 * static_cast<std::uint64_t>(n))) {
+            c.skip(8 * n);
+            c.commit(*s);
+            start = at;
+            start_bit = bit;
+            c_tell(why, ASN1_ACCEPTED);
+            return n;
+        }
+        w = Why::room;
+    }
+    c_tell(why, c_refuse(s, w));
+    return 0;
+}
+
 }  // namespace asn1::uper_rules

@@ -90,8 +90,10 @@ ASN1_Refusal uper_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_
 uint32_t uper_get_open_type(ASN1_Stream *s, ASN1_Stream *inner, uint32_t *length, ASN1_Refusal *why) {
     uint32_t start_bit = 0;
     const uint8_t *start = nullptr;
-    const uint32_t len = r::c_call<UperIn, uint32_t>(
-        s, why, [&](UperIn &c, uint32_t &n) { return r::get_open_type(c, n, start, start_bit); });
+    const uint32_t len = r::c_bound(s) ? r::c_get_open(s, start, start_bit, why)
+                                       : r::c_call<UperIn, uint32_t>(s, why, [&](UperIn &c, uint32_t &n) {
+                                             return r::get_open_type(c, n, start, start_bit);
+                                         });
     if (len == 0) return 0;
     if (inner != nullptr) *inner = r::open_view(start, start_bit, len);
     if (length != nullptr) *length = len;

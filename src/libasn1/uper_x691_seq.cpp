@@ -47,6 +47,7 @@ ASN1_Refusal uper_put_extension_bitmap(ASN1_Stream *s, const uint8_t *present, u
 }
 
 uint32_t uper_get_extension_bitmap(ASN1_Stream *s, uint8_t *present, uint32_t room, ASN1_Refusal *why) {
+    if (r::c_bound(s)) return r::c_get_bitmap(s, present, room, why);
     return r::c_call<UperIn, uint32_t>(
         s, why, [&](UperIn &c, uint32_t &n) { return r::get_extension_bitmap(c, present, room, n); });
 }
