@@ -657,15 +657,15 @@ struct CharTake {
         }
         const std::uint32_t per = 64 / b;
         const std::uint64_t mask = kernel::low_mask(b);
-        void *const out = dst;  // (a local: the character stores cannot change it)
         while (count != 0) {
             const std::uint32_t k = count < per ? count : per;
-            const std::uint64_t acc = c.get(k * b);  // every field fits (tested above)
+            std::uint64_t acc;
+            if (const Why w = in_field(c, k * b, acc); w != Why::none) return w;
             for (std::uint32_t i = 0; i < k; ++i) {
                 const std::int64_t ch =
                     alpha::code_of(a, static_cast<std::uint32_t>((acc >> ((k - 1 - i) * b)) & mask));
                 if (ch < 0) return Why::malformed;
-                if (commit) store_char(out, a.width, first + i, static_cast<std::uint32_t>(ch));
+                if (commit) store_char(dst, a.width, first + i, static_cast<std::uint32_t>(ch));
             }
             first += k;
             count -= k;
