@@ -253,4 +253,49 @@ TEST(UperGuards, ReadersIntoTheirOwnBufferActAsMemmove) {
     }
 }
 
+// A C++ reader that has read into its own buffer reads on from where that read left it, as
+// one over a separate copy does: after an accepted read, and after a refused one (nothing
+// moved), the fields that follow come out the same.
+TEST(UperGuards, ReaderGoesOnAfterAReadIntoItsOwnBuffer) {
+    Bytes wire(16);
+    {
+        ASN1_Stream s{};
+        uper_init_stream(&s, wire.data(), static_cast<uint32_t>(wire.size() * 8));
+        uper_put_int(&s, 5, 0, 7);                            // 3 bits: the string at a bit offset
+        uper_put_octet_string(&s, kOctets, 6, 1, 8, 0);       // 3-bit length and 6 octets
+        uper_put_int(&s, 1234, 0, 65535);                     // the fields after it
+        uper_put_bit_string(&s, kOctets + 6, 12, 12, 12, 0);  // a fixed 12 bits
+        ASSERT_EQ(s.error, 0);
+    }
+    const auto read_on = [](asn1::uper::Reader &r, std::vector<int64_t> &got) {
+        got.push_back(r.get_int(0, 65535));
+        uint8_t bits[2] = {};
+        got.push_back(r.get_bit_string(bits, asn1::size_fixed(12)));
+        got.push_back(bits[0] << 8 | bits[1]);
+        got.push_back(r.bits());
+    };
+    for (const uint32_t room : {8u, 5u}) {  // 5: the destination is too small, a refusal
+        SCOPED_TRACE("room " + std::to_string(room));
+        std::vector<int64_t> want, got;
+        Bytes apart = wire;
+        {
+            asn1::uper::Reader r(apart);
+            uint8_t dst[8] = {};
+            EXPECT_EQ(r.get_int(0, 7), 5);
+            want.push_back(r.get_octet_string({dst, room}, asn1::size(1, 8)));
+            want.push_back(r.ok());
+            read_on(r, want);
+        }
+        Bytes own = wire;
+        {
+            asn1::uper::Reader r(own);
+            EXPECT_EQ(r.get_int(0, 7), 5);
+            got.push_back(r.get_octet_string({own.data(), room}, asn1::size(1, 8)));  // over octets read
+            got.push_back(r.ok());
+            read_on(r, got);
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
 }  // namespace

@@ -173,12 +173,14 @@ protected:
     ~StreamBase() = default;
 
     // Refuses on the layer's own account: error set, `r` recorded if it is the first.
-    void refuse(Refusal r) noexcept {
+    // (Always inline: a call would hand this object's address out, and a member's cursor
+    // seen from outside is kept in memory for the whole message, not only on that path.)
+    [[gnu::always_inline]] void refuse(Refusal r) noexcept {
         if (s_.error == 0) reason_ = r;
         s_.error = 1;
     }
     // Refuses with the reason a wire rule gave (the two enumerations share their values).
-    void refuse(kernel::Why w) noexcept { refuse(static_cast<Refusal>(w)); }
+    [[gnu::always_inline]] void refuse(kernel::Why w) noexcept { refuse(static_cast<Refusal>(w)); }
 
     // Marks a stream over an empty span as refused: it can hold nothing.
     void refuse_if_unbound() noexcept {

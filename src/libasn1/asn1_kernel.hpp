@@ -222,6 +222,7 @@ LIBASN1_INLINE std::uint64_t reverse_bits(std::uint64_t v, std::uint32_t n) noex
 // is shifted as a little-endian number: the bits a lane shift carries over an octet border,
 // and those it drops at the ends of the lane, are exactly the ones the two masks clear, so
 // the lanes need no byte swap.
+// (Inline: the C++ readers inline it into their members.)
 inline void shift_octets(std::uint8_t *dst, const std::uint8_t *a, std::uint32_t count, std::uint32_t s) noexcept {
     LIBASN1_ASSERT(s >= 1 && s <= 7);
     std::uint32_t i = 0;
@@ -276,20 +277,8 @@ struct UperPlace {
 };
 
 // The general case: any record, its fields agreeing or not.
-[[gnu::noinline]] inline UperPlace uper_place_any(const ASN1_Stream &s) noexcept {
-    UperPlace pl;
-    const std::uintptr_t off = cursor_offset(s);
-    const std::uint32_t max = s.max, consumed = s.consumed;
-    pl.nb = bound_octets(max);
-    const std::uint32_t last = 8 * pl.nb;
-    pl.outside = !(off < pl.nb && 8 * static_cast<std::uint32_t>(off) + s.bit <= last);
-    pl.pos = pl.outside ? last : 8 * static_cast<std::uint32_t>(off) + s.bit;
-    const std::uint32_t by_octets = last - pl.pos;
-    const std::uint32_t by_bits = max - 1u - consumed;  // wraps when consumed >= max: not used then
-    pl.end = consumed < max ? pl.pos + 1u + (by_bits < by_octets ? by_bits : by_octets) : pl.pos;
-    pl.delta = consumed - pl.pos;
-    return pl;
-}
+// (Defined once, in uper_kernel.cpp.)
+ASN1_API UperPlace uper_place_any(const ASN1_Stream &s) noexcept;
 
 // The common case inline: a record whose cursor is `consumed` bits from `buf` (every UPER
 // stream bound at `buf` is, whatever it went through). Then the bound in bits is also the
@@ -500,21 +489,9 @@ private:
 
     // The stores of put_run: `n` (1 or more) octets from `src` at bit `pos` of `buf`, whose
     // bound buffer holds `nb` octets.
-    [[gnu::noinline]] static void store_run(std::uint8_t *buf, std::uint32_t pos, std::uint32_t nb,
-                                            const std::uint8_t *src, std::uint32_t n) noexcept {
-        const std::uint32_t o = pos >> 3, sbit = pos & 7u;
-        std::uint8_t *p = buf + o;
-        if (sbit == 0) {
-            if (o + n < nb) p[n] = 0;
-            p[0] = static_cast<std::uint8_t>(p[0] | src[0]);
-            std::memcpy(p + 1, src + 1, n - 1);
-        } else {
-            const std::uint32_t rs = 8 - sbit;
-            p[0] = static_cast<std::uint8_t>(p[0] | (src[0] >> sbit));
-            shift_octets(p + 1, src, n - 1, rs);
-            p[n] = static_cast<std::uint8_t>(src[n - 1] << rs);
-        }
-    }
+    // (Defined once, in uper_kernel.cpp.)
+    ASN1_API static void store_run(std::uint8_t *buf, std::uint32_t pos, std::uint32_t nb, const std::uint8_t *src,
+                                   std::uint32_t n) noexcept;
 
     LIBASN1_INLINE UperOut(const ASN1_Stream &s, const UperTracer *trace, const detail::UperPlace &pl) noexcept
         : buf_(s.buf),
@@ -685,12 +662,16 @@ public:
     // Reads `n` (0..64) bits; fits(n) holds.
     [[nodiscard]] LIBASN1_INLINE std::uint64_t get(std::uint32_t n) noexcept {
         LIBASN1_ASSERT(n <= 64 && fits(n));
-        const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
-        if (n == 0) {
-            if (trace_) [[unlikely]]  // a field of 0 bits has its trace line too
-                uper_tracer.get_bits(0, sbit, 0);
-            return 0;
+        // A traced field (one of 0 bits too has its trace line) is read out of line from the
+        // cursor's place, given as numbers: the common path has no call the cursor is kept
+        // across, and no call sees the cursor's address.
+        if (trace_) [[unlikely]] {
+            const std::uint64_t v = traced_get(buf_, pos_, end_, nb_, n);
+            pos_ += n;
+            return v;
         }
+        if (n == 0) return 0;
+        const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         const std::uint8_t *const b = opaque(buf_);
         std::uint64_t w;
         if (roomy()) [[likely]] {  // the ninth octet too is inside when the field reaches it
@@ -708,8 +689,6 @@ public:
             w = load_window(b, nb_) << (8 * o + sbit);  // the whole bound buffer
         }
         pos_ += n;
-        if (trace_) [[unlikely]]
-            uper_tracer.get_bits(w >> (64 - n), sbit, n);
         return w >> (64 - n);
     }
     // get(n) into `v` for the common case only: no tracer, 1..64 bits that fit, a bound
@@ -756,6 +735,11 @@ private:
           lenient_(lenient),
           outside_(pl.outside),
           trace_(trace != nullptr) {}
+
+    // get(n) on an untraced cursor at `pos` of `buf` (bound `end`, `nb` octets) and the trace
+    // line of the field (defined once, in uper_kernel.cpp).
+    ASN1_API static std::uint64_t traced_get(const std::uint8_t *buf, std::uint32_t pos, std::uint32_t end,
+                                             std::uint32_t nb, std::uint32_t n) noexcept;
 
     LIBASN1_INLINE void copy_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         if (n == 0) return;
@@ -924,10 +908,11 @@ public:
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
     // the stream's count; k <= left() holds. No octet after the k is touched: two stores
-    // that overlap inside the value's octets, 4 octets each for k >= 4; for k = 1..3 the
-    // first 2 octets (to a scratch word when k = 1, picked by arithmetic) and the last one.
-    // (Measured: one branch on k >= 4 beats a choice of all four stores by arithmetic for
-    // values of one size, and loses to it only for sizes in random order.)
+    // that overlap inside the value's octets, 4 octets each for k >= 4; for k = 2, 3 the
+    // first 2 octets and the last one; for k = 1 the octet. (Measured: a choice of the
+    // stores by arithmetic, with no branch, costs a third more at every size, and a branch
+    // on the size loses to it only for sizes in random order; in a message the sizes come
+    // in an order the branches learn.)
     LIBASN1_INLINE void put_be(std::uint64_t v, std::uint32_t k, std::uint32_t bits) noexcept {
         LIBASN1_ASSERT(k >= 1 && k <= 8 && k <= left_);
         const std::uint64_t w = v << (64 - 8 * k);
@@ -935,15 +920,7 @@ public:
             store_be32(p_, static_cast<std::uint32_t>(w >> 32));
             store_be32(p_ + k - 4, static_cast<std::uint32_t>(v));
         } else {
-            std::uint8_t scratch[2];
-            std::uintptr_t pair = 0 - static_cast<std::uintptr_t>(k >> 1);  // all ones for k = 2, 3
-            // Kept from the optimiser, which would make the choice a branch again; a size
-            // known where the rule is inlined folds the choice away instead.
-            if (__builtin_constant_p(k) == 0) asm("" : "+r"(pair));
-            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p_),
-                                 none = reinterpret_cast<std::uintptr_t>(scratch);
-            store_be16(reinterpret_cast<std::uint8_t *>(none ^ ((at ^ none) & pair)),
-                       static_cast<std::uint32_t>(w >> 48));
+            if (k != 1) store_be16(p_, static_cast<std::uint32_t>(w >> 48));
             p_[k - 1] = static_cast<std::uint8_t>(v);
         }
         move(k, bits);
@@ -1067,24 +1044,9 @@ LIBASN1_INLINE Why get_bits_reverse(UperIn &c, std::uint32_t n, std::uint64_t &v
 // octets at bit `sbit` of `src` are read into a copy first, then moved, so that the octets
 // stored are those the run held. (Given the run's place, not the cursor: nothing here sees a
 // cursor's address.)
-[[gnu::cold, gnu::noinline]] inline void get_bytes_overlapping(const std::uint8_t *src, std::uint32_t sbit,
-                                                               std::uint8_t *dst, std::uint32_t n) noexcept {
-    // In pieces of up to 8192 octets, taken in the order memmove would take them: from the
-    // front when the destination lies before the run, from the back otherwise, so that no
-    // piece is read after another has been stored over it.
-    std::uint8_t copy[8192];
-    const bool forward = reinterpret_cast<std::uintptr_t>(dst) <= reinterpret_cast<std::uintptr_t>(src);
-    for (std::uint32_t done = 0; done < n;) {
-        const std::uint32_t k = n - done < sizeof copy ? n - done : static_cast<std::uint32_t>(sizeof copy);
-        const std::uint32_t at = forward ? done : n - done - k;
-        if (sbit == 0)
-            std::memcpy(copy, src + at, k);
-        else
-            shift_octets(copy, src + at, k, sbit);
-        std::memmove(dst + at, copy, k);
-        done += k;
-    }
-}
+// (Defined once, in uper_kernel.cpp.)
+ASN1_API void get_bytes_overlapping(const std::uint8_t *src, std::uint32_t sbit, std::uint8_t *dst,
+                                    std::uint32_t n) noexcept;
 // An octet run into `dst` (UperIn::get_run), `got` = n. It needs room for one octet even
 // when empty; a null `dst` is ignored (`got` 0).
 LIBASN1_INLINE Why get_bytes(UperIn &c, std::uint8_t *dst, std::uint32_t n, std::uint32_t &got) noexcept {

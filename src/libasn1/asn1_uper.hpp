@@ -489,7 +489,7 @@ public:
         const std::uint64_t bits = 8 * static_cast<std::uint64_t>(out.size());
         const std::uint32_t room = bits > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(bits);
         if (overlapping(out.data(), out.size())) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+            return through_c([=](ASN1_Stream *t, ASN1_Refusal *w) {
                 return uper_get_bit_string(t, out.data(), room, size.lb, size.ub, size.ext ? 1u : 0u, w);
             });
         const auto save = start();
@@ -499,7 +499,7 @@ public:
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_octet_string(std::span<std::uint8_t> out, Size size) noexcept {
         if (overlapping(out.data(), out.size())) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+            return through_c([=](ASN1_Stream *t, ASN1_Refusal *w) {
                 return uper_get_octet_string(t, out.data(), detail::count32(out.size()), size.lb, size.ub,
                                              size.ext ? 1u : 0u, w);
             });
@@ -545,7 +545,7 @@ public:
     }
     [[nodiscard]] LIBASN1_MEMBER std::uint32_t get_utf8_string(std::span<std::uint8_t> out) noexcept {
         if (overlapping(out.data(), out.size())) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+            return through_c([=](ASN1_Stream *t, ASN1_Refusal *w) {
                 return uper_get_utf8_string(t, out.data(), detail::count32(out.size()), w);
             });
         const auto save = start();
@@ -560,7 +560,7 @@ public:
             return false;
         }
         if (overlapping(presence.data(), (static_cast<std::size_t>(noptional) + 7) / 8)) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
+            return through_c([=](ASN1_Stream *t, ASN1_Refusal *w) {
                        return uper_get_preamble(t, ext ? 1u : 0u, presence.data(), noptional, w);
                    }) != 0;
         const auto save = start();
@@ -651,9 +651,11 @@ private:
     // into through the C function of the same meaning (which reads from a copy of the
     // buffer, as memmove would), on a copy of the record: the cursor's own path keeps no
     // such case, so it stays in registers.
-    [[nodiscard]] LIBASN1_MEMBER bool overlapping(const void *p, std::size_t n) const noexcept {
-        const auto d = reinterpret_cast<std::uintptr_t>(p), b = reinterpret_cast<std::uintptr_t>(s_.buf);
-        return s_.buf != nullptr && n != 0 && d < b + kernel::bound_octets(s_.max) && b < d + n;
+    // (The cursor's bound buffer: the record's, once the cursor is taken up again after the
+    // record was handed out.)
+    [[nodiscard]] LIBASN1_MEMBER bool overlapping(const void *p, std::size_t n) noexcept {
+        (void)start();
+        return cur_.overlaps(p, n);
     }
     // (The C call runs in a static function on a copy of the record: nothing there sees
     // this object's address, so its cursor stays in registers on the common path.)
@@ -668,15 +670,23 @@ private:
         r.value = call(&r.s, &r.why);
         return r;
     }
+    // (The callers' lambdas capture by value: captured by reference, their arguments would
+    // be stored to memory on the common path too.)
     template <class Call>
     LIBASN1_MEMBER std::uint32_t through_c(Call &&call) noexcept {
         start();
         const CResult r = call_c(s_, call);
-        const std::uint8_t error = s_.error;
-        s_ = r.s;
-        s_.error = error;
+        // A C reader moves the record's cursor and count together (its error flag is this
+        // layer's), and nothing else of it: the record takes those three fields, and the
+        // cursor follows by as many bits. (Taken up again, or the record copied whole, the
+        // cursor's other state would no longer be known to stay as it was, and a whole
+        // message's cursor would be kept in memory.)
+        const auto moved = static_cast<std::uint16_t>(r.s.consumed - s_.consumed);
+        s_.ptr = r.s.ptr;
+        s_.bit = r.s.bit;
+        s_.consumed = r.s.consumed;
         if (r.why != ASN1_ACCEPTED) refuse(static_cast<Refusal>(r.why));
-        cur_ = take(s_, cur_.tracer(), cur_.lenient());
+        cur_.set_position(cur_.position() + moved);
         return r.value;
     }
     LIBASN1_MEMBER Reader(std::span<const std::uint8_t> in, bool lenient) noexcept {
@@ -700,16 +710,18 @@ private:
             return kernel::UperIn::of_plain(s, trace, lenient);
         return take(s, trace, lenient);
     }
-    LIBASN1_MEMBER kernel::UperIn start() noexcept {
+    // Gives the cursor's position, the one thing a refused rule on a reader moves: keeping
+    // only that (not a copy of the cursor) keeps the copy out of memory.
+    LIBASN1_MEMBER std::uint32_t start() noexcept {
         if (lent_) [[unlikely]]
             cur_ = take(s_, cur_.tracer(), cur_.lenient());
-        return cur_;
+        return cur_.position();
     }
     // A standard form: the cursor is kept only when the rule accepted; on refusal it goes
     // back where it was.
-    LIBASN1_MEMBER bool done(const kernel::UperIn &save, kernel::Why w) noexcept {
+    LIBASN1_MEMBER bool done(std::uint32_t save, kernel::Why w) noexcept {
         if (w != kernel::Why::none) [[unlikely]] {
-            cur_ = save;
+            cur_.set_position(save);
             refuse(w);
             return false;
         }
@@ -729,11 +741,13 @@ private:
             refuse(Refusal::argument);
             return 0;
         }
-        if (overlapping(out.data(), out.size_bytes())) [[unlikely]]
-            return through_c([&](ASN1_Stream *t, ASN1_Refusal *w) {
-                return uper_get_chars(t, &a, out.data(), detail::count32(out.size()), size.lb, size.ub,
+        if (overlapping(out.data(), out.size_bytes())) [[unlikely]] {
+            const ASN1_Alphabet *const pa = &a;
+            return through_c([=](ASN1_Stream *t, ASN1_Refusal *w) {
+                return uper_get_chars(t, pa, out.data(), detail::count32(out.size()), size.lb, size.ub,
                                       size.ext ? 1u : 0u, w);
             });
+        }
         const auto save = start();
         std::uint32_t n = 0;
         return done(save, uper_rules::inl::get_chars_on(cur_, k, out.data(), detail::count32(out.size()), size.lb,

@@ -11,6 +11,13 @@ extern "C" {
 
 uint64_t uper_get_bitstream(ASN1_Stream *uper, ASN1_BitStream *bs, uint32_t max) {
     if (uper == nullptr || bs == nullptr) return 0;
+    // One field: a refusal moves nothing and reads 0, so the standard forms' direct path serves.
+    if (max - 1u < 64u && r::c_bound(uper)) {
+        ASN1_Refusal why = ASN1_ACCEPTED;
+        bs->value = r::c_get_number(uper, max, asn1::kernel::low_mask(max), 0, &why);
+        bs->max = static_cast<uint16_t>(max);
+        return max;
+    }
     uint32_t result = 0;
     (void)r::c_keep<UperIn>(uper, [&](UperIn &c) { return r::inl::get_bitstream(c, *bs, max, result); });
     return result;

@@ -11,6 +11,11 @@ extern "C" {
 
 void uper_put_bitstream(ASN1_Stream *uper, const ASN1_BitStream *bs) {
     if (uper == nullptr || bs == nullptr) return;
+    // One field: a refusal moves nothing, so the standard forms' direct path serves.
+    if (bs->max <= 64 && r::c_bound(uper)) {
+        (void)r::c_put_field(uper, bs->value, bs->max);
+        return;
+    }
     (void)r::c_keep<UperOut>(uper, [&](UperOut &c) { return r::inl::put_bitstream(c, *bs); });
 }
 

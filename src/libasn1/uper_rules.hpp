@@ -383,6 +383,61 @@ inline kernel::Why c_keep(ASN1_Stream *s, Rule &&rule) noexcept {
     return kernel::run_on<kernel::Keep::moved>(*s, Cursor(*s), rule);
 }
 
+// ---- the direct paths of the C functions (uper_x691_field.cpp) ------------------------------------
+// The standard forms that are one field on the wire (constrained whole numbers, BOOLEAN,
+// ENUMERATED and CHOICE indexes of a type that is not extensible, short preambles, fixed-size
+// bit strings of up to 64 bits) and octet strings under a constrained length: their C
+// functions check their arguments and come here, where the cursor is taken up, the transfers
+// run inline and the record is handed back, with no composite rule between. Each takes a
+// record that c_bound() accepts; a refusal sets `error` and moves nothing, as c_put / c_call.
+
+// A refusal of the C function's own argument checks, made before the cursor is taken up.
+LIBASN1_INLINE ASN1_Refusal c_refuse(ASN1_Stream *s, Why w) noexcept {
+    s->error = 1;
+    return kernel::c_reason(w);
+}
+// The reason of a reader, stored through `why` (may be null).
+LIBASN1_INLINE ASN1_Refusal c_tell(ASN1_Refusal *why, ASN1_Refusal r) noexcept {
+    if (why != nullptr) *why = r;
+    return r;
+}
+
+// The first `n` (1..64) bits of the octets at `p`, right-aligned.
+LIBASN1_INLINE std::uint64_t top_bits(const std::uint8_t *p, std::uint32_t n) noexcept {
+    return kernel::load_window(p, (n + 7) / 8) >> (64 - n);
+}
+// The low `n` (1..64) bits of `v` into the ceil(n / 8) octets at `p`, the first bit in the
+// top bit of p[0]; the bits after the last one in its octet are cleared.
+LIBASN1_INLINE void store_top_bits(std::uint8_t *p, std::uint64_t v, std::uint32_t n) noexcept {
+    kernel::store_window(p, (n + 7) / 8, v << (64 - n));
+}
+
+// Writes `v` as one field of `n` (0..64) bits; c_put_bit for one bit (v 0 or 1).
+ASN1_Refusal c_put_field(ASN1_Stream *s, std::uint64_t v, std::uint32_t n) noexcept;
+ASN1_Refusal c_put_bit(ASN1_Stream *s, std::uint32_t v) noexcept;
+// Reads one field of `n` (0..64) bits, accepted when it is at most `span`: gives lb + the
+// field (modulo 2^64), 0 when refused; the reason through `why` (may be null).
+std::uint64_t c_get_number(ASN1_Stream *s, std::uint32_t n, std::uint64_t span, std::uint64_t lb,
+                           ASN1_Refusal *why) noexcept;
+// The same for one bit.
+std::uint32_t c_get_bit(ASN1_Stream *s, ASN1_Refusal *why) noexcept;
+// An octet string of `len` octets from `src` under a constrained length: the length field
+// `field` of `width` bits first (none for a width of 0, a fixed size); all or nothing.
+ASN1_Refusal c_put_counted(ASN1_Stream *s, std::uint32_t field, std::uint32_t width, const std::uint8_t *src,
+                           std::uint32_t len) noexcept;
+// Reads one of lb..ub octets (ub below 64K, lb <= ub; not extensible) into `dst`, which is
+// not null and has room for `room` octets: the length field when lb < ub, then the octets.
+// Gives the length, 0 when refused.
+std::uint32_t c_get_counted(ASN1_Stream *s, std::uint8_t *dst, std::uint32_t room, std::uint32_t lb, std::uint32_t ub,
+                            ASN1_Refusal *why) noexcept;
+// The extension-addition bitmap into `present` (room for `room` bits), as get_extension_bitmap:
+// the short form (up to 64 bits) directly. Gives the count, 0 when refused.
+std::uint32_t c_get_bitmap(ASN1_Stream *s, std::uint8_t *present, std::uint32_t room, ASN1_Refusal *why) noexcept;
+// An open type's length and the move past its octets, as get_open_type: the one- and
+// two-octet length forms directly. Gives the length, 0 when refused.
+std::uint32_t c_get_open(ASN1_Stream *s, const std::uint8_t *&start, std::uint32_t &start_bit,
+                         ASN1_Refusal *why) noexcept;
+
 }  // namespace asn1::uper_rules
 
 #endif  // LIBASN1_UPER_RULES_HPP

@@ -59,6 +59,11 @@ uint32_t uper_get_count(ASN1_Stream *s, uint32_t lb, uint32_t ub, uint32_t ext, 
 // ---- complete encodings and open types ----
 
 uint32_t uper_complete_encoding(ASN1_Stream *s, ASN1_Refusal *why) {
+    // An encoding of some bits in a record in the common state: nothing to write or move.
+    if (r::c_bound(s) && s->consumed != 0 && s->bit < 8 && UperOut::plain(*s)) {
+        r::c_tell(why, ASN1_ACCEPTED);
+        return (s->consumed + 7u) / 8u;
+    }
     return r::c_call<UperOut, uint32_t>(s, why,
                                         [&](UperOut &c, uint32_t &octets) { return r::complete_encoding(c, octets); });
 }
@@ -85,8 +90,10 @@ ASN1_Refusal uper_put_open_octets(ASN1_Stream *s, const uint8_t *octets, uint32_
 uint32_t uper_get_open_type(ASN1_Stream *s, ASN1_Stream *inner, uint32_t *length, ASN1_Refusal *why) {
     uint32_t start_bit = 0;
     const uint8_t *start = nullptr;
-    const uint32_t len = r::c_call<UperIn, uint32_t>(
-        s, why, [&](UperIn &c, uint32_t &n) { return r::get_open_type(c, n, start, start_bit); });
+    const uint32_t len = r::c_bound(s) ? r::c_get_open(s, start, start_bit, why)
+                                       : r::c_call<UperIn, uint32_t>(s, why, [&](UperIn &c, uint32_t &n) {
+                                             return r::get_open_type(c, n, start, start_bit);
+                                         });
     if (len == 0) return 0;
     if (inner != nullptr) *inner = r::open_view(start, start_bit, len);
     if (length != nullptr) *length = len;

@@ -30,26 +30,42 @@ extern "C" {
 
 // ---- BIT STRING ----
 
+// A fixed size of 1 to 64 bits, not extensible, is one field (the direct path).
 ASN1_Refusal uper_put_bit_string(ASN1_Stream *s, const uint8_t *bits, uint32_t nbits, uint32_t lb, uint32_t ub,
                                  uint32_t ext) {
+    if (ext == 0 && lb == nbits && ub == nbits && nbits - 1u < 64u && bits != nullptr && r::c_bound(s))
+        return r::c_put_field(s, r::top_bits(bits, nbits), nbits);
     return r::c_put(s, [&](UperOut &c) { return r::put_bit_string(c, bits, nbits, lb, ub, ext != 0); });
 }
 
 uint32_t uper_get_bit_string(ASN1_Stream *s, uint8_t *bits, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
                              ASN1_Refusal *why) {
+    if (ext == 0 && lb == ub && lb - 1u < 64u && lb <= room && bits != nullptr && r::c_bound(s)) {
+        ASN1_Refusal got = ASN1_ACCEPTED;
+        const uint64_t v = r::c_get_number(s, lb, asn1::kernel::low_mask(lb), 0, &got);
+        r::c_tell(why, got);
+        if (got != ASN1_ACCEPTED) return 0;
+        r::store_top_bits(bits, v, lb);  // (read before it is stored: a destination in the stream is safe)
+        return lb;
+    }
     return r::c_call<UperIn, uint32_t>(
         s, why, [&](UperIn &c, uint32_t &n) { return r::get_bit_string(c, bits, room, lb, ub, ext != 0, n); });
 }
 
 // ---- OCTET STRING ----
 
+// Under a constrained length or a fixed size (below 64K), not extensible: the direct path.
 ASN1_Refusal uper_put_octet_string(ASN1_Stream *s, const uint8_t *octets, uint32_t len, uint32_t lb, uint32_t ub,
                                    uint32_t ext) {
+    if (ext == 0 && ub < r::k64K && lb <= len && len <= ub && (octets != nullptr || len == 0) && r::c_bound(s))
+        return r::c_put_counted(s, len - lb, lb == ub ? 0u : asn1::kernel::range_bits(ub - lb), octets, len);
     return r::c_put(s, [&](UperOut &c) { return r::put_octet_string(c, octets, len, lb, ub, ext != 0); });
 }
 
 uint32_t uper_get_octet_string(ASN1_Stream *s, uint8_t *octets, uint32_t room, uint32_t lb, uint32_t ub, uint32_t ext,
                                ASN1_Refusal *why) {
+    if (ext == 0 && ub < r::k64K && lb <= ub && octets != nullptr && r::c_bound(s))
+        return r::c_get_counted(s, octets, room, lb, ub, why);
     return r::c_call<UperIn, uint32_t>(
         s, why, [&](UperIn &c, uint32_t &n) { return r::get_octet_string(c, octets, room, lb, ub, ext != 0, n); });
 }
