@@ -812,7 +812,7 @@ struct Interp::Dec {
             }
             case Kind::bit_string: {
                 const std::uint64_t ub = t.size.ub && !t.size.extensible ? *t.size.ub : UINT64_MAX;
-                const std::uint32_t room = room_for(ub, bits_left(d)) & ~7u;
+                const std::uint32_t room = (room_for(ub, bits_left(d)) + 7u) & ~7u;
                 v.octets.assign(room / 8 + 1, 0);
                 std::uint32_t n = 0;
                 if (const Why w = get_bits(d, v.octets.data(), room, bounds(t.size), n); w != Why::none) return w;
