@@ -92,7 +92,8 @@ void run(const Set &s) {
         ASN1_Error gen_err, err_check;
         EXPECT_EQ(in.check(t, constant, &err_check), e->type->check(e->value, &gen_err));
         for (const Codec codec : {Codec::uper, Codec::oer}) {
-            const std::string &h = codec == Codec::uper ? r.cols[0] : r.cols[1];
+            std::string h = codec == Codec::uper ? r.cols[0] : r.cols[1];
+            if (h == "empty") h.clear();  // an encoding of no octets
             const char *cname = codec == Codec::uper ? "UPER" : "OER";
             if (h == "-") continue;
             const std::vector<std::uint8_t> octets = tables::unhex(h);
