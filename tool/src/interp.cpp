@@ -444,7 +444,7 @@ const ASN1_Alphabet &Interp::alphabet(TypeId t) const { return alphabets_.at(t)-
 
 // ---- values of the model ---------------------------------------------------------------
 
-Value Interp::from_model(std::uint32_t index) const {
+Value Interp::from_model(std::uint32_t index, bool fill) const {
     const asn1gen::Value &m = model_.values.at(index);
     const Type &t = model_.type(m.type);
     Value v;
@@ -505,11 +505,11 @@ Value Interp::from_model(std::uint32_t index) const {
                 bool found = false;
                 for (const auto &[name, vi] : m.members)
                     if (name == c.name) {
-                        v.items[i] = from_model(vi);
+                        v.items[i] = from_model(vi, fill);
                         found = true;
                     }
-                if (!found && c.default_value && s[i].addition < 0) {
-                    v.items[i] = from_model(*c.default_value);
+                if (fill && !found && c.default_value && s[i].addition < 0) {
+                    v.items[i] = from_model(*c.default_value, fill);
                     found = true;
                 }
                 v.present[i] = found;
@@ -517,16 +517,23 @@ Value Interp::from_model(std::uint32_t index) const {
             break;
         }
         case asn1gen::Value::Form::list:
-            for (const std::uint32_t vi : m.items) v.items.push_back(from_model(vi));
+            for (const std::uint32_t vi : m.items) v.items.push_back(from_model(vi, fill));
             break;
         case asn1gen::Value::Form::choice: {
             const auto &s = slots(t.id);
             for (std::size_t i = 0; i < s.size(); ++i)
                 if (s[i].c->name == m.identifier) v.index = static_cast<std::uint32_t>(i);
-            if (!m.members.empty()) v.items.push_back(from_model(m.members[0].second));
+            if (!m.members.empty()) v.items.push_back(from_model(m.members[0].second, fill));
             break;
         }
-        default:  // null; an open type's value is left empty (its octets depend on the codec)
+        case asn1gen::Value::Form::open_type:
+            // kept as its type and value: its octets depend on the codec that writes it
+            if (!m.members.empty()) {
+                v.open_type = model_.values.at(m.members[0].second).type;
+                v.items.push_back(from_model(m.members[0].second, fill));
+            }
+            break;
+        default:  // null
             break;
     }
     return v;
@@ -546,8 +553,10 @@ bool Interp::equal(TypeId id, const Value &a, const Value &b) const {
         case Kind::bit_string:
             return a.nbits == b.nbits && a.octets == b.octets;
         case Kind::octet_string:
-        case Kind::open_type:
             return a.octets == b.octets;
+        case Kind::open_type:
+            if (a.open_type != b.open_type || a.items.size() != b.items.size()) return false;
+            return a.octets == b.octets && (a.items.empty() || equal(a.open_type, a.items[0], b.items[0]));
         case Kind::char_string:
             return a.chars == b.chars && a.octets == b.octets;
         case Kind::sequence_of:
@@ -610,6 +619,10 @@ struct Interp::Enc {
                 if (v.octets.size() > 0xfffffffeu) return gen::note(e.err, Why::argument, e.bit_at());
                 return put_octets(e, v.octets.data(), static_cast<std::uint32_t>(v.octets.size()), bounds(t.size));
             case Kind::open_type:
+                if (v.open_type != asn1gen::kNoType && !v.items.empty())
+                    return e.open([&](auto &inner) noexcept {
+                        return Enc<std::decay_t<decltype(inner)>>{in}.value(inner, v.open_type, v.items[0]);
+                    });
                 return e.open_octets(v.octets.data(), static_cast<std::uint32_t>(v.octets.size()));
             case Kind::char_string:
                 return chars(e, t, v);

@@ -36,7 +36,10 @@ struct Unknown {
 //   enumerated             `index` (root items by index, then additions), `integer` the
 //                          item's value; `unknown` for an item the schema does not know
 //   bit_string             `octets` (bit 0 the top bit of octets[0]) and `nbits`
-//   octet_string, open_type  `octets` (an open type: the encoding of its value)
+//   octet_string           `octets`
+//   open_type              `octets` (the encoding of its value, as a decoder gives it); or,
+//                          for a value given by its type (a value assignment's), that type
+//                          in `open_type` and the value in `items[0]`, encoded in place
 //   char_string            `chars` (character codes); UTF8String: `octets` (its UTF-8 text)
 //   sequence, set          `items` and `present`, one each per component (root components,
 //                          then the components of every addition in order); `unknowns`
@@ -57,6 +60,7 @@ struct Value {
     std::vector<Unknown> unknowns;
     Codec unknown_codec = Codec::uper;
     std::uint32_t ext_bits = 0;
+    TypeId open_type = asn1gen::kNoType;
 };
 
 // A component of a SEQUENCE, SET or CHOICE in the order of Value::items.
@@ -83,11 +87,14 @@ public:
                         ASN1_Error *err) const;
     // Every constraint of the value; `err` untouched on acceptance.
     ASN1_Refusal check(TypeId t, const Value &v, ASN1_Error *err) const;
-    // The X.697 JSON text of the value.
-    std::string jer(TypeId t, const Value &v) const;
+    // The X.697 JSON text of the value: the generated printers' text (a DEFAULT component
+    // with the value it holds), or with `omit_defaults` without the DEFAULT components that
+    // hold their default (as X.697 also allows).
+    std::string jer(TypeId t, const Value &v, bool omit_defaults = false) const;
 
-    // The value of Model::values[index] (a value assignment's or a DEFAULT).
-    Value from_model(std::uint32_t index) const;
+    // The value of Model::values[index] (a value assignment's or a DEFAULT); root DEFAULT
+    // components left out of it hold their default, or with `fill_defaults` false stay absent.
+    Value from_model(std::uint32_t index, bool fill_defaults = true) const;
     bool equal(TypeId t, const Value &a, const Value &b) const;
 
     const std::vector<Slot> &slots(TypeId t) const;

@@ -35,7 +35,7 @@ std::string digits(Int v) {
     return s;
 }
 
-void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v) {
+void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v, bool omit) {
     const Type &t = in.model().type(id);
     switch (t.kind) {
         case Kind::boolean:
@@ -68,8 +68,14 @@ void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v) {
             asn1_jer_bits(s, v.octets.data(), std::min<std::uint64_t>(v.nbits, 8 * v.octets.size()), t.size.fixed());
             break;
         case Kind::octet_string:
-        case Kind::open_type:
             asn1_jer_hex(s, v.octets.data(), v.octets.size());
+            break;
+        case Kind::open_type:
+            // a value given by its type is printed as that value; octets as their hex
+            if (v.open_type != asn1gen::kNoType && !v.items.empty())
+                print(in, s, v.open_type, v.items[0], omit);
+            else
+                asn1_jer_hex(s, v.octets.data(), v.octets.size());
             break;
         case Kind::char_string:
             if (t.chars == CharKind::utf8) {
@@ -91,7 +97,7 @@ void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v) {
             asn1_jer_char(s, '[');
             for (std::size_t i = 0; i < v.items.size(); ++i) {
                 if (i != 0) asn1_jer_char(s, ',');
-                print(in, s, t.element, v.items[i]);
+                print(in, s, t.element, v.items[i], omit);
             }
             asn1_jer_char(s, ']');
             break;
@@ -104,7 +110,7 @@ void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v) {
             bool first = true;
             asn1_jer_char(s, '{');
             asn1_jer_member(s, &first, slots[v.index].c->name.c_str());
-            print(in, s, slots[v.index].c->type, v.items[0]);
+            print(in, s, slots[v.index].c->type, v.items[0], omit);
             asn1_jer_char(s, '}');
             break;
         }
@@ -114,8 +120,10 @@ void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v) {
             asn1_jer_char(s, '{');
             for (std::size_t i = 0; i < slots.size(); ++i) {
                 if (i >= v.present.size() || !v.present[i]) continue;
-                asn1_jer_member(s, &first, slots[i].c->name.c_str());
-                print(in, s, slots[i].c->type, v.items[i]);
+                const Component &c = *slots[i].c;
+                if (omit && c.default_value && in.equal(c.type, v.items[i], in.from_model(*c.default_value))) continue;
+                asn1_jer_member(s, &first, c.name.c_str());
+                print(in, s, c.type, v.items[i], omit);
             }
             asn1_jer_char(s, '}');
             break;
@@ -236,6 +244,9 @@ ASN1_Refusal check(const Interp &in, TypeId id, const Value &v, ASN1_Error *err)
             }
             return ASN1_ACCEPTED;
         }
+        case Kind::open_type:
+            if (v.open_type != asn1gen::kNoType && !v.items.empty()) return check(in, v.open_type, v.items[0], err);
+            return ASN1_ACCEPTED;
         default:
             return ASN1_ACCEPTED;
     }
@@ -243,13 +254,13 @@ ASN1_Refusal check(const Interp &in, TypeId id, const Value &v, ASN1_Error *err)
 
 }  // namespace
 
-std::string Interp::jer(TypeId t, const Value &v) const {
+std::string Interp::jer(TypeId t, const Value &v, bool omit_defaults) const {
     ASN1_JerSink s;
     asn1_jer_begin(&s, nullptr, 0);
-    print(*this, &s, t, v);
+    print(*this, &s, t, v, omit_defaults);
     std::string out(asn1_jer_end(&s) + 1, '\0');
     asn1_jer_begin(&s, out.data(), out.size());
-    print(*this, &s, t, v);
+    print(*this, &s, t, v, omit_defaults);
     out.resize(asn1_jer_end(&s));
     return out;
 }
