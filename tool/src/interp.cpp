@@ -368,10 +368,33 @@ Why get_chars(gen::OerDec &d, const ASN1_Alphabet &a, void *p, std::uint32_t roo
 
 Codec codec_of(std::uint8_t k) { return k == gen::kCodecOer ? Codec::oer : Codec::uper; }
 
-// The room of a string read: its upper bound, else what the rest of the input can hold.
-std::uint32_t room_for(std::uint64_t ub, std::uint64_t left_units) {
-    std::uint64_t r = std::min<std::uint64_t>(ub, left_units + 1);
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(r, Interp::kMaxRoom));
+// Reads a string of units (bits, octets or characters of `unit` octets) with `read(ptr,
+// room, n)`: first into room for what the rest of the input can hold (`per` bits a unit;
+// 0: any number), up to the bound `ub`. A length past that room is refused by the rule as
+// a capacity; the read is then made again (the cursor and the error put back) with room
+// up to the bound, so that the refusal is the one the generated code gives (a truncated
+// input, with a capacity large enough).
+template <class D, class Read>
+Why read_units(D &d, std::uint64_t ub, std::uint64_t per, std::uint32_t unit_bits, std::vector<std::uint8_t> &out,
+               std::uint32_t &n, Read &&read) {
+    const std::uint64_t full = std::min<std::uint64_t>(ub, Interp::kMaxRoom);
+    const std::uint64_t fits = per == 0 ? full : std::min<std::uint64_t>(full, bits_left(d) / per + 1);
+    auto bytes = [unit_bits](std::uint64_t units) { return (units * unit_bits + 7) / 8 + 1; };
+    auto room_of = [unit_bits](std::uint64_t units) {
+        return static_cast<std::uint32_t>(unit_bits == 1 ? (units + 7) & ~std::uint64_t{7} : units);
+    };
+    const auto saved = d.c;
+    ASN1_Error before{};
+    if (d.err != nullptr) before = *d.err;
+    out.assign(bytes(fits), 0);
+    const Why w = read(out.data(), room_of(fits), n);
+    if (w != Why::constraint || fits >= full) return w;
+    d.c = saved;
+    if (d.err != nullptr) *d.err = before;
+    std::unique_ptr<std::uint8_t[]> big(new std::uint8_t[bytes(full)]);
+    if (const Why again = read(big.get(), room_of(full), n); again != Why::none) return again;
+    out.assign(big.get(), big.get() + (std::uint64_t{n} * unit_bits + 7) / 8);
+    return Why::none;
 }
 
 gen::Tag alt_tag(const Component &a) {
@@ -741,7 +764,7 @@ struct Interp::Enc {
                 if (i < v.present.size() && v.present[i]) return true;
             return false;
         };
-        bool extended = !v.unknowns.empty();
+        bool extended = !v.unknowns.empty() || v.ext_bits != 0;
         for (std::size_t k = 0; k < nadd; ++k) extended = extended || addition_present(k);
         if (!t.extensible) extended = false;
         if (const Why w = members(e, t, v, 0, nroot, t.extensible, extended); w != Why::none) return w;
@@ -825,28 +848,37 @@ struct Interp::Dec {
             }
             case Kind::bit_string: {
                 const std::uint64_t ub = t.size.ub && !t.size.extensible ? *t.size.ub : UINT64_MAX;
-                const std::uint32_t room = (room_for(ub, bits_left(d)) + 7u) & ~7u;
-                v.octets.assign(room / 8 + 1, 0);
                 std::uint32_t n = 0;
-                if (const Why w = get_bits(d, v.octets.data(), room, bounds(t.size), n); w != Why::none) return w;
+                if (const Why w = read_units(d, ub, 1, 1, v.octets, n,
+                                             [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) {
+                                                 return get_bits(d, p, room, bounds(t.size), got);
+                                             });
+                    w != Why::none)
+                    return w;
                 v.nbits = n;
                 v.octets.resize((n + 7) / 8);
                 return Why::none;
             }
             case Kind::octet_string: {
                 const std::uint64_t ub = t.size.ub && !t.size.extensible ? *t.size.ub : UINT64_MAX;
-                const std::uint32_t room = room_for(ub, bits_left(d) / 8);
-                v.octets.assign(room + 1, 0);
                 std::uint32_t n = 0;
-                if (const Why w = get_octets(d, v.octets.data(), room, bounds(t.size), n); w != Why::none) return w;
+                if (const Why w = read_units(d, ub, 8, 8, v.octets, n,
+                                             [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) {
+                                                 return get_octets(d, p, room, bounds(t.size), got);
+                                             });
+                    w != Why::none)
+                    return w;
                 v.octets.resize(n);
                 return Why::none;
             }
             case Kind::open_type: {
-                const std::uint32_t room = room_for(UINT64_MAX, bits_left(d) / 8);
-                v.octets.assign(room + 1, 0);
                 std::uint32_t n = 0;
-                if (const Why w = d.open_octets(v.octets.data(), room, n); w != Why::none) return w;
+                if (const Why w = read_units(d, UINT64_MAX, 8, 8, v.octets, n,
+                                             [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) {
+                                                 return d.open_octets(p, room, got);
+                                             });
+                    w != Why::none)
+                    return w;
                 v.octets.resize(n);
                 return Why::none;
             }
@@ -884,17 +916,24 @@ struct Interp::Dec {
         const std::uint64_t ub = t.size.ub && !t.size.extensible ? *t.size.ub : UINT64_MAX;
         std::uint32_t n = 0;
         if (t.chars == CharKind::utf8) {
-            const std::uint32_t room = room_for(UINT64_MAX, bits_left(d) / 8);
-            v.octets.assign(room + 1, 0);
-            if (const Why w = d.utf8(v.octets.data(), room, n); w != Why::none) return w;
+            if (const Why w = read_units(d, UINT64_MAX, 8, 8, v.octets, n,
+                                         [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) {
+                                             return d.utf8(p, room, got);
+                                         });
+                w != Why::none)
+                return w;
             v.octets.resize(n);
             return Why::none;
         }
         const ASN1_Alphabet &a = in.alphabet(t.id);
         const std::uint64_t per = D::kCodec == gen::kCodecOer ? 8u * a.width : a.bits;
-        const std::uint32_t room = room_for(ub, per == 0 ? kMaxRoom : bits_left(d) / per);
-        std::vector<std::uint8_t> buf((std::uint64_t{room} + 1) * a.width, 0);
-        if (const Why w = get_chars(d, a, buf.data(), room, bounds(t.size), n); w != Why::none) return w;
+        std::vector<std::uint8_t> buf;
+        if (const Why w = read_units(d, ub, per, 8u * a.width, buf, n,
+                                     [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) {
+                                         return get_chars(d, a, p, room, bounds(t.size), got);
+                                     });
+            w != Why::none)
+            return w;
         v.chars.resize(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             if (a.width == 1) {
@@ -942,10 +981,13 @@ struct Interp::Dec {
     }
 
     static Why keep(D &d, Unknown &u) {
-        const std::uint32_t room = room_for(UINT64_MAX, bits_left(d) / 8);
-        u.octets.assign(room + 1, 0);
         std::uint32_t n = 0;
-        if (const Why w = d.open_octets(u.octets.data(), room, n); w != Why::none) return w;
+        if (const Why w = read_units(d, UINT64_MAX, 8, 8, u.octets, n,
+                                     [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) {
+                                         return d.open_octets(p, room, got);
+                                     });
+            w != Why::none)
+            return w;
         u.octets.resize(n);
         return Why::none;
     }
