@@ -17,7 +17,6 @@ using asn1gen::Type;
 namespace {
 
 constexpr Int kI64Min = -(static_cast<Int>(1) << 63);
-constexpr Int kI64Max = (static_cast<Int>(1) << 63) - 1;
 constexpr Int kU64Max = (static_cast<Int>(1) << 64) - 1;
 
 std::string digits(Int v) {
