@@ -41,7 +41,8 @@ inline std::vector<Row> load(const std::string &path, std::size_t ncols) {
 
 inline std::vector<std::uint8_t> unhex(const std::string &h) {
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoul(h.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoul(h.substr(i, 2), nullptr, 16)));
     return out;
 }
 

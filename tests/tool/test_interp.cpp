@@ -77,18 +77,23 @@ TEST(Interp, RefusalsNameTheComponent) {
     const Case cases[] = {
         {"integer above its range", [](Value &v) { v.items[0].items[3].items[0].integer = 140000; }, ASN1_CONSTRAINT,
          ASN1_CONSTRAINT, "points[3].dlat", "140000 outside -131071..131072"},
-        {"character outside IA5String", [](Value &v) { v.items[0].items[1].items[1].chars = {'a', 0x80}; },
+        {"character outside IA5String",
+         [](Value &v) {
+             v.items[0].items[1].items[1].chars = {'a', 0x80};
+         },
          ASN1_CONSTRAINT, ASN1_CONSTRAINT, "points[1].name", ""},
-        {"string above its size", [](Value &v) { v.items[0].items[1].items[1].chars = {'a', 'b', 'c', 'd', 'e'}; },
+        {"string above its size",
+         [](Value &v) {
+             v.items[0].items[1].items[1].chars = {'a', 'b', 'c', 'd', 'e'};
+         },
          ASN1_CONSTRAINT, ASN1_CONSTRAINT, "points[1].name", ""},
         {"list above its size", [](Value &v) { v.items[0].items.resize(9, v.items[0].items[0]); }, ASN1_CONSTRAINT,
          ASN1_CONSTRAINT, "points", ""},
-        {"mandatory component absent", [](Value &v) { v.present[1] = false; }, ASN1_ARGUMENT, ASN1_CONSTRAINT,
-         "mode", ""},
-        {"unknown item", [](Value &v) { v.items[1].unknown = true; }, ASN1_CONSTRAINT, ASN1_CONSTRAINT, "mode",
-         "item"},
-        {"alternative out of the type", [](Value &v) { v.items[2].index = 7; }, ASN1_CONSTRAINT, ASN1_CONSTRAINT,
-         "alt", "alternative"},
+        {"mandatory component absent", [](Value &v) { v.present[1] = false; }, ASN1_ARGUMENT, ASN1_CONSTRAINT, "mode",
+         ""},
+        {"unknown item", [](Value &v) { v.items[1].unknown = true; }, ASN1_CONSTRAINT, ASN1_CONSTRAINT, "mode", "item"},
+        {"alternative out of the type", [](Value &v) { v.items[2].index = 7; }, ASN1_CONSTRAINT, ASN1_CONSTRAINT, "alt",
+         "alternative"},
         {"alternative's value outside", [](Value &v) { v.items[2].items[0].integer = 8; }, ASN1_CONSTRAINT,
          ASN1_CONSTRAINT, "alt.i", "8 outside 0..7"},
     };

@@ -90,7 +90,8 @@ void altered(const Interp &in, Codec codec, asn1gen::TypeId t, const ASN1_ValueE
         ASN1_Error ei, eg;
         std::size_t ui = 0, ug = 0;
         const ASN1_Refusal ri = in.decode(codec, t, x.data(), x.size(), v, &ui, &ei);
-        const ASN1_Refusal rg = (codec == Codec::uper ? g.decode_uper : g.decode_oer)(storage.data(), x.data(), x.size(), &ug, &eg);
+        const ASN1_Refusal rg =
+            (codec == Codec::uper ? g.decode_uper : g.decode_oer)(storage.data(), x.data(), x.size(), &ug, &eg);
         // The generated code's fixed capacities (a count, a UTF8String's octets, the unknown
         // extensions' record) refuse a length that the interpreter holds and finds past the input.
         if (rg == ASN1_CONSTRAINT && (std::strstr(eg.text, "at most") != nullptr || ri == ASN1_OUT_OF_ROOM)) continue;
@@ -107,8 +108,8 @@ void altered(const Interp &in, Codec codec, asn1gen::TypeId t, const ASN1_ValueE
         std::vector<std::uint8_t> theirs(x.size() * 2 + 64);
         std::size_t len = 0;
         const ASN1_Refusal wi = in.encode(codec, t, v, mine, &ei);
-        const ASN1_Refusal wg =
-            (codec == Codec::uper ? g.encode_uper : g.encode_oer)(storage.data(), theirs.data(), theirs.size(), &len, &eg);
+        const ASN1_Refusal wg = (codec == Codec::uper ? g.encode_uper : g.encode_oer)(storage.data(), theirs.data(),
+                                                                                      theirs.size(), &len, &eg);
         EXPECT_EQ(wi, wg) << tables::hex(x);
         theirs.resize(len);
         if (wi == ASN1_ACCEPTED && wg == ASN1_ACCEPTED) {
@@ -170,7 +171,8 @@ void run(const Set &s) {
                 EXPECT_TRUE(in.equal(t, v, constant)) << cname;
                 std::vector<std::uint8_t> from_constant;
                 if (in.encode(codec, t, constant, from_constant, &err) != ASN1_ACCEPTED)
-                    ADD_FAILURE() << cname << " from the value assignment: " << asn1_error_format(&err, msg, sizeof msg);
+                    ADD_FAILURE() << cname
+                                  << " from the value assignment: " << asn1_error_format(&err, msg, sizeof msg);
                 else
                     EXPECT_EQ(tables::hex(from_constant), h) << cname << " from the value assignment";
             }

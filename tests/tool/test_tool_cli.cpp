@@ -46,8 +46,8 @@ const fs::path &dir() {
 Outcome run(const std::string &args, const std::string &stdin_text = "") {
     const fs::path in = dir() / "stdin", out = dir() / "out", err = dir() / "err";
     std::ofstream(in) << stdin_text;
-    const std::string cmd = std::string(ASN1TOOL_PROGRAM) + " " + args + " <" + in.string() + " >" + out.string() +
-                            " 2>" + err.string();
+    const std::string cmd =
+        std::string(ASN1TOOL_PROGRAM) + " " + args + " <" + in.string() + " >" + out.string() + " 2>" + err.string();
     const int rc = std::system(cmd.c_str());
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
 }
@@ -66,8 +66,7 @@ TEST(AsnToolCli, CommandLines) {
         {"convert " + m + "--from oer --to uper C0010261620102FF02", "", 0, "C04E1C49E8\n", ""},
         {"convert " + m + "--from uper --to jer", "0140\nC04E1C49E8\n", 0,
          "{\"x\":5}\n{\"x\":1,\"name\":\"ab\",\"list\":[-1,2]}\n", ""},
-        {"convert " + m + "--from uper --to uper --in " + (dir() / "in.txt").string(), "", 0, "0140\nC04E1C49E8\n",
-         ""},
+        {"convert " + m + "--from uper --to uper --in " + (dir() / "in.txt").string(), "", 0, "0140\nC04E1C49E8\n", ""},
         // a refused message: the others still converted, the reason and path on stderr
         {"convert " + m + "--from uper --to uper C04E1C49 0140", "", 1, "0140\n", "message 1: list[0]: truncated"},
         {"convert " + m + "--from oer --to jer C0", "", 1, "", "message 1: x: truncated"},
@@ -79,7 +78,8 @@ TEST(AsnToolCli, CommandLines) {
          "no type 'Q'"},
         {"convert --schema " + (dir() / "bad.asn").string() + " --type T --from uper --to jer 00", "", 2, "",
          "bad.asn:2"},
-        {"convert --schema " + (dir() / "none.asn").string() + " --type T --from uper --to jer 00", "", 2, "", "none.asn"},
+        {"convert --schema " + (dir() / "none.asn").string() + " --type T --from uper --to jer 00", "", 2, "",
+         "none.asn"},
         {"frobnicate", "", 2, "", "unknown command"},
         {"", "", 2, "", "no command"},
     };

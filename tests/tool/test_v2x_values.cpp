@@ -1,8 +1,8 @@
 // test_v2x_values.cpp - the interpreter on the V2X messages of tests/data/v2x: every row's
 // UPER octets decode and encode again to the same octets, the row's value assignment
-// encodes to them too (its open types encoded from their values), and the JER text is Erlang's where the table has it (compared as
-// JSON, members in any order; a DEFAULT component that holds its default may be left out, as
-// Erlang sometimes does).
+// encodes to them too (its open types encoded from their values), and the JER text is Erlang's where the table has it
+// (compared as JSON, members in any order; a DEFAULT component that holds its default may be left out, as Erlang
+// sometimes does).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -21,7 +21,7 @@ using asn1interp::Value;
 // A JSON text as a tree (objects and arrays; other values kept as their text).
 struct Json {
     std::vector<std::pair<std::string, Json>> members;  // an object's
-    std::vector<Json> items;                           // an array's
+    std::vector<Json> items;                            // an array's
     const Json *member(const std::string &name) const {
         for (const auto &[n, j] : members)
             if (n == name) return &j;

@@ -5,9 +5,9 @@
 // the bounds of the model.
 #include "interp.hpp"
 
+#include <libasn1/asn1_jer.h>
 #include <libasn1/asn1_alphabet.hpp>
 #include <libasn1/asn1_generated.hpp>
-#include <libasn1/asn1_jer.h>
 
 #include <algorithm>
 #include <cstring>
@@ -153,7 +153,8 @@ Why put_integer(gen::OerEnc &e, IntForm f, const asn1gen::ValueRange &r, Int v) 
             const auto lb = static_cast<std::uint64_t>(*r.lb);
             if (v < 0 || v > kU64Max) return gen::note_urange(e.err, Why::constraint, e.bit_at(), 0, lb, UINT64_MAX);
             const auto x = static_cast<std::uint64_t>(v);
-            const Why w = orr::on_copy(c, [x, lb](asn1::kernel::OerOut &t) noexcept { return orr::put_semi_uint(t, x, lb); });
+            const Why w =
+                orr::on_copy(c, [x, lb](asn1::kernel::OerOut &t) noexcept { return orr::put_semi_uint(t, x, lb); });
             return w == Why::none ? w : gen::note_urange(e.err, w, e.bit_at(), x, lb, UINT64_MAX);
         }
         default:
@@ -169,7 +170,8 @@ Why put_integer(gen::OerEnc &e, IntForm f, const asn1gen::ValueRange &r, Int v) 
             return w == Why::none ? w : gen::note_range(e.err, w, e.bit_at(), x, lb, ub, true);
         }
         case IntForm::semi: {
-            const Why w = orr::on_copy(c, [x, lb](asn1::kernel::OerOut &t) noexcept { return orr::put_semi_int(t, x, lb); });
+            const Why w =
+                orr::on_copy(c, [x, lb](asn1::kernel::OerOut &t) noexcept { return orr::put_semi_int(t, x, lb); });
             return w == Why::none ? w : gen::note_range(e.err, w, e.bit_at(), x, lb, 0, false);
         }
         default:  // an extensible constraint is not seen by OER
@@ -221,7 +223,8 @@ Why get_integer(gen::UperDec &d, IntForm f, const asn1gen::ValueRange &r, Int &v
     Why w = Why::none;
     switch (f) {
         case IntForm::ubounded:
-            w = done(d, asn1::uper_rules::get_uint(c, static_cast<std::uint64_t>(*r.lb), static_cast<std::uint64_t>(*r.ub), u));
+            w = done(d, asn1::uper_rules::get_uint(c, static_cast<std::uint64_t>(*r.lb),
+                                                   static_cast<std::uint64_t>(*r.ub), u));
             v = u;
             return w;
         case IntForm::usemi:
@@ -291,7 +294,8 @@ Why get_integer(gen::OerDec &d, IntForm f, const asn1gen::ValueRange &r, Int &v)
             return w;
         case IntForm::usemi: {
             const auto lb = static_cast<std::uint64_t>(*r.lb);
-            w = done(d, orr::on_copy(c, [&u, lb](asn1::kernel::OerIn &t) noexcept { return orr::get_semi_uint(t, lb, u); }));
+            w = done(
+                d, orr::on_copy(c, [&u, lb](asn1::kernel::OerIn &t) noexcept { return orr::get_semi_uint(t, lb, u); }));
             v = u;
             return w;
         }
@@ -300,7 +304,8 @@ Why get_integer(gen::OerDec &d, IntForm f, const asn1gen::ValueRange &r, Int &v)
             break;
         case IntForm::semi: {
             const auto lb = static_cast<std::int64_t>(*r.lb);
-            w = done(d, orr::on_copy(c, [&x, lb](asn1::kernel::OerIn &t) noexcept { return orr::get_semi_int(t, lb, x); }));
+            w = done(
+                d, orr::on_copy(c, [&x, lb](asn1::kernel::OerIn &t) noexcept { return orr::get_semi_int(t, lb, x); }));
             break;
         }
         default:
@@ -330,7 +335,8 @@ Why get_alt(gen::OerDec &d, const std::vector<gen::Tag> &tags, std::uint32_t nro
             std::uint32_t &index, bool &unknown, std::uint32_t &key) {
     std::uint32_t cls = 0, number = 0;
     const std::uint64_t at = d.bit_at();
-    if (const Why w = orr::on_copy(d.c, [&](asn1::kernel::OerIn &t) noexcept { return orr::get_choice_tag(t, cls, number); });
+    if (const Why w =
+            orr::on_copy(d.c, [&](asn1::kernel::OerIn &t) noexcept { return orr::get_choice_tag(t, cls, number); });
         w != Why::none) [[unlikely]]
         return gen::note(d.err, w, at);
     for (std::uint32_t i = 0; i < nroot + nadd; ++i)
@@ -590,7 +596,9 @@ bool Interp::equal(TypeId id, const Value &a, const Value &b) const {
             return true;
         case Kind::choice:
             if (a.unknown != b.unknown || a.index != b.index) return false;
-            if (a.unknown) return a.unknowns.size() == b.unknowns.size() && (a.unknowns.empty() || a.unknowns[0].octets == b.unknowns[0].octets);
+            if (a.unknown)
+                return a.unknowns.size() == b.unknowns.size() &&
+                       (a.unknowns.empty() || a.unknowns[0].octets == b.unknowns[0].octets);
             if (a.items.size() != b.items.size()) return false;
             return a.items.empty() || equal(slots(id).at(a.index).c->type, a.items[0], b.items[0]);
         default: {
@@ -602,7 +610,8 @@ bool Interp::equal(TypeId id, const Value &a, const Value &b) const {
             }
             if (a.unknowns.size() != b.unknowns.size()) return false;
             for (std::size_t i = 0; i < a.unknowns.size(); ++i)
-                if (a.unknowns[i].key != b.unknowns[i].key || a.unknowns[i].octets != b.unknowns[i].octets) return false;
+                if (a.unknowns[i].key != b.unknowns[i].key || a.unknowns[i].octets != b.unknowns[i].octets)
+                    return false;
             return true;
         }
     }
@@ -630,7 +639,8 @@ struct Interp::Enc {
                 const auto nadd = static_cast<std::uint32_t>(t.addition_items.size());
                 if (v.unknown || v.index >= nroot + nadd)
                     return gen::note_text(e.err, Why::constraint, e.bit_at(), "item", v.index, nroot + nadd);
-                const asn1gen::Enumerator &it = v.index < nroot ? t.root_items[v.index] : t.addition_items[v.index - nroot];
+                const asn1gen::Enumerator &it =
+                    v.index < nroot ? t.root_items[v.index] : t.addition_items[v.index - nroot];
                 return put_index(e, v.index, it.value, nroot, t.extensible, nadd);
             }
             case Kind::bit_string: {
@@ -714,7 +724,9 @@ struct Interp::Enc {
         if (v.index < nroot)
             w = value(e, a.type, v.items[0]);
         else
-            w = e.open([&](auto &inner) noexcept { return Enc<std::decay_t<decltype(inner)>>{in}.value(inner, a.type, v.items[0]); });
+            w = e.open([&](auto &inner) noexcept {
+                return Enc<std::decay_t<decltype(inner)>>{in}.value(inner, a.type, v.items[0]);
+            });
         return w == Why::none ? w : enter(e, w, a.name.c_str());
     }
 
@@ -769,7 +781,8 @@ struct Interp::Enc {
         if (!t.extensible) extended = false;
         if (const Why w = members(e, t, v, 0, nroot, t.extensible, extended); w != Why::none) return w;
         if (!extended) return Why::none;
-        if (!v.unknowns.empty() && v.unknown_codec != codec_of(E::kCodec)) return gen::note(e.err, Why::argument, e.bit_at());
+        if (!v.unknowns.empty() && v.unknown_codec != codec_of(E::kCodec))
+            return gen::note(e.err, Why::argument, e.bit_at());
         std::uint8_t bm[gen::kBitmapRoom / 8] = {};
         auto n = static_cast<std::uint32_t>(nadd);
         for (std::size_t k = 0; k < nadd; ++k)
@@ -916,10 +929,9 @@ struct Interp::Dec {
         const std::uint64_t ub = t.size.ub && !t.size.extensible ? *t.size.ub : UINT64_MAX;
         std::uint32_t n = 0;
         if (t.chars == CharKind::utf8) {
-            if (const Why w = read_units(d, UINT64_MAX, 8, 8, v.octets, n,
-                                         [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) {
-                                             return d.utf8(p, room, got);
-                                         });
+            if (const Why w = read_units(
+                    d, UINT64_MAX, 8, 8, v.octets, n,
+                    [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) { return d.utf8(p, room, got); });
                 w != Why::none)
                 return w;
             v.octets.resize(n);
@@ -982,10 +994,9 @@ struct Interp::Dec {
 
     static Why keep(D &d, Unknown &u) {
         std::uint32_t n = 0;
-        if (const Why w = read_units(d, UINT64_MAX, 8, 8, u.octets, n,
-                                     [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) {
-                                         return d.open_octets(p, room, got);
-                                     });
+        if (const Why w = read_units(
+                d, UINT64_MAX, 8, 8, u.octets, n,
+                [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) { return d.open_octets(p, room, got); });
             w != Why::none)
             return w;
         u.octets.resize(n);
@@ -1078,8 +1089,8 @@ ASN1_Refusal Interp::decode(Codec codec, TypeId t, const std::uint8_t *buf, std:
     v = Value{};
     ASN1_Refusal r = ASN1_ACCEPTED;
     if (codec == Codec::uper)
-        r = gen::decode<gen::UperDec>(buf, len, used, err,
-                                      [&](gen::UperDec &d) noexcept { return Dec<gen::UperDec>{*this}.value(d, t, v); });
+        r = gen::decode<gen::UperDec>(
+            buf, len, used, err, [&](gen::UperDec &d) noexcept { return Dec<gen::UperDec>{*this}.value(d, t, v); });
     else
         r = gen::decode<gen::OerDec>(buf, len, used, err,
                                      [&](gen::OerDec &d) noexcept { return Dec<gen::OerDec>{*this}.value(d, t, v); });

@@ -80,11 +80,10 @@ public:
 
     // Reads one value of type `t` from `len` octets; `used` gets the octets it took. A
     // refusal fills `err` (reason, path, text) and leaves `v` empty.
-    ASN1_Refusal decode(Codec codec, TypeId t, const std::uint8_t *buf, std::size_t len, Value &v,
-                        std::size_t *used, ASN1_Error *err) const;
-    // The complete encoding of `v`.
-    ASN1_Refusal encode(Codec codec, TypeId t, const Value &v, std::vector<std::uint8_t> &out,
+    ASN1_Refusal decode(Codec codec, TypeId t, const std::uint8_t *buf, std::size_t len, Value &v, std::size_t *used,
                         ASN1_Error *err) const;
+    // The complete encoding of `v`.
+    ASN1_Refusal encode(Codec codec, TypeId t, const Value &v, std::vector<std::uint8_t> &out, ASN1_Error *err) const;
     // Every constraint of the value; `err` untouched on acceptance.
     ASN1_Refusal check(TypeId t, const Value &v, ASN1_Error *err) const;
     // The X.697 JSON text of the value: the generated printers' text (a DEFAULT component

@@ -57,7 +57,8 @@ void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v, bool om
                 asn1_jer_text(s, "null");
                 break;
             }
-            const std::string &name = v.index < nroot ? t.root_items[v.index].name : t.addition_items[v.index - nroot].name;
+            const std::string &name =
+                v.index < nroot ? t.root_items[v.index].name : t.addition_items[v.index - nroot].name;
             asn1_jer_char(s, '"');
             asn1_jer_text(s, name.c_str());
             asn1_jer_char(s, '"');

@@ -38,10 +38,14 @@ int usage(const std::string &why) {
 }
 
 bool parse_codec(const std::string &s, bool jer_ok, int &out) {
-    if (s == "uper") out = 0;
-    else if (s == "oer") out = 1;
-    else if (s == "jer" && jer_ok) out = 2;
-    else return false;
+    if (s == "uper")
+        out = 0;
+    else if (s == "oer")
+        out = 1;
+    else if (s == "jer" && jer_ok)
+        out = 2;
+    else
+        return false;
     return true;
 }
 
@@ -50,11 +54,16 @@ bool unhex(const std::string &text, std::vector<std::uint8_t> &out) {
     int half = -1;
     for (const char ch : text) {
         int d = -1;
-        if (ch >= '0' && ch <= '9') d = ch - '0';
-        else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-        else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-        else if (ch == ' ' || ch == '\t' || ch == '\r') continue;
-        else return false;
+        if (ch >= '0' && ch <= '9')
+            d = ch - '0';
+        else if (ch >= 'a' && ch <= 'f')
+            d = ch - 'a' + 10;
+        else if (ch >= 'A' && ch <= 'F')
+            d = ch - 'A' + 10;
+        else if (ch == ' ' || ch == '\t' || ch == '\r')
+            continue;
+        else
+            return false;
         if (half < 0) {
             half = d;
         } else {
