@@ -27,9 +27,11 @@ Track ::= SEQUENCE {
 Ext ::= SEQUENCE { a INTEGER (0..7), ..., [[ b INTEGER (0..7), c BOOLEAN OPTIONAL ]], d BOOLEAN OPTIONAL }
 Ext2 ::= SEQUENCE { a INTEGER (0..7), ..., [[ b INTEGER (0..7), c BOOLEAN OPTIONAL ]], d BOOLEAN OPTIONAL,
                     e IA5String OPTIONAL }
+Opts ::= SEQUENCE { a INTEGER (0..7) DEFAULT 3, b BOOLEAN }
 Big ::= OCTET STRING
 Deep ::= SEQUENCE { next Deep OPTIONAL }
 track Track ::= { points { { dlat 1 }, { dlat -2, name "ab" }, { dlat 3 }, { dlat 4 } }, mode b, alt i : 5 }
+opts Opts ::= { b TRUE }
 ext2 Ext2 ::= { a 1, b 2, d TRUE, e "later" }
 END
 )";
@@ -114,6 +116,39 @@ TEST(Interp, RefusalsNameTheComponent) {
         EXPECT_EQ(f.in->check(track, v, &err), c.check);
         EXPECT_STREQ(err.path, c.path);
     }
+}
+
+// A DEFAULT component: left out of the encoding at its default and filled in by the decoder;
+// in JER with the value it holds, or left out at its default on request.
+TEST(Interp, DefaultComponents) {
+    const Fixture &f = fx();
+    const asn1gen::TypeId opts = f.type("Opts");
+    Value v = f.value("opts");
+    ASSERT_EQ(v.present, (std::vector<bool>{true, true}));
+    EXPECT_EQ(v.items[0].integer, 3);
+    struct Case {
+        Codec codec;
+        const char *at_default, *other;  // hex of {a 3, b TRUE} and {a 5, b TRUE}
+    };
+    for (const Case &c : {Case{Codec::uper, "40", "D8"}, Case{Codec::oer, "00FF", "8005FF"}}) {
+        for (const bool at_default : {true, false}) {
+            v.items[0].integer = at_default ? 3 : 5;
+            std::vector<std::uint8_t> octets;
+            ASSERT_EQ(f.in->encode(c.codec, opts, v, octets, nullptr), ASN1_ACCEPTED);
+            std::string h;
+            for (const std::uint8_t o : octets) h += "0123456789ABCDEF"[o >> 4], h += "0123456789ABCDEF"[o & 15];
+            EXPECT_EQ(h, at_default ? c.at_default : c.other);
+            Value back;
+            std::size_t used = 0;
+            ASSERT_EQ(f.in->decode(c.codec, opts, octets.data(), octets.size(), back, &used, nullptr), ASN1_ACCEPTED);
+            EXPECT_TRUE(f.in->equal(opts, v, back));
+        }
+    }
+    v.items[0].integer = 3;
+    EXPECT_EQ(f.in->jer(opts, v), "{\"a\":3,\"b\":true}");
+    EXPECT_EQ(f.in->jer(opts, v, true), "{\"b\":true}");
+    v.items[0].integer = 5;
+    EXPECT_EQ(f.in->jer(opts, v, true), "{\"a\":5,\"b\":true}");
 }
 
 TEST(Interp, CheckRefusesAHalfPresentGroup) {

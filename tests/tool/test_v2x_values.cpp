@@ -20,11 +20,12 @@ using asn1interp::Value;
 
 // A JSON text as a tree (objects and arrays; other values kept as their text).
 struct Json {
-    std::vector<std::pair<std::string, Json>> members;  // an object's
-    std::vector<Json> items;                            // an array's
+    std::vector<std::string> names;  // an object's members: names[i] is values[i]'s
+    std::vector<Json> values;
+    std::vector<Json> items;  // an array's
     const Json *member(const std::string &name) const {
-        for (const auto &[n, j] : members)
-            if (n == name) return &j;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == name) return &values[i];
         return nullptr;
     }
 };
@@ -51,8 +52,9 @@ bool parse(const std::string &t, std::size_t &i, Json &out) {
                 if (t[i] != '"' || !str(name)) return false;
                 space();
                 if (i >= t.size() || t[i++] != ':') return false;
-                out.members.emplace_back(name, Json{});
-                if (!parse(t, i, out.members.back().second)) return false;
+                out.names.push_back(name);
+                out.values.emplace_back();
+                if (!parse(t, i, out.values.back())) return false;
             } else {
                 out.items.emplace_back();
                 if (!parse(t, i, out.items.back())) return false;
@@ -94,8 +96,8 @@ void as_shown(const Interp &in, asn1gen::TypeId id, Value &v, const Json &j) {
                 as_shown(in, t.element, v.items[i], j.items[i]);
             break;
         case asn1gen::Kind::choice:
-            if (!v.unknown && !v.items.empty() && j.members.size() == 1 && v.index < in.slots(id).size())
-                as_shown(in, in.slots(id)[v.index].c->type, v.items[0], j.members[0].second);
+            if (!v.unknown && !v.items.empty() && j.values.size() == 1 && v.index < in.slots(id).size())
+                as_shown(in, in.slots(id)[v.index].c->type, v.items[0], j.values[0]);
             break;
         default:
             break;

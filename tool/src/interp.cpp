@@ -473,7 +473,7 @@ const ASN1_Alphabet &Interp::alphabet(TypeId t) const { return alphabets_.at(t)-
 
 // ---- values of the model ---------------------------------------------------------------
 
-Value Interp::from_model(std::uint32_t index, bool fill) const {
+Value Interp::from_model(std::uint32_t index) const {
     const asn1gen::Value &m = model_.values.at(index);
     const Type &t = model_.type(m.type);
     Value v;
@@ -534,11 +534,11 @@ Value Interp::from_model(std::uint32_t index, bool fill) const {
                 bool found = false;
                 for (const auto &[name, vi] : m.members)
                     if (name == c.name) {
-                        v.items[i] = from_model(vi, fill);
+                        v.items[i] = from_model(vi);
                         found = true;
                     }
-                if (fill && !found && c.default_value && s[i].addition < 0) {
-                    v.items[i] = from_model(*c.default_value, fill);
+                if (!found && c.default_value && s[i].addition < 0) {
+                    v.items[i] = from_model(*c.default_value);
                     found = true;
                 }
                 v.present[i] = found;
@@ -546,20 +546,20 @@ Value Interp::from_model(std::uint32_t index, bool fill) const {
             break;
         }
         case asn1gen::Value::Form::list:
-            for (const std::uint32_t vi : m.items) v.items.push_back(from_model(vi, fill));
+            for (const std::uint32_t vi : m.items) v.items.push_back(from_model(vi));
             break;
         case asn1gen::Value::Form::choice: {
             const auto &s = slots(t.id);
             for (std::size_t i = 0; i < s.size(); ++i)
                 if (s[i].c->name == m.identifier) v.index = static_cast<std::uint32_t>(i);
-            if (!m.members.empty()) v.items.push_back(from_model(m.members[0].second, fill));
+            if (!m.members.empty()) v.items.push_back(from_model(m.members[0].second));
             break;
         }
         case asn1gen::Value::Form::open_type:
             // kept as its type and value: its octets depend on the codec that writes it
             if (!m.members.empty()) {
                 v.open_type = model_.values.at(m.members[0].second).type;
-                v.items.push_back(from_model(m.members[0].second, fill));
+                v.items.push_back(from_model(m.members[0].second));
             }
             break;
         default:  // null

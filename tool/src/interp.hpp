@@ -92,8 +92,8 @@ public:
     std::string jer(TypeId t, const Value &v, bool omit_defaults = false) const;
 
     // The value of Model::values[index] (a value assignment's or a DEFAULT); root DEFAULT
-    // components left out of it hold their default, or with `fill_defaults` false stay absent.
-    Value from_model(std::uint32_t index, bool fill_defaults = true) const;
+    // components left out of it hold their default, as after decoding.
+    Value from_model(std::uint32_t index) const;
     bool equal(TypeId t, const Value &a, const Value &b) const;
 
     const std::vector<Slot> &slots(TypeId t) const;
