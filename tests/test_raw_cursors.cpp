@@ -151,7 +151,8 @@ TEST(RawCursors, OverlappingRunAboveEightKiB) {
             const std::uint32_t at = 12000;
             std::vector<std::uint8_t> want(n);
             for (std::uint32_t i = 0; i < n; ++i)
-                want[i] = static_cast<std::uint8_t>((buf[at + i] << sbit) | (sbit != 0 ? buf[at + i + 1] >> (8 - sbit) : 0));
+                want[i] =
+                    static_cast<std::uint8_t>((buf[at + i] << sbit) | (sbit != 0 ? buf[at + i + 1] >> (8 - sbit) : 0));
             kernel::UperIn c = kernel::UperIn::over(buf.data(), 8 * at + sbit, 8 * (size - at) - sbit);
             std::uint8_t *dst = buf.data() + at + shift;
             std::uint32_t got = 0;

@@ -364,7 +364,8 @@ public:
         c.fresh_ = fresh;
         // A run written at an octet boundary ORs into the cursor octet: clear what it holds
         // after the cursor.
-        if (fresh && (start >> 3) < n) buf[start >> 3] = static_cast<std::uint8_t>(buf[start >> 3] & ~(0xffu >> (start & 7u)));
+        if (fresh && (start >> 3) < n)
+            buf[start >> 3] = static_cast<std::uint8_t>(buf[start >> 3] & ~(0xffu >> (start & 7u)));
         return c;
     }
     // Moves `nbits` on over bits another cursor has written into this buffer (fits(nbits)

@@ -97,8 +97,9 @@ private:
     // The call of a part's encoder or decoder, its refusal handed up with its name.
     static std::string guarded(const std::string &call, const std::string &who, const std::string &adapter,
                                bool index = false) {
-        return "if (const Why w = " + call + "; w != Why::none) [[unlikely]]\n        return asn1::gen::" +
-               (index ? "enter_index(" : "enter(") + adapter + ".err, w, " + who + ");\n";
+        return "if (const Why w = " + call +
+               "; w != Why::none) [[unlikely]]\n        return asn1::gen::" + (index ? "enter_index(" : "enter(") +
+               adapter + ".err, w, " + who + ");\n";
     }
 
     void define(const Type &t) {
@@ -109,8 +110,9 @@ private:
         switch (t.kind) {
             case Kind::boolean:
                 e_body = "return e.boolean(v);\n";
-                d_body = "bool x = false;\n    if (const Why w = d.boolean(x); w != Why::none) return w;\n    v = x;\n    "
-                         "return Why::none;\n";
+                d_body =
+                    "bool x = false;\n    if (const Why w = d.boolean(x); w != Why::none) return w;\n    v = x;\n    "
+                    "return Why::none;\n";
                 break;
             case Kind::null:
                 e_body = "return Why::none;\n";
@@ -142,6 +144,8 @@ private:
                 choice(t, e_body, d_body);
                 break;
         }
+        out_ += pending_defaults_;
+        pending_defaults_.clear();
         out_ += "template <class E>\nLIBASN1_INLINE Why " + enc(t.id) + "(E &" + (e_uses ? "e" : "") + ", const " + c +
                 " &" + (e_uses ? "v" : "") + ") noexcept {\n    " + e_body + "}\n";
         out_ += "template <class D>\nLIBASN1_INLINE Why " + dec(t.id) + "(D &" + (d_uses ? "d" : "") + ", " + c +
@@ -183,8 +187,8 @@ private:
         }
         const std::string call = targs.empty() ? member : "template " + member + "<" + targs + ">";
         e = "return e." + call + "(static_cast<" + vt + ">(v));\n";
-        d = vt + " x = 0;\n    if (const Why w = d." + call + "(x); w != Why::none) return w;\n    v = static_cast<" + c +
-            ">(x);\n    return Why::none;\n";
+        d = vt + " x = 0;\n    if (const Why w = d." + call + "(x); w != Why::none) return w;\n    v = static_cast<" +
+            c + ">(x);\n    return Why::none;\n";
     }
 
     void enumerated(const Type &t, std::string &e, std::string &d) {
@@ -197,19 +201,19 @@ private:
         for (const auto *items : {&t.root_items, &t.addition_items})
             for (const Enumerator &it : *items) {
                 out_ += std::to_string(it.value) + "LL, ";
-                cases += "        case " + names_.item(t.id, it.name) + ":\n            i = " + std::to_string(index++) +
-                         ";\n            break;\n";
+                cases += "        case " + names_.item(t.id, it.name) +
+                         ":\n            i = " + std::to_string(index++) + ";\n            break;\n";
             }
         out_ += "};\n";
-        const std::string targs =
-            "<" + std::to_string(nroot) + "u, " + (t.extensible ? "true" : "false") + ", " + std::to_string(nadd) + "u>";
+        const std::string targs = "<" + std::to_string(nroot) + "u, " + (t.extensible ? "true" : "false") + ", " +
+                                  std::to_string(nadd) + "u>";
         e = "std::uint32_t i = 0;\n    switch (v) {\n" + cases +
             "        default:\n            return asn1::gen::note_text(e.err, Why::constraint, e.bit_at(), \"item\", "
             "static_cast<std::uint64_t>(v), " +
             std::to_string(nroot + nadd) + ");\n    }\n    return e.template enumerated" + targs +
             "(i, static_cast<std::int64_t>(v));\n";
-        d = "std::uint32_t i = 0;\n    bool unknown = false;\n    if (const Why w = d.template enumerated" + targs + "(" +
-            table + ", i, unknown); w != Why::none) return w;\n    v = " +
+        d = "std::uint32_t i = 0;\n    bool unknown = false;\n    if (const Why w = d.template enumerated" + targs +
+            "(" + table + ", i, unknown); w != Why::none) return w;\n    v = " +
             (t.extensible ? "unknown ? " + names_.item_unknown(t.id) + " : " : std::string()) + "static_cast<" + c +
             ">(" + table + "[i]);\n    return Why::none;\n";
     }
@@ -252,8 +256,8 @@ private:
     void string(const Type &t, std::string &e, std::string &d) {
         const std::uint32_t cap = std::max<std::uint32_t>(1, names_.capacity(t));
         const SizeRange &s = t.size;
-        const std::string size = "<" + u32(s.lb) + ", " + u32(s.ub ? *s.ub : 0xffffffffu) + ", " +
-                                 (s.extensible ? "true" : "false") + ">";
+        const std::string size =
+            "<" + u32(s.lb) + ", " + u32(s.ub ? *s.ub : 0xffffffffu) + ", " + (s.extensible ? "true" : "false") + ">";
         std::string units = std::to_string(cap);
         if (t.kind == Kind::bit_string) units = std::to_string(std::uint64_t{8} * ((cap + 7) / 8));
         // A count past the storage is refused before any octet of it is read.
@@ -288,10 +292,78 @@ private:
         }
     }
 
+    // The DEFAULT value of component `c` of `owner`: the constant emit_support defines in
+    // the owner's module; for a type of another module (whose constants are private to its
+    // file), a scalar default as a literal.
+    std::string default_of(const Type &owner, const Component &c) const {
+        const Type &ct = type(c.type);
+        if (owner.module != m_.name && c.default_value) {
+            const Value &v = model_.values.at(*c.default_value);
+            if (ct.kind == Kind::boolean) return v.boolean ? "true" : "false";
+            if (ct.kind == Kind::integer)
+                return "static_cast<" + ctype(ct.id) + ">(" +
+                       (Names::int_unsigned(ct) ? u64(v.integer) : i64(v.integer)) + ")";
+            if (ct.kind == Kind::enumerated) return names_.item(ct.id, v.identifier);
+            if (const std::string k = imported_default(owner, c); !k.empty()) return k;
+        }
+        return names_.default_value(owner.id, c.name);
+    }
+
+    // A string DEFAULT of a type of another module, as a constant of this file's own
+    // (written once, before the templates that use it); empty for other forms.
+    std::string imported_default(const Type &owner, const Component &c) const {
+        const Type &ct = type(c.type);
+        const Value &v = model_.values.at(*c.default_value);
+        const std::string name = "default_" + ctype(owner.id) + "_" + Names::ident(c.name);
+        if (emitted_defaults_.count(name) != 0) return name;
+        std::string items;
+        std::uint64_t count = 0;
+        auto octet = [&](std::uint32_t x) { items += std::to_string(x & 0xffu) + "u, "; };
+        if (ct.kind == Kind::octet_string && v.form == Value::Form::octets) {
+            for (std::uint8_t o : v.octets) octet(o);
+            count = v.octets.size();
+        } else if (ct.kind == Kind::bit_string && v.form == Value::Form::bits) {
+            for (std::uint8_t o : v.octets) octet(o);
+            count = v.nbits;
+        } else if (ct.kind == Kind::char_string && v.form == Value::Form::chars) {
+            const bool wide = ct.chars == CharKind::bmp || ct.chars == CharKind::universal;
+            for (std::uint32_t ch : v.chars) {
+                if (wide) {
+                    items += std::to_string(ch) + "u, ";
+                    ++count;
+                } else if (ct.chars == CharKind::utf8 && ch >= 0x80) {
+                    std::uint8_t u[4];
+                    int n = 0;
+                    if (ch < 0x800) {
+                        u[n++] = static_cast<std::uint8_t>(0xC0 | (ch >> 6));
+                    } else if (ch < 0x10000) {
+                        u[n++] = static_cast<std::uint8_t>(0xE0 | (ch >> 12));
+                        u[n++] = static_cast<std::uint8_t>(0x80 | ((ch >> 6) & 0x3F));
+                    } else {
+                        u[n++] = static_cast<std::uint8_t>(0xF0 | (ch >> 18));
+                        u[n++] = static_cast<std::uint8_t>(0x80 | ((ch >> 12) & 0x3F));
+                        u[n++] = static_cast<std::uint8_t>(0x80 | ((ch >> 6) & 0x3F));
+                    }
+                    u[n++] = static_cast<std::uint8_t>(0x80 | (ch & 0x3F));
+                    for (int i = 0; i < n; ++i, ++count) items += "static_cast<char>(" + std::to_string(u[i]) + "), ";
+                } else {
+                    items += "static_cast<char>(" + std::to_string(ch) + "), ";
+                    ++count;
+                }
+            }
+        } else {
+            return "";
+        }
+        pending_defaults_ +=
+            "static const " + ctype(ct.id) + " " + name + " = {" + std::to_string(count) + "u, {" + items + "}};\n";
+        emitted_defaults_.insert(name);
+        return name;
+    }
+
     // The test that a DEFAULT component differs from its default (it is then written).
     std::string differs(const Type &owner, const Component &c, const std::string &obj) const {
         const Type &ct = type(c.type);
-        const std::string def = names_.default_value(owner.id, c.name);
+        const std::string def = default_of(owner, c);
         const std::string m = obj + "." + Names::member(c.name);
         switch (ct.kind) {
             case Kind::boolean:
@@ -300,6 +372,16 @@ private:
             case Kind::null:
                 return "!(" + m + " == " + def + ")";
             default:
+                if (owner.module != m_.name &&
+                    (ct.kind == Kind::octet_string || ct.kind == Kind::bit_string || ct.kind == Kind::char_string)) {
+                    // (the other module's equal functions of inline types are its own)
+                    const std::string data = ct.kind == Kind::bit_string ? "bits" : "data";
+                    const std::string units = ct.kind == Kind::bit_string
+                                                  ? "(" + m + ".count + 7u) / 8u"
+                                                  : m + ".count * sizeof " + m + "." + data + "[0]";
+                    return "!(" + m + ".count == " + def + ".count && std::memcmp(" + m + "." + data + ", " + def +
+                           "." + data + ", " + units + ") == 0)";
+                }
                 return "!" + names_.function(ct.id, "equal") + "(&" + m + ", &" + def + ")";
         }
     }
@@ -323,13 +405,12 @@ private:
         for (std::size_t i = 0; i < nopt; ++i)
             e += "    if (" + bit[i] + ") pre[" + std::to_string(i / 8) + "] |= " + std::to_string(0x80u >> (i % 8)) +
                  "u;\n";
-        if (ext)
-            e += "    const bool extended = " + extended_test(t, obj) + ";\n";
+        if (ext) e += "    const bool extended = " + extended_test(t, obj) + ";\n";
         e += "    if (const Why w = " + ae + ".preamble(" + (ext ? "true, extended" : "false, false") + ", pre, " +
              std::to_string(nopt) + "u); w != Why::none) return w;\n";
         d += "{\n    std::uint8_t pre[" + bytes + "] = {};\n    bool extended = false;\n";
-        d += "    if (const Why w = " + ad + ".preamble(" + (ext ? "true" : "false") + ", pre, " + std::to_string(nopt) +
-             "u, extended); w != Why::none) return w;\n";
+        d += "    if (const Why w = " + ad + ".preamble(" + (ext ? "true" : "false") + ", pre, " +
+             std::to_string(nopt) + "u, extended); w != Why::none) return w;\n";
         std::size_t i = 0;
         for (const Component &c : comps) {
             const std::string m = obj + "." + Names::member(c.name);
@@ -342,8 +423,8 @@ private:
                 ++i;
                 e += "    if (" + present + ") {\n        " + guarded(call_e, who, ae) + "    }\n";
                 if (c.default_value) {
-                    d += "    if (" + present + ") {\n        " + guarded(call_d, who, ad) + "    } else {\n        " + m +
-                         " = " + names_.default_value(t.id, c.name) + ";\n    }\n";
+                    d += "    if (" + present + ") {\n        " + guarded(call_d, who, ad) + "    } else {\n        " +
+                         m + " = " + default_of(t, c) + ";\n    }\n";
                     if (in_group) d += "    " + obj + "." + Names::presence(c.name) + " = true;\n";
                 } else {
                     d += "    " + obj + "." + Names::presence(c.name) + " = " + present + ";\n";
@@ -439,8 +520,8 @@ private:
                 d += "                case " + std::to_string(i) + ": {\n";
                 if (!ad.group) {
                     const Component &c = ad.components.at(0);
-                    d += "                    if (const Why w = d.open([&](auto &in) noexcept { return " +
-                         dec(c.type) + "(in, v." + Names::member(c.name) +
+                    d += "                    if (const Why w = d.open([&](auto &in) noexcept { return " + dec(c.type) +
+                         "(in, v." + Names::member(c.name) +
                          "); }); w != Why::none) [[unlikely]]\n                        return asn1::gen::enter(d.err, "
                          "w, " +
                          quoted(c.name) + ");\n";
@@ -453,8 +534,9 @@ private:
                 }
                 d += "                    break;\n                }\n";
             }
-            d += "                default:\n                    if (const Why w = asn1::gen::keep_unknown(d, v.unknown, "
-                 "i); w != Why::none) return w;\n                    break;\n            }\n        }\n    }\n";
+            d +=
+                "                default:\n                    if (const Why w = asn1::gen::keep_unknown(d, v.unknown, "
+                "i); w != Why::none) return w;\n                    break;\n            }\n        }\n    }\n";
         }
         e += "    return Why::none;\n}\n";
         d += "    return Why::none;\n}\n";
@@ -486,8 +568,9 @@ private:
                           ") [[unlikely]]\n        return asn1::gen::note_text(d.err, Why::constraint, d.bit_at(), "
                           "\"count\", total, " +
                           ub + ");\n";
-        d = "std::uint32_t part = 0, total = 0;\n    bool more = false;\n    if (const Why w = d.template count" + size +
-            "(part, more); w != Why::none) return w;\n    for (;;) {\n        if (part > " + std::to_string(cap) +
+        d = "std::uint32_t part = 0, total = 0;\n    bool more = false;\n    if (const Why w = d.template count" +
+            size + "(part, more); w != Why::none) return w;\n    for (;;) {\n        if (part > " +
+            std::to_string(cap) +
             "u - total) [[unlikely]]\n            return asn1::gen::note_text(d.err, Why::constraint, d.bit_at(), "
             "\"count\", std::uint64_t{total} + part, " +
             std::to_string(cap) +
@@ -507,8 +590,8 @@ private:
         for (const Addition &ad : t.additions)
             for (const Component &a : ad.components) alts.push_back(&a);
         const std::size_t nroot = t.root.size(), nadd = alts.size() - nroot;
-        const std::string targs =
-            "<" + std::to_string(nroot) + "u, " + (t.extensible ? "true" : "false") + ", " + std::to_string(nadd) + "u>";
+        const std::string targs = "<" + std::to_string(nroot) + "u, " + (t.extensible ? "true" : "false") + ", " +
+                                  std::to_string(nadd) + "u>";
         const std::string tags = "tags_" + c;
         out_ += "inline constexpr asn1::gen::Tag " + tags + "[] = {";
         for (const Component *a : alts) {
@@ -518,8 +601,8 @@ private:
         if (alts.empty()) out_ += "{0u, 0u}";
         out_ += "};\n";
         e = "switch (v.choice) {\n";
-        d = "std::uint32_t i = 0, key = 0;\n    bool unknown = false;\n    if (const Why w = d.template choice" + targs +
-            "(" + tags + ", i, unknown, key); w != Why::none) return w;\n";
+        d = "std::uint32_t i = 0, key = 0;\n    bool unknown = false;\n    if (const Why w = d.template choice" +
+            targs + "(" + tags + ", i, unknown, key); w != Why::none) return w;\n";
         if (t.extensible) {
             d += "    v.unknown.size = 0;\n    v.unknown.codec = 0;\n";
             d += "    if (unknown) {\n        v.choice = " + names_.choice_unknown(t.id) +
@@ -532,21 +615,25 @@ private:
             const Component &a = *alts[i];
             const std::string m = "v.value." + Names::member(a.name);
             const std::string who = quoted(a.name);
-            e += "        case " + names_.choice_item(t.id, a.name) + ":\n            if (const Why w = e.template choice" +
-                 targs + "(" + std::to_string(i) + "u, " + tags + "[" + std::to_string(i) +
-                 "]); w != Why::none) return w;\n";
+            e += "        case " + names_.choice_item(t.id, a.name) +
+                 ":\n            if (const Why w = e.template choice" + targs + "(" + std::to_string(i) + "u, " + tags +
+                 "[" + std::to_string(i) + "]); w != Why::none) return w;\n";
             d += "        case " + std::to_string(i) + ":\n            v.choice = " + names_.choice_item(t.id, a.name) +
                  ";\n";
             if (i < nroot) {
-                e += "            " + guarded(enc(a.type) + "(e, " + m + ")", who, "e") + "            return Why::none;\n";
-                d += "            " + guarded(dec(a.type) + "(d, " + m + ")", who, "d") + "            return Why::none;\n";
+                e += "            " + guarded(enc(a.type) + "(e, " + m + ")", who, "e") +
+                     "            return Why::none;\n";
+                d += "            " + guarded(dec(a.type) + "(d, " + m + ")", who, "d") +
+                     "            return Why::none;\n";
             } else {
-                e += "            " +
-                     guarded("e.open([&](auto &in) noexcept { return " + enc(a.type) + "(in, " + m + "); })", who, "e") +
-                     "            return Why::none;\n";
-                d += "            " +
-                     guarded("d.open([&](auto &in) noexcept { return " + dec(a.type) + "(in, " + m + "); })", who, "d") +
-                     "            return Why::none;\n";
+                e +=
+                    "            " +
+                    guarded("e.open([&](auto &in) noexcept { return " + enc(a.type) + "(in, " + m + "); })", who, "e") +
+                    "            return Why::none;\n";
+                d +=
+                    "            " +
+                    guarded("d.open([&](auto &in) noexcept { return " + dec(a.type) + "(in, " + m + "); })", who, "d") +
+                    "            return Why::none;\n";
             }
         }
         if (t.extensible)
@@ -555,7 +642,8 @@ private:
                  "(v.unknown.codec != E::kCodec || !asn1::gen::unknown_at(v.unknown, at, u)) [[unlikely]]\n          "
                  "      return asn1::gen::note(e.err, Why::argument, e.bit_at());\n            if (const Why w = "
                  "e.template choice_unknown" +
-                 targs + "(u.key); w != Why::none) return w;\n            return e.open_octets(u.data, u.len);\n        }\n";
+                 targs +
+                 "(u.key); w != Why::none) return w;\n            return e.open_octets(u.data, u.len);\n        }\n";
         e += "        default:\n            return asn1::gen::note_text(e.err, Why::constraint, e.bit_at(), "
              "\"alternative\", static_cast<std::uint64_t>(v.choice), " +
              std::to_string(alts.size()) + ");\n    }\n";
@@ -573,14 +661,18 @@ private:
                 out_ += "ASN1_Refusal " + names_.function(id, ("encode_" + cs).c_str()) + "(const " + c +
                         " *v, uint8_t *buf, size_t size, size_t *len, ASN1_Error *err) {\n";
                 out_ += "    if (v == nullptr) return asn1::gen::refuse_argument(err);\n";
-                out_ += "    return asn1::gen::encode<" + E + ">(buf, size, len, err, [v](" + E +
-                        " &e) noexcept { return " + ns_ + "::" + enc(id) + "(e, *v); });\n}\n";
+                out_ += "    ASN1_Refusal r = ASN1_ACCEPTED;\n    " + E + " e = asn1::gen::encoder<" + E +
+                        ">(buf, size, len, err, r);\n    if (r != ASN1_ACCEPTED) return r;\n";
+                out_ += "    return asn1::gen::encoded(e, " + ns_ + "::" + enc(id) + "(e, *v), len);\n}\n";
                 out_ += "ASN1_Refusal " + names_.function(id, ("decode_" + cs).c_str()) + "(" + c +
                         " *v, const uint8_t *buf, size_t len, size_t *used, ASN1_Error *err) {\n";
                 out_ += "    if (v == nullptr) return asn1::gen::refuse_argument(err);\n";
-                out_ += "    const ASN1_Refusal r = asn1::gen::decode<" + D + ">(buf, len, used, err, [v](" + D +
-                        " &d) noexcept { return " + ns_ + "::" + dec(id) + "(d, *v); });\n";
-                out_ += "    if (r != ASN1_ACCEPTED) " + names_.function(id, "init") + "(v);\n    return r;\n}\n";
+                out_ += "    ASN1_Refusal r = ASN1_ACCEPTED;\n    " + D + " d = asn1::gen::decoder<" + D +
+                        ">(buf, len, err, r);\n";
+                out_ += "    if (r == ASN1_ACCEPTED) r = asn1::gen::decoded(d, " + ns_ + "::" + dec(id) +
+                        "(d, *v), used);\n";
+                out_ += "    if (r != ASN1_ACCEPTED) [[unlikely]]\n        " + names_.function(id, "init") +
+                        "(v);\n    return r;\n}\n";
             }
         }
         out_ += "\n}  // extern \"C\"\n";
@@ -592,6 +684,8 @@ private:
     std::string &out_;
     std::string ns_;
     std::set<TypeId> done_;
+    mutable std::set<std::string> emitted_defaults_;
+    mutable std::string pending_defaults_;  // constants made while a type's bodies are written
 };
 
 }  // namespace
