@@ -1084,16 +1084,33 @@ struct Interp::Dec {
 
 // ---- entry points ----------------------------------------------------------------------
 
+namespace {
+
+template <class D>
+ASN1_Refusal run_decode(const Interp &in, TypeId t, const std::uint8_t *buf, std::size_t len, Value &v,
+                        std::size_t *used, ASN1_Error *err) {
+    ASN1_Refusal r = ASN1_ACCEPTED;
+    D d = gen::decoder<D>(buf, len, err, r);
+    if (r != ASN1_ACCEPTED) return r;
+    return gen::decoded(d, Interp::Dec<D>{in}.value(d, t, v), used);
+}
+
+template <class E>
+ASN1_Refusal run_encode(const Interp &in, TypeId t, const Value &v, std::uint8_t *buf, std::size_t size,
+                        std::size_t *len, ASN1_Error *err) {
+    ASN1_Refusal r = ASN1_ACCEPTED;
+    E e = gen::encoder<E>(buf, size, len, err, r);
+    if (r != ASN1_ACCEPTED) return r;
+    return gen::encoded(e, Interp::Enc<E>{in}.value(e, t, v), len);
+}
+
+}  // namespace
+
 ASN1_Refusal Interp::decode(Codec codec, TypeId t, const std::uint8_t *buf, std::size_t len, Value &v,
                             std::size_t *used, ASN1_Error *err) const {
     v = Value{};
-    ASN1_Refusal r = ASN1_ACCEPTED;
-    if (codec == Codec::uper)
-        r = gen::decode<gen::UperDec>(
-            buf, len, used, err, [&](gen::UperDec &d) noexcept { return Dec<gen::UperDec>{*this}.value(d, t, v); });
-    else
-        r = gen::decode<gen::OerDec>(buf, len, used, err,
-                                     [&](gen::OerDec &d) noexcept { return Dec<gen::OerDec>{*this}.value(d, t, v); });
+    const ASN1_Refusal r = codec == Codec::uper ? run_decode<gen::UperDec>(*this, t, buf, len, v, used, err)
+                                                : run_decode<gen::OerDec>(*this, t, buf, len, v, used, err);
     if (r != ASN1_ACCEPTED) v = Value{};
     return r;
 }
@@ -1104,15 +1121,9 @@ ASN1_Refusal Interp::encode(Codec codec, TypeId t, const Value &v, std::vector<s
     for (std::size_t size = 256;; size *= 4) {
         std::vector<std::uint8_t> buf(size);
         std::size_t len = 0;
-        ASN1_Refusal r = ASN1_ACCEPTED;
-        if (codec == Codec::uper)
-            r = gen::encode<gen::UperEnc>(buf.data(), buf.size(), &len, err, [&](gen::UperEnc &e) noexcept {
-                return Enc<gen::UperEnc>{*this}.value(e, t, v);
-            });
-        else
-            r = gen::encode<gen::OerEnc>(buf.data(), buf.size(), &len, err, [&](gen::OerEnc &e) noexcept {
-                return Enc<gen::OerEnc>{*this}.value(e, t, v);
-            });
+        const ASN1_Refusal r = codec == Codec::uper
+                                   ? run_encode<gen::UperEnc>(*this, t, v, buf.data(), buf.size(), &len, err)
+                                   : run_encode<gen::OerEnc>(*this, t, v, buf.data(), buf.size(), &len, err);
         if (r == ASN1_OUT_OF_ROOM && size < asn1::kernel::UperOut::kRawMax / 4) continue;
         if (r == ASN1_ACCEPTED) {
             buf.resize(len);
