@@ -214,12 +214,14 @@ TEST(Interp, MessagesAboveOneMebibyte) {
     }
 }
 
-// A type that holds itself: values nest as deep as the decoder's limit, no deeper.
+// A type that holds itself: values nest as deep as the codecs' limit, no deeper (a message
+// that nests deeper is refused by the decoder, a value by the encoder).
 TEST(Interp, NestingIsBounded) {
     const Fixture &f = fx();
     const asn1gen::TypeId deep = f.type("Deep");
     for (const std::uint32_t levels : {Interp::kMaxDepth / 2, Interp::kMaxDepth * 4}) {
         SCOPED_TRACE(levels);
+        const bool fits = levels < Interp::kMaxDepth;
         Value v;
         Value *at = &v;
         for (std::uint32_t i = 0; i < levels; ++i) {
@@ -229,14 +231,24 @@ TEST(Interp, NestingIsBounded) {
         }
         at->items.resize(1);
         at->present = {false};
+        // UPER: a presence bit a level; OER: a preamble octet a level
+        std::vector<std::uint8_t> uper((levels + 8) / 8, 0), oer(levels + 1, 0);
+        for (std::uint32_t i = 0; i < levels; ++i) {
+            uper[i / 8] = static_cast<std::uint8_t>(uper[i / 8] | (0x80u >> (i % 8)));
+            oer[i] = 0x80;
+        }
         for (const Codec codec : {Codec::uper, Codec::oer}) {
+            const std::vector<std::uint8_t> &message = codec == Codec::uper ? uper : oer;
             std::vector<std::uint8_t> octets;
-            ASSERT_EQ(f.in->encode(codec, deep, v, octets, nullptr), ASN1_ACCEPTED);
+            ASN1_Error err;
+            EXPECT_EQ(f.in->encode(codec, deep, v, octets, &err), fits ? ASN1_ACCEPTED : ASN1_ARGUMENT);
+            if (fits) {
+                EXPECT_EQ(octets, message);
+            }
             Value back;
             std::size_t used = 0;
-            ASN1_Error err;
-            const ASN1_Refusal r = f.in->decode(codec, deep, octets.data(), octets.size(), back, &used, &err);
-            if (levels < Interp::kMaxDepth) {
+            const ASN1_Refusal r = f.in->decode(codec, deep, message.data(), message.size(), back, &used, &err);
+            if (fits) {
                 EXPECT_EQ(r, ASN1_ACCEPTED);
                 EXPECT_TRUE(f.in->equal(deep, v, back));
             } else {

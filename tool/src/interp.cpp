@@ -622,10 +622,13 @@ bool Interp::equal(TypeId id, const Value &a, const Value &b) const {
 template <class E>
 struct Interp::Enc {
     const Interp &in;
+    std::uint32_t depth = 0;
 
     static Why enter(E &e, Why w, const char *name) { return gen::enter(e.err, w, name); }
 
     Why value(E &e, TypeId id, const Value &v) const {
+        if (depth > kMaxDepth) return gen::note_text(e.err, Why::argument, e.bit_at(), "depth", depth, kMaxDepth);
+        const Enc<E> next{in, depth + 1};
         const Type &t = in.model_.type(id);
         switch (t.kind) {
             case Kind::boolean:
@@ -654,18 +657,18 @@ struct Interp::Enc {
             case Kind::open_type:
                 if (v.open_type != asn1gen::kNoType && !v.items.empty())
                     return e.open([&](auto &inner) noexcept {
-                        return Enc<std::decay_t<decltype(inner)>>{in}.value(inner, v.open_type, v.items[0]);
+                        return Enc<std::decay_t<decltype(inner)>>{in, depth + 1}.value(inner, v.open_type, v.items[0]);
                     });
                 return e.open_octets(v.octets.data(), static_cast<std::uint32_t>(v.octets.size()));
             case Kind::char_string:
                 return chars(e, t, v);
             case Kind::sequence_of:
             case Kind::set_of:
-                return list(e, t, v);
+                return next.list(e, t, v);
             case Kind::choice:
-                return choice(e, t, v);
+                return next.choice(e, t, v);
             default:
-                return sequence(e, t, v);
+                return next.sequence(e, t, v);
         }
     }
 
@@ -725,7 +728,7 @@ struct Interp::Enc {
             w = value(e, a.type, v.items[0]);
         else
             w = e.open([&](auto &inner) noexcept {
-                return Enc<std::decay_t<decltype(inner)>>{in}.value(inner, a.type, v.items[0]);
+                return Enc<std::decay_t<decltype(inner)>>{in, depth}.value(inner, a.type, v.items[0]);
             });
         return w == Why::none ? w : enter(e, w, a.name.c_str());
     }
@@ -757,7 +760,7 @@ struct Interp::Enc {
             } else if (i >= v.present.size() || !v.present[i]) {
                 return gen::enter(a.err, gen::note(a.err, Why::argument, a.bit_at()), c.name.c_str());
             }
-            if (const Why w = Enc<A>{in}.value(a, c.type, v.items[i]); w != Why::none) [[unlikely]]
+            if (const Why w = Enc<A>{in, depth}.value(a, c.type, v.items[i]); w != Why::none) [[unlikely]]
                 return gen::enter(a.err, w, c.name.c_str());
         }
         return Why::none;
@@ -811,14 +814,15 @@ struct Interp::Enc {
                 const Component &c = ad.components.at(0);
                 const std::size_t at = first[i];
                 if (const Why w = e.open([&](auto &inner) noexcept {
-                        return Enc<std::decay_t<decltype(inner)>>{in}.value(inner, c.type, v.items[at]);
+                        return Enc<std::decay_t<decltype(inner)>>{in, depth}.value(inner, c.type, v.items[at]);
                     });
                     w != Why::none) [[unlikely]]
                     return enter(e, w, c.name.c_str());
             } else {
                 const std::size_t from = first[i], to = first[i + 1];
                 if (const Why w = e.open([&](auto &inner) noexcept {
-                        return Enc<std::decay_t<decltype(inner)>>{in}.members(inner, t, v, from, to, false, false);
+                        return Enc<std::decay_t<decltype(inner)>>{in, depth}.members(inner, t, v, from, to, false,
+                                                                                     false);
                     });
                     w != Why::none) [[unlikely]]
                     return w;
