@@ -374,12 +374,13 @@ Why get_chars(gen::OerDec &d, const ASN1_Alphabet &a, void *p, std::uint32_t roo
 
 Codec codec_of(std::uint8_t k) { return k == gen::kCodecOer ? Codec::oer : Codec::uper; }
 
-// Reads a string of units (bits, octets or characters of `unit` octets) with `read(ptr,
-// room, n)`: first into room for what the rest of the input can hold (`per` bits a unit;
-// 0: any number), up to the bound `ub`. A length past that room is refused by the rule as
-// a capacity; the read is then made again (the cursor and the error put back) with room
-// up to the bound, so that the refusal is the one the generated code gives (a truncated
-// input, with a capacity large enough).
+// Reads a string of units (bits, octets or characters of `unit_bits` bits) with `read(ptr,
+// room, n)`. The room grows: first a small one, then larger ones up to what the rest of the
+// input can hold (`per` bits a unit; 0: any number), so that a message of many short strings
+// costs what they hold, then the bound `ub`. The rule refuses a length past the room as a
+// capacity (constraint; argument for a fixed size past it); the read is then made again (the cursor and the error put
+// back) with the next room, so that the last refusal is the one the generated code gives (a truncated input, with a
+// capacity large enough).
 template <class D, class Read>
 Why read_units(D &d, std::uint64_t ub, std::uint64_t per, std::uint32_t unit_bits, std::vector<std::uint8_t> &out,
                std::uint32_t &n, Read &&read) {
@@ -392,15 +393,17 @@ Why read_units(D &d, std::uint64_t ub, std::uint64_t per, std::uint32_t unit_bit
     const auto saved = d.c;
     ASN1_Error before{};
     if (d.err != nullptr) before = *d.err;
-    out.assign(bytes(fits), 0);
-    const Why w = read(out.data(), room_of(fits), n);
-    if (w != Why::constraint || fits >= full) return w;
-    d.c = saved;
-    if (d.err != nullptr) *d.err = before;
-    std::unique_ptr<std::uint8_t[]> big(new std::uint8_t[bytes(full)]);
-    if (const Why again = read(big.get(), room_of(full), n); again != Why::none) return again;
-    out.assign(big.get(), big.get() + (std::uint64_t{n} * unit_bits + 7) / 8);
-    return Why::none;
+    for (std::uint64_t room = std::min<std::uint64_t>(fits, 4096);;
+         room = room < fits ? std::min(room * 16, fits) : full) {
+        out.assign(bytes(room), 0);
+        const Why w = read(out.data(), room_of(room), n);
+        if ((w != Why::constraint && w != Why::argument) || room >= full) {
+            if (w == Why::none) out.resize((std::uint64_t{n} * unit_bits + 7) / 8);
+            return w;
+        }
+        d.c = saved;
+        if (d.err != nullptr) *d.err = before;
+    }
 }
 
 gen::Tag alt_tag(const Component &a) {
