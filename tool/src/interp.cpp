@@ -607,7 +607,7 @@ bool Interp::equal(TypeId id, const Value &a, const Value &b) const {
         default: {
             const auto &s = slots(id);
             for (std::size_t i = 0; i < s.size(); ++i) {
-                const bool pa = i < a.present.size() && a.present[i], pb = i < b.present.size() && b.present[i];
+                const bool pa = has(a, i), pb = has(b, i);
                 if (pa != pb) return false;
                 if (pa && !equal(s[i].c->type, a.items[i], b.items[i])) return false;
             }
@@ -738,7 +738,7 @@ struct Interp::Enc {
 
     // A component is written when present (a DEFAULT one when it differs from its default).
     bool written(const Slot &s, const Value &v, std::size_t i) const {
-        if (i >= v.present.size() || !v.present[i]) return false;
+        if (!has(v, i)) return false;
         if (s.c->default_value) return !in.equal(s.c->type, v.items[i], in.from_model(*s.c->default_value));
         return true;
     }
@@ -760,7 +760,7 @@ struct Interp::Enc {
             const Component &c = *s[i].c;
             if (c.optional || c.default_value) {
                 if (!written(s[i], v, i)) continue;
-            } else if (i >= v.present.size() || !v.present[i]) {
+            } else if (!has(v, i)) {
                 return gen::enter(a.err, gen::note(a.err, Why::argument, a.bit_at()), c.name.c_str());
             }
             if (const Why w = Enc<A>{in, depth}.value(a, c.type, v.items[i]); w != Why::none) [[unlikely]]
@@ -779,7 +779,7 @@ struct Interp::Enc {
             if (first[k] > first[k + 1]) first[k] = first[k + 1];
         auto addition_present = [&](std::size_t k) {
             for (std::size_t i = first[k]; i < first[k + 1]; ++i)
-                if (i < v.present.size() && v.present[i]) return true;
+                if (has(v, i)) return true;
             return false;
         };
         bool extended = !v.unknowns.empty() || v.ext_bits != 0;
@@ -914,10 +914,13 @@ struct Interp::Dec {
                     if (part > kMaxItems - total) [[unlikely]]
                         return gen::note_text(d.err, Why::constraint, d.bit_at(), "count", std::uint64_t{total} + part,
                                               kMaxItems);
-                    v.items.resize(total + part);
-                    for (const std::uint32_t end = total + part; total < end; ++total)
-                        if (const Why w = next.value(d, t.element, v.items[total]); w != Why::none) [[unlikely]]
+                    // (elements added as they are read: a count the message does not hold
+                    // costs nothing)
+                    for (const std::uint32_t end = total + part; total < end; ++total) {
+                        v.items.emplace_back();
+                        if (const Why w = next.value(d, t.element, v.items.back()); w != Why::none) [[unlikely]]
                             return gen::enter_index(d.err, w, total);
+                    }
                     if (!more) break;
                     if (const Why w = d.count_next(part, more); w != Why::none) return w;
                 }

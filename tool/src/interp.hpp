@@ -63,6 +63,9 @@ struct Value {
     TypeId open_type = asn1gen::kNoType;
 };
 
+// Whether component `i` of a SEQUENCE or SET value is present (and held).
+inline bool has(const Value &v, std::size_t i) { return i < v.present.size() && v.present[i] && i < v.items.size(); }
+
 // A component of a SEQUENCE, SET or CHOICE in the order of Value::items.
 struct Slot {
     const asn1gen::Component *c = nullptr;

@@ -119,7 +119,7 @@ void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v, bool om
             bool first = true;
             asn1_jer_char(s, '{');
             for (std::size_t i = 0; i < slots.size(); ++i) {
-                if (i >= v.present.size() || !v.present[i]) continue;
+                if (!has(v, i)) continue;
                 const Component &c = *slots[i].c;
                 if (omit && c.default_value && in.equal(c.type, v.items[i], in.from_model(*c.default_value))) continue;
                 asn1_jer_member(s, &first, c.name.c_str());
@@ -221,14 +221,13 @@ ASN1_Refusal check(const Interp &in, TypeId id, const Value &v, ASN1_Error *err)
             const auto &slots = in.slots(id);
             for (std::size_t i = 0; i < slots.size(); ++i) {
                 const Component &c = *slots[i].c;
-                const bool here = i < v.present.size() && v.present[i];
+                const bool here = has(v, i);
                 if (!here) {
                     bool needed = slots[i].addition < 0 && !c.optional && !c.default_value;
                     // a mandatory component of a group that is present
                     if (slots[i].group && !c.optional && !c.default_value)
                         for (std::size_t j = 0; j < slots.size(); ++j)
-                            if (slots[j].addition == slots[i].addition && j < v.present.size() && v.present[j])
-                                needed = true;
+                            if (slots[j].addition == slots[i].addition && has(v, j)) needed = true;
                     if (needed) {
                         if (err != nullptr && err->reason == ASN1_ACCEPTED)
                             asn1_error_set(err, ASN1_CONSTRAINT, "%s", "mandatory component absent");
