@@ -70,7 +70,8 @@ void truncations(const Interp &in, Codec codec, asn1gen::TypeId t, const std::ve
 
 // Altered octets (each octet in turn with some bits flipped, then the message cut by one)
 // give the interpreter and the generated decoder the same verdict: the same reason and
-// path, and on acceptance the same octets again from both encoders.
+// path, and on acceptance the same check verdict and the same octets again from both
+// encoders.
 void altered(const Interp &in, Codec codec, asn1gen::TypeId t, const ASN1_ValueEntry &e,
              const std::vector<std::uint8_t> &octets) {
     const ASN1_TypeEntry &g = *e.type;
@@ -104,6 +105,11 @@ void altered(const Interp &in, Codec codec, asn1gen::TypeId t, const ASN1_ValueE
             continue;
         }
         EXPECT_EQ(ui, ug);
+        ASN1_Error ci, cg;
+        asn1_error_clear(&ci);
+        asn1_error_clear(&cg);
+        EXPECT_EQ(in.check(t, v, &ci), g.check(storage.data(), &cg)) << tables::hex(x);
+        EXPECT_STREQ(ci.path, cg.path) << tables::hex(x);
         std::vector<std::uint8_t> mine;
         std::vector<std::uint8_t> theirs(x.size() * 2 + 64);
         std::size_t len = 0;
