@@ -160,3 +160,35 @@ TEST(InterpV2x, EveryMessageBothWaysWithErlangsJer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value assignment's open type is kept as its type and value: printed as that value, and
+// encoded in place (the decoder gives its octets, printed as their hex).
+TEST(InterpV2x, OpenTypeOfAValueAssignment) {
+    asn1gen::Model model;
+    std::vector<asn1gen::Diagnostic> diags;
+    const std::string dir = LIBASN1_TEST_DATA_DIR "/v2x/";
+    ASSERT_TRUE(asn1gen::load_files({dir + "V2xMessages.asn", dir + "values.asn"}, model, diags));
+    const Interp in(model);
+    for (const auto &va : model.value_assignments) {
+        if (va.name != "msg-002") continue;
+        const Value constant = in.from_model(va.value);
+        const std::string text = in.jer(va.type, constant);
+        EXPECT_NE(text.find("\"regExtValue\":{\"gradient\":-210,\"chainsRequired\":true,\"surface\":\"dry\"}"),
+                  std::string::npos)
+            << text;
+        std::vector<std::uint8_t> octets;
+        ASSERT_EQ(in.encode(Codec::uper, va.type, constant, octets, nullptr), ASN1_ACCEPTED);
+        Value back;
+        std::size_t used = 0;
+        ASSERT_EQ(in.decode(Codec::uper, va.type, octets.data(), octets.size(), back, &used, nullptr), ASN1_ACCEPTED);
+        const std::string hex_text = in.jer(va.type, back);
+        EXPECT_EQ(hex_text.find("gradient"), std::string::npos) << hex_text;
+        EXPECT_NE(hex_text.find("\"regExtValue\":\""), std::string::npos) << hex_text;
+        return;
+    }
+    ADD_FAILURE() << "no msg-002";
+}
+
+}  // namespace
