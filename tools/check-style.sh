@@ -15,7 +15,7 @@ build=${BUILD_DIR:-build-style}
 fix=0
 if [ "${1:-}" = "--fix" ]; then fix=1; fi
 
-mapfile -t files < <(find src tests bench fuzz examples compiler -type f \
+mapfile -t files < <(find src tests bench fuzz examples compiler tool -type f \
     \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.hpp' \) 2>/dev/null | sort)
 status=0
 

@@ -1,0 +1,128 @@
+// interp.hpp - the run-time interpreter of a resolved schema (asn1gen's model): a dynamic
+// value tree, its UPER and OER decoders and encoders (through the library's wire rules
+// only, with the bounds read from the model), its JER text and its constraint check.
+#ifndef ASN1INTERP_INTERP_HPP
+#define ASN1INTERP_INTERP_HPP
+
+#include <libasn1/asn1_alphabet.h>
+#include <libasn1/asn1_codec.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model.hpp"
+
+namespace asn1interp {
+
+using asn1gen::Int;
+using asn1gen::TypeId;
+
+enum class Codec : std::uint8_t { uper, oer };
+
+// An extension the schema does not know, kept as its open type's contents: `key` is the bit
+// of the extension bitmap (SEQUENCE, SET) or, for a CHOICE, UPER's index / OER's tag
+// (class << 30 | number).
+struct Unknown {
+    std::uint32_t key = 0;
+    std::vector<std::uint8_t> octets;
+};
+
+// A value of a type of the model. Which fields are used depends on the type's kind:
+//   boolean                `boolean`
+//   integer                `integer`
+//   enumerated             `index` (root items by index, then additions), `integer` the
+//                          item's value; `unknown` for an item the schema does not know
+//   bit_string             `octets` (bit 0 the top bit of octets[0]) and `nbits`
+//   octet_string           `octets`
+//   open_type              `octets` (the encoding of its value, as a decoder gives it); or,
+//                          for a value given by its type (a value assignment's), that type
+//                          in `open_type` and the value in `items[0]`, encoded in place
+//   char_string            `chars` (character codes); UTF8String: `octets` (its UTF-8 text)
+//   sequence, set          `items` and `present`, one each per component (root components,
+//                          then the components of every addition in order); `unknowns`
+//                          (of codec `unknown_codec`) and `ext_bits` (the bitmap length read)
+//   sequence_of, set_of    `items`
+//   choice                 `index` (root alternatives, then additions) and `items[0]`; or
+//                          `unknown` with `unknowns[0]`
+struct Value {
+    bool boolean = false;
+    Int integer = 0;
+    std::uint32_t index = 0;
+    bool unknown = false;
+    std::vector<std::uint8_t> octets;
+    std::uint64_t nbits = 0;
+    std::vector<std::uint32_t> chars;
+    std::vector<Value> items;
+    std::vector<bool> present;
+    std::vector<Unknown> unknowns;
+    Codec unknown_codec = Codec::uper;
+    std::uint32_t ext_bits = 0;
+    TypeId open_type = asn1gen::kNoType;
+};
+
+// Whether component `i` of a SEQUENCE or SET value is present (and held).
+inline bool has(const Value &v, std::size_t i) { return i < v.present.size() && v.present[i] && i < v.items.size(); }
+
+// A component of a SEQUENCE, SET or CHOICE in the order of Value::items.
+struct Slot {
+    const asn1gen::Component *c = nullptr;
+    int addition = -1;  // index in Type::additions, -1 for a root component
+    bool group = false;
+};
+
+class Interp {
+public:
+    explicit Interp(const asn1gen::Model &model);
+
+    // The type assigned the name `name` (optionally `Module.name`); kNoType when none is.
+    TypeId find(const std::string &name) const;
+    const asn1gen::Model &model() const { return model_; }
+
+    // Reads one value of type `t` from `len` octets; `used` gets the octets it took. A
+    // refusal fills `err` (reason, path, text) and leaves `v` empty.
+    ASN1_Refusal decode(Codec codec, TypeId t, const std::uint8_t *buf, std::size_t len, Value &v, std::size_t *used,
+                        ASN1_Error *err) const;
+    // The complete encoding of `v`.
+    ASN1_Refusal encode(Codec codec, TypeId t, const Value &v, std::vector<std::uint8_t> &out, ASN1_Error *err) const;
+    // Every constraint of the value; `err` untouched on acceptance.
+    ASN1_Refusal check(TypeId t, const Value &v, ASN1_Error *err) const;
+    // The X.697 JSON text of the value: the generated printers' text (a DEFAULT component
+    // with the value it holds), or with `omit_defaults` without the DEFAULT components that
+    // hold their default (as X.697 also allows).
+    std::string jer(TypeId t, const Value &v, bool omit_defaults = false) const;
+
+    // The value of Model::values[index] (a value assignment's or a DEFAULT); root DEFAULT
+    // components left out of it hold their default, as after decoding.
+    Value from_model(std::uint32_t index) const;
+    bool equal(TypeId t, const Value &a, const Value &b) const;
+
+    const std::vector<Slot> &slots(TypeId t) const;
+    const ASN1_Alphabet &alphabet(TypeId t) const;
+
+    // Limits on what a message may make the decoder build.
+    static constexpr std::uint32_t kMaxItems = 1u << 20;  // elements of a list
+    static constexpr std::uint32_t kMaxDepth = 64;        // nested values
+    static constexpr std::uint32_t kMaxRoom = 1u << 24;   // units of one string
+
+    template <class E>
+    struct Enc;
+    template <class D>
+    struct Dec;
+
+private:
+    const asn1gen::Model &model_;
+    std::vector<std::vector<Slot>> slots_;
+    struct Alpha {
+        ASN1_Alphabet a{};
+        std::vector<std::uint32_t> codes;
+    };
+    std::vector<std::unique_ptr<Alpha>> alphabets_;
+    std::map<std::string, TypeId> names_;
+};
+
+}  // namespace asn1interp
+
+#endif
