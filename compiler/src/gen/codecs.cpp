@@ -146,9 +146,16 @@ private:
         }
         out_ += pending_defaults_;
         pending_defaults_.clear();
-        out_ += "template <class E>\nLIBASN1_INLINE Why " + enc(t.id) + "(E &" + (e_uses ? "e" : "") + ", const " + c +
+        // Scalars and strings are forced inline (a field or two of the adapter); a constructed
+        // type is left to the compiler, which inlines it where it is used once and calls it
+        // where it is used often: forcing every type inline into every type that holds it
+        // repeats whole subtrees in each entry function.
+        const bool constructed = t.kind == Kind::sequence || t.kind == Kind::set || t.kind == Kind::choice ||
+                                 t.kind == Kind::sequence_of || t.kind == Kind::set_of;
+        const std::string attr = constructed ? "inline" : "LIBASN1_INLINE";
+        out_ += "template <class E>\n" + attr + " Why " + enc(t.id) + "(E &" + (e_uses ? "e" : "") + ", const " + c +
                 " &" + (e_uses ? "v" : "") + ") noexcept {\n    " + e_body + "}\n";
-        out_ += "template <class D>\nLIBASN1_INLINE Why " + dec(t.id) + "(D &" + (d_uses ? "d" : "") + ", " + c +
+        out_ += "template <class D>\n" + attr + " Why " + dec(t.id) + "(D &" + (d_uses ? "d" : "") + ", " + c +
                 " &v) noexcept {\n    " + d_body + "}\n\n";
     }
 
