@@ -6,6 +6,7 @@
 // time. Encoding builds asn1c's record in caller storage (no allocation of ours); what asn1c
 // allocates itself is counted by the benchmark.
 #include <cstring>
+#include <type_traits>
 
 #include "V2xMessage.h"
 #include "V2xMessages.h"
@@ -19,6 +20,10 @@ namespace {
 
 constexpr uint32_t kPoints = 40, kRegional = 4, kGroups = 16;
 
+// asn1c's records of the inline lists (nested structs in C++).
+using PointRegional = std::remove_pointer_t<decltype(PathPoint_t::regional)>;
+using GroupRegional = std::remove_pointer_t<decltype(SignalGroupState_t::regional)>;
+
 struct RegionalStore {
     RegionalExtension_t items[kRegional];
     RegionalExtension_t *ptrs[kRegional];
@@ -28,7 +33,7 @@ struct PointsStore {
     PathPoint_t items[kPoints];
     PathPoint_t *ptrs[kPoints];
     long delta_time[kPoints];
-    struct PathPoint__regional lists[kPoints];
+    PointRegional lists[kPoints];
     RegionalStore regional[kPoints];
 };
 
@@ -46,7 +51,7 @@ struct Store {
     SignalGroupState_t groups[kGroups];
     SignalGroupState_t *group_ptrs[kGroups];
     long min_end[kGroups], max_end[kGroups];
-    struct SignalGroupState__regional group_lists[kGroups];
+    GroupRegional group_lists[kGroups];
     RegionalStore group_regional[kGroups];
     uint8_t lights[2], lanes[1];
 };
