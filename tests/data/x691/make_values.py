@@ -145,8 +145,8 @@ def render(schema, typ, v):
         return "{ " + ", ".join(parts) + " }" if parts else "{ }"
     if k == "choice":
         return f"{v.alt} : {render(schema, typ['alts'][v.alt], v.v)}"
-    if k == "open":
-        raise SystemExit("render: an open type needs its actual type")
+    if k == "open":  # the actual type, then its value
+        return f"{v.alt} : {render(schema, {'kind': 'ref', 'name': v.alt}, v.v)}"
     raise SystemExit(f"render: {k}")
 
 
@@ -276,6 +276,10 @@ def parse_term(text):
     return v
 
 
+class UnknownComponent(Exception):
+    pass
+
+
 def from_erlang(schema, typ, term):
     """A value decoded by Erlang (uper, maps) as a gen_vectors Value of typ."""
     typ = schema.resolve(typ)
@@ -290,8 +294,12 @@ def from_erlang(schema, typ, term):
     if k == "enum":
         return V("id", str(term))
     if k == "bits":
-        if isinstance(term, list):  # named bits decoded as a list of names
-            raise SystemExit("from_erlang: named-bit list")
+        if isinstance(term, list):  # named bits decoded as the names of the bits set
+            size = typ.get("size") or max([typ["names"][str(n)] + 1 for n in term] + [0])
+            bits = ["0"] * size
+            for n in term:
+                bits[typ["names"][str(n)]] = "1"
+            return V("bits", "".join(bits))
         return V("bits", str(term))
     if k == "octets":
         return V("oct", term.octets())
@@ -302,9 +310,17 @@ def from_erlang(schema, typ, term):
         return V("str", term.octets().decode("utf-8"))
     if k == "record":
         out = {}
+        unknown = set(map(str, term)) - {n for n, _, _ in typ["fields"]}
+        if unknown:
+            raise UnknownComponent(", ".join(sorted(unknown)))
         for name, ftyp, _ in typ["fields"]:
             if Atom(name) in term:
-                out[name] = from_erlang(schema, ftyp, term[Atom(name)])
+                if ftyp["kind"] == "open":  # the object set names the type for the sibling's id
+                    actual = schema.open_types(ftyp["set"])[term[Atom(ftyp["by"])]]
+                    out[name] = V("open", from_erlang(schema, {"kind": "ref", "name": actual}, term[Atom(name)]),
+                                  alt=actual)
+                else:
+                    out[name] = from_erlang(schema, ftyp, term[Atom(name)])
         return V("rec", out)
     if k == "list":
         return V("list", [from_erlang(schema, typ["elem"], x) for x in term])
