@@ -35,6 +35,10 @@ bool load(const std::vector<Source> &sources, Model &model, std::vector<Diagnost
 // The same for files on disk; a file that cannot be read is an error at line 0.
 bool load_files(const std::vector<std::string> &paths, Model &model, std::vector<Diagnostic> &diags);
 
+// A readable, deterministic text of the whole model: the modules, one line per type (kind,
+// tag, constraints, components with their tags), the values and the value assignments.
+std::string dump(const Model &model);
+
 }  // namespace asn1gen
 
 #endif

@@ -1,8 +1,11 @@
-// frontend.cpp - placeholder until the parser and resolver land.
+// frontend.cpp - load(): every source parsed, then all modules resolved together.
 #include "frontend.hpp"
 
 #include <fstream>
 #include <sstream>
+
+#include "front/parser.hpp"
+#include "front/resolver.hpp"
 
 namespace asn1gen {
 
@@ -14,9 +17,26 @@ std::string format(const Diagnostic &d) {
            ": " + d.text;
 }
 
-bool load(const std::vector<Source> &sources, Model &, std::vector<Diagnostic> &diags) {
-    for (const Source &s : sources) diags.push_back({Diagnostic::Severity::error, {s.name, 1, 1}, "no parser yet"});
-    return false;
+bool load(const std::vector<Source> &sources, Model &model, std::vector<Diagnostic> &diags) {
+    std::vector<front::ModuleNode> modules;
+    bool ok = true;
+    for (const Source &s : sources) {
+        try {
+            for (front::ModuleNode &m : front::parse_file(s.name, s.text)) modules.push_back(std::move(m));
+        } catch (const front::Error &e) {
+            diags.push_back({Diagnostic::Severity::error, e.where, e.what()});
+            ok = false;
+        }
+    }
+    if (!ok) return false;
+    model = Model{};
+    try {
+        front::resolve(modules, model);
+    } catch (const front::Error &e) {
+        diags.push_back({Diagnostic::Severity::error, e.where, e.what()});
+        return false;
+    }
+    return true;
 }
 
 bool load_files(const std::vector<std::string> &paths, Model &model, std::vector<Diagnostic> &diags) {
