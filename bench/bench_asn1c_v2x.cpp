@@ -254,7 +254,7 @@ bool take_position(const Position_t &t, auto &p) {
     p.longitude = static_cast<int32_t>(t.longitude);
     p.has_elevation = t.elevation != nullptr;
     if (p.has_elevation) p.elevation = static_cast<decltype(p.elevation)>(*t.elevation);
-    p.unknown.count = 0;
+    p.unknown.size = 0;
     return true;
 }
 
@@ -287,7 +287,7 @@ bool take_points(const PathPoints_t &t, auto &g) {
         if (p.has_deltaTime) p.deltaTime = static_cast<int16_t>(*q.deltaTime);
         p.has_regional = q.regional != nullptr;
         if (p.has_regional && !take_regional(q.regional, p.regional)) return false;
-        p.unknown.count = 0;
+        p.unknown.size = 0;
     }
     return true;
 }
@@ -331,7 +331,7 @@ bool take(const V2xMessage_t &t, V2xMessages_V2xMessage &m) {
             if (a.has_trailerCount) a.trailerCount = static_cast<uint8_t>(*q.trailerCount);
             a.has_driverName = q.driverName != nullptr;
             if (a.has_driverName && !take_text(q.driverName, a.driverName)) return false;
-            a.unknown.count = 0;
+            a.unknown.size = 0;
             return true;
         }
         case MessageBody_PR_hazard: {
@@ -348,7 +348,7 @@ bool take(const V2xMessage_t &t, V2xMessages_V2xMessage &m) {
             if (h.has_trace && !take_points(*q.trace, h.trace)) return false;
             h.has_description = q.description != nullptr;
             if (h.has_description && !take_text(q.description, h.description)) return false;
-            h.unknown.count = 0;
+            h.unknown.size = 0;
             return true;
         }
         case MessageBody_PR_path: {
@@ -359,7 +359,7 @@ bool take(const V2xMessage_t &t, V2xMessages_V2xMessage &m) {
             if (!take_points(q.points, p.points)) return false;
             p.has_distance = q.distance != nullptr;
             if (p.has_distance) p.distance = static_cast<uint32_t>(*q.distance);
-            p.unknown.count = 0;
+            p.unknown.size = 0;
             return true;
         }
         case MessageBody_PR_signal: {
@@ -385,11 +385,11 @@ bool take(const V2xMessage_t &t, V2xMessages_V2xMessage &m) {
                 if (x.has_maxEnd) x.maxEnd = static_cast<uint16_t>(*y.maxEnd);
                 x.has_regional = y.regional != nullptr;
                 if (x.has_regional && !take_regional(y.regional, x.regional)) return false;
-                x.unknown.count = 0;
+                x.unknown.size = 0;
             }
             g.has_name = q.name != nullptr;
             if (g.has_name && !take_text(q.name, g.name)) return false;
-            g.unknown.count = 0;
+            g.unknown.size = 0;
             return true;
         }
         case MessageBody_PR_roadWorks: {
@@ -403,7 +403,7 @@ bool take(const V2xMessage_t &t, V2xMessages_V2xMessage &m) {
             r.closedLanes.bits[0] = q.closedLanes && q.closedLanes->size == 1 ? q.closedLanes->buf[0] & 0xf0u : 0;
             r.has_note = q.note != nullptr;
             if (r.has_note && !take_text(q.note, r.note)) return false;
-            r.unknown.count = 0;
+            r.unknown.size = 0;
             return true;
         }
         default:

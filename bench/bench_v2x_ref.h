@@ -339,7 +339,7 @@ V2X_INLINE bool get_position(Reader &r, auto &p) {
     p.latitude = static_cast<int32_t>(static_cast<uint32_t>(head & 0x7fffffffu) - 900000000u);
     p.longitude = static_cast<int32_t>(static_cast<uint32_t>(r.get(32)) - 1799999999u);
     if (p.has_elevation) p.elevation = static_cast<decltype(p.elevation)>(static_cast<int32_t>(r.get(16)) - 4096);
-    p.unknown.count = 0;
+    p.unknown.size = 0;
     return (head >> 32) == 0 || skip_additions(r);
 }
 
@@ -358,7 +358,7 @@ V2X_INLINE bool get_points(Reader &r, auto &pts) {
         p.deltaLon = static_cast<int32_t>(head & 0x3ffffu) - 131072;
         if (p.has_deltaTime) p.deltaTime = static_cast<int16_t>(static_cast<int32_t>(r.get(16)) - 32768);
         if (p.has_regional && !get_regional(r, p.regional)) return false;
-        p.unknown.count = 0;
+        p.unknown.size = 0;
         if ((head >> 38) != 0 && !skip_additions(r)) return false;
     }
     return true;
@@ -384,7 +384,7 @@ V2X_INLINE bool get_awareness(Reader &r, auto &a) {
         a.lights.bits[1] = static_cast<uint8_t>((v & 1) << 7);
     }
     a.has_odometer = a.has_trailerCount = a.has_driverName = false;
-    a.unknown.count = 0;
+    a.unknown.size = 0;
     if ((pre & 16) == 0) return true;
     return get_additions(r, 2, [&](uint32_t i, uint32_t) {
         if (i == 0) {
@@ -421,7 +421,7 @@ V2X_INLINE bool get_hazard(Reader &r, auto &h) {
         h.description.count = n;
         get_ia5(r, h.description.data, n);
     }
-    h.unknown.count = 0;
+    h.unknown.size = 0;
     return (pre & 16) == 0 || skip_additions(r);
 }
 
@@ -431,7 +431,7 @@ V2X_INLINE bool get_path(Reader &r, auto &p) {
     if (!get_points(r, p.points)) return false;
     p.has_distance = (pre & 1) != 0;
     if (p.has_distance) p.distance = static_cast<uint32_t>(r.get(32));
-    p.unknown.count = 0;
+    p.unknown.size = 0;
     return (pre & 2) == 0 || skip_additions(r);
 }
 
@@ -456,7 +456,7 @@ V2X_INLINE bool get_signal(Reader &r, auto &s) {
         if (g.has_minEnd) g.minEnd = static_cast<uint16_t>(r.get(16));
         if (g.has_maxEnd) g.maxEnd = static_cast<uint16_t>(r.get(16));
         if (g.has_regional && !get_regional(r, g.regional)) return false;
-        g.unknown.count = 0;
+        g.unknown.size = 0;
         if ((gh & 0x800u) != 0 && !skip_additions(r)) return false;
     }
     s.has_name = (pre & 1) != 0;
@@ -466,7 +466,7 @@ V2X_INLINE bool get_signal(Reader &r, auto &s) {
         s.name.count = n;
         get_ia5(r, s.name.data, n);
     }
-    s.unknown.count = 0;
+    s.unknown.size = 0;
     return (pre & 2) == 0 || skip_additions(r);
 }
 
@@ -484,7 +484,7 @@ V2X_INLINE bool get_road_works(Reader &r, auto &w) {
         w.note.count = n;
         r.r.get_octets(reinterpret_cast<uint8_t *>(w.note.data), n);
     }
-    w.unknown.count = 0;
+    w.unknown.size = 0;
     return (pre & 8) == 0 || skip_additions(r);
 }
 
