@@ -98,9 +98,8 @@ bool dec_gen(const uint8_t *buf, uint32_t len, Msg &m) {
 }
 uint32_t enc_oer(const Msg &m, uint8_t *buf, uint32_t room) {
     size_t len = 0;
-    return V2xMessages_V2xMessage_encode_oer(&m, buf, room, &len, nullptr) == ASN1_ACCEPTED
-               ? static_cast<uint32_t>(len)
-               : 0;
+    return V2xMessages_V2xMessage_encode_oer(&m, buf, room, &len, nullptr) == ASN1_ACCEPTED ? static_cast<uint32_t>(len)
+                                                                                            : 0;
 }
 bool dec_oer(const uint8_t *buf, uint32_t len, Msg &m) {
     size_t used = 0;
@@ -123,8 +122,8 @@ struct Variant {
 };
 
 std::vector<Variant> variants() {
-    std::vector<Variant> v = {{"gen", enc_gen, dec_gen, false}, {"inl", enc_inl, dec_inl, false},
-                              {"oer", enc_oer, dec_oer, true}};
+    std::vector<Variant> v = {
+        {"gen", enc_gen, dec_gen, false}, {"inl", enc_inl, dec_inl, false}, {"oer", enc_oer, dec_oer, true}};
 #ifdef LIBASN1_BENCH_PEER
     v.push_back({"asn1c", enc_peer, dec_peer, false});
 #endif
@@ -140,7 +139,8 @@ struct Value {
 
 std::vector<uint8_t> from_hex(const std::string &hex) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 

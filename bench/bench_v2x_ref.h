@@ -48,7 +48,9 @@ V2X_INLINE void put_ia5(BitWriter &w, const char *s, uint32_t n) {
     for (; i < n; ++i) w.put(static_cast<uint8_t>(s[i]) & 0x7fu, 7);
 }
 
-V2X_INLINE void put_octets(BitWriter &w, const void *p, uint32_t n) { w.put_octets(static_cast<const uint8_t *>(p), n); }
+V2X_INLINE void put_octets(BitWriter &w, const void *p, uint32_t n) {
+    w.put_octets(static_cast<const uint8_t *>(p), n);
+}
 
 // ENUMERATED: the root items' indices (ext bit 0 and the index in one field), or an
 // extension item (ext bit 1 and its index as a normally small number, 0x80 | index).
@@ -72,11 +74,24 @@ V2X_INLINE void put_phase(BitWriter &w, uint32_t v) {
 }
 V2X_INLINE void put_cause(BitWriter &w, uint32_t v) {
     switch (v) {
-        case 0: case 1: case 2: case 3: w.put(v, 4); return;
-        case 6: w.put(4, 4); return;
-        case 14: w.put(5, 4); return;
-        case 94: w.put(6, 4); return;
-        default: w.put(0x80u, 8); return;  // animalOnRoad(11)
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            w.put(v, 4);
+            return;
+        case 6:
+            w.put(4, 4);
+            return;
+        case 14:
+            w.put(5, 4);
+            return;
+        case 94:
+            w.put(6, 4);
+            return;
+        default:
+            w.put(0x80u, 8);
+            return;  // animalOnRoad(11)
     }
 }
 
@@ -165,8 +180,7 @@ V2X_INLINE void put_awareness(BitWriter &w, const auto &a) {
 
 V2X_INLINE void put_hazard(BitWriter &w, const auto &h) {
     const bool sub = h.subCause != 0, validity = h.validity != 600;
-    w.put((uint32_t{sub} << 3) | (uint32_t{validity} << 2) | (uint32_t{h.has_trace} << 1) |
-              uint32_t{h.has_description},
+    w.put((uint32_t{sub} << 3) | (uint32_t{validity} << 2) | (uint32_t{h.has_trace} << 1) | uint32_t{h.has_description},
           5);
     w.put(h.eventId, 32);
     put_cause(w, static_cast<uint32_t>(h.cause));
