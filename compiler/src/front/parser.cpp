@@ -41,6 +41,17 @@ const char *const kUnsupported[] = {"REAL",
                                     "RELATIVE-OID-IRI",
                                     "INSTANCE"};
 
+// Reserved words that never name a type, a module or a value.
+const std::set<std::string> kReserved = {"ABSENT",     "ALL",          "APPLICATION", "AUTOMATIC",     "BEGIN",
+                                         "BY",         "CLASS",        "COMPONENT",   "COMPONENTS",    "CONSTRAINED",
+                                         "CONTAINING", "DEFAULT",      "DEFINITIONS", "ENCODED",       "END",
+                                         "EXCEPT",     "EXPLICIT",     "EXPORTS",     "EXTENSIBILITY", "FALSE",
+                                         "FROM",       "IDENTIFIER",   "IMPLICIT",    "IMPLIED",       "IMPORTS",
+                                         "INCLUDES",   "INTERSECTION", "MAX",         "MIN",           "MINUS-INFINITY",
+                                         "OF",         "OPTIONAL",     "PATTERN",     "PLUS-INFINITY", "PRESENT",
+                                         "PRIVATE",    "SIZE",         "STRING",      "SYNTAX",        "TAGS",
+                                         "TRUE",       "UNION",        "UNIQUE",      "UNIVERSAL",     "WITH"};
+
 class Parser {
 public:
     Parser(std::string file, std::shared_ptr<const std::vector<Token>> toks, std::size_t at = 0)
@@ -146,6 +157,7 @@ private:
         m.file = file_;
         m.tokens = toks_;
         m.pos = pos();
+        if (kReserved.count(cur().text)) fail_expected("a module name");
         m.name = expect_upper("a module name");
         if (is("{")) m.oid = oid_text();
         expect("DEFINITIONS");
@@ -227,7 +239,7 @@ private:
     Assignment assignment() {
         Assignment a;
         a.pos = pos();
-        if (cur().kind == Tok::upper) {
+        if (cur().kind == Tok::upper && !kReserved.count(cur().text)) {
             a.name = t_[i_++].text;
             if (is("{")) params(a);
             if (accept("::=")) {
@@ -252,6 +264,17 @@ private:
         if (cur().kind == Tok::lower) {
             a.name = t_[i_++].text;
             if (is("{")) fail("parameterized values are not supported");
+            if ((is("OBJECT") && is_at(1, "IDENTIFIER")) || is("RELATIVE-OID")) {
+                // an object identifier value: read and left out of the model (no type holds one)
+                i_ += is("OBJECT") ? 2 : 1;
+                expect("::=");
+                if (is("{"))
+                    skip_balanced();
+                else
+                    value();
+                a.k = Assignment::K::object;
+                return a;
+            }
             a.k = Assignment::K::value;
             a.type = type();
             expect("::=");
@@ -319,6 +342,7 @@ private:
 
     // --- types ---
     TypePtr type() {
+        const Depth depth(*this);
         const std::size_t start = i_;
         if (is("[")) {
             TagNode tag;
@@ -353,7 +377,7 @@ private:
     void builtin_or_reference(TypeNode &t) {
         using K = TypeNode::K;
         const Token &tok = cur();
-        if (tok.kind != Tok::upper) fail_expected("a type");
+        if (tok.kind != Tok::upper || kReserved.count(tok.text)) fail_expected("a type");
         const std::string w = tok.text;
         for (const CharName &c : kCharTypes) {
             if (w == c.name) {
@@ -553,6 +577,7 @@ private:
 
     // --- constraints ---
     ConstraintPtr constraint() {
+        const Depth depth(*this);
         auto c = std::make_shared<ConstraintNode>();
         c->pos = pos();
         expect("(");
@@ -703,6 +728,7 @@ private:
 
     // --- values ---
     ValuePtr value() {
+        const Depth depth(*this);
         using K = ValueNode::K;
         auto v = std::make_shared<ValueNode>();
         v->pos = pos();
@@ -776,6 +802,18 @@ private:
     std::shared_ptr<const std::vector<Token>> toks_;
     const std::vector<Token> &t_;
     std::size_t i_;
+    int depth_ = 0;
+
+    // Bounds the nesting of types, constraints and values (the parser's own stack).
+    struct Depth {
+        Parser &p;
+        explicit Depth(Parser &parser) : p(parser) {
+            if (++p.depth_ > 200) p.fail("the text nests too deeply");
+        }
+        ~Depth() { --p.depth_; }
+        Depth(const Depth &) = delete;
+        Depth &operator=(const Depth &) = delete;
+    };
 };
 
 }  // namespace

@@ -40,6 +40,9 @@ struct Target {
 
 enum class Mode { integer, sized, chars_string, chars, other };
 
+const Int kMinBound = -(static_cast<Int>(1) << 63);
+const Int kMaxBound = (static_cast<Int>(1) << 64) - 1;
+
 int class_rank(TagClass c) { return static_cast<int>(c); }
 bool tag_less(const Tag &a, const Tag &b) {
     if (class_rank(a.cls) != class_rank(b.cls)) return class_rank(a.cls) < class_rank(b.cls);
@@ -237,6 +240,7 @@ private:
         if (!a->params.empty()) throw Error(loc(ctx, use), a->name + " needs its parameters");
         const TypeId id = new_type();
         assigned_[a] = id;
+        m_.types[id].name = a->name;
         if (a->k == Assignment::K::value_set) {
             if (is_class(actx, *a->type)) throw Error(loc(ctx, use), a->name + " is an object set, not a type");
             // `Name Governor ::= { values }` is the governor constrained to those values
@@ -384,6 +388,11 @@ private:
     TypeId build(const TypeNode &n, const Ctx &ctx, const std::string &name, bool assigned, TypeId into = kNoType,
                  bool tag_in_context = false) {
         using K = TypeNode::K;
+        if (++depth_ > 400) throw Error(loc(ctx, n.pos), "the types nest too deeply");
+        struct Leave {
+            int &d;
+            ~Leave() { --d; }
+        } leave{depth_};
         if (n.k == K::reference || n.k == K::class_field) {
             bool plain = !assigned && (!n.tag || tag_in_context);
             for (const ConstraintPtr &c : n.constraints)
@@ -482,7 +491,7 @@ private:
                 break;
             case K::sequence_of:
             case K::set_of:
-                t.element = build(*n.element, ctx, name + "_item", false);
+                t.element = element(n, ctx, name, t);
                 t.element_name = n.element_name;
                 break;
             default:
@@ -493,6 +502,37 @@ private:
         complete_[id] = true;
         ast_[id] = {&n, ctx};
         if (n.k == K::sequence || n.k == K::set) resolve_defaults(n, ctx, id);
+        return id;
+    }
+
+    // The element of a SEQUENCE OF / SET OF. A SIZE written after the element type of a kind
+    // without a size (`SEQUENCE OF BOOLEAN (SIZE (1..4))`) is taken as the list's.
+    TypeId element(const TypeNode &n, const Ctx &ctx, const std::string &name, Type &list) {
+        const TypeNode &e = *n.element;
+        auto size_only = [](const ConstraintNode &c) {
+            return c.root.op == SetExpr::Op::leaf && c.root.leaf && c.root.leaf->k == Element::K::size;
+        };
+        std::size_t keep = e.constraints.size();
+        while (keep > 0 && size_only(*e.constraints[keep - 1])) --keep;
+        if (keep == e.constraints.size()) return build(e, ctx, name + "_item", false);
+        auto sizeless = [](TypeNode::K k) {
+            using K = TypeNode::K;
+            return k == K::boolean || k == K::null || k == K::integer || k == K::enumerated || k == K::sequence ||
+                   k == K::set || k == K::choice;
+        };
+        bool move = sizeless(e.k);
+        if (e.k == TypeNode::K::reference || e.k == TypeNode::K::class_field) {
+            const TypeId base = reference(e, ctx, name + "_item");
+            const Kind k = m_.types[base].kind;
+            move = k == Kind::boolean || k == Kind::null || k == Kind::integer || k == Kind::enumerated ||
+                   k == Kind::sequence || k == Kind::set || k == Kind::choice;
+        }
+        if (!move) return build(e, ctx, name + "_item", false);
+        auto stripped = std::make_shared<TypeNode>(e);
+        stripped->constraints.resize(keep);
+        value_set_nodes_.push_back(stripped);
+        const TypeId id = build(*stripped, ctx, name + "_item", false);
+        for (std::size_t k = keep; k < e.constraints.size(); ++k) apply(list, *e.constraints[k], ctx);
         return id;
     }
 
@@ -588,13 +628,19 @@ private:
         return id;
     }
 
-    Component component(const Item &it, const std::string &owner, std::optional<Tag> automatic) {
+    Component component(const Item &it, const Type &owner, std::optional<Tag> automatic) {
         const ComponentNode &cn = *it.c;
         Component c;
         c.name = cn.name;
         c.where = loc(it.ctx, cn.pos);
         c.optional = cn.optional;
-        c.type = build(*cn.type, it.ctx, owner + "_" + cn.name, false, kNoType, true);
+        const std::size_t before = m_.types.size();
+        c.type = build(*cn.type, it.ctx, owner.name + "_" + cn.name, false, kNoType, true);
+        if (it.copied) {
+            // a component copied by COMPONENTS OF: its inline types belong to the new owner
+            for (std::size_t k = before; k < m_.types.size(); ++k)
+                if (!m_.types[k].assigned) m_.types[k].module = owner.module;
+        }
         if (automatic)
             c.tag = *automatic;
         else if (cn.type->tag)
@@ -644,13 +690,13 @@ private:
                 throw Error(loc(i.ctx, i.c->pos), i.c->name + " is used twice in " + t.name);
         };
         // tags: the root (both parts) first, then the additions
-        for (const Item &i : root) named(i), t.root.push_back(component(i, t.name, tag_for()));
+        for (const Item &i : root) named(i), t.root.push_back(component(i, t, tag_for()));
         std::vector<Component> tail;
-        for (const Item &i : root2) named(i), tail.push_back(component(i, t.name, tag_for()));
+        for (const Item &i : root2) named(i), tail.push_back(component(i, t, tag_for()));
         for (std::size_t g = 0; g < adds.size(); ++g) {
             Addition a;
             a.group = n.addition_group[g];
-            for (const Item &i : adds[g]) named(i), a.components.push_back(component(i, t.name, tag_for()));
+            for (const Item &i : adds[g]) named(i), a.components.push_back(component(i, t, tag_for()));
             t.additions.push_back(std::move(a));
         }
         t.root.insert(t.root.end(), tail.begin(), tail.end());
@@ -749,6 +795,9 @@ private:
         if (out.value.empty() || out.size.empty() || (!out.alpha.all && out.alpha.set.empty()))
             throw Error(loc(ctx, c.pos), "the constraint leaves no value of " + t.name);
         if (t.kind == Kind::integer && !out.value.all) {
+            if ((out.value.lb && (*out.value.lb < kMinBound || *out.value.lb > kMaxBound)) ||
+                (out.value.ub && (*out.value.ub < kMinBound || *out.value.ub > kMaxBound)))
+                throw Error(loc(ctx, c.pos), "a bound of " + t.name + " is outside -2^63..2^64-1");
             t.range.lb = out.value.lb;
             t.range.ub = out.value.ub;
             t.range.extensible = out.value.ext;
@@ -902,7 +951,7 @@ private:
 
     // --- values ---
     Int int_value(const ValueNode &v, const Ctx &ctx, int depth = 0) {
-        if (depth > 32) throw Error(loc(ctx, v.pos), "the value " + v.name + " refers to itself");
+        if (depth > 200) throw Error(loc(ctx, v.pos), "the values nest too deeply");
         if (v.k == ValueNode::K::number) return v.num;
         if (v.k != ValueNode::K::ref) throw Error(loc(ctx, v.pos), "expected a whole number");
         const Target t = lookup(ctx, v.module, v.name, v.pos);
@@ -961,9 +1010,18 @@ private:
     }
 
     std::uint32_t value(const ValueNode &v, const Ctx &ctx, TypeId tid, int depth) {
+        const std::uint32_t idx = value_unchecked(v, ctx, tid, depth);
+        return check_size(m_.types[tid], idx, m_, ctx, v.pos);
+    }
+
+    std::uint32_t value_unchecked(const ValueNode &v, const Ctx &ctx, TypeId tid, int depth) {
         using VK = ValueNode::K;
         using F = Value::Form;
-        if (depth > 64) throw Error(loc(ctx, v.pos), "the value refers to itself");
+        if (depth > 200 || ++depth_ > 400) throw Error(loc(ctx, v.pos), "the values nest too deeply");
+        struct Leave {
+            int &d;
+            ~Leave() { --d; }
+        } leave{depth_};
         const Type t = complete(tid, ctx, v.pos);
         Value out;
         out.type = tid;
@@ -985,8 +1043,11 @@ private:
                 break;
             case Kind::integer:
                 if (v.k == VK::number) {
+                    if (v.num < kMinBound || v.num > kMaxBound)
+                        throw Error(loc(ctx, v.pos), "the value is outside -2^63..2^64-1");
                     out.form = F::integer;
                     out.integer = v.num;
+                    check_range(t, v.num, v, ctx);
                     return add(out);
                 }
                 if (v.k == VK::ref && v.module.empty()) {
@@ -995,6 +1056,7 @@ private:
                             out.form = F::integer;
                             out.integer = nn.value;
                             out.identifier = nn.name;
+                            check_range(t, nn.value, v, ctx);
                             return add(out);
                         }
                     }
@@ -1031,7 +1093,7 @@ private:
                     }
                     std::uint64_t n = 0;
                     for (const std::uint64_t b : set) n = std::max(n, b + 1);
-                    if (n < t.size.lb && t.size.ub && *t.size.ub == t.size.lb) n = t.size.lb;
+                    if (n < t.size.lb) n = t.size.lb;  // named bits: trailing zero bits up to the size
                     out.nbits = n;
                     out.octets.assign((n + 7) / 8, 0);
                     for (const std::uint64_t b : set) out.octets[b / 8] |= static_cast<std::uint8_t>(0x80u >> (b % 8));
@@ -1114,6 +1176,39 @@ private:
         bad_value(v, ctx, t);
     }
 
+    // A value outside a range without extension marker is no value of the type.
+    static void check_range(const Type &t, Int v, const ValueNode &n, const Ctx &ctx) {
+        if (t.range.extensible) return;
+        if ((t.range.lb && v < *t.range.lb) || (t.range.ub && v > *t.range.ub))
+            throw Error(loc(ctx, n.pos), "the value is outside the range of " + t.name);
+    }
+
+    // The same for the size of a string or a list.
+    static std::uint32_t check_size(const Type &t, std::uint32_t index, Model &m, const Ctx &ctx, Pos pos) {
+        const Value &v = m.values[index];
+        if (t.size.extensible || t.kind == Kind::open_type) return index;
+        std::uint64_t n = 0;
+        switch (v.form) {
+            case Value::Form::bits:
+                n = v.nbits;
+                break;
+            case Value::Form::octets:
+                n = v.octets.size();
+                break;
+            case Value::Form::chars:
+                n = v.chars.size();
+                break;
+            case Value::Form::list:
+                n = v.items.size();
+                break;
+            default:
+                return index;
+        }
+        if (n < t.size.lb || (t.size.ub && n > *t.size.ub))
+            throw Error(loc(ctx, pos), "the value's size is outside the size of " + t.name);
+        return index;
+    }
+
     static const Component *find_component(const Type &t, const std::string &name) {
         for (const Component &c : t.root)
             if (c.name == name) return &c;
@@ -1192,6 +1287,7 @@ private:
     std::deque<Env> envs_;
     std::vector<std::shared_ptr<TypeNode>> value_set_nodes_;
     std::vector<ValuePtr> keep_;
+    int depth_ = 0;
 };
 
 }  // namespace
