@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <libasn1/asn1_jer.h>
 #include <libasn1/oer.h>
 #include <libasn1/uper.h>
 
@@ -9,6 +10,16 @@ int main(void) {
     uint8_t buf[16];
     ASN1_Stream enc, dec;
     uint64_t v;
+    char text[4];
+    ASN1_JerSink sink;
+
+    /* the JER sink from C: cut to its size, the whole length returned */
+    asn1_jer_begin(&sink, text, sizeof text);
+    asn1_jer_int(&sink, -12345);
+    if (asn1_jer_end(&sink) != 6 || strcmp(text, "-12") != 0) {
+        printf("jer sink\n");
+        return 1;
+    }
 
     memset(buf, 0, sizeof buf);
     uper_init_stream(&enc, buf, 8 * sizeof buf);

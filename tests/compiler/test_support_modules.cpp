@@ -1,0 +1,87 @@
+// test_support_modules.cpp - support functions and JER printers across modules: SupportUse
+// holds SupportHand's types (and an alias of one, which holds SupportHand's inline types).
+// Built three times: the modules compiled apart, and as one unit in either order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "SupportHand.h"
+#include "SupportUse.h"
+
+namespace {
+
+template <class T>
+std::string jer(size_t (*print)(const T *, char *, size_t), const T &v) {
+    char buf[512];
+    const size_t n = print(&v, buf, sizeof buf);
+    EXPECT_LT(n, sizeof buf);
+    return std::string(buf);
+}
+
+}  // namespace
+
+TEST(SupportModules, DefaultsChecksAndJsonAcrossModules) {
+    SupportUse_Wrap w;
+    std::memset(&w, 0x11, sizeof w);
+    SupportUse_Wrap_init(&w);
+    // x Rec DEFAULT { a 3, d NULL }: SupportHand's defaults inside it too
+    EXPECT_EQ(w.x.a, 3);
+    ASSERT_EQ(w.x.c.count, 1u);
+    EXPECT_EQ(w.x.c.data[0], 'x');
+    EXPECT_EQ(w.x.e, 7);
+    EXPECT_EQ(std::string(w.n.data, w.n.count), "dflt");
+    EXPECT_EQ(w.r.e, 7);  // a component of another module's type is initialised by that type's init
+    EXPECT_EQ(w.p.choice, SupportHand_Pick_CHOICE_NONE);
+
+    EXPECT_TRUE(SupportUse_Wrap_equal(&w, &w));
+    EXPECT_EQ(SupportUse_Wrap_check(&w, nullptr), ASN1_ACCEPTED);
+    ASN1_Error err;
+    w.r.c.count = 5;
+    EXPECT_EQ(SupportUse_Wrap_check(&w, &err), ASN1_CONSTRAINT);
+    EXPECT_STREQ(err.path, "r.c");
+    EXPECT_STREQ(err.text, "size 5 above the capacity 4");
+    w.r.c.count = 0;
+    w.has_p = true;
+    EXPECT_EQ(SupportUse_Wrap_check(&w, &err), ASN1_CONSTRAINT);
+    EXPECT_STREQ(err.path, "p");
+    w.p.choice = SupportHand_Pick_CHOICE_i;
+    w.p.value.i = 200;
+    w.speeds.count = 3;
+    EXPECT_EQ(SupportUse_Wrap_check(&w, &err), ASN1_CONSTRAINT);
+    EXPECT_STREQ(err.path, "speeds");
+    EXPECT_STREQ(err.text, "size 3 above the capacity 2");
+
+    EXPECT_EQ(jer(SupportUse_Wrap_print_jer, SupportUse_wrapped),
+              "{\"r\":{\"a\":1,\"c\":\"x\",\"d\":null,\"e\":7},\"speeds\":[7],"
+              "\"x\":{\"a\":3,\"c\":\"x\",\"d\":null,\"e\":7},\"n\":\"dflt\"}");
+    SupportUse_Wrap other = SupportUse_wrapped;
+    EXPECT_TRUE(SupportUse_Wrap_equal(&other, &SupportUse_wrapped));
+    other.x.c.data[0] = 'y';
+    EXPECT_FALSE(SupportUse_Wrap_equal(&other, &SupportUse_wrapped));
+}
+
+// Alias ::= Rec is a type of SupportUse made of SupportHand's inline types.
+TEST(SupportModules, AliasOfAnotherModulesType) {
+    SupportUse_Alias a;
+    SupportUse_Alias_init(&a);
+    EXPECT_EQ(a.e, 7);
+    ASSERT_EQ(a.c.count, 1u);
+    EXPECT_EQ(SupportUse_Alias_check(&a, nullptr), ASN1_ACCEPTED);
+    SupportUse_Alias b = a;
+    EXPECT_TRUE(SupportUse_Alias_equal(&a, &b));
+    b.e = 10;
+    EXPECT_FALSE(SupportUse_Alias_equal(&a, &b));
+    ASN1_Error err;
+    EXPECT_EQ(SupportUse_Alias_check(&b, &err), ASN1_CONSTRAINT);
+    EXPECT_STREQ(err.path, "e");
+    EXPECT_STREQ(err.text, "10 outside 0..9");
+    EXPECT_EQ(jer(SupportUse_Alias_print_jer, a), "{\"a\":0,\"c\":\"x\",\"d\":null,\"e\":7}");
+
+    // Limited ::= Speed (0..99): the refined range is the one checked
+    SupportUse_Limited l = 99;
+    EXPECT_EQ(SupportUse_Limited_check(&l, nullptr), ASN1_ACCEPTED);
+    l = 100;
+    EXPECT_EQ(SupportUse_Limited_check(&l, &err), ASN1_CONSTRAINT);
+    EXPECT_STREQ(err.text, "100 outside 0..99");
+}
