@@ -51,6 +51,8 @@ struct ValueRange {
 
 // PER-visible SIZE constraint (of BIT/OCTET STRING, character strings, SEQUENCE OF, SET OF):
 // `ub` absent means no upper bound. With no SIZE constraint: lb 0, no ub, not extensible.
+// A UTF8String's SIZE is not PER-visible; its `size` holds it as written (in characters) for
+// value checks and capacities, and its encoders use the unconstrained length form.
 struct SizeRange {
     std::uint64_t lb = 0;
     std::optional<std::uint64_t> ub;

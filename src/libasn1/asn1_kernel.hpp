@@ -342,6 +342,44 @@ public:
         return UperOut(s, trace, detail::UperPlace{s.consumed, s.max, 0, bound_octets(s.max), false});
     }
 
+    // A cursor over the `n` octets at `buf` (n at most kRawMax), with no record: positions
+    // count from bit 0 of `buf`, the cursor stands at bit `start` and its count starts there
+    // (consumed() is pos - start), and every bit up to the end of the buffer may be written.
+    // `fresh`: the octets from the cursor on hold anything and are taken as zero (each is
+    // stored before it is read back), so that a caller need not clear the buffer; the bits
+    // before the cursor are kept. Not fresh: the buffer is ORed into as it is. (No tracer;
+    // record() does not describe such a cursor.)
+    static constexpr std::uint32_t kRawMax = 1u << 28;
+    [[nodiscard]] LIBASN1_INLINE static UperOut over(std::uint8_t *buf, std::uint32_t n, std::uint32_t start = 0,
+                                                     bool fresh = true) noexcept {
+        LIBASN1_ASSERT(n <= kRawMax && start <= 8ull * n);
+        UperOut c;
+        c.buf_ = buf;
+        c.pos_ = start;
+        c.end_ = 8 * n + 1;
+        c.delta_ = 0u - start;
+        c.words_ = n >> 3;
+        c.max_ = 0xffff;
+        c.tail_ = static_cast<std::uint8_t>(n & 7u);
+        c.fresh_ = fresh;
+        // A run written at an octet boundary ORs into the cursor octet: clear what it holds
+        // after the cursor.
+        if (fresh && (start >> 3) < n) buf[start >> 3] = static_cast<std::uint8_t>(buf[start >> 3] & ~(0xffu >> (start & 7u)));
+        return c;
+    }
+    // Moves `nbits` on over bits another cursor has written into this buffer (fits(nbits)
+    // holds); the copies of the words are dropped, the next field loads its words again.
+    LIBASN1_INLINE void passed(std::uint32_t nbits) noexcept {
+        LIBASN1_ASSERT(fits(nbits));
+        pos_ += nbits;
+        cj_ = kNoWord;
+    }
+    // The bit position of the cursor from the buffer.
+    [[nodiscard]] std::uint32_t position() const noexcept { return pos_; }
+    [[nodiscard]] std::uint8_t *base() const noexcept { return buf_; }
+    // Octets of the bound buffer.
+    [[nodiscard]] std::uint32_t octets() const noexcept { return 8 * words_ + tail_; }
+
     // Hands the state back to `s` (cursor and count; `error` is the caller's). A cursor
     // outside the bound buffer has not moved and leaves the record as it is.
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
@@ -520,9 +558,20 @@ private:
     // Takes copies of words j and j + 1 (both whole), the first from the copy of j + 1 when
     // the cursor comes from word j - 1.
     LIBASN1_INLINE void enter(std::uint32_t j) noexcept {
-        w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j));
-        w1_ = load_be64(next_word(j));
+        if (fresh_) [[unlikely]] {
+            w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j)) & kept();
+            w1_ = 0;
+        } else {
+            w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j));
+            w1_ = load_be64(next_word(j));
+        }
         cj_ = j;
+    }
+    // A fresh cursor's mask of the bits of its word that lie before it (the only ones the
+    // buffer holds for it).
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t kept() const noexcept {
+        const std::uint32_t off = pos_ & 63u;
+        return off == 0 ? 0 : ~std::uint64_t{0} << (64 - off);
     }
     // A field in the last 8 to 15 octets, where word j + 1 is the partial one (or none, its
     // copy then 0), or in the partial word itself. The copies go on as in put(), the partial
@@ -531,8 +580,8 @@ private:
     LIBASN1_INLINE void put_near_end(std::uint32_t j, bool cross, std::uint64_t a, std::uint64_t b) noexcept {
         if (j < words_) {  // j is the last whole word
             if (j != cj_) {
-                w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j));
-                w1_ = tail_ != 0 ? load_tail() : 0;
+                w0_ = j == cj_ + 1 ? w1_ : load_be64(word(j)) & (fresh_ ? kept() : ~std::uint64_t{0});
+                w1_ = tail_ != 0 && !fresh_ ? load_tail() : 0;
                 cj_ = j;
             }
             w0_ |= a;
@@ -541,7 +590,7 @@ private:
             if (cross) store_tail(w1_);
         } else {  // the field lies in the partial word; its copy is w0_
             if (j != cj_) {
-                w0_ = j == cj_ + 1 ? w1_ : load_tail();
+                w0_ = j == cj_ + 1 ? w1_ : load_tail() & (fresh_ ? kept() : ~std::uint64_t{0});
                 w1_ = 0;
                 cj_ = j;
             }
@@ -561,6 +610,7 @@ private:
     std::uint8_t tail_ = 0;    // octets of the partial last word, 0..7
     bool outside_ = false;
     bool trace_ = false;  // the tracer is uper_tracer (a flag keeps the cursor at 32 octets)
+    bool fresh_ = false;  // the octets from the cursor on are taken as zero (see over())
 };
 
 // The reading cursor of a UPER stream. Never writes; reads no octet outside the bound
@@ -581,6 +631,23 @@ public:
                                                         bool lenient) noexcept {
         return UperIn(s, trace, lenient, detail::UperPlace{s.consumed, s.max, 0, bound_octets(s.max), false});
     }
+    // A cursor over the bits [start, start + nbits) of the buffer at `buf`, with no record:
+    // positions count from bit 0 of `buf`, the count from `start`; start + nbits at most
+    // 8 x UperOut::kRawMax. No tracer.
+    [[nodiscard]] LIBASN1_INLINE static UperIn over(const std::uint8_t *buf, std::uint32_t start, std::uint32_t nbits,
+                                                    bool lenient = false) noexcept {
+        LIBASN1_ASSERT(static_cast<std::uint64_t>(start) + nbits <= 8ull * UperOut::kRawMax);
+        UperIn c;
+        c.buf_ = buf;
+        c.pos_ = start;
+        c.end_ = start + nbits + 1;
+        c.delta_ = 0u - start;
+        c.nb_ = (start + nbits + 7) >> 3;
+        c.max_ = 0xffff;
+        c.lenient_ = lenient;
+        return c;
+    }
+
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
         if (outside_) [[unlikely]]
             return;
@@ -776,6 +843,12 @@ public:
         const std::uint32_t nb = bound_octets(max_);
         left_ = s.ptr != nullptr && off < nb ? static_cast<std::uint32_t>(nb - off) : 0u;  // (a null buf: off >= nb)
     }
+    // A cursor over the `n` octets at `p` (n below 2^28), with no record: the count starts at
+    // 0 and every octet may be moved. No tracer.
+    LIBASN1_INLINE OerCursor(Octet *p, std::uint32_t n) noexcept
+        : buf_(const_cast<std::uint8_t *>(p)), p_(p), left_(n), max_(8 * n + 1) {
+        LIBASN1_ASSERT(n < (1u << 28));
+    }
     // Hands the cursor back to `s`, the record it was taken up from (the bit offset, which
     // no OER transfer moves, is left as it is there).
     LIBASN1_INLINE void commit(ASN1_Stream &s) const noexcept {
@@ -839,6 +912,12 @@ public:
     OerOut() noexcept = default;
     LIBASN1_INLINE explicit OerOut(const ASN1_Stream &s, const OerTracer *tracer = nullptr) noexcept
         : OerCursor(s, tracer) {}
+    // A cursor over the `n` octets at `buf` (OerCursor(p, n)).
+    [[nodiscard]] LIBASN1_INLINE static OerOut over(std::uint8_t *buf, std::uint32_t n) noexcept {
+        OerOut c;
+        static_cast<OerCursor &>(c) = OerCursor(buf, n);
+        return c;
+    }
 
     // The low 8k bits (k = 1..8) of `v` as k big-endian octets, counted as `bits` bits of
     // the stream's count; k <= left() holds. No octet after the k is touched: two stores
@@ -888,6 +967,15 @@ public:
     LIBASN1_INLINE explicit OerIn(const ASN1_Stream &s, const OerTracer *tracer = nullptr,
                                   bool lenient = false) noexcept
         : OerCursor(s, tracer), wide_(bound_octets(s.max) >= 8), lenient_(lenient) {}
+    // A cursor over the `n` octets at `buf` (OerCursor(p, n)).
+    [[nodiscard]] LIBASN1_INLINE static OerIn over(const std::uint8_t *buf, std::uint32_t n,
+                                                   bool lenient = false) noexcept {
+        OerIn c;
+        static_cast<OerCursor &>(c) = OerCursor(buf, n);
+        c.wide_ = n >= 8;
+        c.lenient_ = lenient;
+        return c;
+    }
 
     [[nodiscard]] bool lenient() const noexcept { return lenient_; }
     // True when the cursor stands exactly at the end of the bound buffer.
@@ -978,12 +1066,21 @@ LIBASN1_INLINE Why get_bits_reverse(UperIn &c, std::uint32_t n, std::uint64_t &v
 // cursor's address.)
 [[gnu::cold, gnu::noinline]] inline void get_bytes_overlapping(const std::uint8_t *src, std::uint32_t sbit,
                                                                std::uint8_t *dst, std::uint32_t n) noexcept {
-    std::uint8_t copy[8192];  // n octets lie in the bound buffer, at most 8192
-    if (sbit == 0)
-        std::memcpy(copy, src, n);
-    else
-        shift_octets(copy, src, n, sbit);
-    std::memmove(dst, copy, n);
+    // In pieces of up to 8192 octets, taken in the order memmove would take them: from the
+    // front when the destination lies before the run, from the back otherwise, so that no
+    // piece is read after another has been stored over it.
+    std::uint8_t copy[8192];
+    const bool forward = reinterpret_cast<std::uintptr_t>(dst) <= reinterpret_cast<std::uintptr_t>(src);
+    for (std::uint32_t done = 0; done < n;) {
+        const std::uint32_t k = n - done < sizeof copy ? n - done : static_cast<std::uint32_t>(sizeof copy);
+        const std::uint32_t at = forward ? done : n - done - k;
+        if (sbit == 0)
+            std::memcpy(copy, src + at, k);
+        else
+            shift_octets(copy, src + at, k, sbit);
+        std::memmove(dst + at, copy, k);
+        done += k;
+    }
 }
 // An octet run into `dst` (UperIn::get_run), `got` = n. It needs room for one octet even
 // when empty; a null `dst` is ignored (`got` 0).

@@ -15,9 +15,18 @@
 #ifndef LIBASN1_UPER_RULES_NS
 #  define LIBASN1_UPER_RULES_NS inl
 #endif
+
 #ifndef LIBASN1_UPER_RULES_OUTLINED
 #  define LIBASN1_UPER_RULES_OUTLINED 0
 #endif
+// The inline instance once per unit, however many headers include it (asn1_uper.hpp,
+// asn1_generated.hpp); the library's own instance under another name is apart.
+#if !LIBASN1_UPER_RULES_OUTLINED && defined(LIBASN1_UPER_RULES_INL_DONE)
+#  define LIBASN1_UPER_RULES_SKIP 1
+#elif !LIBASN1_UPER_RULES_OUTLINED
+#  define LIBASN1_UPER_RULES_INL_DONE 1
+#endif
+#ifndef LIBASN1_UPER_RULES_SKIP
 
 // The C++ members keep a message's cursor in registers only when every rule they run is
 // inlined into them (a rule left out of line sees the cursor's address); the library copy
@@ -65,12 +74,14 @@ LIBASN1_INLINE Why in_field_hot(UperIn &c, std::uint32_t n, std::uint64_t &v) no
 
 // A reader storing into a destination that overlaps the stream's bound buffer reads from
 // a copy of that buffer (a stream holds at most 8192 octets), so that what it stores is
-// what the octets said before the first store, as memmove would give.
+// what the octets said before the first store, as memmove would give. A cursor over a
+// larger raw buffer has no such copy: that request is refused (argument), nothing moved.
 // (The reason and the position come back packed in one number: nothing of the caller's
 // cursor goes through memory, so a C++ member's cursor stays in registers.)
 template <class Body>
 [[gnu::noinline, gnu::cold]] std::uint64_t on_snapshot(UperIn c, Body &body) noexcept {
     std::uint8_t copy[8192];
+    if (c.bound_size() > sizeof copy) return static_cast<std::uint64_t>(c.position()) << 8 | static_cast<std::uint64_t>(Why::argument);
     std::memcpy(copy, c.base(), c.bound_size());
     UperIn t = c.rebased(copy);
     const Why w = body(t);
@@ -1062,3 +1073,6 @@ LIBASN1_RULE Why get_bitstream(UperIn &c, ASN1_BitStream &bs, std::uint32_t max,
 }
 
 }  // namespace asn1::uper_rules::LIBASN1_UPER_RULES_NS
+
+#endif  // LIBASN1_UPER_RULES_SKIP
+#undef LIBASN1_UPER_RULES_SKIP

@@ -61,6 +61,7 @@ const Row kRows[] = {
     {"maxItems INTEGER ::= 16  X ::= SEQUENCE (SIZE (1..maxItems)) OF INTEGER (0..7)", "size 1..16"},
     {"Len ::= INTEGER (1..4)  X ::= IA5String (SIZE (Len))", "size 1..4"},
     {"X ::= INTEGER (-9223372036854775808..18446744073709551615)", "range -9223372036854775808..18446744073709551615"},
+    {"X ::= INTEGER { low(1), high(9) } (low..high)", "range 1..9"},
     // SIZE
     {"X ::= IA5String (SIZE (4) | SIZE (8))", "size 4..8"},
     {"X ::= OCTET STRING (SIZE (4) | SIZE (8))", "size 4..8"},

@@ -202,6 +202,39 @@ const std::map<std::string, std::function<std::string()>> &printed() {
         {"wide64_big", [] { return jer(SupportHand_Wide64_print_jer, static_cast<SupportHand_Wide64>(INT64_MAX)); }},
         {"empty",
          [] { return value(SupportHand_Empty_print_jer, SupportHand_Empty_init, [](SupportHand_Empty &) {}); }},
+        {"vis",
+         [] {
+             return value(SupportHand_Vis_print_jer, SupportHand_Vis_init,
+                          [](SupportHand_Vis &v) { set_text(v, "x y~"); });
+         }},
+        {"pair",
+         [] {
+             return value(SupportHand_Pair_print_jer, SupportHand_Pair_init, [](SupportHand_Pair &p) {
+                 p.y = true;
+                 p.x = 3;
+             });
+         }},
+        {"bag",
+         [] {
+             return value(SupportHand_Bag_print_jer, SupportHand_Bag_init, [](SupportHand_Bag &b) {
+                 b.count = 3;
+                 b.items[0] = 3;
+                 b.items[1] = 1;
+                 b.items[2] = 3;
+             });
+         }},
+        {"marks",
+         [] {
+             return value(SupportHand_Marks_print_jer, SupportHand_Marks_init, [](SupportHand_Marks &m) {
+                 m.count = 3;
+                 m.bits[0] = 0xa0;  // a and c
+             });
+         }},
+        {"octet",
+         [] {
+             return value(SupportHand_Octet_print_jer, SupportHand_Octet_init,
+                          [](SupportHand_Octet &o) { o.bits[0] = 0xa5; });
+         }},
     };
     return table;
 }

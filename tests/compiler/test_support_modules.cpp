@@ -85,3 +85,34 @@ TEST(SupportModules, AliasOfAnotherModulesType) {
     EXPECT_EQ(SupportUse_Limited_check(&l, &err), ASN1_CONSTRAINT);
     EXPECT_STREQ(err.text, "100 outside 0..99");
 }
+
+// Value assignments of every form, of types of another module, with their JSON.
+TEST(SupportModules, ValueAssignmentsOfEachForm) {
+    struct Case {
+        const char *name;
+        std::string json;
+        const char *expected;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"pattern", jer(SupportHand_Flags_print_jer, SupportUse_pattern), "\"A310\"",
+         SupportHand_Flags_check(&SupportUse_pattern, nullptr) == ASN1_ACCEPTED},
+        {"short", jer(SupportHand_Bits_print_jer, SupportUse_short), "{\"value\":\"A0\",\"length\":3}",
+         SupportHand_Bits_check(&SupportUse_short, nullptr) == ASN1_ACCEPTED},
+        {"blob", jer(SupportHand_Data_print_jer, SupportUse_blob), "\"0102FE\"",
+         SupportHand_Data_check(&SupportUse_blob, nullptr) == ASN1_ACCEPTED},
+        {"shade", jer(SupportHand_Color_print_jer, SupportUse_shade), "\"blue\"",
+         SupportHand_Color_check(&SupportUse_shade, nullptr) == ASN1_ACCEPTED},
+        {"levels", jer(SupportHand_Loose_print_jer, SupportUse_levels), "[\"high\",\"top\"]",
+         SupportHand_Loose_check(&SupportUse_levels, nullptr) == ASN1_ACCEPTED},
+        {"picked", jer(SupportHand_Pick_print_jer, SupportUse_picked), "{\"q\":{\"z\":true}}",
+         SupportHand_Pick_check(&SupportUse_picked, nullptr) == ASN1_ACCEPTED},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.json, c.expected) << c.name;
+        EXPECT_TRUE(c.valid) << c.name;
+    }
+    EXPECT_TRUE(SupportUse_yes);
+    EXPECT_EQ(SupportUse_pattern.count, 12u);
+    EXPECT_EQ(SupportUse_short.count, 3u);
+}

@@ -103,15 +103,9 @@ private:
         std::string w;
         while (i_ < s_.size()) {
             const char c = s_[i_];
-            if (alnum(c)) {
-                w += c;
-                advance();
-            } else if (c == '-' && i_ + 1 < s_.size() && alnum(s_[i_ + 1])) {
-                w += c;
-                advance();
-            } else {
-                break;
-            }
+            if (!alnum(c) && !(c == '-' && i_ + 1 < s_.size() && alnum(s_[i_ + 1]))) break;
+            w += c;
+            advance();
         }
         return w;
     }

@@ -696,11 +696,10 @@ private:
             e->k = K::invisible;
             skip_balanced();
             if (is("{")) skip_balanced();
-        } else if (accept("INCLUDES")) {
-            e->k = K::subtype;
-            e->type = type();
-        } else if (cur().kind == Tok::upper && !is("MIN") && !is("MAX") && !is("TRUE") && !is("FALSE") && !is("NULL") &&
-                   !(is_at(1, ".") && peek(2).kind == Tok::lower)) {
+        } else if (accept("INCLUDES") ||
+                   (cur().kind == Tok::upper && !is("MIN") && !is("MAX") && !is("TRUE") && !is("FALSE") &&
+                    !is("NULL") && !(is_at(1, ".") && peek(2).kind == Tok::lower))) {
+            // a contained subtype, with or without INCLUDES
             e->k = K::subtype;
             e->type = type();
         } else {

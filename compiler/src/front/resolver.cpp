@@ -127,9 +127,7 @@ public:
             const Ctx ctx{&mod, nullptr};
             for (const Assignment &a : mod.assignments) {
                 if (!a.params.empty()) continue;
-                if (a.k == Assignment::K::type)
-                    assigned_type(ctx, &a, a.pos);
-                else if (a.k == Assignment::K::value_set && !is_class(ctx, *a.type))
+                if (a.k == Assignment::K::type || (a.k == Assignment::K::value_set && !is_class(ctx, *a.type)))
                     assigned_type(ctx, &a, a.pos);
                 else if (a.k == Assignment::K::value && !is_class(ctx, *a.type))
                     value_assignment(ctx, &a);
@@ -785,6 +783,13 @@ private:
 
     void apply(Type &t, const ConstraintNode &c, const Ctx &ctx) {
         if (t.kind == Kind::open_type) return;
+        // the type's named numbers may stand for their values in its constraints
+        const std::vector<NamedNumber> *outer = named_;
+        named_ = t.kind == Kind::integer ? &t.named_numbers : nullptr;
+        struct Restore {
+            const std::vector<NamedNumber> *&p, *v;
+            ~Restore() { p = v; }
+        } restore{named_, outer};
         const Mode mode = mode_of(t);
         const Effect parent = effect_of(t);
         Effect r = eval(c, mode, parent, ctx);
@@ -954,6 +959,9 @@ private:
         if (depth > 200) throw Error(loc(ctx, v.pos), "the values nest too deeply");
         if (v.k == ValueNode::K::number) return v.num;
         if (v.k != ValueNode::K::ref) throw Error(loc(ctx, v.pos), "expected a whole number");
+        if (named_ && v.module.empty())
+            for (const NamedNumber &nn : *named_)
+                if (nn.name == v.name) return nn.value;
         const Target t = lookup(ctx, v.module, v.name, v.pos);
         if (t.b) {
             if (!t.b->value) throw Error(loc(ctx, v.pos), v.name + " is a type parameter, not a value");
@@ -1288,6 +1296,7 @@ private:
     std::vector<std::shared_ptr<TypeNode>> value_set_nodes_;
     std::vector<ValuePtr> keep_;
     int depth_ = 0;
+    const std::vector<NamedNumber> *named_ = nullptr;  // of the INTEGER whose constraint is read
 };
 
 }  // namespace

@@ -50,4 +50,9 @@ values() ->
      {delta_low, 'Delta', -131071},
      {wide64_min, 'Wide64', -9223372036854775808},
      {wide64_big, 'Wide64', 9223372036854775807},
-     {empty, 'Empty', #{}}].
+     {empty, 'Empty', #{}},
+     {vis, 'Vis', "x y~"},
+     {pair, 'Pair', #{y => true, x => 3}},
+     {bag, 'Bag', [3, 1, 3]},
+     {marks, 'Marks', [a, c]},
+     {octet, 'Octet', <<16#A5>>}].
