@@ -128,16 +128,29 @@ V2X_INLINE void put_points(BitWriter &w, const auto &pts) {
 
 V2X_INLINE uint32_t top9(const uint8_t *b) { return (static_cast<uint32_t>(b[0]) << 1) | (b[1] >> 7); }
 
-// The open type of an extension addition: its octets, written on a scratch writer first
-// (their count leads them).
+// An open type (the roadWorks alternative) written in place: an 8-bit length is left
+// blank, the contents follow and are padded to whole octets, then the length is ORed into
+// the blank; 128 octets or more need a 16-bit length, and the contents move one octet on.
 template <class Body>
 V2X_INLINE void put_open(BitWriter &w, Body body) {
-    alignas(8) uint8_t scratch[16384 + kRefSlack];
-    BitWriter s(scratch);
-    body(s);
-    const uint32_t octets = static_cast<uint32_t>((s.bits(scratch) + 7) / 8);
-    put_length(w, octets);
-    put_octets(w, scratch, octets);
+    uint8_t *const base = w.p;
+    const uint32_t at = w.n;  // the length starts at bit `at` of base[0]
+    w.put(0, 8);
+    body(w);
+    const uint64_t bits = 8 * static_cast<uint64_t>(w.p - (base + 1)) + w.n - at;
+    const uint32_t octets = static_cast<uint32_t>((bits + 7) / 8);
+    if (const uint32_t pad = 8 * octets - static_cast<uint32_t>(bits); pad != 0) w.put(0, pad);
+    if (octets < 128) {
+        base[0] = static_cast<uint8_t>(base[0] | (octets >> at));
+        if (at != 0) base[1] = static_cast<uint8_t>(base[1] | (octets << (8 - at)));
+        return;
+    }
+    std::memmove(base + 2, base + 1, static_cast<size_t>(w.p - base));
+    w.p += 1;
+    const uint32_t head = (0x8000u | octets) << (8 - at);  // 24 bits from the top of base[0]
+    base[0] = static_cast<uint8_t>(base[0] | (head >> 16));
+    base[1] = static_cast<uint8_t>(head >> 8);
+    base[2] = static_cast<uint8_t>(base[2] | head);
 }
 
 V2X_INLINE bool awareness_group(const auto &a) { return a.has_odometer || a.has_trailerCount; }
