@@ -37,7 +37,7 @@ V2X_INLINE void put_length(BitWriter &w, uint32_t n) {
         w.put(0x8000u | n, 16);
 }
 
-// IA5 characters, 7 bits each, eight to a 56-bit field.
+// IA5 characters, 7 bits each, eight to a 56-bit field and the rest in one field.
 V2X_INLINE void put_ia5(BitWriter &w, const char *s, uint32_t n) {
     uint32_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -45,11 +45,22 @@ V2X_INLINE void put_ia5(BitWriter &w, const char *s, uint32_t n) {
         for (uint32_t k = 0; k < 8; ++k) v = (v << 7) | (static_cast<uint8_t>(s[i + k]) & 0x7fu);
         w.put(v, 56);
     }
-    for (; i < n; ++i) w.put(static_cast<uint8_t>(s[i]) & 0x7fu, 7);
+    if (i == n) return;
+    uint64_t v = 0;
+    for (uint32_t k = i; k < n; ++k) v = (v << 7) | (static_cast<uint8_t>(s[k]) & 0x7fu);
+    w.put(v, 7 * (n - i));
 }
 
-V2X_INLINE void put_octets(BitWriter &w, const void *p, uint32_t n) {
-    w.put_octets(static_cast<const uint8_t *>(p), n);
+// `n` octets of an array of at least 8: seven to a 56-bit field, the rest in one field
+// (taken from the last 8 octets of the run, or the first 8 of the array).
+V2X_INLINE void put_octets(BitWriter &w, const void *from, uint32_t n) {
+    const uint8_t *p = static_cast<const uint8_t *>(from);
+    uint32_t i = 0;
+    for (; i + 7 <= n; i += 7) w.put(load64(p + i) >> 8, 56);
+    const uint32_t r = n - i;
+    if (r == 0) return;
+    const uint64_t v = n >= 8 ? load64(p + n - 8) : load64(p) >> (64 - 8 * n);
+    w.put(v & ((UINT64_C(1) << (8 * r)) - 1), 8 * r);
 }
 
 // ENUMERATED: the root items' indices (ext bit 0 and the index in one field), or an
@@ -306,7 +317,24 @@ V2X_INLINE void get_ia5(Reader &r, char *s, uint32_t n) {
         const uint64_t v = r.get(56);
         for (uint32_t k = 0; k < 8; ++k) s[i + k] = static_cast<char>((v >> (49 - 7 * k)) & 0x7fu);
     }
-    for (; i < n; ++i) s[i] = static_cast<char>(r.get(7));
+    if (i == n) return;
+    const uint32_t rest = n - i;
+    const uint64_t v = r.get(7 * rest);
+    for (uint32_t k = 0; k < rest; ++k) s[i + k] = static_cast<char>((v >> (7 * (rest - 1 - k))) & 0x7fu);
+}
+
+// `n` octets: seven from each 56-bit field, the rest from one field.
+V2X_INLINE void get_octets(Reader &r, void *to, uint32_t n) {
+    uint8_t *d = static_cast<uint8_t *>(to);
+    uint32_t i = 0;
+    for (; i + 7 <= n; i += 7) {
+        const uint64_t v = __builtin_bswap64(r.get(56) << 8);
+        std::memcpy(d + i, &v, 7);
+    }
+    const uint32_t rest = n - i;
+    if (rest == 0) return;
+    const uint64_t v = r.get(8 * rest);
+    for (uint32_t k = 0; k < rest; ++k) d[i + k] = static_cast<uint8_t>(v >> (8 * (rest - 1 - k)));
 }
 
 // ENUMERATED: root index or extension index to the item's value.
@@ -331,7 +359,7 @@ V2X_INLINE bool get_regional(Reader &r, auto &list) {
         uint32_t n;
         if (!get_length(r, n) || n > sizeof e.regExtValue.data || !r.room(8 * n)) return false;
         e.regExtValue.count = n;
-        r.r.get_octets(e.regExtValue.data, n);
+        get_octets(r, e.regExtValue.data, n);
     }
     return true;
 }
@@ -426,7 +454,7 @@ V2X_INLINE bool get_awareness(Reader &r, auto &a) {
         if (!get_length(r, n) || n > sizeof a.driverName.data || !r.room(8 * n)) return false;
         a.has_driverName = true;
         a.driverName.count = n;
-        r.r.get_octets(reinterpret_cast<uint8_t *>(a.driverName.data), n);
+        get_octets(r, a.driverName.data, n);
         return true;
     });
 }
@@ -509,7 +537,7 @@ V2X_INLINE bool get_road_works(Reader &r, auto &w) {
         uint32_t n;
         if (!r.room(16) || !get_length(r, n) || n > sizeof w.note.data || !r.room(8 * n)) return false;
         w.note.count = n;
-        r.r.get_octets(reinterpret_cast<uint8_t *>(w.note.data), n);
+        get_octets(r, w.note.data, n);
     }
     w.unknown.size = 0;
     return (pre & 8) == 0 || skip_additions(r);
