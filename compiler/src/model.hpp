@@ -175,6 +175,8 @@ struct Value {
         sequence,    // `members`: (component name, value index), components present only
         list,        // `items` (SEQUENCE OF / SET OF): value indexes
         choice,      // `identifier` (the alternative) and `members[0]`
+        open_type,   // a value of an open type: `identifier` (the name of its type) and `members[0]`
+                     // (empty name, the value, whose `type` is the type it is a value of)
     };
     Form form = Form::null;
     TypeId type = kNoType;

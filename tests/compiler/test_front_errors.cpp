@@ -105,6 +105,10 @@ const Bad kBad[] = {
      "bad.asn:3:9: error: the value's size is outside the size of T"},
     {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { a OCTET STRING DEFAULT \"ab\" } END",
      "bad.asn:2:41: error: expected a value of T_a (OCTET STRING)"},
+    {"M DEFINITIONS ::= BEGIN\nv NumericString ::= \"12a\" END",
+     "bad.asn:2:21: error: the character 97 is not one of v_type's"},
+    {"M DEFINITIONS ::= BEGIN\nv IA5String ::= { \"a\", 200 } END",
+     "bad.asn:2:17: error: the character 200 is not one of v_type's"},
     {"M DEFINITIONS ::= BEGIN\nv INTEGER ::= 18446744073709551616 END",
      "bad.asn:2:15: error: the value is outside -2^63..2^64-1"},
 };

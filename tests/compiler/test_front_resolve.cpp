@@ -2,6 +2,8 @@
 // orders that follow from them, extension additions, class fields, and DEFAULT values.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "front_support.hpp"
 
 namespace {
@@ -13,9 +15,15 @@ using asn1gen::Value;
 using front_test::components;
 using front_test::named;
 
+// Every type of a module has a name of its own (the generators name C types after them).
+void expect_unique_names(const Model &m) {
+    std::set<std::string> seen;
+    for (const Type &t : m.types) EXPECT_TRUE(seen.insert(t.module + "." + t.name).second) << t.name;
+}
+
 const char kModA[] =
     "A { iso(1) 2 member-body(3) } DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"
-    "IMPORTS Speed, maxSpeed FROM B { 1 2 }\n"
+    "IMPORTS Speed, maxSpeed FROM B { 1 2 } WITH SUCCESSORS\n"
     "        Base FROM B;\n"
     "Car ::= SEQUENCE { speed Speed, top INTEGER (0..maxSpeed), base B.Base, more Base }\n"
     "END\n";
@@ -76,6 +84,7 @@ TEST(FrontResolve, ParameterizedTypesBecomeTypesOfTheirOwn) {
         "max INTEGER ::= 9\n"
         "Use ::= SEQUENCE { p Pt {5}, q Pt {5}, r Pt {max}, s Pair {INTEGER (0..3)}, w Wrap {BOOLEAN, 2} }\n"
         "P5 ::= Pt {5}\n");
+    expect_unique_names(m);
     const Type &use = named(m, "Use");
     const Type &pt5 = named(m, "Pt_5");
     EXPECT_TRUE(pt5.assigned);
@@ -128,6 +137,8 @@ TEST(FrontResolve, TagsAndCanonicalOrder) {
         {"AUTOMATIC TAGS", "SEQUENCE { a BOOLEAN, ..., [[ b NULL, c INTEGER ]], d BOOLEAN, ..., z BOOLEAN }",
          "a[C0] z[C1] [[b[C2] c[C3]]] +d[C4]"},
         {"AUTOMATIC TAGS", "SET { z [2] BOOLEAN, y [1] BOOLEAN, x [APPLICATION 9] NULL }", "x[A9] y[C1] z[C2]"},
+        {"AUTOMATIC TAGS", "SEQUENCE { a BOOLEAN, ..., [[2: b INTEGER (0..7) ]], [[3: c NULL ]] }",
+         "a[C0] [[b[C1]]] [[c[C2]]]"},
         // other modules: the types' own tags; SET and CHOICE in canonical order
         {"EXPLICIT TAGS", "CHOICE { s IA5String, i INTEGER (0..7), b BOOLEAN }", "b[U1] i[U2] s[U22]"},
         {"IMPLICIT TAGS", "SET { s IA5String (SIZE (1)), b BOOLEAN }", "b[U1] s[U22]"},
@@ -201,6 +212,26 @@ TEST(FrontResolve, ReferencesAliasesRecursionAndClassFields) {
     for (const Type &t : m.types) EXPECT_TRUE(t.name != "MSG" && t.name != "Msgs") << t.name;
 }
 
+TEST(FrontResolve, ParameterBodiesAndClassFieldsMakeOneTypeEach) {
+    const Model m = front_test::module(
+        "P {T} ::= T\n"
+        "X ::= P {INTEGER (0..3)}\n"
+        "MSG ::= CLASS { &id INTEGER, &Type }\n"
+        "O ::= MSG.&Type\n"
+        "I ::= MSG.&id (0..9)\n"
+        "Q {MSG:Set} ::= SEQUENCE { id MSG.&id ({Set}), v MSG.&Type ({Set}{@id}) }\n"
+        "Msgs MSG ::= { { &id 1, &Type BOOLEAN } }\n"
+        "Z ::= Q { {Msgs} }\n");
+    expect_unique_names(m);
+    EXPECT_EQ(front_test::effective(named(m, "P_INTEGER_0_3")), "range 0..3");
+    EXPECT_EQ(named(m, "X").alias_of, named(m, "P_INTEGER_0_3").id);
+    EXPECT_EQ(named(m, "O").kind, Kind::open_type);
+    EXPECT_TRUE(named(m, "O").assigned);
+    EXPECT_EQ(front_test::effective(named(m, "I")), "range 0..9");
+    EXPECT_EQ(components(named(m, "Q_Msgs")), "id[C0] v[C1]");
+    EXPECT_EQ(m.type(named(m, "Q_Msgs").root[1].type).kind, Kind::open_type);
+}
+
 TEST(FrontResolve, EnumerationIndexes) {
     const Model m = front_test::module(
         "E ::= ENUMERATED { a(5), b, c(0), d, ..., e, f(20), g }\n"
@@ -252,6 +283,7 @@ std::string text(const Model &m, std::uint32_t idx) {
             return s + " }";
         }
         case Value::Form::choice:
+        case Value::Form::open_type:
             return v.identifier + " : " + text(m, v.members.at(0).second);
     }
     return "?";
@@ -307,6 +339,35 @@ TEST(FrontResolve, DefaultValuesOfEveryKind) {
     }
 }
 
+TEST(FrontResolve, ValueAssignmentsAcrossModulesAndOpenTypes) {
+    const char types[] =
+        "T DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"
+        "MSG ::= CLASS { &id INTEGER, &Type }\n"
+        "Point ::= SEQUENCE { x INTEGER, y INTEGER }\n"
+        "Wrap ::= SEQUENCE { id MSG.&id, v MSG.&Type, note UTF8String (SIZE (1..2)) OPTIONAL }\n"
+        "END\n";
+    const char values[] =
+        "V DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"
+        "IMPORTS Wrap FROM T;\n"
+        "w1 Wrap ::= { id 1, v Point : { x 1, y 2 } }\n"       // Point is found in the module of the open type
+        "w2 Wrap ::= { id 2, v INTEGER : 5, note \"abc\" }\n"  // a UTF8String's SIZE is not checked
+        "END\n";
+    Model m;
+    ASSERT_TRUE(front_test::load({{"v.asn", values}, {"t.asn", types}}, m));
+    ASSERT_EQ(m.value_assignments.size(), 2u);
+    const asn1gen::ValueAssignment &w1 = m.value_assignments[0];
+    EXPECT_EQ(w1.module, "V");
+    EXPECT_EQ(w1.type, named(m, "Wrap").id);
+    const Value &v1 = m.values.at(w1.value);
+    ASSERT_EQ(v1.members.size(), 2u);
+    const Value &open = m.values.at(v1.members[1].second);
+    EXPECT_EQ(open.form, Value::Form::open_type);
+    EXPECT_EQ(open.identifier, "Point");
+    EXPECT_EQ(m.values.at(open.members.at(0).second).type, named(m, "Point").id);
+    EXPECT_EQ(text(m, w1.value), "{ id 1, v Point : { x 1, y 2 } }");
+    EXPECT_EQ(text(m, m.value_assignments[1].value), "{ id 2, v Wrap_v_content : 5, note \"abc\" }");
+}
+
 TEST(FrontResolve, ObjectIdentifierValuesAreReadAndLeftOut) {
     const Model m = front_test::module(
         "id-base OBJECT IDENTIFIER ::= { iso(1) identified-organization(3) 6 }\n"
@@ -325,6 +386,45 @@ TEST(FrontResolve, CommentsOfBothKinds) {
     EXPECT_EQ(front_test::effective(named(m, "A")), "range 0..7");
     EXPECT_EQ(named(m, "B").kind, Kind::boolean);
     EXPECT_EQ(front_test::effective(named(m, "C")), "range 0..3");
+}
+
+}  // namespace
+
+namespace {
+
+// The text other helpers read: one line per module, type, value and value assignment.
+TEST(FrontResolve, DumpShowsTheWholeModel) {
+    Model m;
+    ASSERT_TRUE(front_test::load({{"g.asn",
+                                   "G DEFINITIONS AUTOMATIC TAGS ::= BEGIN\n"
+                                   "Speed ::= INTEGER (0..250, ...)\n"
+                                   "Mode ::= ENUMERATED { off(2), on(1), ..., auto }\n"
+                                   "Msg ::= SEQUENCE {\n"
+                                   "  speed Speed DEFAULT 10,\n"
+                                   "  name IA5String (SIZE (1..8) ^ FROM (\"a\"..\"z\")),\n"
+                                   "  mode Mode OPTIONAL,\n"
+                                   "  pts SEQUENCE (SIZE (0..4)) OF point INTEGER (0..7),\n"
+                                   "  ...,\n"
+                                   "  [[ alt CHOICE { a NULL, b BIT STRING { x(1) } } ]]\n"
+                                   "}\n"
+                                   "limit Speed ::= 100\n"
+                                   "END\n"}},
+                                 m));
+    EXPECT_EQ(asn1gen::dump(m),
+              "module G (g.asn) types #0 #1 #2 values limit\n"
+              "#0 G.Speed integer assigned [UNIVERSAL 2] range 0..250,...\n"
+              "#1 G.Mode enumerated assigned [UNIVERSAL 10] items {on(1)#0, off(2)#1, ..., auto(0)#0}\n"
+              "#2 G.Msg sequence assigned [UNIVERSAL 16] {speed #0 [0] DEFAULT v0, name #3 [1], mode #1 [2] OPTIONAL, "
+              "pts #4 [3], ..., [[alt #6 [4]]]}\n"
+              "#3 G.Msg_name char_string IA5String [UNIVERSAL 22] size 1..8 from \"a\"..\"z\"\n"
+              "#4 G.Msg_pts sequence_of [UNIVERSAL 16] size 0..4 of point #5\n"
+              "#5 G.Msg_pts_item integer [UNIVERSAL 2] range 0..7\n"
+              "#6 G.Msg_alt choice untagged {a #7 [0], b #8 [1]}\n"
+              "#7 G.Msg_alt_a null [UNIVERSAL 5]\n"
+              "#8 G.Msg_alt_b bit_string [UNIVERSAL 3] named {x(1)}\n"
+              "v0 #0 10\n"
+              "v1 #0 100\n"
+              "value G.limit #0 = v1\n");
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ struct ValueNode {
         braces,   // groups: comma-separated, each a run of values ({ a 1, b 2 }, { 1 2 3 })
         choice,   // name : inner
         named,    // name(inner) inside an object identifier
+        typed,    // type : inner (a value of an open type)
     };
     K k = K::null;
     Pos pos;
@@ -43,6 +44,7 @@ struct ValueNode {
     std::string module, name, text;
     std::vector<std::vector<ValuePtr>> groups;
     ValuePtr inner;
+    TypePtr type;  // typed
 };
 
 // A set of values combined with | ^ EXCEPT; leaves are the elements of a constraint.

@@ -195,6 +195,7 @@ std::string dump(const Model &model) {
                 s += "}";
                 break;
             case Value::Form::choice:
+            case Value::Form::open_type:
                 s += v.identifier + " : v" + std::to_string(v.members.at(0).second);
                 break;
         }

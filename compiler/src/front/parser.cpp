@@ -228,6 +228,7 @@ private:
                 } else if (cur().kind == Tok::lower && !is_at(1, ",") && !is_at(1, "FROM") && !is_at(1, "{")) {
                     ++i_;  // the module's object identifier given as a value reference
                 }
+                if (is("WITH") && (is_at(1, "SUCCESSORS") || is_at(1, "DESCENDANTS"))) i_ += 2;
                 m.imports.push_back(std::move(imp));
                 continue;
             }
@@ -452,10 +453,23 @@ private:
                 do {
                     ActualParam p;
                     p.first = i_;
-                    if (cur().kind == Tok::upper || is("["))
+                    if (cur().kind == Tok::upper || is("[")) {
                         p.type = type();
-                    else
+                    } else if (is("{")) {
+                        // a value in braces, or an object set (kept as an empty value)
+                        const std::size_t at = i_;
+                        try {
+                            p.value = value();
+                            if (!is(",") && !is("}")) fail("");
+                        } catch (const Error &) {
+                            i_ = at;
+                            skip_balanced();
+                            p.value = std::make_shared<ValueNode>();
+                            p.value->k = ValueNode::K::braces;
+                        }
+                    } else {
                         p.value = value();
+                    }
                     p.last = i_;
                     t.args.push_back(std::move(p));
                 } while (accept(","));
@@ -771,6 +785,12 @@ private:
             } else {
                 v->k = K::ref;
             }
+        } else if (t.kind == Tok::upper && !kReserved.count(t.text) && !(is_at(1, ".") && peek(2).kind == Tok::lower)) {
+            // a value of an open type: Type : value
+            v->k = K::typed;
+            v->type = type();
+            expect(":");
+            v->inner = value();
         } else if (t.kind == Tok::upper && is_at(1, ".") && peek(2).kind == Tok::lower) {
             v->k = K::ref;
             v->module = t.text;

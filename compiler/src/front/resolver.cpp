@@ -252,9 +252,17 @@ private:
         return id;
     }
 
+    // Where a reference leads to a type made for it here (an actual parameter written as a
+    // type of its own, a class field): that type is built as `name` (into `into` when given).
+    struct Made {
+        TypeId into = kNoType;
+        bool assigned = false;
+        bool fresh = false;  // set when the type was made here
+    };
+
     // The type a reference names (an assignment, an instance, an actual parameter, a class field).
-    TypeId reference(const TypeNode &n, const Ctx &ctx, const std::string &name) {
-        if (n.k == TypeNode::K::class_field) return class_field(n, ctx, name);
+    TypeId reference(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made = nullptr) {
+        if (n.k == TypeNode::K::class_field) return class_field(n, ctx, name, made);
         if (n.module.empty() && (n.name == "TYPE-IDENTIFIER" || n.name == "ABSTRACT-SYNTAX"))
             throw Error(loc(ctx, n.pos), n.name + " is a class, not a type");
         const Target t = lookup(ctx, n.module, n.name, n.pos);
@@ -263,8 +271,8 @@ private:
             if (!t.b->type) throw Error(loc(ctx, n.pos), n.name + " is a value parameter, not a type");
             const TypeNode &actual = *t.b->type;
             if (actual.k == TypeNode::K::reference && actual.constraints.empty() && !actual.tag)
-                return reference(actual, t.b->ctx, name);
-            return build(actual, t.b->ctx, name, false);
+                return reference(actual, t.b->ctx, name, made);
+            return make(actual, t.b->ctx, name, made);
         }
         const Ctx tctx{t.mod, nullptr};
         if (n.parameterized) {
@@ -274,34 +282,44 @@ private:
         return assigned_type(tctx, t.a, n.pos);
     }
 
-    TypeId class_field(const TypeNode &n, const Ctx &ctx, const std::string &name) {
+    TypeId make(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made) {
+        if (!made) return build(n, ctx, name, false);
+        made->fresh = true;
+        return build(n, ctx, name, made->assigned, made->into);
+    }
+
+    TypeId class_field(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made) {
         if (n.fields.size() != 1) throw Error(loc(ctx, n.pos), "a field of a field of a class is not supported");
         const std::string &f = n.fields[0];
         if (n.module.empty() && (n.name == "TYPE-IDENTIFIER" || n.name == "ABSTRACT-SYNTAX")) {
-            if (f == "&Type") return open_type(ctx, n, name);
+            if (f == "&Type") return open_type(ctx, n, name, made);
             throw Error(loc(ctx, n.pos), n.name + "." + f + " is not supported");
         }
         const Target t = lookup(ctx, n.module, n.name, n.pos);
         if (!t.a || t.a->k != Assignment::K::klass) throw Error(loc(ctx, n.pos), n.name + " is not a class");
         for (const ClassField &cf : t.a->fields) {
             if (cf.name != f) continue;
-            if (cf.type_field) return open_type(ctx, n, name);
+            if (cf.type_field) return open_type(ctx, n, name, made);
             if (!cf.type)
                 throw Error(loc(ctx, n.pos), "the field " + f + " of " + n.name + " is not supported as a type");
             const Ctx cctx{t.mod, nullptr};
             if (cf.type->k == TypeNode::K::reference && cf.type->constraints.empty() && !cf.type->tag)
-                return reference(*cf.type, cctx, name);
-            return build(*cf.type, cctx, name, false);
+                return reference(*cf.type, cctx, name, made);
+            return make(*cf.type, cctx, name, made);
         }
         throw Error(loc(ctx, n.pos), "class " + n.name + " has no field " + f);
     }
 
-    TypeId open_type(const Ctx &ctx, const TypeNode &n, const std::string &name) {
-        const TypeId id = new_type();
+    TypeId open_type(const Ctx &ctx, const TypeNode &n, const std::string &name, Made *made) {
+        const TypeId id = made && made->into != kNoType ? made->into : new_type();
+        if (made) made->fresh = true;
         Type &t = m_.types[id];
+        t.id = id;
         t.kind = Kind::open_type;
+        t.tag = Tag{};
         t.name = name;
         t.module = ctx.mod->name;
+        t.assigned = made && made->assigned;
         t.where = loc(ctx, n.pos);
         complete_[id] = true;
         return id;
@@ -395,7 +413,17 @@ private:
             bool plain = !assigned && (!n.tag || tag_in_context);
             for (const ConstraintPtr &c : n.constraints)
                 if (!syntactically_invisible(*c)) plain = false;
-            const TypeId base = reference(n, ctx, name);
+            Made made{into, assigned, false};
+            const TypeId base = reference(n, ctx, name, &made);
+            if (made.fresh) {
+                // made for this reference: its own tag and constraints go on it directly
+                if (!n.tag && n.constraints.empty()) return base;
+                Type t = m_.types[base];
+                if (n.tag) t.tag = written_tag(*n.tag, ctx);
+                for (const ConstraintPtr &c : n.constraints) apply(t, *c, ctx);
+                m_.types[base] = t;
+                return base;
+            }
             if (plain) return base;
             const TypeId id = into == kNoType ? new_type() : into;
             Type t = complete(base, ctx, n.pos);
@@ -476,6 +504,8 @@ private:
                     const Int v = int_value(*nn.value, ctx);
                     if (n.k == K::bit_string && (v < 0 || v > 0xFFFFFF))
                         throw Error(loc(ctx, nn.pos), "a named bit must be a bit position 0..16777215");
+                    if (v < kMinBound || v > kMaxBound)
+                        throw Error(loc(ctx, nn.pos), "the value of " + nn.name + " is outside -2^63..2^64-1");
                     t.named_numbers.push_back({nn.name, v});
                 }
                 break;
@@ -906,6 +936,9 @@ private:
                 if (mode == Mode::chars) {
                     if (e.lo_min || e.hi_max) throw Error(loc(ctx, e.pos), "MIN and MAX need a numeric range");
                     std::uint32_t lo = one_char(*e.lo, ctx), hi = one_char(*e.hi, ctx);
+                    if ((e.lo_open && lo == 0xFFFFFFFFu) || (e.hi_open && hi == 0) ||
+                        (e.lo_open ? lo + 1 : lo) > (e.hi_open ? hi - 1 : hi))
+                        throw Error(loc(ctx, e.pos), "the range of characters is empty");
                     if (e.lo_open) ++lo;
                     if (e.hi_open) --hi;
                     if (lo > hi) throw Error(loc(ctx, e.pos), "the range of characters is empty");
@@ -1120,6 +1153,7 @@ private:
                 if (v.k == VK::cstring) {
                     out.form = F::chars;
                     if (!decode_utf8(v.text, out.chars)) throw Error(loc(ctx, v.pos), "the string is not valid UTF-8");
+                    check_chars(t, out.chars, v, ctx);
                     return add(out);
                 }
                 if (v.k == VK::braces) {
@@ -1128,6 +1162,7 @@ private:
                         if (g.size() != 1) bad_value(v, ctx, t);
                         char_list_item(*g[0], ctx, out.chars, t);
                     }
+                    check_chars(t, out.chars, v, ctx);
                     return add(out);
                 }
                 break;
@@ -1178,10 +1213,40 @@ private:
                 }
                 break;
             case Kind::open_type:
-                throw Error(loc(ctx, v.pos), "a value of an open type is not supported");
+                if (v.k == VK::typed) {
+                    // the type is looked up where the value is written, then where the open type is
+                    TypeId inner = kNoType;
+                    try {
+                        inner = build(*v.type, ctx, t.name + "_content", false);
+                    } catch (const Error &) {
+                        const ModuleNode *home = nullptr;
+                        for (const ModuleNode *mod : modules_in_order_)
+                            if (mod->name == t.module) home = mod;
+                        if (!home || home == ctx.mod || v.type->k != TypeNode::K::reference || !v.type->module.empty())
+                            throw;
+                        inner = build(*v.type, Ctx{home, nullptr}, t.name + "_content", false);
+                    }
+                    out.form = F::open_type;
+                    out.identifier = m_.types[inner].name;
+                    out.members.emplace_back("", value(*v.inner, ctx, inner, depth + 1));
+                    return add(out);
+                }
+                break;
         }
         if (value_ref(v, ctx, tid, depth, ref)) return ref;
         bad_value(v, ctx, t);
+    }
+
+    // Every character of a string value is one of its type's characters.
+    static void check_chars(const Type &t, const std::vector<std::uint32_t> &chars, const ValueNode &n,
+                            const Ctx &ctx) {
+        const CharRanges set = charset(t.chars);
+        for (const std::uint32_t c : chars) {
+            bool ok = false;
+            for (const auto &r : set) ok = ok || (c >= r.first && c <= r.second);
+            if (!ok)
+                throw Error(loc(ctx, n.pos), "the character " + std::to_string(c) + " is not one of " + t.name + "'s");
+        }
     }
 
     // A value outside a range without extension marker is no value of the type.
@@ -1194,7 +1259,10 @@ private:
     // The same for the size of a string or a list.
     static std::uint32_t check_size(const Type &t, std::uint32_t index, Model &m, const Ctx &ctx, Pos pos) {
         const Value &v = m.values[index];
-        if (t.size.extensible || t.kind == Kind::open_type) return index;
+        // a UTF8String's SIZE is not PER-visible and open types have none
+        if (t.size.extensible || t.kind == Kind::open_type ||
+            (t.kind == Kind::char_string && t.chars == CharKind::utf8))
+            return index;
         std::uint64_t n = 0;
         switch (v.form) {
             case Value::Form::bits:
