@@ -116,3 +116,37 @@ TEST(SupportModules, ValueAssignmentsOfEachForm) {
     EXPECT_EQ(SupportUse_pattern.count, 12u);
     EXPECT_EQ(SupportUse_short.count, 3u);
 }
+
+// FROM on BMPString and UniversalString: the alphabet is checked on their wide codes.
+TEST(SupportModules, AlphabetsOfWideStrings) {
+    struct Case {
+        std::u32string s;
+        bool caps_ok, lower_ok;
+    };
+    const Case cases[] = {
+        {U"AZ", true, false},       {U"a_z", false, true},           {U"", true, false},
+        {U"A\u0391", false, false}, {U"ab\U0001F600", false, false}, {U"abcd", false, false},
+    };
+    for (const Case &c : cases) {
+        SupportUse_Caps caps;
+        SupportUse_Lower lower;
+        SupportUse_Caps_init(&caps);
+        SupportUse_Lower_init(&lower);
+        caps.count = lower.count = static_cast<uint32_t>(c.s.size());
+        for (std::size_t i = 0; i < c.s.size(); ++i) {
+            caps.data[i % 4] = static_cast<uint16_t>(c.s[i]);
+            lower.data[i % 3] = static_cast<uint32_t>(c.s[i]);
+        }
+        EXPECT_EQ(SupportUse_Caps_check(&caps, nullptr) == ASN1_ACCEPTED, c.caps_ok) << c.s.size();
+        EXPECT_EQ(SupportUse_Lower_check(&lower, nullptr) == ASN1_ACCEPTED, c.lower_ok) << c.s.size();
+    }
+    SupportUse_Caps caps;
+    SupportUse_Caps_init(&caps);
+    caps.count = 2;
+    caps.data[0] = 'Q';
+    caps.data[1] = 0x391;
+    ASN1_Error err;
+    EXPECT_EQ(SupportUse_Caps_check(&caps, &err), ASN1_CONSTRAINT);
+    EXPECT_STREQ(err.path, "[1]");
+    EXPECT_STREQ(err.text, "character 0x391 not permitted");
+}

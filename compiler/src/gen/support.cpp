@@ -561,7 +561,10 @@ private:
                 (args.empty() ? "" : ", " + args) + ");\n";
     }
 
-    void check_size(const Type &t, const std::string &count_expr, const std::string &count_name) {
+    // The capacity and SIZE tests of a string or list; `count_expr` counts its size (for a
+    // UTF8String, the characters of its octets).
+    void check_size(const Type &t, std::string count_expr, const std::string &count_name) {
+        const std::string chars_expr = count_expr;
         const std::string cap = std::to_string(names_.capacity(t));
         out_ += "    if (v->count > " + cap + "u)\n";
         refuse("        ", count_name + " %u above the capacity " + cap, "static_cast<unsigned>(v->count)");
@@ -569,11 +572,13 @@ private:
         if (s.extensible) return;
         const bool utf8 = t.kind == Kind::char_string && t.chars == CharKind::utf8;
         std::string cond;
+        if (utf8) count_expr = "chars";
         if (s.lb > 0) cond = count_expr + " < " + std::to_string(s.lb) + "u";
         // past the capacity the test above has refused already (a UTF-8 bound counts characters)
         if (s.ub && (utf8 || *s.ub < names_.capacity(t)))
             cond += (cond.empty() ? "" : " || ") + count_expr + " > " + std::to_string(*s.ub) + "u";
         if (cond.empty()) return;
+        if (utf8) out_ += "    const uint32_t chars = " + chars_expr + ";\n";
         out_ += "    if (" + cond + ")\n";
         refuse("        ", "size %u outside " + size_text(s), "static_cast<unsigned>(" + count_expr + ")");
     }
