@@ -47,6 +47,9 @@ const Row kRows[] = {
     // extensibility: only the root sets the bounds
     {"X ::= INTEGER (0..10, ...)", "range 0..10,..."},
     {"X ::= INTEGER (0..10, ..., 20)", "range 0..10,..."},
+    {"A ::= INTEGER (0..10, ..., 12)  X ::= INTEGER (A)", "range 0..10"},
+    {"A ::= INTEGER (0..10, ..., 12)  X ::= INTEGER (A, ...)", "range 0..10,..."},
+    {"L ::= INTEGER (1..4, ...)  X ::= OCTET STRING (SIZE (L))", "size 1..4"},
     {"X ::= IA5String (SIZE (1..4, ...)) (FROM (\"A\"..\"Z\"))", "size 1..4 from 65..90"},
     {"L2 ::= SEQUENCE SIZE (0..2, ...) OF BOOLEAN  X ::= L2 (SIZE (1..2))", "size 1..2"},
     {"X ::= SEQUENCE SIZE (0..2, ...) OF BOOLEAN", "size 0..2,..."},

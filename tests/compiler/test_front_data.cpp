@@ -1,6 +1,9 @@
 // The peer vector schemas load without error, with the numbers their vectors rely on.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "frontend.hpp"
@@ -138,6 +141,45 @@ TEST(FrontData, InteropTypesLoadWithTheirNumbers) {
     EXPECT_EQ(outer.root[5].tag.number, 5u);
     EXPECT_EQ(named(m, "BitSizes").root.size(), 20u);
     EXPECT_EQ(m.modules.at(0).types.size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// The peer value modules (values.asn beside each schema, listed in values.tab) load with their
+// schemas, every value of the table as a value assignment of the table's type.
+TEST(FrontData, PeerValueModulesLoadWithTheirSchemas) {
+    struct Set {
+        const char *schema, *values, *table;
+    };
+    const Set sets[] = {{"x691/types.asn", "x691/values.asn", "x691/values.tab"},
+                        {"interop/types.asn", "interop/values.asn", "interop/values.tab"},
+                        {"v2x/V2xMessages.asn", "v2x/values.asn", "v2x/values.tab"}};
+    const std::string dir = LIBASN1_TEST_DATA_DIR;
+    for (const Set &s : sets) {
+        std::ifstream table(dir + "/" + s.table);
+        if (!table) GTEST_SKIP() << s.table << " is not in this tree";
+        Model m;
+        std::vector<asn1gen::Diagnostic> d;
+        ASSERT_TRUE(asn1gen::load_files({dir + "/" + s.schema, dir + "/" + s.values}, m, d))
+            << (d.empty() ? "" : asn1gen::format(d[0]));
+        std::map<std::string, std::string> type_of;
+        // the values module is the last one given (the schema may have value assignments of its own)
+        for (const asn1gen::ValueAssignment &va : m.value_assignments)
+            if (va.module == m.modules.back().name) type_of[va.name] = m.type(va.type).name;
+        std::size_t rows = 0;
+        for (std::string line; std::getline(table, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream in(line);
+            std::string name, type;
+            in >> name >> type;
+            ++rows;
+            ASSERT_TRUE(type_of.count(name)) << s.values << ": no value " << name;
+            EXPECT_EQ(type_of[name], type) << name;
+        }
+        EXPECT_EQ(type_of.size(), rows) << s.values;
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ const Bad kBad[] = {
     // syntax
     {"", "bad.asn:1:1: error: expected a module definition, found the end of the file"},
     {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (0..) END", "bad.asn:2:19: error: expected a value, found ')'"},
+    {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (0..Speed) END", "bad.asn:2:19: error: expected a value, found 'Speed'"},
     {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { a INTEGER,, b BOOLEAN } END",
      "bad.asn:2:28: error: expected a component name, found ','"},
     {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER\n", "bad.asn:3:1: error: expected END, found the end of the file"},
@@ -48,7 +49,11 @@ const Bad kBad[] = {
     {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER\nT ::= BOOLEAN END", "bad.asn:3:1: error: T is defined twice in M"},
     {"M DEFINITIONS ::= BEGIN\nT ::= SEQUENCE { a INTEGER, a BOOLEAN } END",
      "bad.asn:2:29: error: a is used twice in T"},
-    {"M DEFINITIONS ::= BEGIN\nA ::= B\nB ::= A END", "bad.asn:3:7: error: A is defined in terms of itself"},
+    {"M DEFINITIONS ::= BEGIN\nA ::= B\nB ::= A END", "bad.asn:3:7: error: B is defined in terms of itself"},
+    {"M DEFINITIONS ::= BEGIN\nA ::= B\nB ::= SEQUENCE { x A OPTIONAL } END",
+     "bad.asn:3:18: error: A is defined in terms of itself"},
+    {"M DEFINITIONS ::= BEGIN\nC ::= CHOICE { a [0] NULL, b D }\nD ::= CHOICE { x [1] NULL, y C } END",
+     "bad.asn:3:28: error: C is defined in terms of itself"},
     {"M DEFINITIONS ::= BEGIN\nv INTEGER ::= w\nw INTEGER ::= v END",
      "bad.asn:2:1: error: the value v refers to itself"},
     {"M DEFINITIONS ::= BEGIN\nP {x} ::= INTEGER (0..x)\nT ::= P END", "bad.asn:3:7: error: P needs its parameters"},
@@ -69,6 +74,8 @@ const Bad kBad[] = {
      "bad.asn:2:16: error: SIZE applies to strings and lists only"},
     {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (FROM (\"a\")) END",
      "bad.asn:2:16: error: FROM applies to character strings only"},
+    {"M DEFINITIONS ::= BEGIN\nT ::= OCTET STRING (FROM (\"a\")) END",
+     "bad.asn:2:21: error: FROM applies to character strings only"},
     {"M DEFINITIONS ::= BEGIN\nT ::= IA5String (FROM (\"ab\"..\"z\")) END",
      "bad.asn:2:24: error: a range of characters needs strings of one character"},
     {"M DEFINITIONS ::= BEGIN\nT ::= INTEGER (0..18446744073709551616) END",
@@ -109,6 +116,8 @@ const Bad kBad[] = {
      "bad.asn:2:21: error: the character 97 is not one of v_type's"},
     {"M DEFINITIONS ::= BEGIN\nv IA5String ::= { \"a\", 200 } END",
      "bad.asn:2:17: error: the character 200 is not one of v_type's"},
+    {"M DEFINITIONS ::= BEGIN\nv BIT STRING { a(0) } (SIZE (18446744073709551615)) ::= { a } END",
+     "bad.asn:2:57: error: named bits cannot fill a size above 16777215 bits"},
     {"M DEFINITIONS ::= BEGIN\nv INTEGER ::= 18446744073709551616 END",
      "bad.asn:2:15: error: the value is outside -2^63..2^64-1"},
 };
@@ -119,6 +128,31 @@ TEST(FrontErrors, EachBadModuleGivesItsMessage) {
         std::string error;
         EXPECT_FALSE(front_test::load({{"bad.asn", b.text}}, m, &error)) << b.text;
         EXPECT_EQ(error, b.want) << b.text;
+    }
+}
+
+TEST(FrontErrors, ImportsBetweenSources) {
+    struct Case {
+        std::vector<asn1gen::Source> sources;
+        const char *want;
+    };
+    const Case cases[] = {
+        {{{"a.asn", "A DEFINITIONS ::= BEGIN IMPORTS X FROM B; T ::= X END"},
+          {"b.asn", "B DEFINITIONS ::= BEGIN Y ::= BOOLEAN END"}},
+         "a.asn:1:33: error: module B does not define X"},
+        {{{"a.asn", "A DEFINITIONS ::= BEGIN IMPORTS X FROM B; T ::= X END"},
+          {"b.asn", "B DEFINITIONS ::= BEGIN IMPORTS X FROM A; END"}},
+         "a.asn:1:33: error: the imports of X go round in a circle"},
+        {{{"a.asn", "A DEFINITIONS ::= BEGIN END"}, {"b.asn", "\nA DEFINITIONS ::= BEGIN END"}},
+         "b.asn:2:1: error: module A is defined twice (also in a.asn)"},
+        {{{"a.asn", "A DEFINITIONS ::= BEGIN T ::= B.Y END"}, {"b.asn", "B DEFINITIONS ::= BEGIN Z ::= NULL END"}},
+         "a.asn:1:31: error: module B does not define Y"},
+    };
+    for (const Case &c : cases) {
+        asn1gen::Model m;
+        std::string error;
+        EXPECT_FALSE(front_test::load(c.sources, m, &error));
+        EXPECT_EQ(error, c.want);
     }
 }
 

@@ -179,8 +179,11 @@ TEST(FrontResolve, ReferencesAliasesRecursionAndClassFields) {
         "Alias ::= Speed\n"
         "Tagged ::= [APPLICATION 4] Speed\n"
         "Rec ::= SEQUENCE { v INTEGER, next Rec OPTIONAL, list SEQUENCE OF Rec }\n"
+        "ViaAlias ::= SEQUENCE { v INTEGER, next Again OPTIONAL, t Tagged2 OPTIONAL }\n"
+        "Again ::= ViaAlias\n"
+        "Tagged2 ::= [APPLICATION 6] Again\n"
         "S ::= SEQUENCE { plain Speed, narrow Speed (0..100), tagged [9] Speed, el SEQUENCE OF point Speed }\n"
-        "MSG ::= CLASS { &id INTEGER (0..255) UNIQUE, &Type OPTIONAL } WITH SYNTAX { ID &id [TYPE &Type] }\n"
+        "MSG ::= CLASS { &id INTEGER (0..255) UNIQUE, &Type OPTIONAL } WITH SYNTAX { ID &id [TYPE &Type [OF]] }\n"
         "Msgs MSG ::= { { ID 1 TYPE BOOLEAN } | { ID 2 } }\n"
         "Wrap ::= SEQUENCE { id MSG.&id ({Msgs}), val MSG.&Type ({Msgs}{@id}), any TYPE-IDENTIFIER.&Type }\n");
     const Type &speed = named(m, "Speed");
@@ -190,6 +193,14 @@ TEST(FrontResolve, ReferencesAliasesRecursionAndClassFields) {
     EXPECT_EQ(named(m, "Tagged").tag.number, 4u);
     const Type &rec = named(m, "Rec");
     EXPECT_EQ(rec.root[1].type, rec.id);
+    // a recursion through another name of the type
+    const Type &via = named(m, "ViaAlias");
+    const Type &again = named(m, "Again");
+    EXPECT_EQ(via.root[1].type, again.id);
+    EXPECT_EQ(again.alias_of, via.id);
+    EXPECT_EQ(components(again), "v[C0] next[C1] t[C2]");
+    EXPECT_EQ(named(m, "Tagged2").tag.number, 6u);
+    EXPECT_EQ(components(named(m, "Tagged2")), "v[C0] next[C1] t[C2]");
     EXPECT_EQ(m.type(rec.root[2].type).element, rec.id);
     const Type &s = named(m, "S");
     EXPECT_EQ(s.root[0].type, speed.id);
@@ -215,15 +226,28 @@ TEST(FrontResolve, ReferencesAliasesRecursionAndClassFields) {
 TEST(FrontResolve, ParameterBodiesAndClassFieldsMakeOneTypeEach) {
     const Model m = front_test::module(
         "P {T} ::= T\n"
+        "L {E} ::= SEQUENCE OF E (SIZE (1..3))\n"
+        "LB ::= L {BOOLEAN}\n"
+        "PS {INTEGER:Set} ::= SEQUENCE { a INTEGER (Set) }\n"
+        "PSU ::= PS {{1 | 5 | 9}}\n"
         "X ::= P {INTEGER (0..3)}\n"
         "MSG ::= CLASS { &id INTEGER, &Type }\n"
         "O ::= MSG.&Type\n"
         "I ::= MSG.&id (0..9)\n"
         "Q {MSG:Set} ::= SEQUENCE { id MSG.&id ({Set}), v MSG.&Type ({Set}{@id}) }\n"
         "Msgs MSG ::= { { &id 1, &Type BOOLEAN } }\n"
-        "Z ::= Q { {Msgs} }\n");
+        "Z ::= Q { {Msgs} }\n"
+        "ALIAS ::= MSG\n"
+        "TI ::= TYPE-IDENTIFIER\n"
+        "Via ::= SEQUENCE { id ALIAS.&id, v TI.&Type }\n");
     expect_unique_names(m);
+    EXPECT_EQ(m.type(named(m, "Via").root[0].type).kind, Kind::integer);
+    EXPECT_EQ(m.type(named(m, "Via").root[1].type).kind, Kind::open_type);
+    for (const Type &t : m.types) EXPECT_TRUE(t.name != "ALIAS" && t.name != "TI") << t.name;
     EXPECT_EQ(front_test::effective(named(m, "P_INTEGER_0_3")), "range 0..3");
+    EXPECT_EQ(front_test::effective(named(m, "L_BOOLEAN")), "size 1..3");
+    // a value set as an actual parameter
+    EXPECT_EQ(front_test::effective(m.type(named(m, "PS_1_5_9").root[0].type)), "range 1..9");
     EXPECT_EQ(named(m, "X").alias_of, named(m, "P_INTEGER_0_3").id);
     EXPECT_EQ(named(m, "O").kind, Kind::open_type);
     EXPECT_TRUE(named(m, "O").assigned);
@@ -375,6 +399,62 @@ TEST(FrontResolve, ObjectIdentifierValuesAreReadAndLeftOut) {
         "T ::= BOOLEAN");
     EXPECT_TRUE(m.value_assignments.empty());
     EXPECT_EQ(named(m, "T").kind, Kind::boolean);
+}
+
+TEST(FrontResolve, ByteOrderMarkAndLineEndings) {
+    Model m;
+    std::string error;
+    EXPECT_FALSE(front_test::load({{"crlf.asn", "\xEF\xBB\xBFM DEFINITIONS ::= BEGIN\r\n-- note\r\nT ::= ? END\r\n"}},
+                                  m, &error));
+    EXPECT_EQ(error, "crlf.asn:3:7: error: unexpected character '?'");
+    ASSERT_TRUE(front_test::load(
+        {{"crlf.asn",
+          "\xEF\xBB\xBFM DEFINITIONS ::= BEGIN\r\nS ::= SEQUENCE { s IA5String DEFAULT \"a\r\n  b\" }\r\nEND\r\n"}},
+        m));
+    const Type &s = named(m, "S");
+    ASSERT_TRUE(s.root[0].default_value);
+    EXPECT_EQ(m.values.at(*s.root[0].default_value).chars, (std::vector<std::uint32_t>{'a', 'b'}));
+}
+
+TEST(FrontResolve, BuiltinTypesAndTheirUniversalTags) {
+    struct Row {
+        const char *type;
+        Kind kind;
+        std::uint64_t tag;
+        asn1gen::CharKind chars;
+    };
+    using C = asn1gen::CharKind;
+    const Row rows[] = {
+        {"BOOLEAN", Kind::boolean, 1, C::ia5},
+        {"INTEGER", Kind::integer, 2, C::ia5},
+        {"BIT STRING", Kind::bit_string, 3, C::ia5},
+        {"OCTET STRING", Kind::octet_string, 4, C::ia5},
+        {"NULL", Kind::null, 5, C::ia5},
+        {"ENUMERATED { a }", Kind::enumerated, 10, C::ia5},
+        {"UTF8String", Kind::char_string, 12, C::utf8},
+        {"SEQUENCE {}", Kind::sequence, 16, C::ia5},
+        {"SEQUENCE OF NULL", Kind::sequence_of, 16, C::ia5},
+        {"SET {}", Kind::set, 17, C::ia5},
+        {"SET OF NULL", Kind::set_of, 17, C::ia5},
+        {"NumericString", Kind::char_string, 18, C::numeric},
+        {"PrintableString", Kind::char_string, 19, C::printable},
+        {"IA5String", Kind::char_string, 22, C::ia5},
+        {"VisibleString", Kind::char_string, 26, C::visible},
+        {"ISO646String", Kind::char_string, 26, C::visible},
+        {"UniversalString", Kind::char_string, 28, C::universal},
+        {"BMPString", Kind::char_string, 30, C::bmp},
+    };
+    for (const Row &r : rows) {
+        const Model m = front_test::module(std::string("X ::= ") + r.type, "");
+        const Type &x = named(m, "X");
+        EXPECT_EQ(x.kind, r.kind) << r.type;
+        EXPECT_TRUE(x.tag.present && x.tag.cls == asn1gen::TagClass::universal) << r.type;
+        EXPECT_EQ(x.tag.number, r.tag) << r.type;
+        if (r.kind == Kind::char_string) {
+            EXPECT_EQ(x.chars, r.chars) << r.type;
+        }
+    }
+    EXPECT_FALSE(named(front_test::module("X ::= CHOICE { a NULL }", ""), "X").tag.present);
 }
 
 TEST(FrontResolve, CommentsOfBothKinds) {

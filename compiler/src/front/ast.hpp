@@ -169,6 +169,7 @@ struct Assignment {
 
 struct Import {
     std::vector<std::string> symbols;
+    std::vector<Pos> symbol_pos;
     std::string module;
     Pos pos;
 };

@@ -1,6 +1,7 @@
 // frontend.cpp - load(): every source parsed, then all modules resolved together.
 #include "frontend.hpp"
 
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,10 @@ bool load(const std::vector<Source> &sources, Model &model, std::vector<Diagnost
         } catch (const front::Error &e) {
             diags.push_back({Diagnostic::Severity::error, e.where, e.what()});
             ok = false;
+        } catch (const std::exception &e) {
+            // a fault of the front end itself: reported, never a crash
+            diags.push_back({Diagnostic::Severity::error, {s.name, 0, 0}, std::string("internal error: ") + e.what()});
+            ok = false;
         }
     }
     if (!ok) return false;
@@ -34,6 +39,11 @@ bool load(const std::vector<Source> &sources, Model &model, std::vector<Diagnost
         front::resolve(modules, model);
     } catch (const front::Error &e) {
         diags.push_back({Diagnostic::Severity::error, e.where, e.what()});
+        return false;
+    } catch (const std::exception &e) {
+        diags.push_back({Diagnostic::Severity::error,
+                         {sources.empty() ? "" : sources.front().name, 0, 0},
+                         std::string("internal error: ") + e.what()});
         return false;
     }
     return true;

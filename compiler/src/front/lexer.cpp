@@ -15,6 +15,7 @@ public:
 
     std::vector<Token> run() {
         std::vector<Token> out;
+        if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) i_ = 3;  // a UTF-8 byte order mark
         for (;;) {
             skip_space();
             Token t;

@@ -133,11 +133,12 @@ private:
             const Token &t = cur();
             if (t.kind == Tok::eof) throw Error({file_, open.line, open.column}, "unbalanced " + describe(open));
             if (t.kind == Tok::punct) {
-                if (t.text == "{" || t.text == "(" || t.text == "[")
+                if (t.text == "{" || t.text == "(" || t.text == "[" || t.text == "[[") {
                     stack.push_back(t.text);
-                else if (t.text == "[[")
-                    stack.push_back("[[");
-                else if (t.text == "}" || t.text == ")" || t.text == "]" || t.text == "]]") {
+                } else if (t.text == "]]" && stack.size() >= 2 && stack.back() == "[" &&
+                           stack[stack.size() - 2] == "[") {
+                    stack.resize(stack.size() - 2);  // two brackets closed at once: [a [b]]
+                } else if (t.text == "}" || t.text == ")" || t.text == "]" || t.text == "]]") {
                     static const std::pair<const char *, const char *> kPairs[] = {
                         {"}", "{"}, {")", "("}, {"]", "["}, {"]]", "[["}};
                     const char *want = "";
@@ -210,8 +211,10 @@ private:
 
     void imports(ModuleNode &m) {
         std::vector<std::string> symbols;
+        std::vector<Pos> where;
         while (!accept(";")) {
             if (cur().kind != Tok::upper && cur().kind != Tok::lower) fail_expected("a symbol to import or ';'");
+            where.push_back(pos());
             symbols.push_back(t_[i_++].text);
             if (is("{")) {  // a parameterized type's reference `Name{}`
                 skip_balanced();
@@ -222,7 +225,9 @@ private:
                 imp.pos = pos();
                 imp.module = expect_upper("a module name after FROM");
                 imp.symbols = std::move(symbols);
+                imp.symbol_pos = std::move(where);
                 symbols.clear();
+                where.clear();
                 if (is("{")) {
                     skip_balanced();
                 } else if (cur().kind == Tok::lower && !is_at(1, ",") && !is_at(1, "FROM") && !is_at(1, "{")) {
@@ -785,7 +790,8 @@ private:
             } else {
                 v->k = K::ref;
             }
-        } else if (t.kind == Tok::upper && !kReserved.count(t.text) && !(is_at(1, ".") && peek(2).kind == Tok::lower)) {
+        } else if (t.kind == Tok::upper && !kReserved.count(t.text) &&
+                   (is_at(1, ":") || (is_at(1, ".") && peek(2).kind == Tok::upper && is_at(3, ":")))) {
             // a value of an open type: Type : value
             v->k = K::typed;
             v->type = type();

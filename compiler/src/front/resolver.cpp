@@ -38,7 +38,10 @@ struct Target {
     const Binding *b = nullptr;
 };
 
-enum class Mode { integer, sized, chars_string, chars, other };
+// What the constraint being read applies to: whole numbers (an INTEGER, or the sizes inside
+// SIZE), something with a size, a known-multiplier string, a UTF8String (SIZE and FROM read,
+// FROM without effect), the characters inside FROM, or anything else.
+enum class Mode { integer, sized, chars_string, utf8, chars, other };
 
 const Int kMinBound = -(static_cast<Int>(1) << 63);
 const Int kMaxBound = (static_cast<Int>(1) << 64) - 1;
@@ -120,19 +123,26 @@ public:
             for (const Import &imp : mod.imports) {
                 const ModuleNode *from = find_module(imp.module);
                 if (!from) throw Error(loc(mod, imp.pos), "module " + imp.module + " is not among the inputs");
-                for (const std::string &s : imp.symbols) find_in_module(from, s, loc(mod, imp.pos), 0);
+                for (std::size_t k = 0; k < imp.symbols.size(); ++k) {
+                    const Location at = loc(mod, imp.symbol_pos[k]);
+                    const Target t = find_in_module(from, imp.symbols[k], at, 0);
+                    if (!t.a) throw Error(at, "module " + imp.module + " does not define " + imp.symbols[k]);
+                }
             }
         }
         for (const ModuleNode &mod : mods_) {
             const Ctx ctx{&mod, nullptr};
             for (const Assignment &a : mod.assignments) {
                 if (!a.params.empty()) continue;
-                if (a.k == Assignment::K::type || (a.k == Assignment::K::value_set && !is_class(ctx, *a.type)))
+                if ((a.k == Assignment::K::type || a.k == Assignment::K::value_set) && is_class(ctx, *a.type))
+                    continue;  // another name of a class, or an object set
+                if (a.k == Assignment::K::type || a.k == Assignment::K::value_set)
                     assigned_type(ctx, &a, a.pos);
                 else if (a.k == Assignment::K::value && !is_class(ctx, *a.type))
                     value_assignment(ctx, &a);
             }
         }
+        for (const TypeId id : pending_) finish_alias(id, 0);
         // the modules, their types in the order written, their value assignments
         for (const ModuleNode &mod : mods_) {
             Module out;
@@ -180,11 +190,14 @@ private:
         auto it = names.find(name);
         if (it != names.end()) return {m, it->second, nullptr};
         for (const Import &imp : m->imports) {
-            if (std::find(imp.symbols.begin(), imp.symbols.end(), name) == imp.symbols.end()) continue;
+            const auto sym = std::find(imp.symbols.begin(), imp.symbols.end(), name);
+            if (sym == imp.symbols.end()) continue;
             const ModuleNode *from = find_module(imp.module);
             if (!from) throw Error(loc(*m, imp.pos), "module " + imp.module + " is not among the inputs");
             Target t = find_in_module(from, name, where, depth + 1);
-            if (!t.a) throw Error(loc(*m, imp.pos), "module " + imp.module + " does not define " + name);
+            if (!t.a)
+                throw Error(loc(*m, imp.symbol_pos[static_cast<std::size_t>(sym - imp.symbols.begin())]),
+                            "module " + imp.module + " does not define " + name);
             return t;
         }
         return {};
@@ -212,6 +225,13 @@ private:
         if (n.k != TypeNode::K::reference || n.parameterized) return false;
         if (n.module.empty() && (n.name == "TYPE-IDENTIFIER" || n.name == "ABSTRACT-SYNTAX")) return true;
         const Target t = lookup(ctx, n.module, n.name, n.pos);
+        if (t.a && t.a->k == Assignment::K::type && t.a->params.empty()) {
+            if (class_depth_ >= 32) return false;  // names that name each other
+            ++class_depth_;
+            const bool alias = is_class(Ctx{t.mod, nullptr}, *t.a->type);  // `C2 ::= C1`
+            --class_depth_;
+            return alias;
+        }
         return t.a && t.a->k == Assignment::K::klass;
     }
 
@@ -221,6 +241,7 @@ private:
         t.id = static_cast<TypeId>(m_.types.size());
         m_.types.push_back(t);
         complete_.push_back(false);
+        tag_known_.push_back(false);
         return t.id;
     }
 
@@ -260,6 +281,25 @@ private:
         bool fresh = false;  // set when the type was made here
     };
 
+    // Fills a type that renames one that was still being built when it was met.
+    void finish_alias(TypeId id, int depth) {
+        if (complete_[id]) return;
+        const TypeId base = m_.types[id].alias_of;
+        if (!complete_[base] && depth < 64) finish_alias(base, depth + 1);
+        if (!complete_[base]) throw Error(m_.types[id].where, m_.types[id].name + " is defined in terms of itself");
+        const Type own = m_.types[id];
+        Type t = m_.types[base];
+        t.id = own.id;
+        t.name = own.name;
+        t.module = own.module;
+        t.assigned = own.assigned;
+        t.alias_of = base;
+        t.where = own.where;
+        t.tag = own.tag;
+        m_.types[id] = t;
+        complete_[id] = true;
+    }
+
     // The type a reference names (an assignment, an instance, an actual parameter, a class field).
     TypeId reference(const TypeNode &n, const Ctx &ctx, const std::string &name, Made *made = nullptr) {
         if (n.k == TypeNode::K::class_field) return class_field(n, ctx, name, made);
@@ -296,6 +336,14 @@ private:
             throw Error(loc(ctx, n.pos), n.name + "." + f + " is not supported");
         }
         const Target t = lookup(ctx, n.module, n.name, n.pos);
+        if (t.a && t.a->k == Assignment::K::type && t.a->params.empty() && is_class(Ctx{t.mod, nullptr}, *t.a->type)) {
+            // another name of a class: its fields are those of the class it names
+            TypeNode target = *t.a->type;
+            target.fields = n.fields;
+            target.k = TypeNode::K::class_field;
+            target.pos = n.pos;
+            return class_field(target, Ctx{t.mod, nullptr}, name, made);
+        }
         if (!t.a || t.a->k != Assignment::K::klass) throw Error(loc(ctx, n.pos), n.name + " is not a class");
         for (const ClassField &cf : t.a->fields) {
             if (cf.name != f) continue;
@@ -370,6 +418,16 @@ private:
                 throw Error(loc(ctx, n.pos), "parameter " + dummy + " of " + a->name + " is a value");
             if (!value_param && !governor && !p.type)
                 throw Error(loc(ctx, n.pos), "parameter " + dummy + " of " + a->name + " is a type");
+            if (!value_param && governor && p.value && p.value->k == ValueNode::K::braces &&
+                !is_class(Ctx{def.mod, nullptr}, *governor)) {
+                // a set of values of the governor: the governor constrained to them
+                auto set = std::make_shared<TypeNode>(*governor);
+                set->tag.reset();
+                set->constraints.push_back(parse_value_set_at(*ctx.mod, p.first));
+                value_set_nodes_.push_back(set);
+                env.b[dummy] = Binding{set, nullptr, &p, ctx};
+                continue;
+            }
             env.b[dummy] = Binding{p.type, p.value, &p, ctx};
         }
         std::string name = a->name + key;
@@ -426,6 +484,24 @@ private:
             }
             if (plain) return base;
             const TypeId id = into == kNoType ? new_type() : into;
+            bool visible = false;
+            for (const ConstraintPtr &c : n.constraints) visible = visible || !syntactically_invisible(*c);
+            if (!complete_.at(base) && !visible) {
+                // a new name for a type still being built (a recursion that passes through this
+                // name): its kind and tag now, the rest once everything is resolved
+                Type t = m_.types[base];
+                t.id = id;
+                t.name = name;
+                t.module = ctx.mod->name;
+                t.assigned = assigned;
+                t.alias_of = base;
+                t.where = loc(ctx, n.pos);
+                if (n.tag) t.tag = written_tag(*n.tag, ctx);
+                m_.types[id] = t;
+                tag_known_[id] = n.tag || tag_known_[base];
+                pending_.push_back(id);
+                return id;
+            }
             Type t = complete(base, ctx, n.pos);
             t.id = id;
             t.name = name;
@@ -495,6 +571,7 @@ private:
         if (n.tag) t.tag = written_tag(*n.tag, ctx);
         // visible to references from inside (a recursive type) before its parts are built
         m_.types[id] = t;
+        tag_known_[id] = true;
         switch (n.k) {
             case K::integer:
             case K::bit_string:
@@ -549,11 +626,25 @@ private:
                    k == K::set || k == K::choice;
         };
         bool move = sizeless(e.k);
-        if (e.k == TypeNode::K::reference || e.k == TypeNode::K::class_field) {
-            const TypeId base = reference(e, ctx, name + "_item");
-            const Kind k = m_.types[base].kind;
-            move = k == Kind::boolean || k == Kind::null || k == Kind::integer || k == Kind::enumerated ||
-                   k == Kind::sequence || k == Kind::set || k == Kind::choice;
+        if (e.k == TypeNode::K::class_field) move = false;
+        if (e.k == TypeNode::K::reference) {
+            // the kind of what the name leads to, without making a type for it
+            const TypeNode *r = &e;
+            Ctx rc = ctx;
+            for (int hops = 0; hops < 32 && r->k == TypeNode::K::reference && !r->parameterized; ++hops) {
+                const Target tg = lookup(rc, r->module, r->name, r->pos);
+                if (!tg.b || !tg.b->type) break;
+                rc = tg.b->ctx;
+                r = tg.b->type.get();
+            }
+            if (r->k != TypeNode::K::reference) {
+                move = sizeless(r->k);
+            } else {
+                const TypeId base = reference(*r, rc, name + "_item");
+                const Kind k = m_.types[base].kind;
+                move = k == Kind::boolean || k == Kind::null || k == Kind::integer || k == Kind::enumerated ||
+                       k == Kind::sequence || k == Kind::set || k == Kind::choice;
+            }
         }
         if (!move) return build(e, ctx, name + "_item", false);
         auto stripped = std::make_shared<TypeNode>(e);
@@ -673,8 +764,15 @@ private:
             c.tag = *automatic;
         else if (cn.type->tag)
             c.tag = written_tag(*cn.type->tag, it.ctx);
-        else
+        else {
+            // the tag of a type met again while it is being built (a recursion) must be known by now
+            if (!complete_[c.type] && !tag_known_[c.type])
+                throw Error(c.where, m_.types[c.type].name + " is defined in terms of itself");
             c.tag = m_.types[c.type].tag;
+        }
+        // an untagged CHOICE sorts by its alternatives' tags, which a recursion has not given yet
+        if (!c.tag.present && !complete_[c.type] && m_.types[c.type].kind == Kind::choice)
+            throw Error(c.where, m_.types[c.type].name + " is defined in terms of itself");
         c.smallest = c.tag.present ? c.tag : smallest_tag(c.type, 0);
         return c;
     }
@@ -784,7 +882,7 @@ private:
             case Kind::set_of:
                 return Mode::sized;
             case Kind::char_string:
-                return t.chars == CharKind::utf8 ? Mode::sized : Mode::chars_string;
+                return t.chars == CharKind::utf8 ? Mode::utf8 : Mode::chars_string;
             default:
                 return Mode::other;
         }
@@ -837,7 +935,7 @@ private:
             t.range.ub = out.value.ub;
             t.range.extensible = out.value.ext;
         }
-        if (mode == Mode::sized || mode == Mode::chars_string) {
+        if (mode == Mode::sized || mode == Mode::chars_string || mode == Mode::utf8) {
             if (!out.size.all) {
                 const Int lb = out.size.lb ? std::max<Int>(0, *out.size.lb) : 0;
                 if (lb > static_cast<Int>(UINT64_MAX) || (out.size.ub && *out.size.ub > static_cast<Int>(UINT64_MAX)))
@@ -948,7 +1046,7 @@ private:
                 }
                 throw Error(loc(ctx, e.pos), "a range of values applies to INTEGER, SIZE and FROM only");
             case K::size: {
-                if (mode != Mode::sized && mode != Mode::chars_string)
+                if (mode != Mode::sized && mode != Mode::chars_string && mode != Mode::utf8)
                     throw Error(loc(ctx, e.pos), "SIZE applies to strings and lists only");
                 Effect p;
                 p.value = parent.size;
@@ -959,7 +1057,7 @@ private:
                 return r;
             }
             case K::from: {
-                if (mode != Mode::chars_string && !(mode == Mode::sized))
+                if (mode != Mode::chars_string && mode != Mode::utf8)
                     throw Error(loc(ctx, e.pos), "FROM applies to character strings only");
                 const Effect in = eval(*e.inner, Mode::chars, Effect{}, ctx);
                 if (mode == Mode::chars_string) r.alpha = in.alpha;
@@ -971,6 +1069,9 @@ private:
                 const TypeId id = reference(*e.type, ctx, "");
                 const Type &t = complete(id, ctx, e.pos);
                 Effect te = effect_of(t);
+                // a type used as a constraint brings its root, not its extension marker
+                te.value.ext = false;
+                te.size.ext = false;
                 if (mode == Mode::chars) {
                     if (t.kind != Kind::char_string)
                         throw Error(loc(ctx, e.pos), t.name + " is not a character string");
@@ -1134,7 +1235,12 @@ private:
                     }
                     std::uint64_t n = 0;
                     for (const std::uint64_t b : set) n = std::max(n, b + 1);
-                    if (n < t.size.lb) n = t.size.lb;  // named bits: trailing zero bits up to the size
+                    if (n < t.size.lb) {
+                        // named bits: trailing zero bits up to the size
+                        if (t.size.lb > 0xFFFFFF)
+                            throw Error(loc(ctx, v.pos), "named bits cannot fill a size above 16777215 bits");
+                        n = t.size.lb;
+                    }
                     out.nbits = n;
                     out.octets.assign((n + 7) / 8, 0);
                     for (const std::uint64_t b : set) out.octets[b / 8] |= static_cast<std::uint8_t>(0x80u >> (b % 8));
@@ -1360,10 +1466,13 @@ private:
     std::set<std::string> taken_instance_names_;
     std::map<TypeId, std::pair<const TypeNode *, Ctx>> ast_;
     std::vector<char> complete_;
+    std::vector<char> tag_known_;  // kind and tag already set (before complete_)
     std::deque<Env> envs_;
     std::vector<std::shared_ptr<TypeNode>> value_set_nodes_;
     std::vector<ValuePtr> keep_;
     int depth_ = 0;
+    int class_depth_ = 0;
+    std::vector<TypeId> pending_;                      // renamed types filled at the end (finish_alias)
     const std::vector<NamedNumber> *named_ = nullptr;  // of the INTEGER whose constraint is read
 };
 
