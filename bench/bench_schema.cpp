@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "BenchMessages.h"
 #include "bench_schema.h"
 #include "bench_support.h"
 
@@ -560,6 +561,88 @@ bool dec_peer(const uint8_t *buf, uint32_t len, M &m) {
 }
 #endif
 
+// ---- the code asn1gen generates from messages.asn1 ------------------------------------------
+//
+// Its C types hold the messages in their own layout: the sets are converted once, outside
+// the timed loops, and the generated encoders and decoders run on them.
+
+template <class M>
+struct Gen;
+
+template <>
+struct Gen<Sample> {
+    using T = BenchMessages_Sample;
+    static void to(const Sample &m, T &g) {
+        g = T{static_cast<uint8_t>(m.a),
+              static_cast<int16_t>(m.b),
+              static_cast<uint16_t>(m.c),
+              static_cast<uint16_t>(m.d),
+              static_cast<int32_t>(m.e),
+              static_cast<uint8_t>(m.f),
+              m.g};
+    }
+    static void from(const T &g, Sample &m) { m = Sample{g.a, g.b, g.c, g.d, g.e, g.f, g.g}; }
+    static constexpr auto enc_uper = BenchMessages_Sample_encode_uper;
+    static constexpr auto dec_uper = BenchMessages_Sample_decode_uper;
+    static constexpr auto enc_oer = BenchMessages_Sample_encode_oer;
+    static constexpr auto dec_oer = BenchMessages_Sample_decode_oer;
+};
+
+template <>
+struct Gen<Record> {
+    using T = BenchMessages_Record;
+    static void to(const Record &m, T &g) {
+        g = T{};
+        g.id = static_cast<uint16_t>(m.id);
+        g.kind = static_cast<BenchMessages_Record_kind>(m.kind);
+        g.flags.count = 16;
+        std::memcpy(g.flags.bits, m.flags, 2);
+        g.payload.count = m.payload_len;
+        std::memcpy(g.payload.data, m.payload, m.payload_len);
+        g.has_seqno = m.has_seqno;
+        g.seqno = static_cast<uint16_t>(m.seqno);
+        g.has_level = m.has_level;
+        g.level = static_cast<int8_t>(m.level);
+        g.has_label = m.has_label;
+        g.label.count = 4;
+        std::memcpy(g.label.data, m.label, 4);
+    }
+    static void from(const T &g, Record &m) {
+        m = Record{};
+        m.id = g.id;
+        m.kind = static_cast<uint32_t>(g.kind);
+        std::memcpy(m.flags, g.flags.bits, 2);
+        m.payload_len = g.payload.count;
+        std::memcpy(m.payload, g.payload.data, g.payload.count);
+        m.has_seqno = g.has_seqno;
+        m.seqno = g.seqno;
+        m.has_level = g.has_level;
+        m.level = g.level;
+        m.has_label = g.has_label;
+        std::memcpy(m.label, g.label.data, 4);
+    }
+    static constexpr auto enc_uper = BenchMessages_Record_encode_uper;
+    static constexpr auto dec_uper = BenchMessages_Record_decode_uper;
+    static constexpr auto enc_oer = BenchMessages_Record_encode_oer;
+    static constexpr auto dec_oer = BenchMessages_Record_decode_oer;
+};
+
+template <>
+struct Gen<Batch> {
+    using T = BenchMessages_Batch;
+    static void to(const Batch &m, T &g) {
+        g.count = kBatch;
+        for (uint32_t i = 0; i < kBatch; ++i) Gen<Sample>::to(m.items[i], g.items[i]);
+    }
+    static void from(const T &g, Batch &m) {
+        for (uint32_t i = 0; i < kBatch; ++i) Gen<Sample>::from(g.items[i], m.items[i]);
+    }
+    static constexpr auto enc_uper = BenchMessages_Batch_encode_uper;
+    static constexpr auto dec_uper = BenchMessages_Batch_decode_uper;
+    static constexpr auto enc_oer = BenchMessages_Batch_encode_oer;
+    static constexpr auto dec_oer = BenchMessages_Batch_decode_oer;
+};
+
 // ---- messages ----------------------------------------------------------------------------
 
 constexpr uint32_t kSet = 16;      // messages per set, encoded or decoded in turn
@@ -658,11 +741,63 @@ MessageSet<M> build_set(const char *tag, uint64_t seed, const Paths<M> &paths) {
 // Rows of one message: C API and C++ layer over the inline reference, the C API over the
 // peer's generated code (at least 10 times faster: a ratio of at most 0.10), and the
 // primitives over the inline reference.
+// The generated code's rows ("gen" over the inline reference): the set converted to its
+// types, checked to write and read the octets of the C API.
+template <class M>
+void register_generated(const std::string &name, const std::shared_ptr<MessageSet<M>> &set, bool uper, int dir) {
+    using T = typename Gen<M>::T;
+    auto msgs = std::make_shared<std::vector<T>>(kSet);
+    bool ok = set->ok;
+    const auto enc = uper ? Gen<M>::enc_uper : Gen<M>::enc_oer;
+    const auto dec = uper ? Gen<M>::dec_uper : Gen<M>::dec_oer;
+    for (uint32_t i = 0; i < kSet && ok; ++i) {
+        Gen<M>::to(set->msgs[i], (*msgs)[i]);
+        std::vector<uint8_t> out(kRoom, 0xa5);
+        size_t len = 0;
+        ok = enc(&(*msgs)[i], out.data(), out.size(), &len, nullptr) == ASN1_ACCEPTED && len == set->lens[i] &&
+             std::memcmp(out.data(), set->encoded[i].data(), len) == 0;
+        T back{};
+        M m{};
+        ok = ok && dec(&back, set->encoded[i].data(), set->lens[i], nullptr, nullptr) == ASN1_ACCEPTED;
+        Gen<M>::from(back, m);
+        ok = ok && m == set->msgs[i];
+        if (!ok) std::fprintf(stderr, "%s: the generated code writes or reads other octets\n", name.c_str());
+    }
+    register_variant(name, "gen", [set, msgs, ok, enc, dec, dir](benchmark::State &st) {
+        if (!ok) return st.SkipWithError("generated code disagrees");
+        std::vector<std::vector<uint8_t>> bufs(kSet, std::vector<uint8_t>(kRoom + kPad, 0));
+        std::vector<T> out(kSet);
+        for (auto _ : st) {
+            uint32_t sum = 0;
+            for (uint32_t i = 0; i < kSet; ++i) {
+                size_t n = 0;
+                if (dir == 0)
+                    sum += enc(&(*msgs)[i], bufs[i].data(), set->lens[i] + 1, &n, nullptr) == ASN1_ACCEPTED ? 1u : 0u;
+                else
+                    sum +=
+                        dec(&out[i], set->encoded[i].data(), set->lens[i], nullptr, nullptr) == ASN1_ACCEPTED ? 1u : 0u;
+            }
+            benchmark::DoNotOptimize(sum);
+            benchmark::ClobberMemory();
+        }
+        set_ns_per_unit(st, kSet);
+    });
+    Row gen{name, "message", 2.0};
+    gen.lib = "gen";
+    gen.ref = "inl";
+    add_row(gen);
+    Row c{name, "message"};
+    c.lib = "gen";
+    c.ref = "c";
+    add_row(c);
+}
+
 template <class M>
 void register_message(const std::string &tag, uint64_t seed, const Paths<M> &paths) {
     const auto set = std::make_shared<MessageSet<M>>(build_set<M>(tag.c_str(), seed, paths));
     for (int dir = 0; dir < 2; ++dir) {
         const std::string name = tag + (dir ? ".dec" : ".enc");
+        register_generated<M>(name, set, tag.rfind("uper", 0) == 0, dir);
         for (int k = 0; k < kVariants; ++k) {
             if (paths.enc[k] == nullptr) continue;
             const Encoder<M> enc = paths.enc[k];

@@ -18,9 +18,9 @@
 
 #include "asn1_codec.h"
 #include "asn1_kernel.hpp"
+#include "asn1_uper.hpp"  // (the inline UPER rules, included once under its guard)
 #include "oer_rules.hpp"
 #include "uper_rules.hpp"
-#include "uper_rules_inline.hpp"
 
 namespace asn1::gen {
 
@@ -100,13 +100,13 @@ inline const char *why_text(Why w) noexcept {
     return w;
 }
 
-#define LIBASN1_GEN_DONE(expr)                                                \
-    do {                                                                      \
-        const ::asn1::kernel::Why w_ = (expr);                                \
-        if (w_ != ::asn1::kernel::Why::none) [[unlikely]]                     \
-            return ::asn1::gen::note(err, w_, bit_at());                      \
-        return ::asn1::kernel::Why::none;                                     \
-    } while (0)
+#define LIBASN1_GEN_DONE(expr)                        \
+  do {                                                \
+    const ::asn1::kernel::Why w_ = (expr);            \
+    if (w_ != ::asn1::kernel::Why::none) [[unlikely]] \
+      return ::asn1::gen::note(err, w_, bit_at());    \
+    return ::asn1::kernel::Why::none;                 \
+  } while (0)
 
 // An entry of a kept unknown extension in a module's unknown record: the key (UPER: the
 // bit of the extension bitmap, or the CHOICE index; OER: the same, or the CHOICE tag as
@@ -320,6 +320,8 @@ public:
         if (const Why w = ur::complete_encoding(inner.c, len); w != Why::none) return note(err, w, bit_at());
         if (len >= uper_rules::k16K) return note(err, Why::argument, bit_at());
         std::uint32_t head = 8;
+        // (the contents' padding to whole octets may pass the end the contents' bits kept to)
+        if (len < 128 && !c.fits(8 + 8ull * len)) return note(err, Why::room, bit_at());
         if (len >= 128) {
             head = 16;
             if (!c.fits(16 + 8ull * len)) return note(err, Why::room, bit_at());
@@ -364,7 +366,9 @@ public:
     LIBASN1_INLINE Why uint_semi(std::uint64_t &v) noexcept {
         LIBASN1_GEN_DONE(ur::get_semi_uint(c, lb, v));
     }
-    LIBASN1_INLINE Why int_unconstrained(std::int64_t &v) noexcept { LIBASN1_GEN_DONE(ur::get_unconstrained_int(c, v)); }
+    LIBASN1_INLINE Why int_unconstrained(std::int64_t &v) noexcept {
+        LIBASN1_GEN_DONE(ur::get_unconstrained_int(c, v));
+    }
     template <std::int64_t lb, std::int64_t ub>
     LIBASN1_INLINE Why int_ext(std::int64_t &v) noexcept {
         LIBASN1_GEN_DONE(ur::get_int_ext(c, lb, ub, v));
@@ -525,9 +529,8 @@ public:
     }
     template <std::uint32_t nroot, bool ext, std::uint32_t nknown>
     LIBASN1_INLINE Why choice(std::uint32_t, Tag tag) noexcept {
-        LIBASN1_GEN_DONE(orr::on_copy(c, [tag](kernel::OerOut &t) noexcept {
-            return orr::put_choice_tag(t, tag.cls, tag.number);
-        }));
+        LIBASN1_GEN_DONE(
+            orr::on_copy(c, [tag](kernel::OerOut &t) noexcept { return orr::put_choice_tag(t, tag.cls, tag.number); }));
     }
     // CHOICE: an alternative the schema does not know, kept with its tag as `key`.
     template <std::uint32_t nroot, bool ext, std::uint32_t nknown>
@@ -573,8 +576,7 @@ public:
         LIBASN1_GEN_DONE(orr::put_run(c, p, n, 0, ASN1_UNBOUNDED, 1));
     }
     LIBASN1_INLINE Why open_octets(const std::uint8_t *p, std::uint32_t n) noexcept {
-        LIBASN1_GEN_DONE(
-            orr::on_copy(c, [p, n](kernel::OerOut &t) noexcept { return orr::put_open_octets(t, p, n); }));
+        LIBASN1_GEN_DONE(orr::on_copy(c, [p, n](kernel::OerOut &t) noexcept { return orr::put_open_octets(t, p, n); }));
     }
     // An open type holding what body(inner) writes: written in place after a one-octet
     // length, moved on when the length needs more.
@@ -662,7 +664,8 @@ public:
     LIBASN1_INLINE Why choice(const Tag *tags, std::uint32_t &index, bool &unknown, std::uint32_t &key) noexcept {
         std::uint32_t cls = 0, number = 0;
         const std::uint64_t at = bit_at();
-        if (const Why w = orr::on_copy(c, [&](kernel::OerIn &t) noexcept { return orr::get_choice_tag(t, cls, number); });
+        if (const Why w =
+                orr::on_copy(c, [&](kernel::OerIn &t) noexcept { return orr::get_choice_tag(t, cls, number); });
             w != Why::none) [[unlikely]]
             return note(err, w, at);
         for (std::uint32_t i = 0; i < nroot + nknown; ++i)
@@ -683,8 +686,8 @@ public:
         LIBASN1_GEN_DONE(orr::get_preamble(c, ext, presence, n, extended));
     }
     LIBASN1_INLINE Why ext_bitmap(std::uint8_t *present, std::uint32_t room, std::uint32_t &n) noexcept {
-        LIBASN1_GEN_DONE(orr::on_copy(
-            c, [&](kernel::OerIn &t) noexcept { return orr::get_extension_bitmap(t, present, room, n); }));
+        LIBASN1_GEN_DONE(
+            orr::on_copy(c, [&](kernel::OerIn &t) noexcept { return orr::get_extension_bitmap(t, present, room, n); }));
     }
     template <std::uint32_t lb, std::uint32_t ub, bool ext>
     LIBASN1_INLINE Why count(std::uint32_t &part, bool &more) noexcept {
@@ -711,9 +714,8 @@ public:
     }
     template <const ASN1_Alphabet &A, std::uint32_t lb, std::uint32_t ub, bool ext>
     LIBASN1_INLINE Why chars(void *p, std::uint32_t room, std::uint32_t &n) noexcept {
-        LIBASN1_GEN_DONE(orr::on_copy(c, [&](kernel::OerIn &t) noexcept {
-            return orr::get_chars(t, A, p, room, lb, ub, ext ? 1u : 0u, n);
-        }));
+        LIBASN1_GEN_DONE(orr::on_copy(
+            c, [&](kernel::OerIn &t) noexcept { return orr::get_chars(t, A, p, room, lb, ub, ext ? 1u : 0u, n); }));
     }
     LIBASN1_INLINE Why utf8(std::uint8_t *p, std::uint32_t room, std::uint32_t &n) noexcept {
         LIBASN1_GEN_DONE(orr::get_run(c, p, room, 0, ASN1_UNBOUNDED, 1, n));
@@ -734,7 +736,8 @@ public:
     LIBASN1_INLINE Why open(Body &&body) noexcept {
         const std::uint8_t *content = nullptr;
         std::uint32_t len = 0;
-        if (const Why w = orr::on_copy(c, [&](kernel::OerIn &t) noexcept { return orr::get_open_type(t, content, len); });
+        if (const Why w =
+                orr::on_copy(c, [&](kernel::OerIn &t) noexcept { return orr::get_open_type(t, content, len); });
             w != Why::none) [[unlikely]]
             return note(err, w, bit_at());
         OerDec inner(content, len, err);
@@ -786,47 +789,53 @@ LIBASN1_INLINE std::uint32_t raw_size(std::size_t n) noexcept {
     return kernel::c_reason(w);
 }
 
-// Runs body(encoder) over `buf` and ends the encoding; sets *len only on acceptance.
-template <class Enc, class Body>
-LIBASN1_INLINE ASN1_Refusal encode(std::uint8_t *buf, std::size_t size, std::size_t *len, ASN1_Error *err,
-                                   Body &&body) noexcept {
+// The encoder of a C entry over the caller's buffer; `r` is the refusal of a request that
+// cannot run (no buffer with a size, no *len), the encoder then has no room.
+template <class Enc>
+LIBASN1_INLINE Enc encoder(std::uint8_t *buf, std::size_t size, const std::size_t *len, ASN1_Error *err,
+                           ASN1_Refusal &r) noexcept {
     if (err != nullptr) asn1_error_clear(err);
+    static std::uint8_t none[1];
+    r = ASN1_ACCEPTED;
     if ((buf == nullptr && size != 0) || len == nullptr) [[unlikely]]
-        return top_refusal(err, Why::argument);
-    std::uint8_t none[1];
-    Enc e(buf != nullptr ? buf : none, buf != nullptr ? raw_size(size) : 0, err);
+        r = top_refusal(err, Why::argument);
+    const bool usable = buf != nullptr && r == ASN1_ACCEPTED;
+    return Enc(usable ? buf : none, usable ? raw_size(size) : 0, err);
+}
+// Ends an encoding whose body gave `w`: sets *len only on acceptance.
+template <class Enc>
+LIBASN1_INLINE ASN1_Refusal encoded(Enc &e, Why w, std::size_t *len) noexcept {
     std::uint32_t octets = 0;
-    Why w = body(e);
     if (w == Why::none) w = e.finish(octets);
     if (w != Why::none) [[unlikely]]
-        return top_refusal(err, w);
+        return top_refusal(e.err, w);
     *len = octets;
     return ASN1_ACCEPTED;
 }
 
+// The decoder of a C entry over the `len` octets at `buf` (`r` as for encoder()).
 template <class Dec>
-LIBASN1_INLINE Dec decoder_over(const std::uint8_t *buf, std::uint32_t n, ASN1_Error *err) noexcept {
-    if constexpr (Dec::kCodec == kCodecUper)
-        return Dec(buf, 0, 8 * n, err);
-    else
-        return Dec(buf, n, err);
-}
-
-// Runs body(decoder) over the `len` octets at `buf`; sets *used (may be null) on acceptance.
-// The caller puts the value back in its init state on refusal.
-template <class Dec, class Body>
-LIBASN1_INLINE ASN1_Refusal decode(const std::uint8_t *buf, std::size_t len, std::size_t *used, ASN1_Error *err,
-                                   Body &&body) noexcept {
+LIBASN1_INLINE Dec decoder(const std::uint8_t *buf, std::size_t len, ASN1_Error *err, ASN1_Refusal &r) noexcept {
     if (err != nullptr) asn1_error_clear(err);
-    if (buf == nullptr && len != 0) [[unlikely]]
-        return top_refusal(err, Why::argument);
     static constexpr std::uint8_t none[1] = {0};
-    Dec d = decoder_over<Dec>(buf != nullptr ? buf : none, buf != nullptr ? raw_size(len) : 0, err);
+    r = ASN1_ACCEPTED;
+    if (buf == nullptr && len != 0) [[unlikely]]
+        r = top_refusal(err, Why::argument);
+    const bool usable = buf != nullptr && r == ASN1_ACCEPTED;
+    const std::uint32_t n = usable ? raw_size(len) : 0;
+    if constexpr (Dec::kCodec == kCodecUper)
+        return Dec(usable ? buf : none, 0, 8 * n, err);
+    else
+        return Dec(usable ? buf : none, n, err);
+}
+// Ends a decoding whose body gave `w`: sets *used (may be null) only on acceptance. The
+// caller puts the value back in its init state on refusal.
+template <class Dec>
+LIBASN1_INLINE ASN1_Refusal decoded(Dec &d, Why w, std::size_t *used) noexcept {
     std::uint32_t octets = 0;
-    Why w = body(d);
     if (w == Why::none) w = d.finish(octets);
     if (w != Why::none) [[unlikely]]
-        return top_refusal(err, w);
+        return top_refusal(d.err, w);
     if (used != nullptr) *used = octets;
     return ASN1_ACCEPTED;
 }

@@ -364,7 +364,8 @@ public:
         c.fresh_ = fresh;
         // A run written at an octet boundary ORs into the cursor octet: clear what it holds
         // after the cursor.
-        if (fresh && (start >> 3) < n) buf[start >> 3] = static_cast<std::uint8_t>(buf[start >> 3] & ~(0xffu >> (start & 7u)));
+        if (fresh && (start >> 3) < n)
+            buf[start >> 3] = static_cast<std::uint8_t>(buf[start >> 3] & ~(0xffu >> (start & 7u)));
         return c;
     }
     // Moves `nbits` on over bits another cursor has written into this buffer (fits(nbits)
@@ -587,7 +588,9 @@ private:
             w0_ |= a;
             w1_ |= b;  // (b is 0 unless the field crosses)
             store_be64(word(j), w0_);
-            if (cross) store_tail(w1_);
+            // (a fresh cursor stores the partial word too: its octets are then zero after the
+            // cursor, as an octet run at the boundary needs)
+            if (cross || fresh_) store_tail(w1_);
         } else {  // the field lies in the partial word; its copy is w0_
             if (j != cj_) {
                 w0_ = j == cj_ + 1 ? w1_ : load_tail() & (fresh_ ? kept() : ~std::uint64_t{0});

@@ -19,14 +19,6 @@
 #ifndef LIBASN1_UPER_RULES_OUTLINED
 #  define LIBASN1_UPER_RULES_OUTLINED 0
 #endif
-// The inline instance once per unit, however many headers include it (asn1_uper.hpp,
-// asn1_generated.hpp); the library's own instance under another name is apart.
-#if !LIBASN1_UPER_RULES_OUTLINED && defined(LIBASN1_UPER_RULES_INL_DONE)
-#  define LIBASN1_UPER_RULES_SKIP 1
-#elif !LIBASN1_UPER_RULES_OUTLINED
-#  define LIBASN1_UPER_RULES_INL_DONE 1
-#endif
-#ifndef LIBASN1_UPER_RULES_SKIP
 
 // The C++ members keep a message's cursor in registers only when every rule they run is
 // inlined into them (a rule left out of line sees the cursor's address); the library copy
@@ -81,7 +73,8 @@ LIBASN1_INLINE Why in_field_hot(UperIn &c, std::uint32_t n, std::uint64_t &v) no
 template <class Body>
 [[gnu::noinline, gnu::cold]] std::uint64_t on_snapshot(UperIn c, Body &body) noexcept {
     std::uint8_t copy[8192];
-    if (c.bound_size() > sizeof copy) return static_cast<std::uint64_t>(c.position()) << 8 | static_cast<std::uint64_t>(Why::argument);
+    if (c.bound_size() > sizeof copy)
+        return static_cast<std::uint64_t>(c.position()) << 8 | static_cast<std::uint64_t>(Why::argument);
     std::memcpy(copy, c.base(), c.bound_size());
     UperIn t = c.rebased(copy);
     const Why w = body(t);
@@ -622,7 +615,7 @@ struct CharUnits {
         const ASN1_Alphabet &a = k.a();
         const std::uint32_t b = a.bits;
         if (b == 0) return Why::none;
-        const std::uint32_t per = 64 / b;
+        const std::uint32_t per = 64 / (b != 0 ? b : 1u);  // (b is not 0 here: a known alphabet folds the test)
         while (count != 0) {
             const std::uint32_t k = count < per ? count : per;
             std::uint64_t acc = 0;
@@ -666,7 +659,7 @@ struct CharTake {
                 for (std::uint32_t i = 0; i < count; ++i) store_char(dst, a.width, first + i, a.lo);
             return Why::none;
         }
-        const std::uint32_t per = 64 / b;
+        const std::uint32_t per = 64 / (b != 0 ? b : 1u);  // (b is not 0 here: a known alphabet folds the test)
         const std::uint64_t mask = kernel::low_mask(b);
         while (count != 0) {
             const std::uint32_t k = count < per ? count : per;
@@ -1073,6 +1066,3 @@ LIBASN1_RULE Why get_bitstream(UperIn &c, ASN1_BitStream &bs, std::uint32_t max,
 }
 
 }  // namespace asn1::uper_rules::LIBASN1_UPER_RULES_NS
-
-#endif  // LIBASN1_UPER_RULES_SKIP
-#undef LIBASN1_UPER_RULES_SKIP

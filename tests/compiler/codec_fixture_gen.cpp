@@ -131,17 +131,17 @@ int main(int argc, char **argv) {
     Builder b;
     const Int two63 = static_cast<Int>(1) << 63;
 
-    b.seq("Ints", {Builder::comp("u1", b.integer("Ints_u1", 0, 1)), Builder::comp("u8", b.integer("Ints_u8", 0, 255)),
-                   Builder::comp("s8", b.integer("Ints_s8", -128, 127)), Builder::comp("r3", b.integer("Ints_r3", -1, 1)),
-                   Builder::comp("off", b.integer("Ints_off", 1000, 1255)), Builder::comp("one", b.integer("Ints_one", 5, 5)),
-                   Builder::comp("neg", b.integer("Ints_neg", -7, -7)),
-                   Builder::comp("u16", b.integer("Ints_u16", 0, 65535)),
-                   Builder::comp("u17", b.integer("Ints_u17", 0, 65536)),
-                   Builder::comp("u32", b.integer("Ints_u32", 0, 4294967295LL)),
-                   Builder::comp("s32", b.integer("Ints_s32", -2147483648LL, 2147483647LL)),
-                   Builder::comp("r40", b.integer("Ints_r40", 0, 1099511627775LL)),
-                   Builder::comp("s40", b.integer("Ints_s40", -549755813888LL, 549755813887LL)),
-                   Builder::comp("u62", b.integer("Ints_u62", 0, 4611686018427387903LL))});
+    b.seq("Ints",
+          {Builder::comp("u1", b.integer("Ints_u1", 0, 1)), Builder::comp("u8", b.integer("Ints_u8", 0, 255)),
+           Builder::comp("s8", b.integer("Ints_s8", -128, 127)), Builder::comp("r3", b.integer("Ints_r3", -1, 1)),
+           Builder::comp("off", b.integer("Ints_off", 1000, 1255)), Builder::comp("one", b.integer("Ints_one", 5, 5)),
+           Builder::comp("neg", b.integer("Ints_neg", -7, -7)), Builder::comp("u16", b.integer("Ints_u16", 0, 65535)),
+           Builder::comp("u17", b.integer("Ints_u17", 0, 65536)),
+           Builder::comp("u32", b.integer("Ints_u32", 0, 4294967295LL)),
+           Builder::comp("s32", b.integer("Ints_s32", -2147483648LL, 2147483647LL)),
+           Builder::comp("r40", b.integer("Ints_r40", 0, 1099511627775LL)),
+           Builder::comp("s40", b.integer("Ints_s40", -549755813888LL, 549755813887LL)),
+           Builder::comp("u62", b.integer("Ints_u62", 0, 4611686018427387903LL))});
     b.integer("Int64", -two63, two63 - 1, false, true);
     b.integer("UInt64", 0, (static_cast<Int>(1) << 64) - 1, false, true);
     b.integer("Semi", 0, std::nullopt, false, true);
@@ -210,8 +210,9 @@ int main(int argc, char **argv) {
                     Builder::comp("subs", b.list("Lists_subs", sub, 0, 4))});
     b.list("BoolList", boolean, 0, std::nullopt, false, true);
 
-    b.seq("Ch", {Builder::comp("a", boolean), Builder::comp("b", b.integer("Ch_b", 0, 3)), Builder::comp("c", null),
-                 Builder::comp("d", sub)},
+    b.seq("Ch",
+          {Builder::comp("a", boolean), Builder::comp("b", b.integer("Ch_b", 0, 3)), Builder::comp("c", null),
+           Builder::comp("d", sub)},
           {}, false, true, Kind::choice);
     b.seq("ChExt", {Builder::comp("a", boolean), Builder::comp("b", boolean)},
           {one(Builder::comp("c", b.integer("ChExt_c", 0, 255))), one(Builder::comp("d", sub)),
@@ -222,9 +223,10 @@ int main(int argc, char **argv) {
     // Large values: an octet string of up to 1 MiB and a list that needs fragments.
     b.sized(Kind::octet_string, "Blob", 0, std::nullopt, false, true);
     b.list("Samples", b.integer("Samples_item", 0, 65535), 0, std::nullopt, false, true);
-    b.seq("Frame", {Builder::comp("id", b.integer("Frame_id", 0, 255)),
-                    Builder::comp("body", b.sized(Kind::octet_string, "Frame_body", 0, std::nullopt)),
-                    Builder::comp("tail", boolean)},
+    b.seq("Frame",
+          {Builder::comp("id", b.integer("Frame_id", 0, 255)),
+           Builder::comp("body", b.sized(Kind::octet_string, "Frame_body", 0, std::nullopt)),
+           Builder::comp("tail", boolean)},
           {one(Builder::comp("note", b.sized(Kind::octet_string, "Frame_note", 0, std::nullopt), true))}, true);
 
     b.mod.name = "Fx";

@@ -18,7 +18,7 @@
 static const bool Fx_Opt_default_c = true;
 static const Fx_Colour Fx_Opt_default_d = Fx_Colour_green;
 #define FX_INIT(T) \
-    void Fx_##T##_init(Fx_##T *v) { std::memset(static_cast<void *>(v), 0, sizeof *v); }
+  void Fx_##T##_init(Fx_##T *v) { std::memset(static_cast<void *>(v), 0, sizeof *v); }
 FX_INIT(Ints)
 FX_INIT(Int64)
 FX_INIT(UInt64)
@@ -88,8 +88,10 @@ struct Fns {
     ASN1_Refusal (*dec[2])(T *, const uint8_t *, size_t, size_t *, ASN1_Error *);
     void (*init)(T *);
 };
-#define FNS(T) \
-    Fns<Fx_##T> { {Fx_##T##_encode_uper, Fx_##T##_encode_oer}, {Fx_##T##_decode_uper, Fx_##T##_decode_oer}, Fx_##T##_init }
+#define FNS(T)                                                                                              \
+  Fns<Fx_##T> {                                                                                             \
+    {Fx_##T##_encode_uper, Fx_##T##_encode_oer}, {Fx_##T##_decode_uper, Fx_##T##_decode_oer}, Fx_##T##_init \
+  }
 
 // Encodes `v` into a buffer of garbage (the writer must not rely on a cleared buffer).
 template <class T>
@@ -464,11 +466,11 @@ TEST(GeneratedCodecs, ForgedLengthsAreRefused) {
         const char *octets;
         ASN1_Refusal why;
     } blobs[] = {
-        {Codec::uper, "05 AA BB", ASN1_OUT_OF_ROOM},     // 5 octets announced, 2 there
-        {Codec::oer, "05 AA BB", ASN1_OUT_OF_ROOM},      //
+        {Codec::uper, "05 AA BB", ASN1_OUT_OF_ROOM},         // 5 octets announced, 2 there
+        {Codec::oer, "05 AA BB", ASN1_OUT_OF_ROOM},          //
         {Codec::oer, "84 7F FF FF FF 00", ASN1_CONSTRAINT},  // a length past the capacity
-        {Codec::oer, "80", ASN1_MALFORMED},              // the indefinite form
-        {Codec::uper, "C5", ASN1_MALFORMED},             // a fragment header of 5 x 16K
+        {Codec::oer, "80", ASN1_MALFORMED},                  // the indefinite form
+        {Codec::uper, "C5", ASN1_MALFORMED},                 // a fragment header of 5 x 16K
     };
     for (const auto &k : blobs) {
         SCOPED_TRACE(std::string(name(k.codec)) + " " + k.octets);

@@ -97,8 +97,9 @@ private:
     // The call of a part's encoder or decoder, its refusal handed up with its name.
     static std::string guarded(const std::string &call, const std::string &who, const std::string &adapter,
                                bool index = false) {
-        return "if (const Why w = " + call + "; w != Why::none) [[unlikely]]\n        return asn1::gen::" +
-               (index ? "enter_index(" : "enter(") + adapter + ".err, w, " + who + ");\n";
+        return "if (const Why w = " + call +
+               "; w != Why::none) [[unlikely]]\n        return asn1::gen::" + (index ? "enter_index(" : "enter(") +
+               adapter + ".err, w, " + who + ");\n";
     }
 
     void define(const Type &t) {
@@ -109,8 +110,9 @@ private:
         switch (t.kind) {
             case Kind::boolean:
                 e_body = "return e.boolean(v);\n";
-                d_body = "bool x = false;\n    if (const Why w = d.boolean(x); w != Why::none) return w;\n    v = x;\n    "
-                         "return Why::none;\n";
+                d_body =
+                    "bool x = false;\n    if (const Why w = d.boolean(x); w != Why::none) return w;\n    v = x;\n    "
+                    "return Why::none;\n";
                 break;
             case Kind::null:
                 e_body = "return Why::none;\n";
@@ -183,8 +185,8 @@ private:
         }
         const std::string call = targs.empty() ? member : "template " + member + "<" + targs + ">";
         e = "return e." + call + "(static_cast<" + vt + ">(v));\n";
-        d = vt + " x = 0;\n    if (const Why w = d." + call + "(x); w != Why::none) return w;\n    v = static_cast<" + c +
-            ">(x);\n    return Why::none;\n";
+        d = vt + " x = 0;\n    if (const Why w = d." + call + "(x); w != Why::none) return w;\n    v = static_cast<" +
+            c + ">(x);\n    return Why::none;\n";
     }
 
     void enumerated(const Type &t, std::string &e, std::string &d) {
@@ -197,19 +199,19 @@ private:
         for (const auto *items : {&t.root_items, &t.addition_items})
             for (const Enumerator &it : *items) {
                 out_ += std::to_string(it.value) + "LL, ";
-                cases += "        case " + names_.item(t.id, it.name) + ":\n            i = " + std::to_string(index++) +
-                         ";\n            break;\n";
+                cases += "        case " + names_.item(t.id, it.name) +
+                         ":\n            i = " + std::to_string(index++) + ";\n            break;\n";
             }
         out_ += "};\n";
-        const std::string targs =
-            "<" + std::to_string(nroot) + "u, " + (t.extensible ? "true" : "false") + ", " + std::to_string(nadd) + "u>";
+        const std::string targs = "<" + std::to_string(nroot) + "u, " + (t.extensible ? "true" : "false") + ", " +
+                                  std::to_string(nadd) + "u>";
         e = "std::uint32_t i = 0;\n    switch (v) {\n" + cases +
             "        default:\n            return asn1::gen::note_text(e.err, Why::constraint, e.bit_at(), \"item\", "
             "static_cast<std::uint64_t>(v), " +
             std::to_string(nroot + nadd) + ");\n    }\n    return e.template enumerated" + targs +
             "(i, static_cast<std::int64_t>(v));\n";
-        d = "std::uint32_t i = 0;\n    bool unknown = false;\n    if (const Why w = d.template enumerated" + targs + "(" +
-            table + ", i, unknown); w != Why::none) return w;\n    v = " +
+        d = "std::uint32_t i = 0;\n    bool unknown = false;\n    if (const Why w = d.template enumerated" + targs +
+            "(" + table + ", i, unknown); w != Why::none) return w;\n    v = " +
             (t.extensible ? "unknown ? " + names_.item_unknown(t.id) + " : " : std::string()) + "static_cast<" + c +
             ">(" + table + "[i]);\n    return Why::none;\n";
     }
@@ -252,8 +254,8 @@ private:
     void string(const Type &t, std::string &e, std::string &d) {
         const std::uint32_t cap = std::max<std::uint32_t>(1, names_.capacity(t));
         const SizeRange &s = t.size;
-        const std::string size = "<" + u32(s.lb) + ", " + u32(s.ub ? *s.ub : 0xffffffffu) + ", " +
-                                 (s.extensible ? "true" : "false") + ">";
+        const std::string size =
+            "<" + u32(s.lb) + ", " + u32(s.ub ? *s.ub : 0xffffffffu) + ", " + (s.extensible ? "true" : "false") + ">";
         std::string units = std::to_string(cap);
         if (t.kind == Kind::bit_string) units = std::to_string(std::uint64_t{8} * ((cap + 7) / 8));
         // A count past the storage is refused before any octet of it is read.
@@ -323,13 +325,12 @@ private:
         for (std::size_t i = 0; i < nopt; ++i)
             e += "    if (" + bit[i] + ") pre[" + std::to_string(i / 8) + "] |= " + std::to_string(0x80u >> (i % 8)) +
                  "u;\n";
-        if (ext)
-            e += "    const bool extended = " + extended_test(t, obj) + ";\n";
+        if (ext) e += "    const bool extended = " + extended_test(t, obj) + ";\n";
         e += "    if (const Why w = " + ae + ".preamble(" + (ext ? "true, extended" : "false, false") + ", pre, " +
              std::to_string(nopt) + "u); w != Why::none) return w;\n";
         d += "{\n    std::uint8_t pre[" + bytes + "] = {};\n    bool extended = false;\n";
-        d += "    if (const Why w = " + ad + ".preamble(" + (ext ? "true" : "false") + ", pre, " + std::to_string(nopt) +
-             "u, extended); w != Why::none) return w;\n";
+        d += "    if (const Why w = " + ad + ".preamble(" + (ext ? "true" : "false") + ", pre, " +
+             std::to_string(nopt) + "u, extended); w != Why::none) return w;\n";
         std::size_t i = 0;
         for (const Component &c : comps) {
             const std::string m = obj + "." + Names::member(c.name);
@@ -342,8 +343,8 @@ private:
                 ++i;
                 e += "    if (" + present + ") {\n        " + guarded(call_e, who, ae) + "    }\n";
                 if (c.default_value) {
-                    d += "    if (" + present + ") {\n        " + guarded(call_d, who, ad) + "    } else {\n        " + m +
-                         " = " + names_.default_value(t.id, c.name) + ";\n    }\n";
+                    d += "    if (" + present + ") {\n        " + guarded(call_d, who, ad) + "    } else {\n        " +
+                         m + " = " + names_.default_value(t.id, c.name) + ";\n    }\n";
                     if (in_group) d += "    " + obj + "." + Names::presence(c.name) + " = true;\n";
                 } else {
                     d += "    " + obj + "." + Names::presence(c.name) + " = " + present + ";\n";
@@ -372,6 +373,10 @@ private:
 
     void sequence(const Type &t, std::string &e, std::string &d) const {
         const bool ext = t.extensible;
+        if (t.root.empty() && t.additions.empty() && !ext) {
+            e = "(void)v;\n    ";
+            d = "(void)v;\n    ";
+        }
         members(t, t.root, ext, false, "v", "e", "d", e, d);
         if (ext) {
             const std::size_t na = t.additions.size();
@@ -435,8 +440,8 @@ private:
                 d += "                case " + std::to_string(i) + ": {\n";
                 if (!ad.group) {
                     const Component &c = ad.components.at(0);
-                    d += "                    if (const Why w = d.open([&](auto &in) noexcept { return " +
-                         dec(c.type) + "(in, v." + Names::member(c.name) +
+                    d += "                    if (const Why w = d.open([&](auto &in) noexcept { return " + dec(c.type) +
+                         "(in, v." + Names::member(c.name) +
                          "); }); w != Why::none) [[unlikely]]\n                        return asn1::gen::enter(d.err, "
                          "w, " +
                          quoted(c.name) + ");\n";
@@ -449,8 +454,9 @@ private:
                 }
                 d += "                    break;\n                }\n";
             }
-            d += "                default:\n                    if (const Why w = asn1::gen::keep_unknown(d, v.unknown, "
-                 "i); w != Why::none) return w;\n                    break;\n            }\n        }\n    }\n";
+            d +=
+                "                default:\n                    if (const Why w = asn1::gen::keep_unknown(d, v.unknown, "
+                "i); w != Why::none) return w;\n                    break;\n            }\n        }\n    }\n";
         }
         e += "    return Why::none;\n}\n";
         d += "    return Why::none;\n}\n";
@@ -482,8 +488,9 @@ private:
                           ") [[unlikely]]\n        return asn1::gen::note_text(d.err, Why::constraint, d.bit_at(), "
                           "\"count\", total, " +
                           ub + ");\n";
-        d = "std::uint32_t part = 0, total = 0;\n    bool more = false;\n    if (const Why w = d.template count" + size +
-            "(part, more); w != Why::none) return w;\n    for (;;) {\n        if (part > " + std::to_string(cap) +
+        d = "std::uint32_t part = 0, total = 0;\n    bool more = false;\n    if (const Why w = d.template count" +
+            size + "(part, more); w != Why::none) return w;\n    for (;;) {\n        if (part > " +
+            std::to_string(cap) +
             "u - total) [[unlikely]]\n            return asn1::gen::note_text(d.err, Why::constraint, d.bit_at(), "
             "\"count\", std::uint64_t{total} + part, " +
             std::to_string(cap) +
@@ -503,8 +510,8 @@ private:
         for (const Addition &ad : t.additions)
             for (const Component &a : ad.components) alts.push_back(&a);
         const std::size_t nroot = t.root.size(), nadd = alts.size() - nroot;
-        const std::string targs =
-            "<" + std::to_string(nroot) + "u, " + (t.extensible ? "true" : "false") + ", " + std::to_string(nadd) + "u>";
+        const std::string targs = "<" + std::to_string(nroot) + "u, " + (t.extensible ? "true" : "false") + ", " +
+                                  std::to_string(nadd) + "u>";
         const std::string tags = "tags_" + c;
         out_ += "inline constexpr asn1::gen::Tag " + tags + "[] = {";
         for (const Component *a : alts) {
@@ -514,8 +521,8 @@ private:
         if (alts.empty()) out_ += "{0u, 0u}";
         out_ += "};\n";
         e = "switch (v.choice) {\n";
-        d = "std::uint32_t i = 0, key = 0;\n    bool unknown = false;\n    if (const Why w = d.template choice" + targs +
-            "(" + tags + ", i, unknown, key); w != Why::none) return w;\n";
+        d = "std::uint32_t i = 0, key = 0;\n    bool unknown = false;\n    if (const Why w = d.template choice" +
+            targs + "(" + tags + ", i, unknown, key); w != Why::none) return w;\n";
         if (t.extensible) {
             d += "    v.unknown.size = 0;\n    v.unknown.codec = 0;\n";
             d += "    if (unknown) {\n        v.choice = " + names_.choice_unknown(t.id) +
@@ -528,21 +535,25 @@ private:
             const Component &a = *alts[i];
             const std::string m = "v.value." + Names::member(a.name);
             const std::string who = quoted(a.name);
-            e += "        case " + names_.choice_item(t.id, a.name) + ":\n            if (const Why w = e.template choice" +
-                 targs + "(" + std::to_string(i) + "u, " + tags + "[" + std::to_string(i) +
-                 "]); w != Why::none) return w;\n";
+            e += "        case " + names_.choice_item(t.id, a.name) +
+                 ":\n            if (const Why w = e.template choice" + targs + "(" + std::to_string(i) + "u, " + tags +
+                 "[" + std::to_string(i) + "]); w != Why::none) return w;\n";
             d += "        case " + std::to_string(i) + ":\n            v.choice = " + names_.choice_item(t.id, a.name) +
                  ";\n";
             if (i < nroot) {
-                e += "            " + guarded(enc(a.type) + "(e, " + m + ")", who, "e") + "            return Why::none;\n";
-                d += "            " + guarded(dec(a.type) + "(d, " + m + ")", who, "d") + "            return Why::none;\n";
+                e += "            " + guarded(enc(a.type) + "(e, " + m + ")", who, "e") +
+                     "            return Why::none;\n";
+                d += "            " + guarded(dec(a.type) + "(d, " + m + ")", who, "d") +
+                     "            return Why::none;\n";
             } else {
-                e += "            " +
-                     guarded("e.open([&](auto &in) noexcept { return " + enc(a.type) + "(in, " + m + "); })", who, "e") +
-                     "            return Why::none;\n";
-                d += "            " +
-                     guarded("d.open([&](auto &in) noexcept { return " + dec(a.type) + "(in, " + m + "); })", who, "d") +
-                     "            return Why::none;\n";
+                e +=
+                    "            " +
+                    guarded("e.open([&](auto &in) noexcept { return " + enc(a.type) + "(in, " + m + "); })", who, "e") +
+                    "            return Why::none;\n";
+                d +=
+                    "            " +
+                    guarded("d.open([&](auto &in) noexcept { return " + dec(a.type) + "(in, " + m + "); })", who, "d") +
+                    "            return Why::none;\n";
             }
         }
         if (t.extensible)
@@ -551,7 +562,8 @@ private:
                  "(v.unknown.codec != E::kCodec || !asn1::gen::unknown_at(v.unknown, at, u)) [[unlikely]]\n          "
                  "      return asn1::gen::note(e.err, Why::argument, e.bit_at());\n            if (const Why w = "
                  "e.template choice_unknown" +
-                 targs + "(u.key); w != Why::none) return w;\n            return e.open_octets(u.data, u.len);\n        }\n";
+                 targs +
+                 "(u.key); w != Why::none) return w;\n            return e.open_octets(u.data, u.len);\n        }\n";
         e += "        default:\n            return asn1::gen::note_text(e.err, Why::constraint, e.bit_at(), "
              "\"alternative\", static_cast<std::uint64_t>(v.choice), " +
              std::to_string(alts.size()) + ");\n    }\n";
@@ -569,14 +581,18 @@ private:
                 out_ += "ASN1_Refusal " + names_.function(id, ("encode_" + cs).c_str()) + "(const " + c +
                         " *v, uint8_t *buf, size_t size, size_t *len, ASN1_Error *err) {\n";
                 out_ += "    if (v == nullptr) return asn1::gen::refuse_argument(err);\n";
-                out_ += "    return asn1::gen::encode<" + E + ">(buf, size, len, err, [v](" + E +
-                        " &e) noexcept { return " + ns_ + "::" + enc(id) + "(e, *v); });\n}\n";
+                out_ += "    ASN1_Refusal r = ASN1_ACCEPTED;\n    " + E + " e = asn1::gen::encoder<" + E +
+                        ">(buf, size, len, err, r);\n    if (r != ASN1_ACCEPTED) return r;\n";
+                out_ += "    return asn1::gen::encoded(e, " + ns_ + "::" + enc(id) + "(e, *v), len);\n}\n";
                 out_ += "ASN1_Refusal " + names_.function(id, ("decode_" + cs).c_str()) + "(" + c +
                         " *v, const uint8_t *buf, size_t len, size_t *used, ASN1_Error *err) {\n";
                 out_ += "    if (v == nullptr) return asn1::gen::refuse_argument(err);\n";
-                out_ += "    const ASN1_Refusal r = asn1::gen::decode<" + D + ">(buf, len, used, err, [v](" + D +
-                        " &d) noexcept { return " + ns_ + "::" + dec(id) + "(d, *v); });\n";
-                out_ += "    if (r != ASN1_ACCEPTED) " + names_.function(id, "init") + "(v);\n    return r;\n}\n";
+                out_ += "    ASN1_Refusal r = ASN1_ACCEPTED;\n    " + D + " d = asn1::gen::decoder<" + D +
+                        ">(buf, len, err, r);\n";
+                out_ += "    if (r == ASN1_ACCEPTED) r = asn1::gen::decoded(d, " + ns_ + "::" + dec(id) +
+                        "(d, *v), used);\n";
+                out_ += "    if (r != ASN1_ACCEPTED) [[unlikely]]\n        " + names_.function(id, "init") +
+                        "(v);\n    return r;\n}\n";
             }
         }
         out_ += "\n}  // extern \"C\"\n";
