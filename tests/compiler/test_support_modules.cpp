@@ -113,6 +113,11 @@ TEST(SupportModules, ValueAssignmentsOfEachForm) {
         EXPECT_TRUE(c.valid) << c.name;
     }
     EXPECT_TRUE(SupportUse_yes);
+    // note Msg ::= { id 1, body BOOLEAN : TRUE, flags '101000110001'B, name "n", pick n : NULL }
+    EXPECT_EQ(SupportUse_note.id, 1);
+    EXPECT_EQ(SupportUse_note.flags.count, 12u);
+    EXPECT_EQ(SupportUse_note.pick.choice, SupportHand_Pick_CHOICE_n);
+    EXPECT_FALSE(SupportUse_note.has_bits || SupportUse_note.has_text);
     EXPECT_EQ(SupportUse_pattern.count, 12u);
     EXPECT_EQ(SupportUse_short.count, 3u);
 }

@@ -257,6 +257,8 @@ private:
             }
             case Kind::octet_string:
             case Kind::open_type: {
+                // an open type holds the encoding of its value, which depends on the codec: a
+                // value written in the schema (Type : value) is left empty here
                 const std::uint32_t cap = names_.capacity(t);
                 std::vector<std::string> octets;
                 if (v != nullptr)
