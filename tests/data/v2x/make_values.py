@@ -24,6 +24,8 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the data
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "x691"))
 import gen_vectors as gv  # noqa: E402
@@ -163,7 +165,8 @@ class Asn1c:
         r = mv.run([os.path.join(self.ac, "conv")] + args + [path])
         os.remove(path)
         if r.returncode:
-            return "ERROR:" + (r.stderr.decode(errors="replace").strip().splitlines() or [""])[-1][:200]
+            text = r.stderr.decode(errors="replace").replace(path, "input").strip()
+            return "ERROR:" + (text.splitlines() or [""])[-1][:200]
         return r.stdout.hex().upper()
 
     def encode(self, typ, xml):
@@ -398,9 +401,9 @@ def main():
         else:
             kept.append(e)
 
-    rows = [{"name": e["name"], "type": TOP, "text": e["text"], "uper": e["erlang"], "jer": e["jer"], "tag": None}
-            for e in kept]
-    check_module(er, ac, text, rows)
+    rows = [{"name": e["name"], "type": TOP, "text": e["text"], "uper": e["erlang"], "jer": e["jer"], "tag": None,
+             "canon": e["value"]} for e in kept]
+    check_module(er, ac, text, rows, schema)
     rows = [r for r in rows if not r.get("left_out")]
     module = mv.module_text(f"{MODULE}Values", MODULE, HEADER,
                             [(r["name"], r["type"], r["text"], r["tag"], None) for r in rows], {})
@@ -415,9 +418,10 @@ def main():
     print(f"{count} drawn, {len(rows)} kept, {len(disagreements)} disagreements")
 
 
-def check_module(er, ac, text, rows):
+def check_module(er, ac, text, rows, schema):
     verdicts = mv.erlang_check_values(er, MODULE, [(r["name"], r["type"], r["text"], r["uper"], "encode")
                                                    for r in rows])
+    mv.readback(er, MODULE, schema, rows)
     for r in rows:
         r["erlang"] = verdicts[r["name"]]
         if r["erlang"].startswith("reject"):

@@ -6,21 +6,24 @@ notation, importing the types of types.asn; values.tab lists, one a line, the va
 its type, the UPER octets of the vector and the OER octets of the same value
 (../x696/x691.vec, "-" when that file has no vector under the same id), and a flag.
 
-Usage: make_values.py SCRATCH_DIR (through make_values.sh). It also hands both modules to the peers: asn1c parses them (-E), and
-Erlang/OTP asn1 compiles every value assignment on its own, encodes the value (uper) and
-compares the octets with the table (a decode-only vector: decodes the octets and compares
-the value). Values Erlang cannot compile carry the comment `-- only:asn1c`; values of types
-only one peer compiles carry that peer's tag, as in types.asn. A value no peer accepts
-(Erlang rejects it, and asn1c cannot read its type) is left out. The verdicts go to
-values.check.
+Usage: make_values.py SCRATCH_DIR (through make_values.sh). It also hands both modules to
+the peers: asn1c parses them (-E); Erlang/OTP asn1 compiles every value assignment on its
+own, encodes the value (uper) and compares the octets with the table (a decode-only vector:
+decodes the octets and compares the value); and the script reads every value back from its
+text (ValueReader) and has Erlang encode what it read. Values Erlang cannot compile carry
+the comment `-- only:asn1c`, values asn1c cannot parse `-- only:erlang`; values of types
+only one peer compiles carry that peer's tag, as in types.asn. A value no peer accepts is
+left out. The verdicts go to values.check.
 
-The rendering (render, module_text) is shared with ../interop and ../v2x.
+The rendering, the reader and the peer checks are shared with ../interop and ../v2x.
 """
 
 import os
 import re
 import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the data
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -75,7 +78,7 @@ def read_oer(path):
             flag = line.split()[1]
         elif line.strip() == "end" and vid:
             if hexstr is not None and flag == "canonical":
-                out[vid] = hexstr
+                out[vid] = hexstr or "empty"  # a complete encoding of no octets
             vid = None
     return out
 
@@ -191,6 +194,200 @@ def type_tags(schema_text):
         if m:
             tags[m.group(1)] = m.group(2)
     return tags
+
+
+# ---------------------------------------------------------------- reading value notation back
+
+class ValueReader:
+    """Reads ASN.1 value notation (what render writes, and the rest of the forms of X.680
+    for these types: 'B / 'H for either string kind, a character list of cstrings, Tuples and
+    Quadruples, components in any order) guided by the type, as a gen_vectors Value."""
+
+    TOKEN = re.compile(r'\s*("(?:[^"]|"")*"|\'[^\']*\'[BH]|-?\d+|[A-Za-z][\w-]*|[{},:])')
+
+    def __init__(self, schema, text):
+        self.schema, self.toks, self.i = schema, [], 0
+        pos = 0
+        text = text.rstrip()
+        while pos < len(text):
+            m = self.TOKEN.match(text, pos)
+            if not m:
+                raise ValueError(f"cannot read at {text[pos:pos + 30]!r}")
+            self.toks.append(m.group(1))
+            pos = m.end()
+
+    def next(self):
+        if self.i >= len(self.toks):
+            raise ValueError("value cut short")
+        self.i += 1
+        return self.toks[self.i - 1]
+
+    def peek(self):
+        return self.toks[self.i] if self.i < len(self.toks) else None
+
+    def expect(self, tok):
+        got = self.next()
+        if got != tok:
+            raise ValueError(f"expected {tok}, got {got}")
+
+    def items(self, one):
+        """{ item, item } (or { }) read by one()."""
+        self.expect("{")
+        out = []
+        while self.peek() != "}":
+            out.append(one())
+            if self.peek() == ",":
+                self.next()
+            elif self.peek() != "}":
+                raise ValueError(f"expected , or }}, got {self.peek()}")
+        self.next()
+        return out
+
+    @staticmethod
+    def bits_of(tok):
+        body, kind = tok[1:-2], tok[-1]
+        return body if kind == "B" else "".join(format(int(c, 16), "04b") for c in body)
+
+    def chars(self):
+        if self.peek().startswith('"'):
+            return self.next()[1:-1].replace('""', '"')
+
+        def item():
+            if self.peek().startswith('"'):
+                return self.next()[1:-1].replace('""', '"')
+            nums = [int(x) for x in self.items(self.next)]
+            if len(nums) == 2:  # Tuple: table column, row
+                return chr(nums[0] * 16 + nums[1])
+            if len(nums) == 4:  # Quadruple: group, plane, row, cell
+                return chr(int.from_bytes(bytes(nums), "big"))
+            raise ValueError(f"character {nums}")
+        return "".join(self.items(item))
+
+    def value(self, typ):
+        V = gv.Value
+        node = self.schema.resolve(typ)
+        k = node["kind"]
+        if k == "int":
+            return V("int", int(self.next()))
+        if k == "bool":
+            tok = self.next()
+            if tok not in ("TRUE", "FALSE"):
+                raise ValueError(f"BOOLEAN {tok}")
+            return V("bool", tok == "TRUE")
+        if k == "null":
+            self.expect("NULL")
+            return V("null", None)
+        if k == "enum":
+            return V("id", self.next())
+        if k == "bits":
+            return V("bits", self.bits_of(self.next()))
+        if k == "octets":
+            bits = self.bits_of(self.next())
+            if len(bits) % 8:
+                raise ValueError("an OCTET STRING of whole octets")
+            return V("oct", bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8)))
+        if k in ("chars", "utf8"):
+            return V("str", self.chars())
+        if k == "record":
+            fields = {n: t for n, t, _ in node["fields"]}
+            got = {}
+
+            def component():
+                name = self.next()
+                if name not in fields or name in got:
+                    raise ValueError(f"component {name}")
+                got[name] = self.value(fields[name])
+            self.items(component)
+            return V("rec", {n: got[n] for n, _, _ in node["fields"] if n in got})
+        if k == "list":
+            return V("list", self.items(lambda: self.value(node["elem"])))
+        if k == "choice":
+            alt = self.next()
+            self.expect(":")
+            if alt not in node["alts"]:
+                raise ValueError(f"alternative {alt}")
+            return V("choice", self.value(node["alts"][alt]), alt=alt)
+        if k == "open":
+            actual = self.next()
+            self.expect(":")
+            return V("open", self.value({"kind": "ref", "name": actual}), alt=actual)
+        raise ValueError(f"kind {k}")
+
+
+def read_value(schema, typ, text):
+    r = ValueReader(schema, text)
+    v = r.value(typ)
+    if r.i != len(r.toks):
+        raise ValueError(f"trailing {r.toks[r.i:r.i + 3]}")
+    return v
+
+
+def erl_term(schema, typ, v):
+    """A Value as an Erlang term (uper, maps): gen_vectors' form, plus open types."""
+    node = schema.resolve(typ)
+    k = node["kind"]
+    if k == "open":
+        return erl_term(schema, {"kind": "ref", "name": v.alt}, v.v)
+    if k == "record":
+        return "#{" + ",".join(f"'{n}' => {erl_term(schema, t, v.v[n])}" for n, t, _ in node["fields"]
+                               if n in v.v) + "}"
+    if k == "choice":
+        return f"{{'{v.alt}',{erl_term(schema, node['alts'][v.alt], v.v)}}}"
+    if k == "list":
+        return "[" + ",".join(erl_term(schema, node["elem"], x) for x in v.v) + "]"
+    return gv.erl(schema, node, v)
+
+
+ERLANG_READBACK = r"""
+%% Encodes each term (decode-only: decodes the octets) and compares with the octets.
+main([Dir, Mod, In, Out]) ->
+    code:add_patha(Dir),
+    M = list_to_atom(Mod),
+    {ok, Items} = file:consult(In),
+    ok = file:write_file(Out, [[N, " ", one(M, T, V, H, Mode), "\n"] || {N, T, V, H, Mode} <- Items]).
+
+one(M, T, V, H, encode) ->
+    case catch M:encode(T, V) of
+        {ok, B} -> case binary:encode_hex(B) of H -> "same"; X -> ["differs:", X] end;
+        _ -> "encode-error"
+    end;
+one(M, T, V, H, decode) ->
+    case catch M:decode(T, binary:decode_hex(H)) of
+        {ok, V} -> "same";
+        {ok, _} -> "decodes-to-other";
+        _ -> "decode-error"
+    end.
+"""
+
+
+def readback(er, types_module, schema, rows):
+    """Reads each value of rows back from its text (read_value) and has Erlang encode what
+    it read (decode-only rows: decode the octets and compare); sets row["readback"]."""
+    lines = []
+    for r in rows:
+        typ = {"kind": "ref", "name": r["type"]}
+        try:
+            v = read_value(schema, typ, r["text"])
+        except ValueError as exc:
+            r["readback"] = f"unreadable:{exc}"
+            continue
+        if r.get("canon") is not None and render(schema, typ, v) != render(schema, typ, r["canon"]):
+            r["readback"] = "reads-as-another-value"
+            continue
+        mode = "decode" if r.get("flags", "-") != "-" else "encode"
+        lines.append(f'{{"{r["name"]}", \'{r["type"]}\', {erl_term(schema, typ, v)}, <<"{r["uper"]}">>, {mode}}}.\n')
+    path_in = os.path.join(er, "readback.terms")
+    with open(path_in, "w", encoding="utf-8") as f:
+        f.writelines(lines)
+    with open(os.path.join(er, "readback.escript"), "w") as f:
+        f.write(ERLANG_READBACK)
+    out = os.path.join(er, "readback.out")
+    r = run(["escript", os.path.join(er, "readback.escript"), er, types_module, path_in, out])
+    if r.returncode:
+        raise SystemExit(r.stdout.decode() + r.stderr.decode())
+    verdicts = dict(line.rstrip("\n").split(" ", 1) for line in open(out, encoding="latin-1"))
+    for row in rows:
+        row.setdefault("readback", verdicts.get(row["name"], "-"))
 
 
 # ---------------------------------------------------------------- Erlang terms
@@ -512,11 +709,11 @@ def main():
         flags = [f for f in vec["flags"] if f in ("decode-only", "lenient")]
         m = re.fullmatch(r"([A-Za-z]\w*)-(\d+)", vec["id"])
         oer_hex = oer.get(f"x691.{m.group(1)}-{int(m.group(2))}", "-") if m else "-"
-        rows.append({"name": name, "type": vec["type"], "text": text, "uper": vec["hex"].upper(),
+        rows.append({"name": name, "type": vec["type"], "text": text, "uper": vec["hex"].upper(), "canon": value,
                      "oer": oer_hex, "flags": ",".join(flags) or "-", "tag": tags.get(vec["type"]),
                      "src": vec["src"], "file": vec["file"]})
 
-    check(schema_text, rows, scratch)
+    check(schema_text, schema, rows, scratch)
     left_out = [r for r in rows if r.get("left_out")]
     rows = [r for r in rows if not r.get("left_out")]
 
@@ -525,14 +722,15 @@ def main():
                             [(r["name"], r["type"], r["text"], r["tag"], None) for r in rows], tags))
     with open(os.path.join(HERE, "values.tab"), "w", encoding="utf-8") as f:
         f.write("# NAME TYPE UPER-HEX OER-HEX FLAGS: the value NAME of values.asn, of TYPE (types.asn);\n"
-                "# its UPER octets (the vector's), its OER octets (../x696/x691.vec, - for none);\n"
+                "# its UPER octets (the vector's), its OER octets (../x696/x691.vec; - for none, empty\n"
+                "# for an encoding of no octets);\n"
                 "# FLAGS - or decode-only[,lenient]: the octets are only to be decoded to the value.\n")
         for r in rows:
             f.write(f"{r['name']} {r['type']} {r['uper']} {r['oer']} {r['flags']}\n")
     print(f"{len(rows)} values, {sum(r['oer'] != '-' for r in rows)} with OER octets")
 
 
-def check(schema_text, rows, scratch):
+def check(schema_text, schema, rows, scratch):
     er = os.path.join(scratch, "erlang")
     ac = os.path.join(scratch, "asn1c")
     os.makedirs(er, exist_ok=True)
@@ -545,6 +743,7 @@ def check(schema_text, rows, scratch):
     items = [(r["name"], r["type"], r["text"], r["uper"], "decode" if r["flags"] != "-" else "encode")
              for r in rows if r["tag"] != "only:asn1c"]
     verdicts = erlang_check_values(er, "X691Vectors", items)
+    readback(er, "X691Vectors", schema, [r for r in rows if r["tag"] != "only:asn1c"])
     for r in rows:
         r["erlang"] = verdicts.get(r["name"], "type not compiled")
         if r["erlang"].startswith("reject"):
@@ -569,22 +768,32 @@ def check(schema_text, rows, scratch):
 def write_check(path, rows, erlang_module_error, asn1c_error):
     with open(path, "w", encoding="utf-8") as f:
         f.write("# Peer verdicts on values.asn (make_values.py). Per value: NAME erlang=VERDICT\n"
-                "# same: Erlang compiles the value assignment alone and encodes it to the table's\n"
-                "# UPER octets (decode-only: decodes them to it); reject: it cannot compile it;\n"
-                "# differs/decodes-to/...: it compiles it to another value.\n")
+                "# readback=VERDICT [asn1c=ERROR].\n"
+                "# erlang: same: Erlang compiles the value assignment alone and encodes it to the\n"
+                "# table's UPER octets (decode-only: decodes them to it); reject: it cannot compile\n"
+                "# it; differs/decodes-to/...: it compiles it to another value.\n"
+                "# readback: make_values.py reads the value text back (its own reader of the value\n"
+                "# notation), hands what it read to Erlang as a term, and Erlang encodes it: same: to\n"
+                "# the table's octets (decode-only: decodes them to it); encode-error: Erlang cannot\n"
+                "# encode that value (a vector of asn1c's alone); - : type not compiled by Erlang.\n"
+                "# asn1c: asn1c cannot parse the line (kept for Erlang alone, tagged only:erlang).\n")
         f.write(f"# whole module, Erlang copy: {'compiles' if not erlang_module_error else 'ERROR ' + erlang_module_error.strip()[:300]}\n")
         f.write(f"# whole module, asn1c copy: {'parses' if not asn1c_error else 'ERROR ' + asn1c_error.strip()[:300]}\n")
         for r in rows:
-            extra = f" asn1c={r['asn1c']}" if r.get("asn1c") else ""
+            extra = f" readback={r.get('readback', '-')}" + (f" asn1c={r['asn1c']}" if r.get("asn1c") else "")
+            if r.get("src") and r["src"] != "asn1c,erlang":
+                extra += f" (a vector of {r['src']} alone)"
             if r.get("left_out"):
                 f.write(f"{r['name']} left-out: {r['left_out']}; erlang={r['erlang']}{extra}\n")
             else:
                 f.write(f"{r['name']} erlang={r['erlang']}{extra}\n")
-    counts = {}
+    counts, back = {}, {}
     for r in rows:
         k = r["erlang"].split(":")[0]
         counts[k] = counts.get(k, 0) + 1
-    print("erlang verdicts:", counts, "| module:", "ok" if not erlang_module_error else "ERROR",
+        k = r.get("readback", "-").split(":")[0]
+        back[k] = back.get(k, 0) + 1
+    print("erlang verdicts:", counts, "| readback:", back, "| module:", "ok" if not erlang_module_error else "ERROR",
           "| asn1c:", "ok" if not asn1c_error else asn1c_error[-300:])
 
 
