@@ -156,6 +156,26 @@ TEST(FrontErrors, ImportsBetweenSources) {
     }
 }
 
+TEST(FrontErrors, EachFaultOnceAndNothingForWhatDependsOnIt) {
+    asn1gen::Model m;
+    std::vector<asn1gen::Diagnostic> d;
+    EXPECT_FALSE(asn1gen::load({{"m.asn",
+                                 "M DEFINITIONS ::= BEGIN\n"
+                                 "A ::= SEQUENCE { x Missing }\n"
+                                 "B ::= SEQUENCE { a A }\n"  // depends on A: no message of its own
+                                 "C ::= A (WITH COMPONENTS {...})\n"
+                                 "v A ::= { x 1 }\n"
+                                 "D ::= INTEGER (5..1)\n"
+                                 "E ::= BOOLEAN\n"
+                                 "END\n"}},
+                               m, d));
+    std::vector<std::string> got;
+    for (const auto &x : d) got.push_back(asn1gen::format(x));
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "m.asn:2:20: error: Missing is not defined",
+                       "m.asn:6:16: error: the range is empty (its lower end is above its upper end)"}));
+}
+
 TEST(FrontErrors, UnreadableFileIsAnErrorAtLineZero) {
     asn1gen::Model m;
     std::vector<asn1gen::Diagnostic> d;

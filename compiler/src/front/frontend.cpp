@@ -36,7 +36,9 @@ bool load(const std::vector<Source> &sources, Model &model, std::vector<Diagnost
     if (!ok) return false;
     model = Model{};
     try {
-        front::resolve(modules, model);
+        const std::vector<front::Error> errors = front::resolve(modules, model);
+        for (const front::Error &e : errors) diags.push_back({Diagnostic::Severity::error, e.where, e.what()});
+        if (!errors.empty()) return false;
     } catch (const front::Error &e) {
         diags.push_back({Diagnostic::Severity::error, e.where, e.what()});
         return false;

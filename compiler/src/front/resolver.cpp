@@ -41,6 +41,9 @@ struct Target {
 // What the constraint being read applies to: whole numbers (an INTEGER, or the sizes inside
 // SIZE), something with a size, a known-multiplier string, a UTF8String (SIZE and FROM read,
 // FROM without effect), the characters inside FROM, or anything else.
+// Thrown where an assignment depends on one whose fault is already reported.
+struct Silent {};
+
 enum class Mode { integer, sized, chars_string, utf8, chars, other };
 
 const Int kMinBound = -(static_cast<Int>(1) << 63);
@@ -102,9 +105,14 @@ bool decode_utf8(const std::string &s, std::vector<std::uint32_t> &out) {
     return true;
 }
 
+// At most this many faults are reported by one run.
+constexpr std::size_t kMaxErrors = 20;
+
 class Resolver {
 public:
     Resolver(const std::vector<ModuleNode> &mods, Model &model) : mods_(mods), m_(model) {}
+
+    const std::vector<Error> &errors() const { return errors_; }
 
     void run() {
         for (const ModuleNode &mod : mods_) {
@@ -130,18 +138,28 @@ public:
                 }
             }
         }
+        // every assignment on its own: one fault is reported once, and what depends on it is skipped
         for (const ModuleNode &mod : mods_) {
             const Ctx ctx{&mod, nullptr};
             for (const Assignment &a : mod.assignments) {
                 if (!a.params.empty()) continue;
-                if ((a.k == Assignment::K::type || a.k == Assignment::K::value_set) && is_class(ctx, *a.type))
-                    continue;  // another name of a class, or an object set
-                if (a.k == Assignment::K::type || a.k == Assignment::K::value_set)
-                    assigned_type(ctx, &a, a.pos);
-                else if (a.k == Assignment::K::value && !is_class(ctx, *a.type))
-                    value_assignment(ctx, &a);
+                try {
+                    if ((a.k == Assignment::K::type || a.k == Assignment::K::value_set) && is_class(ctx, *a.type))
+                        continue;  // another name of a class, or an object set
+                    if (a.k == Assignment::K::type || a.k == Assignment::K::value_set)
+                        assigned_type(ctx, &a, a.pos);
+                    else if (a.k == Assignment::K::value && !is_class(ctx, *a.type))
+                        value_assignment(ctx, &a);
+                } catch (const Error &e) {
+                    failed_.insert(&a);
+                    errors_.push_back(e);
+                    if (errors_.size() >= kMaxErrors) return;
+                } catch (const Silent &) {
+                    failed_.insert(&a);
+                }
             }
         }
+        if (!errors_.empty()) return;
         for (const TypeId id : pending_) finish_alias(id, 0);
         // the modules, their types in the order written, their value assignments
         for (const ModuleNode &mod : mods_) {
@@ -228,9 +246,11 @@ private:
         if (t.a && t.a->k == Assignment::K::type && t.a->params.empty()) {
             if (class_depth_ >= 32) return false;  // names that name each other
             ++class_depth_;
-            const bool alias = is_class(Ctx{t.mod, nullptr}, *t.a->type);  // `C2 ::= C1`
-            --class_depth_;
-            return alias;
+            struct Leave {
+                int &d;
+                ~Leave() { --d; }
+            } leave{class_depth_};
+            return is_class(Ctx{t.mod, nullptr}, *t.a->type);  // `C2 ::= C1`
         }
         return t.a && t.a->k == Assignment::K::klass;
     }
@@ -251,6 +271,7 @@ private:
     }
 
     TypeId assigned_type(const Ctx &ctx, const Assignment *a, Pos use) {
+        if (failed_.count(a)) throw Silent{};
         auto it = assigned_.find(a);
         if (it != assigned_.end()) return it->second;
         const Ctx actx{ctx.mod, nullptr};
@@ -260,15 +281,20 @@ private:
         const TypeId id = new_type();
         assigned_[a] = id;
         m_.types[id].name = a->name;
-        if (a->k == Assignment::K::value_set) {
-            if (is_class(actx, *a->type)) throw Error(loc(ctx, use), a->name + " is an object set, not a type");
-            // `Name Governor ::= { values }` is the governor constrained to those values
-            auto n = std::make_shared<TypeNode>(*a->type);
-            n->constraints.push_back(parse_value_set_at(*ctx.mod, a->body));
-            value_set_nodes_.push_back(n);
-            build(*n, actx, a->name, true, id);
-        } else {
-            build(*a->type, actx, a->name, true, id);
+        try {
+            if (a->k == Assignment::K::value_set) {
+                if (is_class(actx, *a->type)) throw Error(loc(ctx, use), a->name + " is an object set, not a type");
+                // `Name Governor ::= { values }` is the governor constrained to those values
+                auto n = std::make_shared<TypeNode>(*a->type);
+                n->constraints.push_back(parse_value_set_at(*ctx.mod, a->body));
+                value_set_nodes_.push_back(n);
+                build(*n, actx, a->name, true, id);
+            } else {
+                build(*a->type, actx, a->name, true, id);
+            }
+        } catch (...) {
+            failed_.insert(a);
+            throw;
         }
         return id;
     }
@@ -405,6 +431,7 @@ private:
         for (const ActualParam &p : n.args) render(p.first, p.last, ctx, parts, 0);
         std::string key;
         for (const std::string &p : parts) key += "_" + p;
+        if (failed_instances_.count({a, key})) throw Silent{};
         auto &memo = instance_memo_[a];
         auto it = memo.find(key);
         if (it != memo.end()) return it->second;
@@ -437,7 +464,12 @@ private:
         memo[key] = id;
         instances_[a].push_back(id);
         if (a->k != Assignment::K::type) throw Error(loc(ctx, n.pos), a->name + " is not a parameterized type");
-        build(*a->type, Ctx{def.mod, &env}, name, true, id);
+        try {
+            build(*a->type, Ctx{def.mod, &env}, name, true, id);
+        } catch (...) {
+            failed_instances_.insert({a, key});
+            throw;
+        }
         return id;
     }
 
@@ -1110,15 +1142,25 @@ private:
     }
 
     std::uint32_t value_assignment(const Ctx &ctx, const Assignment *a) {
+        if (failed_.count(a)) throw Silent{};
         auto it = value_of_.find(a);
         if (it != value_of_.end()) return it->second;
         if (in_value_.count(a)) throw Error(loc(ctx, a->pos), "the value " + a->name + " refers to itself");
         if (is_class(ctx, *a->type)) throw Error(loc(ctx, a->pos), a->name + " is an object, not a value");
         in_value_.insert(a);
-        const TypeId t = build(*a->type, ctx, a->name + "_type", false);
-        const ValuePtr node = a->value ? a->value : parse_value_at(*ctx.mod, a->body);
-        keep_.push_back(node);
-        const std::uint32_t idx = value(*node, ctx, t, 0);
+        TypeId t = kNoType;
+        ValuePtr node;
+        std::uint32_t idx = 0;
+        try {
+            t = build(*a->type, ctx, a->name + "_type", false);
+            node = a->value ? a->value : parse_value_at(*ctx.mod, a->body);
+            keep_.push_back(node);
+            idx = value(*node, ctx, t, 0);
+        } catch (...) {
+            failed_.insert(a);
+            in_value_.erase(a);
+            throw;
+        }
         value_of_[a] = idx;
         in_value_.erase(a);
         return idx;
@@ -1466,6 +1508,9 @@ private:
     std::set<std::string> taken_instance_names_;
     std::map<TypeId, std::pair<const TypeNode *, Ctx>> ast_;
     std::vector<char> complete_;
+    std::set<const Assignment *> failed_;  // faults reported: what uses them is skipped
+    std::set<std::pair<const Assignment *, std::string>> failed_instances_;
+    std::vector<Error> errors_;
     std::vector<char> tag_known_;  // kind and tag already set (before complete_)
     std::deque<Env> envs_;
     std::vector<std::shared_ptr<TypeNode>> value_set_nodes_;
@@ -1478,6 +1523,10 @@ private:
 
 }  // namespace
 
-void resolve(const std::vector<ModuleNode> &modules, Model &model) { Resolver(modules, model).run(); }
+std::vector<Error> resolve(const std::vector<ModuleNode> &modules, Model &model) {
+    Resolver r(modules, model);
+    r.run();
+    return r.errors();
+}
 
 }  // namespace asn1gen::front

@@ -11,8 +11,10 @@
 
 namespace asn1gen::front {
 
-// Fills `model` from `modules`; throws Error at the first fault.
-void resolve(const std::vector<ModuleNode> &modules, Model &model);
+// Fills `model` from `modules`. Returns the faults found, in order (an assignment that depends
+// on a faulty one adds none of its own); `model` is complete only when there is none. A fault of
+// the input as a whole (a module defined twice, a missing module) is thrown as an Error.
+std::vector<Error> resolve(const std::vector<ModuleNode> &modules, Model &model);
 
 }  // namespace asn1gen::front
 
