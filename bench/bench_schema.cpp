@@ -15,7 +15,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "BenchMessages.h"
+#ifdef LIBASN1_BENCH_GEN
+#  include "BenchMessages.h"
+#endif
 #include "bench_schema.h"
 #include "bench_support.h"
 
@@ -561,6 +563,7 @@ bool dec_peer(const uint8_t *buf, uint32_t len, M &m) {
 }
 #endif
 
+#ifdef LIBASN1_BENCH_GEN
 // ---- the code asn1gen generates from messages.asn1 ------------------------------------------
 //
 // Its C types hold the messages in their own layout: the sets are converted once, outside
@@ -642,6 +645,8 @@ struct Gen<Batch> {
     static constexpr auto enc_oer = BenchMessages_Batch_encode_oer;
     static constexpr auto dec_oer = BenchMessages_Batch_decode_oer;
 };
+
+#endif  // LIBASN1_BENCH_GEN
 
 // ---- messages ----------------------------------------------------------------------------
 
@@ -741,6 +746,7 @@ MessageSet<M> build_set(const char *tag, uint64_t seed, const Paths<M> &paths) {
 // Rows of one message: C API and C++ layer over the inline reference, the C API over the
 // peer's generated code (at least 10 times faster: a ratio of at most 0.10), and the
 // primitives over the inline reference.
+#ifdef LIBASN1_BENCH_GEN
 // The generated code's rows ("gen" over the inline reference): the set converted to its
 // types, checked to write and read the octets of the C API.
 template <class M>
@@ -792,12 +798,16 @@ void register_generated(const std::string &name, const std::shared_ptr<MessageSe
     add_row(c);
 }
 
+#endif  // LIBASN1_BENCH_GEN
+
 template <class M>
 void register_message(const std::string &tag, uint64_t seed, const Paths<M> &paths) {
     const auto set = std::make_shared<MessageSet<M>>(build_set<M>(tag.c_str(), seed, paths));
     for (int dir = 0; dir < 2; ++dir) {
         const std::string name = tag + (dir ? ".dec" : ".enc");
+#ifdef LIBASN1_BENCH_GEN
         register_generated<M>(name, set, tag.rfind("uper", 0) == 0, dir);
+#endif
         for (int k = 0; k < kVariants; ++k) {
             if (paths.enc[k] == nullptr) continue;
             const Encoder<M> enc = paths.enc[k];

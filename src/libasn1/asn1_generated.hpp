@@ -31,7 +31,10 @@ namespace orr = oer_rules;
 // Which codec wrote a kept unknown extension (the `codec` of a module's unknown record).
 enum : std::uint8_t { kCodecNone = 0, kCodecUper = 1, kCodecOer = 2 };
 
-// ---- refusals (cold) -------------------------------------------------------------------
+// ---- refusals (out of line) ------------------------------------------------------------
+// Not marked cold: GCC then takes every path of a generated encoder for a cold one (each
+// field's result may lead to one) and lays the whole body out for size. The call sites
+// are [[unlikely]].
 
 inline const char *why_text(Why w) noexcept {
     switch (w) {
@@ -49,15 +52,15 @@ inline const char *why_text(Why w) noexcept {
 }
 
 // Records `w` at bit `bit` with a text of its own when nothing was recorded yet.
-[[gnu::cold, gnu::noinline]] inline Why note(ASN1_Error *e, Why w, std::uint64_t bit) noexcept {
+[[gnu::noinline]] inline Why note(ASN1_Error *e, Why w, std::uint64_t bit) noexcept {
     if (e != nullptr && e->reason == ASN1_ACCEPTED) {
         asn1_error_set(e, kernel::c_reason(w), "%s", why_text(w));
         e->bit = bit;
     }
     return w;
 }
-[[gnu::cold, gnu::noinline]] inline Why note_range(ASN1_Error *e, Why w, std::uint64_t bit, std::int64_t v,
-                                                   std::int64_t lb, std::int64_t ub, bool has_ub) noexcept {
+[[gnu::noinline]] inline Why note_range(ASN1_Error *e, Why w, std::uint64_t bit, std::int64_t v, std::int64_t lb,
+                                        std::int64_t ub, bool has_ub) noexcept {
     if (w != Why::constraint) return note(e, w, bit);
     if (e != nullptr && e->reason == ASN1_ACCEPTED) {
         if (has_ub)
@@ -70,8 +73,8 @@ inline const char *why_text(Why w) noexcept {
     }
     return w;
 }
-[[gnu::cold, gnu::noinline]] inline Why note_urange(ASN1_Error *e, Why w, std::uint64_t bit, std::uint64_t v,
-                                                    std::uint64_t lb, std::uint64_t ub) noexcept {
+[[gnu::noinline]] inline Why note_urange(ASN1_Error *e, Why w, std::uint64_t bit, std::uint64_t v, std::uint64_t lb,
+                                         std::uint64_t ub) noexcept {
     if (w != Why::constraint) return note(e, w, bit);
     if (e != nullptr && e->reason == ASN1_ACCEPTED) {
         asn1_error_set(e, ASN1_CONSTRAINT, "%llu outside %llu..%llu", static_cast<unsigned long long>(v),
@@ -81,8 +84,8 @@ inline const char *why_text(Why w) noexcept {
     return w;
 }
 // A refusal with a text of the generated code's own (a count past the capacity, ...).
-[[gnu::cold, gnu::noinline]] inline Why note_text(ASN1_Error *e, Why w, std::uint64_t bit, const char *what,
-                                                  std::uint64_t n, std::uint64_t limit) noexcept {
+[[gnu::noinline]] inline Why note_text(ASN1_Error *e, Why w, std::uint64_t bit, const char *what, std::uint64_t n,
+                                       std::uint64_t limit) noexcept {
     if (e != nullptr && e->reason == ASN1_ACCEPTED) {
         asn1_error_set(e, kernel::c_reason(w), "%s %llu, at most %llu", what, static_cast<unsigned long long>(n),
                        static_cast<unsigned long long>(limit));
@@ -91,11 +94,11 @@ inline const char *why_text(Why w) noexcept {
     return w;
 }
 // Puts a component name or a list index in front of the recorded path.
-[[gnu::cold, gnu::noinline]] inline Why enter(ASN1_Error *e, Why w, const char *name) noexcept {
+[[gnu::noinline]] inline Why enter(ASN1_Error *e, Why w, const char *name) noexcept {
     asn1_error_enter(e, name);
     return w;
 }
-[[gnu::cold, gnu::noinline]] inline Why enter_index(ASN1_Error *e, Why w, std::uint32_t i) noexcept {
+[[gnu::noinline]] inline Why enter_index(ASN1_Error *e, Why w, std::uint32_t i) noexcept {
     asn1_error_enter_index(e, i);
     return w;
 }
@@ -779,12 +782,12 @@ LIBASN1_INLINE std::uint32_t raw_size(std::size_t n) noexcept {
     return n < kernel::UperOut::kRawMax ? static_cast<std::uint32_t>(n) : kernel::UperOut::kRawMax;
 }
 
-[[gnu::cold, gnu::noinline]] inline ASN1_Refusal refuse_argument(ASN1_Error *err) noexcept {
+[[gnu::noinline]] inline ASN1_Refusal refuse_argument(ASN1_Error *err) noexcept {
     if (err != nullptr) asn1_error_set(err, ASN1_ARGUMENT, "%s", "no value given");
     return ASN1_ARGUMENT;
 }
 
-[[gnu::cold, gnu::noinline]] inline ASN1_Refusal top_refusal(ASN1_Error *err, Why w) noexcept {
+[[gnu::noinline]] inline ASN1_Refusal top_refusal(ASN1_Error *err, Why w) noexcept {
     if (err != nullptr && err->reason == ASN1_ACCEPTED) asn1_error_set(err, kernel::c_reason(w), "%s", why_text(w));
     return kernel::c_reason(w);
 }

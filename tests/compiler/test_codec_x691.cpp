@@ -114,6 +114,55 @@ void run(const std::vector<Vector> &vectors, bool uper) {
     }
 }
 
+// Hostile input: random octets (and every vector with one octet flipped) decoded as every
+// type touch nothing outside the input (the sanitizer build sees it); a value accepted is
+// encoded again and that encoding decodes to the same octets once more.
+TEST(GeneratedX691, RandomAndFlippedInputs) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (int i = 0; i < 64; ++i) {
+        std::vector<std::uint8_t> in(next() % 24);
+        for (std::uint8_t &o : in) o = static_cast<std::uint8_t>(next());
+        inputs.push_back(in);
+    }
+    for (const Vector &v : load("x691/vectors.vec")) {
+        if (v.octets.empty() || v.octets.size() > 64) continue;
+        std::vector<std::uint8_t> in = v.octets;
+        in[next() % in.size()] ^= static_cast<std::uint8_t>(1u << (next() % 8));
+        inputs.push_back(in);
+    }
+    for (std::size_t k = 0; k < X691Vectors_type_count; ++k) {
+        const ASN1_TypeEntry &t = X691Vectors_types[k];
+        SCOPED_TRACE(t.name);
+        std::vector<std::max_align_t> store(t.size / sizeof(std::max_align_t) + 1);
+        for (bool uper : {true, false}) {
+            const Dec dec = uper ? t.decode_uper : t.decode_oer;
+            const Enc enc = uper ? t.encode_uper : t.encode_oer;
+            for (const auto &input : inputs) {
+                const std::vector<std::uint8_t> in(input);  // exact size on the heap
+                std::size_t used = 0;
+                if (dec(store.data(), in.empty() ? nullptr : in.data(), in.size(), &used, nullptr) != ASN1_ACCEPTED)
+                    continue;
+                EXPECT_LE(used, in.size());
+                std::vector<std::uint8_t> out(in.size() + 64);
+                std::size_t len = 0;
+                if (enc(store.data(), out.data(), out.size(), &len, nullptr) != ASN1_ACCEPTED) continue;
+                out.resize(len);
+                std::vector<std::uint8_t> again(len + 64);
+                std::size_t len2 = 0;
+                ASSERT_EQ(dec(store.data(), out.data(), out.size(), &used, nullptr), ASN1_ACCEPTED);
+                ASSERT_EQ(enc(store.data(), again.data(), again.size(), &len2, nullptr), ASN1_ACCEPTED);
+                again.resize(len2);
+                EXPECT_EQ(again, out);
+            }
+        }
+    }
+}
+
 TEST(GeneratedX691, EveryUperVectorBothWays) { run(load("x691/vectors.vec"), true); }
 TEST(GeneratedX691, EveryOerVectorBothWays) { run(load("x696/x691.vec"), false); }
 

@@ -144,6 +144,8 @@ private:
                 choice(t, e_body, d_body);
                 break;
         }
+        out_ += pending_defaults_;
+        pending_defaults_.clear();
         out_ += "template <class E>\nLIBASN1_INLINE Why " + enc(t.id) + "(E &" + (e_uses ? "e" : "") + ", const " + c +
                 " &" + (e_uses ? "v" : "") + ") noexcept {\n    " + e_body + "}\n";
         out_ += "template <class D>\nLIBASN1_INLINE Why " + dec(t.id) + "(D &" + (d_uses ? "d" : "") + ", " + c +
@@ -290,10 +292,78 @@ private:
         }
     }
 
+    // The DEFAULT value of component `c` of `owner`: the constant emit_support defines in
+    // the owner's module; for a type of another module (whose constants are private to its
+    // file), a scalar default as a literal.
+    std::string default_of(const Type &owner, const Component &c) const {
+        const Type &ct = type(c.type);
+        if (owner.module != m_.name && c.default_value) {
+            const Value &v = model_.values.at(*c.default_value);
+            if (ct.kind == Kind::boolean) return v.boolean ? "true" : "false";
+            if (ct.kind == Kind::integer)
+                return "static_cast<" + ctype(ct.id) + ">(" +
+                       (Names::int_unsigned(ct) ? u64(v.integer) : i64(v.integer)) + ")";
+            if (ct.kind == Kind::enumerated) return names_.item(ct.id, v.identifier);
+            if (const std::string k = imported_default(owner, c); !k.empty()) return k;
+        }
+        return names_.default_value(owner.id, c.name);
+    }
+
+    // A string DEFAULT of a type of another module, as a constant of this file's own
+    // (written once, before the templates that use it); empty for other forms.
+    std::string imported_default(const Type &owner, const Component &c) const {
+        const Type &ct = type(c.type);
+        const Value &v = model_.values.at(*c.default_value);
+        const std::string name = "default_" + ctype(owner.id) + "_" + Names::ident(c.name);
+        if (emitted_defaults_.count(name) != 0) return name;
+        std::string items;
+        std::uint64_t count = 0;
+        auto octet = [&](std::uint32_t x) { items += std::to_string(x & 0xffu) + "u, "; };
+        if (ct.kind == Kind::octet_string && v.form == Value::Form::octets) {
+            for (std::uint8_t o : v.octets) octet(o);
+            count = v.octets.size();
+        } else if (ct.kind == Kind::bit_string && v.form == Value::Form::bits) {
+            for (std::uint8_t o : v.octets) octet(o);
+            count = v.nbits;
+        } else if (ct.kind == Kind::char_string && v.form == Value::Form::chars) {
+            const bool wide = ct.chars == CharKind::bmp || ct.chars == CharKind::universal;
+            for (std::uint32_t ch : v.chars) {
+                if (wide) {
+                    items += std::to_string(ch) + "u, ";
+                    ++count;
+                } else if (ct.chars == CharKind::utf8 && ch >= 0x80) {
+                    std::uint8_t u[4];
+                    int n = 0;
+                    if (ch < 0x800) {
+                        u[n++] = static_cast<std::uint8_t>(0xC0 | (ch >> 6));
+                    } else if (ch < 0x10000) {
+                        u[n++] = static_cast<std::uint8_t>(0xE0 | (ch >> 12));
+                        u[n++] = static_cast<std::uint8_t>(0x80 | ((ch >> 6) & 0x3F));
+                    } else {
+                        u[n++] = static_cast<std::uint8_t>(0xF0 | (ch >> 18));
+                        u[n++] = static_cast<std::uint8_t>(0x80 | ((ch >> 12) & 0x3F));
+                        u[n++] = static_cast<std::uint8_t>(0x80 | ((ch >> 6) & 0x3F));
+                    }
+                    u[n++] = static_cast<std::uint8_t>(0x80 | (ch & 0x3F));
+                    for (int i = 0; i < n; ++i, ++count) items += "static_cast<char>(" + std::to_string(u[i]) + "), ";
+                } else {
+                    items += "static_cast<char>(" + std::to_string(ch) + "), ";
+                    ++count;
+                }
+            }
+        } else {
+            return "";
+        }
+        pending_defaults_ +=
+            "static const " + ctype(ct.id) + " " + name + " = {" + std::to_string(count) + "u, {" + items + "}};\n";
+        emitted_defaults_.insert(name);
+        return name;
+    }
+
     // The test that a DEFAULT component differs from its default (it is then written).
     std::string differs(const Type &owner, const Component &c, const std::string &obj) const {
         const Type &ct = type(c.type);
-        const std::string def = names_.default_value(owner.id, c.name);
+        const std::string def = default_of(owner, c);
         const std::string m = obj + "." + Names::member(c.name);
         switch (ct.kind) {
             case Kind::boolean:
@@ -302,6 +372,16 @@ private:
             case Kind::null:
                 return "!(" + m + " == " + def + ")";
             default:
+                if (owner.module != m_.name &&
+                    (ct.kind == Kind::octet_string || ct.kind == Kind::bit_string || ct.kind == Kind::char_string)) {
+                    // (the other module's equal functions of inline types are its own)
+                    const std::string data = ct.kind == Kind::bit_string ? "bits" : "data";
+                    const std::string units = ct.kind == Kind::bit_string
+                                                  ? "(" + m + ".count + 7u) / 8u"
+                                                  : m + ".count * sizeof " + m + "." + data + "[0]";
+                    return "!(" + m + ".count == " + def + ".count && std::memcmp(" + m + "." + data + ", " + def +
+                           "." + data + ", " + units + ") == 0)";
+                }
                 return "!" + names_.function(ct.id, "equal") + "(&" + m + ", &" + def + ")";
         }
     }
@@ -344,7 +424,7 @@ private:
                 e += "    if (" + present + ") {\n        " + guarded(call_e, who, ae) + "    }\n";
                 if (c.default_value) {
                     d += "    if (" + present + ") {\n        " + guarded(call_d, who, ad) + "    } else {\n        " +
-                         m + " = " + names_.default_value(t.id, c.name) + ";\n    }\n";
+                         m + " = " + default_of(t, c) + ";\n    }\n";
                     if (in_group) d += "    " + obj + "." + Names::presence(c.name) + " = true;\n";
                 } else {
                     d += "    " + obj + "." + Names::presence(c.name) + " = " + present + ";\n";
@@ -604,6 +684,8 @@ private:
     std::string &out_;
     std::string ns_;
     std::set<TypeId> done_;
+    mutable std::set<std::string> emitted_defaults_;
+    mutable std::string pending_defaults_;  // constants made while a type's bodies are written
 };
 
 }  // namespace
