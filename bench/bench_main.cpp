@@ -17,6 +17,11 @@ std::vector<Row> &rows() {
     return r;
 }
 
+std::vector<std::string> &notes() {
+    static std::vector<std::string> n;
+    return n;
+}
+
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
@@ -43,6 +48,9 @@ public:
             if (row.max_ratio > 0) {
                 std::snprintf(target, sizeof target, "<=%.2f", row.max_ratio);
                 verdict = ratio <= row.max_ratio ? "met" : "NOT met";
+            } else if (row.min_ratio > 0) {
+                std::snprintf(target, sizeof target, ">=%.2f", row.min_ratio);
+                verdict = ratio >= row.min_ratio ? "met" : "NOT met";
             }
             // The usual lib/ref pair shows the workload alone; other pairs name their variants.
             const std::string label =
@@ -61,6 +69,8 @@ public:
                             row.unit.c_str(), lib, row.quoted_ns, q, target, q <= limit ? "met" : "NOT met");
             }
         }
+        if (!notes().empty()) std::printf("\n");
+        for (const std::string &line : notes()) std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
 
@@ -76,6 +86,7 @@ private:
 }  // namespace
 
 void add_row(const Row &row) { rows().push_back(row); }
+void add_note(const std::string &line) { notes().push_back(line); }
 
 }  // namespace bench
 

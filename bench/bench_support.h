@@ -106,6 +106,7 @@ struct Row {
     std::string name;
     std::string unit;           // what one "ns" counts, e.g. "field", "1 KiB run"
     double max_ratio = 0;       // target: lib / ref at most this (0: no target)
+    double min_ratio = 0;       // target: lib / ref at least this (0: none), e.g. a peer 10x slower
     double bytes_per_unit = 0;  // nonzero: the table also shows GB/s
     double quoted_ns = 0;       // nonzero: compare with a quoted reference runtime figure
     double quoted_min_speedup = 0;
@@ -115,6 +116,9 @@ struct Row {
 
 // Declares a table row; its two variants are registered separately.
 void add_row(const Row &row);
+
+// A line printed after the table (what a row cannot show: message sizes, heap calls).
+void add_note(const std::string &line);
 
 // Registers the benchmark "<name>/<variant>".
 template <class Fn>
