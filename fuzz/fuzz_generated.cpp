@@ -2,10 +2,12 @@
 // the codec, the rest is the message. Whatever the octets say:
 // - a decoder reads nothing outside the message (AddressSanitizer), and a refusal leaves the
 //   value as its initialiser does;
-// - a value that decodes re-encodes to exactly the octets the decoder took, and prints as JSON
-//   within any buffer size.
+// - a value that decodes prints as JSON within any buffer size; when its check accepts it, it
+//   encodes to the octets the decoder took, or (for a form only a decoder reads, such as a
+//   DEFAULT value sent) to octets that decode to the same value and encode to themselves.
 // FUZZ_TYPES / FUZZ_TYPE_COUNT name the table of the module under test, FUZZ_HEADER its header.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,7 +25,7 @@ struct Buffer {
 };
 
 [[noreturn]] void fail(const char *what) {
-    __builtin_printf("fuzz_generated: %s\n", what);
+    std::fprintf(stderr, "fuzz_generated: %s\n", what);
     std::abort();
 }
 
@@ -50,16 +52,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     if (used > len) fail("the decoder took more octets than it was given");
-    std::vector<std::uint8_t> out(used + 16);
-    std::size_t written = 0;
-    if ((oer ? t.encode_oer : t.encode_uper)(v.data(), out.data(), out.size(), &written, &err) != ASN1_ACCEPTED)
-        fail("a decoded value does not encode");
-    if (written != used || std::memcmp(out.data(), msg, used) != 0) fail("a decoded value encodes to other octets");
-    if (t.check(v.data(), &err) != ASN1_ACCEPTED) fail("a decoded value fails its check");
     char small[24];
     const std::size_t need = t.print_jer(v.data(), small, sizeof small);
     std::vector<char> text(need + 1);
     if (t.print_jer(v.data(), text.data(), text.size()) != need || text[need] != '\0')
         fail("the JSON printer gives two lengths");
+    // A decoder takes values its encoder refuses: an extension item of an ENUMERATED the
+    // schema does not know, and values outside a constraint the codec leaves out of the
+    // encoding (a UTF8String's SIZE). The check refuses those too; the others must encode.
+    if (t.check(v.data(), &err) != ASN1_ACCEPTED) return 0;
+    std::vector<std::uint8_t> out(used + 16);
+    std::size_t written = 0;
+    if ((oer ? t.encode_oer : t.encode_uper)(v.data(), out.data(), out.size(), &written, &err) != ASN1_ACCEPTED) {
+        std::fprintf(stderr, "fuzz_generated: %s as %s: %s: %s\n", t.name, oer ? "OER" : "UPER", err.path, err.text);
+        fail("a decoded value does not encode");
+    }
+    if (written != used || std::memcmp(out.data(), msg, used) != 0) {
+        // A decoder also reads forms the encoder does not write (a DEFAULT component sent with
+        // its default value): the octets written then decode to the same value, and write
+        // themselves again.
+        Buffer again(t.size);
+        std::size_t used2 = 0, written2 = 0;
+        std::vector<std::uint8_t> out2(written + 16);
+        if ((oer ? t.decode_oer : t.decode_uper)(again.data(), out.data(), written, &used2, &err) != ASN1_ACCEPTED ||
+            used2 != written || !t.equal(again.data(), v.data()))
+            fail("a decoded value encodes to octets that do not decode to it");
+        if ((oer ? t.encode_oer : t.encode_uper)(again.data(), out2.data(), out2.size(), &written2, &err) !=
+                ASN1_ACCEPTED ||
+            written2 != written || std::memcmp(out2.data(), out.data(), written) != 0)
+            fail("a value's encoding does not write itself again");
+    }
     return 0;
 }
