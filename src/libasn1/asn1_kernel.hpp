@@ -35,7 +35,14 @@
 #  endif
 #endif
 
-#define LIBASN1_INLINE [[gnu::always_inline]] inline
+// Forced inline where the optimiser runs. An unoptimised build takes plain inline functions:
+// forcing every rule into its callers there only makes huge functions (a debug build of a
+// large generated codec took 10 GB and a minute and a half to compile one file).
+#if defined(__OPTIMIZE__)
+#  define LIBASN1_INLINE [[gnu::always_inline]] inline
+#else
+#  define LIBASN1_INLINE inline
+#endif
 
 namespace asn1::kernel {
 
