@@ -37,6 +37,8 @@ function(libasn1_generate)
     COMMENT "asn1gen: generating the codecs of ${GEN_TARGET}"
     VERBATIM)
   target_sources(${GEN_TARGET} PRIVATE ${unity})
+  # The implementation files are C++20, whatever the rest of the target is written in.
+  target_compile_features(${GEN_TARGET} PRIVATE cxx_std_20)
   target_include_directories(${GEN_TARGET} PUBLIC ${GEN_OUTPUT_DIR})
   if(NOT GEN_NO_LINK AND TARGET libasn1::asn1)
     target_link_libraries(${GEN_TARGET} PUBLIC libasn1::asn1)

@@ -76,13 +76,14 @@ for kind in static shared; do
 
     if [ "$kind" = shared ]; then
         step "shared: only the public API is exported"
-        # The C API, the alphabets, and the compiled rules (and the UPER tracer) that the
+        # The C API, the alphabets, and the compiled rules and kernel helpers (the UPER tracer,
+        # the out-of-line cursor paths) that the
         # inline C++ layer calls.
         for lib in core uper oer; do
             so="$libdir/libasn1_$lib.so"
             test -e "$so" || { echo "missing $so"; exit 1; }
             extra=$(nm -D --defined-only "$so" | awk '{print $3}' |
-                grep -Ev '^(uper_|oer_|asn1_set_debug$|_asn1_debug_on_$|asn1_set_lenient$|_asn1_lenient_$|asn1_refusal_text$|asn1_alphabet_|asn1_error_|asn1_jer_|_ZN4asn19oer_rules|_ZN4asn110uper_rules|_ZN4asn16kernel11uper_tracer)' ||
+                grep -Ev '^(uper_|oer_|asn1_set_debug$|_asn1_debug_on_$|asn1_set_lenient$|_asn1_lenient_$|asn1_refusal_text$|asn1_alphabet_|asn1_error_|asn1_jer_|_ZN4asn19oer_rules|_ZN4asn110uper_rules|_ZN4asn16kernel)' ||
                 true)
             if [ -n "$extra" ]; then echo "$so exports more than the public API:"; echo "$extra"; exit 1; fi
             if ! readelf -d "$so" | grep -q "SONAME.*libasn1_$lib\.so\.[0-9]"; then

@@ -75,7 +75,10 @@ public:
         out_ += "\n/* The assigned types' functions on untyped values, and the value assignments, by name. */\n";
         out_ += "extern const ASN1_TypeEntry " + p + "types[];\nextern const size_t " + p + "type_count;\n";
         out_ += "extern const ASN1_ValueEntry " + p + "values[];\nextern const size_t " + p + "value_count;\n";
-        out_ += "\n#ifdef __cplusplus\n}  /* extern \"C\" */\n\n";
+        // the C++ overloads take std::span: C++20 callers only
+        out_ +=
+            "\n#ifdef __cplusplus\n}  /* extern \"C\" */\n#endif\n\n#if defined(__cplusplus) && __cplusplus >= "
+            "202002L\n";
         cpp_overloads();
         out_ += "#endif\n\n#endif\n";
     }

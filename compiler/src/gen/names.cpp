@@ -185,16 +185,23 @@ bool Names::check(std::vector<Diagnostic> &diags) const {
         const Type &t = model_.type(v.type);
         std::uint64_t n = 0;
         switch (v.form) {
-        case Value::Form::bits: n = v.nbits; break;
-        case Value::Form::octets: n = v.octets.size(); break;
-        case Value::Form::list: n = v.items.size(); break;
-        case Value::Form::chars:
-            if (t.chars == CharKind::utf8)
-                for (const std::uint32_t c : v.chars) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-            else
-                n = v.chars.size();
-            break;
-        default: continue;
+            case Value::Form::bits:
+                n = v.nbits;
+                break;
+            case Value::Form::octets:
+                n = v.octets.size();
+                break;
+            case Value::Form::list:
+                n = v.items.size();
+                break;
+            case Value::Form::chars:
+                if (t.chars == CharKind::utf8)
+                    for (const std::uint32_t c : v.chars) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+                else
+                    n = v.chars.size();
+                break;
+            default:
+                continue;
         }
         if (t.kind != Kind::bit_string && t.kind != Kind::octet_string && t.kind != Kind::char_string &&
             t.kind != Kind::sequence_of && t.kind != Kind::set_of)
