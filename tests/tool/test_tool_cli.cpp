@@ -61,6 +61,7 @@ TEST(AsnToolCli, CommandLines) {
     };
     const Case cases[] = {
         {"--help", "", 0, "", ""},
+        {"convert --help", "", 0, "", ""},
         {"convert " + m + "--from uper --to jer 0140", "", 0, "{\"x\":5}\n", ""},
         {"convert " + m + "--from uper --to oer C04E1C49E8", "", 0, "C0010261620102FF02\n", ""},
         {"convert " + m + "--from oer --to uper C0010261620102FF02", "", 0, "C04E1C49E8\n", ""},
@@ -68,8 +69,10 @@ TEST(AsnToolCli, CommandLines) {
          "{\"x\":5}\n{\"x\":1,\"name\":\"ab\",\"list\":[-1,2]}\n", ""},
         {"convert " + m + "--from uper --to uper --in " + (dir() / "in.txt").string(), "", 0, "0140\nC04E1C49E8\n", ""},
         // a refused message: the others still converted, the reason and path on stderr
-        {"convert " + m + "--from uper --to uper C04E1C49 0140", "", 1, "0140\n", "message 1: list[0]: truncated"},
-        {"convert " + m + "--from oer --to jer C0", "", 1, "", "message 1: x: truncated"},
+        {"convert " + m + "--from uper --to uper C04E1C49 0140", "", 1, "0140\n",
+         "message 1: truncated input or no room left (out of room) at list[0]"},
+        {"convert " + m + "--from oer --to jer C0", "", 1, "",
+         "message 1: truncated input or no room left (out of room) at x"},
         {"convert " + m + "--from uper --to jer 0G", "", 1, "", "not hex"},
         {"convert " + m + "--from uper --to xer 00", "", 2, "", "--to takes"},
         {"convert " + m + "--to jer 00", "", 2, "", "--from and --to"},
@@ -87,8 +90,8 @@ TEST(AsnToolCli, CommandLines) {
         SCOPED_TRACE(c.args);
         const Outcome o = run(c.args, c.stdin_text);
         EXPECT_EQ(o.status, c.status) << o.err;
-        if (c.args == "--help")
-            EXPECT_NE(o.out.find("usage: asn1tool convert"), std::string::npos);
+        if (c.args.ends_with("--help"))
+            EXPECT_NE(o.out.find("usage: asn1tool " + c.args.substr(0, c.args.find("--help"))), std::string::npos);
         else
             EXPECT_EQ(o.out, c.out);
         EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
