@@ -10,6 +10,9 @@
 
 namespace asn1tool {
 int run_convert(const std::vector<std::string> &args);
+int run_check(const std::vector<std::string> &args);
+int run_types(const std::vector<std::string> &args);
+int run_explain(const std::vector<std::string> &args);
 }  // namespace asn1tool
 
 namespace {
@@ -24,6 +27,9 @@ struct Command {
 };
 const Command kCommands[] = {
     {"convert", asn1tool::run_convert, "messages from one encoding to another (uper, oer; jer text)"},
+    {"check", asn1tool::run_check, "decodes messages and reports every problem of each"},
+    {"types", asn1tool::run_types, "the types of the schema and their PER-visible constraints"},
+    {"explain", asn1tool::run_explain, "a message laid out piece by piece (text, or an HTML page)"},
 };
 
 void usage(std::ostream &out) {
