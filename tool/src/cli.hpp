@@ -99,6 +99,9 @@ std::string describe(const ASN1_Error &e);
 std::string hex(const std::vector<std::uint8_t> &v);
 bool unhex(const std::string &text, std::vector<std::uint8_t> &out);
 
+// "1 octet", "N octets".
+inline std::string octets(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " octet" : " octets"); }
+
 // The type's name as the model spells it.
 std::string type_name(const asn1gen::Model &m, asn1gen::TypeId t);
 

@@ -54,8 +54,7 @@ int run_check(const std::vector<std::string> &args) {
             std::vector<ASN1_Error> all;
             in.check_all(s.type, v, all);
             for (const ASN1_Error &e : all) problems.push_back(describe(e));
-            if (used != m.octets.size())
-                problems.push_back(std::to_string(m.octets.size() - used) + " octets after the value");
+            if (used != m.octets.size()) problems.push_back(octets(m.octets.size() - used) + " after the value");
             for (const asn1interp::Field &f : l.fields) {
                 if (f.role != asn1interp::Field::Role::padding) continue;
                 bool zero = true;

@@ -61,7 +61,7 @@ int run_convert(const std::vector<std::string> &args) {
             return false;
         }
         if (used != m.octets.size())
-            std::cerr << m.where << ": " << m.octets.size() - used << " octets after the value left alone\n";
+            std::cerr << m.where << ": " << octets(m.octets.size() - used) << " after the value left alone\n";
         if (to == Out::jer) {
             std::cout << in.jer(s.type, v) << "\n";
             return true;

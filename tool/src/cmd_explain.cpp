@@ -159,26 +159,34 @@ void html_section(std::ostream &out, const std::string &title, const asn1interp:
         const asn1interp::Field &f = l.fields[i];
         const std::string path = shown_path(f, type);
         out << "<g class=\"piece\"><title>" << esc(path) << " (" << asn1interp::role_name(f.role) << ")\n"
-            << esc(f.text) << "\nbits " << f.bit << "+" << f.bits << ": " << raw_bits(m, f.bit, f.bits)
-            << "</title>";
+            << esc(f.text) << "\nbits " << f.bit << "+" << f.bits << ": " << raw_bits(m, f.bit, f.bits) << "</title>";
+        // the last name of the path in a piece wide enough for it
+        const std::size_t dot = path.find_last_of('.');
+        const std::string label = f.role == asn1interp::Field::Role::value || f.role == asn1interp::Field::Role::choice
+                                      ? (dot == std::string::npos ? path : path.substr(dot + 1))
+                                      : asn1interp::role_name(f.role);
         // a refused piece of no width still shows where the decoder stopped
         const std::uint64_t width = std::max<std::uint64_t>(f.bits, 1);
         for (std::uint64_t b = f.bit; b < f.bit + width;) {
             const std::uint64_t row = b / kRow, in_row = std::min(f.bit + width - b, kRow - b % kRow);
-            out << "<rect x=\"" << 40 + (b % kRow) * kBit << "\" y=\"" << row * (kHigh + 4) + 2 << "\" width=\""
-                << in_row * kBit << "\" height=\"" << kHigh << "\" fill=\"" << colour(f.role, i)
-                << "\" stroke=\"#333\" stroke-width=\"0.5\"/>";
+            const std::uint64_t x = 40 + (b % kRow) * kBit, y = row * (kHigh + 4) + 2;
+            out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << in_row * kBit << "\" height=\"" << kHigh
+                << "\" fill=\"" << colour(f.role, i) << "\" stroke=\"#333\" stroke-width=\"0.5\"/>";
+            if (label.size() * 7 + 6 <= in_row * kBit)
+                out << "<text x=\"" << x + 3 << "\" y=\"" << y + 15 << "\" font-size=\"11\">" << esc(label)
+                    << "</text>";
             b += in_row;
         }
         out << "</g>\n";
     }
-    out << "</svg>\n<table>\n<tr><th>bit</th><th>width</th><th>piece</th><th>path</th><th>bits</th><th>value</th></tr>\n";
+    out << "</svg>\n<table>\n<tr><th>bit</th><th>width</th><th>piece</th><th>path</th><th>bits</th><th>value</th></"
+           "tr>\n";
     for (std::size_t i = 0; i < l.fields.size(); ++i) {
         const asn1interp::Field &f = l.fields[i];
         out << "<tr" << (f.role == asn1interp::Field::Role::refused ? " class=\"refused\"" : "") << "><td>" << f.bit
             << "</td><td>" << f.bits << "</td><td>" << asn1interp::role_name(f.role) << "</td><td>"
-            << esc(shown_path(f, type)) << "</td><td class=\"bits\">" << esc(raw_bits(m, f.bit, f.bits))
-            << "</td><td>" << esc(f.text) << "</td></tr>\n";
+            << esc(shown_path(f, type)) << "</td><td class=\"bits\">" << esc(raw_bits(m, f.bit, f.bits)) << "</td><td>"
+            << esc(f.text) << "</td></tr>\n";
     }
     out << "</table></section>\n";
 }
@@ -204,8 +212,8 @@ int run_explain(const std::vector<std::string> &args) {
         std::size_t used = 0;
         const bool ok =
             s.interp->decode(codec, s.type, m.octets.data(), m.octets.size(), v, &used, &err, &l) == ASN1_ACCEPTED;
-        const std::string title = m.where + ": " + type + ", " + codec_text + ", " + std::to_string(m.octets.size()) +
-                                  " octets" + (ok ? "" : ", refused");
+        const std::string title =
+            m.where + ": " + type + ", " + codec_text + ", " + octets(m.octets.size()) + (ok ? "" : ", refused");
         std::cout << title << "\n";
         const std::vector<Row> rows = rows_of(l, m.octets, type);
         text(std::cout, rows);

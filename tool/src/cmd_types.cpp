@@ -2,8 +2,8 @@
 // PER-visible constraint (with its extensibility and permitted alphabet) and the fixed UPER
 // width of a type whose encodings all have the same number of bits. --type T: one type and
 // its components (or its element).
-#include <iostream>
 #include <cstdio>
+#include <iostream>
 #include <optional>
 
 #include "cli.hpp"
@@ -94,6 +94,8 @@ std::string code(std::uint32_t c) {
     return b;
 }
 
+std::string counted(std::size_t n, const char *what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
 std::string size_text(const asn1gen::SizeRange &s) {
     if (s.lb == 0 && !s.ub && !s.extensible) return "";
     std::string r = "SIZE (";
@@ -113,10 +115,9 @@ std::string constraint(const Type &t) {
             return s + (r.extensible ? ", ...)" : ")");
         }
         case Kind::enumerated:
-            return std::to_string(t.root_items.size()) + " items" +
-                   (t.extensible ? ", ..." + (t.addition_items.empty()
-                                                  ? std::string()
-                                                  : " +" + std::to_string(t.addition_items.size()))
+            return counted(t.root_items.size(), "item") +
+                   (t.extensible ? ", ..." + (t.addition_items.empty() ? std::string()
+                                                                       : " +" + std::to_string(t.addition_items.size()))
                                  : "");
         case Kind::bit_string:
         case Kind::octet_string:
@@ -138,17 +139,17 @@ std::string constraint(const Type &t) {
         case Kind::set: {
             std::size_t opt = 0;
             for (const auto &c : t.root) opt += c.optional || c.default_value ? 1 : 0;
-            std::string s = std::to_string(t.root.size()) + " components";
+            std::string s = counted(t.root.size(), "component");
             if (opt != 0) s += ", " + std::to_string(opt) + " optional";
             if (t.extensible)
                 s += ", ..." + (t.additions.empty() ? std::string() : " +" + std::to_string(t.additions.size()));
             return s;
         }
         case Kind::choice:
-            return std::to_string(t.root.size()) + " alternatives" +
-                   (t.extensible ? ", ..." + (t.additions.empty() ? std::string()
-                                                                   : " +" + std::to_string(t.additions.size()))
-                                 : "");
+            return counted(t.root.size(), "alternative") +
+                   (t.extensible
+                        ? ", ..." + (t.additions.empty() ? std::string() : " +" + std::to_string(t.additions.size()))
+                        : "");
         default:
             return "";
     }
@@ -224,8 +225,8 @@ std::optional<std::uint64_t> fixed_width(const asn1interp::Interp &in, asn1gen::
     }
 }
 
-// The name a type is shown by: its assignment's, or the kind of an inline type.
-std::string shown_name(const Type &t) { return t.assigned ? t.name : kind_name(t); }
+// The name a type is shown by: its assignment's ("-" for a type written inline).
+std::string shown_name(const Type &t) { return t.assigned ? t.name : "-"; }
 
 void table(const std::vector<std::vector<std::string>> &rows) {
     std::vector<std::size_t> w;
@@ -276,8 +277,8 @@ int run_types(const std::vector<std::string> &args) {
         std::string flags = note;
         if (c.optional) flags += (flags.empty() ? "" : ", ") + std::string("OPTIONAL");
         if (c.default_value) flags += (flags.empty() ? "" : ", ") + std::string("DEFAULT");
-        rows.push_back({c.name, shown_name(ct), kind_name(ct), constraint(ct), width_text(fixed_width(in, c.type)),
-                        flags});
+        rows.push_back(
+            {c.name, shown_name(ct), kind_name(ct), constraint(ct), width_text(fixed_width(in, c.type)), flags});
     };
     if (t.kind == Kind::sequence || t.kind == Kind::set || t.kind == Kind::choice) {
         rows.push_back({"component", "type", "kind", "constraint", "uper bits", ""});

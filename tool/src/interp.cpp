@@ -878,9 +878,13 @@ private:
     std::size_t size_ = 0;
 };
 
+std::string octets(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " octet" : " octets"); }
+
 // The offset of a decoder's cursor from the message's first bit.
 std::uint64_t abs_at(const gen::UperDec &d, const Rec &) { return d.c.position(); }
-std::uint64_t abs_at(const gen::OerDec &d, const Rec &r) { return 8 * static_cast<std::uint64_t>(d.c.cursor() - r.top); }
+std::uint64_t abs_at(const gen::OerDec &d, const Rec &r) {
+    return 8 * static_cast<std::uint64_t>(d.c.cursor() - r.top);
+}
 
 }  // namespace
 
@@ -938,13 +942,14 @@ struct Interp::Dec {
         if (t.kind == Kind::enumerated && v.unknown)
             text = "unknown item " + std::to_string(static_cast<long long>(v.integer));
         else if (t.kind == Kind::open_type)
-            text = "open type " + std::to_string(units) + " octets: " + in.jer(id, v);
+            text = "open type, " + octets(units) + ": " + in.jer(id, v);
         else
             text = in.jer(id, v);
         // (a UPER length of 16K units or more is in fragments between the contents)
         const bool fragmented = uper && units >= 16384;
         if (content < span && !fragmented) {
-            rec->add(at, span - content, Field::Role::length, std::to_string(units));
+            rec->add(at, span - content, t.kind == Kind::open_type ? Field::Role::open : Field::Role::length,
+                     std::to_string(units));
             rec->add(at + span - content, content, Field::Role::value, std::move(text));
         } else {
             rec->add(at, span, Field::Role::value, std::move(text));
@@ -960,7 +965,7 @@ struct Interp::Dec {
             const Dec<I> sub{in, depth, rec};
             if (rec == nullptr) return body(sub, inner);
             const std::uint64_t from = abs_at(inner, *rec), total = bits_left(inner);
-            rec->add(at, from - at, Field::Role::open, std::to_string(total / 8) + " octets");
+            rec->add(at, from - at, Field::Role::open, octets(total / 8));
             const Why w = body(sub, inner);
             if (w == Why::none) {
                 const std::uint64_t end = abs_at(inner, *rec);
@@ -1151,7 +1156,7 @@ struct Interp::Dec {
         u.octets.resize(n);
         if (rec != nullptr)
             rec->add(at, abs_at(d, *rec) - at, Field::Role::unknown,
-                     "unknown extension " + std::to_string(u.key) + ", " + std::to_string(n) + " octets");
+                     "unknown extension " + std::to_string(u.key) + ", " + octets(n));
         return Why::none;
     }
 
@@ -1166,7 +1171,7 @@ struct Interp::Dec {
         const std::uint64_t at = rec != nullptr ? abs_at(a, *rec) : 0;
         if (const Why w = a.preamble(ext, pre.data(), nopt, extended); w != Why::none) return w;
         if (rec != nullptr) {
-            std::string text = ext ? (extended ? "extended; " : "not extended; ") : "";
+            std::string text = ext ? (extended ? "extended" : "not extended") : "";
             std::string names;
             std::uint32_t k = 0;
             for (std::size_t i = from; i < to; ++i) {
@@ -1174,7 +1179,7 @@ struct Interp::Dec {
                 if ((pre[k / 8] & (0x80u >> (k % 8))) != 0) names += (names.empty() ? "" : " ") + s[i].c->name;
                 ++k;
             }
-            if (nopt != 0) text += "present: " + (names.empty() ? std::string("none") : names);
+            if (nopt != 0) text += (ext ? "; present: " : "present: ") + (names.empty() ? std::string("none") : names);
             rec->add(at, abs_at(a, *rec) - at, Field::Role::preamble, std::move(text));
         }
         std::uint32_t k = 0;
@@ -1226,7 +1231,7 @@ struct Interp::Dec {
                                   : "#" + std::to_string(i);
             }
             rec->add(at, abs_at(d, *rec) - at, Field::Role::bitmap,
-                     std::to_string(n) + " extensions; present: " + (names.empty() ? "none" : names));
+                     "extensions " + std::to_string(n) + "; present: " + (names.empty() ? "none" : names));
         }
         if (n > nadd) v.ext_bits = n;
         v.unknown_codec = codec_of(D::kCodec);
@@ -1242,17 +1247,17 @@ struct Interp::Dec {
             if (!ad.group) {
                 const Component &c = ad.components.at(0);
                 const Enter e(rec, c.name);
-                if (const Why w = open(d, [&](const auto &sub, auto &inner) {
-                        return sub.value(inner, c.type, v.items[from]);
-                    });
+                if (const Why w =
+                        open(d, [&](const auto &sub, auto &inner) { return sub.value(inner, c.type, v.items[from]); });
                     w != Why::none) [[unlikely]]
                     return gen::enter(d.err, w, c.name.c_str());
                 v.present[from] = true;
             } else {
-                if (const Why w = open(d, [&](const auto &sub, auto &inner) {
-                        bool x = false;
-                        return sub.members(inner, t, v, from, to, false, x, true);
-                    });
+                if (const Why w = open(d,
+                                       [&](const auto &sub, auto &inner) {
+                                           bool x = false;
+                                           return sub.members(inner, t, v, from, to, false, x, true);
+                                       });
                     w != Why::none) [[unlikely]]
                     return w;
             }
@@ -1314,15 +1319,14 @@ ASN1_Refusal run_decode(const Interp &in, TypeId t, const std::uint8_t *buf, std
         for (std::size_t i = first; i < layout->fields.size(); ++i)
             end = std::max(end, layout->fields[i].bit + layout->fields[i].bits);
         char text[320];
-        layout->fields.push_back(
-            {err->path, end, all - std::min(end, all), Field::Role::refused, asn1_error_format(err, text, sizeof text)});
+        layout->fields.push_back({err->path, end, all - std::min(end, all), Field::Role::refused,
+                                  asn1_error_format(err, text, sizeof text)});
         return r;
     }
     rec.path.clear();
     const std::uint64_t end = abs_at(d, rec);
     rec.add(end, 8 * std::uint64_t{took} - end, Field::Role::padding);
-    rec.add(8 * std::uint64_t{took}, all - 8 * std::uint64_t{took}, Field::Role::trailing,
-            std::to_string(len - took) + " octets");
+    rec.add(8 * std::uint64_t{took}, all - 8 * std::uint64_t{took}, Field::Role::trailing, octets(len - took));
     if (used != nullptr) *used = took;
     return r;
 }

@@ -89,7 +89,7 @@ struct Field {
         trailing,  // octets after the value
         refused,   // where the decoder refused the message: the bits from there on (`text` why)
     };
-    std::string path;  // the component path (a refusal's path form); empty for the top value
+    std::string path;                 // the component path (a refusal's path form); empty for the top value
     std::uint64_t bit = 0, bits = 0;  // offset from the message's first bit, and width
     Role role = Role::value;
     std::string text;
