@@ -221,6 +221,7 @@ void Input::progress(bool last) {
 }
 
 int Input::finish() {
+    std::cout.flush();  // (the summary after the output it sums up)
     if (total_ > 1) {
         progress(true);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
