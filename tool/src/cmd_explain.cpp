@@ -229,8 +229,15 @@ int run_explain(const std::vector<std::string> &args) {
              "td, th { border: 1px solid #bbb; padding: 2px 6px; text-align: left; }\n"
              "td.bits { font-family: monospace; }\ntr.refused td { background: #fcbba1; }\n"
              "g.piece:hover rect { stroke: #000; stroke-width: 2; }\n</style></head><body>\n"
-          << "<h1>" << esc(type) << " (" << codec_text << ")</h1>\n"
-          << page.str() << "</body></html>\n";
+          << "<h1>" << esc(type) << " (" << codec_text << ")</h1>\n<p>";
+        using R = asn1interp::Field::Role;
+        for (const R r : {R::value, R::preamble, R::choice, R::count, R::padding, R::unknown, R::refused})
+            f << "<span style=\"background:" << colour(r, 0) << ";padding:1px 6px;margin-right:4px\">"
+              << (r == R::count      ? "count, length"
+                  : r == R::preamble ? "preamble, ext bitmap"
+                                     : asn1interp::role_name(r))
+              << "</span>";
+        f << "</p>\n" << page.str() << "</body></html>\n";
         if (!f) {
             std::cerr << "asn1tool: cannot write " << o.html_file << "\n";
             return kUsage;
