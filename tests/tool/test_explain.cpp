@@ -1,7 +1,7 @@
 // test_explain.cpp - the decoder's Layout (what asn1tool explain shows): over every vector of
-// tests/data (x691, interop: UPER and OER; v2x: UPER) and each of them cut short by an octet,
-// the pieces cover every bit of the message exactly once, in order, and the decoding with a
-// Layout gives what the one without gives; the HTML page of a V2X message, rendered by a
+// tests/data (x691, interop: UPER and OER; v2x: UPER), and each of them with an octet altered
+// and cut short by one, the pieces cover every bit of the message exactly once, in order, and
+// the decoding with a Layout gives what the one without gives; the HTML page of a V2X message, rendered by a
 // headless browser, holds the path of every piece.
 #include <gtest/gtest.h>
 
@@ -87,6 +87,9 @@ void run(const Source &s) {
             std::vector<std::uint8_t> octets = tables::unhex(h);
             covered(in, codec, t, octets, r.name);
             if (octets.empty()) continue;
+            std::vector<std::uint8_t> altered = octets;  // (a decoder's other paths, or a refusal)
+            altered[altered.size() / 2] ^= 0x5A;
+            covered(in, codec, t, altered, r.name + " altered");
             octets.pop_back();
             covered(in, codec, t, octets, r.name + " cut short");
             ++n;
