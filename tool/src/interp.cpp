@@ -903,7 +903,7 @@ struct Interp::Dec {
     }
 
     // The pieces of a value of a simple type read from `at`: the length in front of a
-    // string's contents apart (when the contents are one run), then the value.
+    // string's contents apart (when the contents are one run of some bits), then the value.
     void leaf(D &d, TypeId id, const Value &v, std::uint64_t at) const {
         const Type &t = in.model_.type(id);
         const std::uint64_t end = abs_at(d, *rec), span = end - at;
@@ -947,7 +947,7 @@ struct Interp::Dec {
             text = in.jer(id, v);
         // (a UPER length of 16K units or more is in fragments between the contents)
         const bool fragmented = uper && units >= 16384;
-        if (content < span && !fragmented) {
+        if (content < span && content != 0 && !fragmented) {
             rec->add(at, span - content, t.kind == Kind::open_type ? Field::Role::open : Field::Role::length,
                      std::to_string(units));
             rec->add(at + span - content, content, Field::Role::value, std::move(text));
