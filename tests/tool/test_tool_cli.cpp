@@ -241,4 +241,21 @@ TEST(AsnToolCli, ExplainLayouts) {
     }
 }
 
+// With standard error a terminal (a pseudo-terminal of script(1)) and the output elsewhere, a
+// run of several messages shows a progress line, cleared before the summary; not with
+// standard error a file.
+TEST(AsnToolCli, ProgressOnATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script";
+    const fs::path out = dir() / "tty";
+    const std::string cmd = "script -qec '" + std::string(ASN1TOOL_PROGRAM) + " check --schema " +
+                            (dir() / "m.asn").string() + " --type P 0140 0140 0141 >/dev/null' /dev/null >" +
+                            out.string() + " 2>&1 </dev/null";
+    std::system(cmd.c_str());
+    const std::string text = slurp(out);
+    EXPECT_NE(text.find("\r3 messages, 1 failed ...\r\033[K3 messages, 1 failed, "), std::string::npos) << text;
+    const Outcome o = run("check --schema " + (dir() / "m.asn").string() + " --type P 0140 0140 0141");
+    EXPECT_EQ(o.err.find('\r'), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.rfind("3 messages, 1 failed, ", 0), 0u) << o.err;
+}
+
 }  // namespace

@@ -149,7 +149,8 @@ std::string type_name(const asn1gen::Model &m, asn1gen::TypeId t) { return m.typ
 
 bool Input::open(const Options &o) {
     o_ = &o;
-    tty_ = ::isatty(2) != 0;
+    // (a progress line between output lines on the same terminal would only get in the way)
+    tty_ = ::isatty(2) != 0 && ::isatty(1) == 0;
     if (!o.in_file.empty() && o.in_file != "-") {
         auto f = std::make_unique<std::ifstream>(o.in_file, o.binary ? std::ios::binary : std::ios::in);
         if (!*f) {

@@ -65,7 +65,8 @@ struct Message {
 };
 
 // The messages of a run, one at a time; counts them and the failed ones, and shows the
-// progress on a terminal and a summary at the end of a run of more than one.
+// progress on a terminal (standard error one, standard output not) and a summary at the end
+// of a run of more than one.
 class Input {
 public:
     // Opens --in (or the standard input when there is neither --in nor a hex argument);
