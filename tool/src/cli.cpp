@@ -147,8 +147,9 @@ std::string type_name(const asn1gen::Model &m, asn1gen::TypeId t) { return m.typ
 
 // ---- input -----------------------------------------------------------------------------
 
-bool Input::open(const Options &o) {
+bool Input::open(const Options &o, bool text_lines) {
     o_ = &o;
+    text_ = text_lines;
     // (a progress line between output lines on the same terminal would only get in the way)
     tty_ = ::isatty(2) != 0 && ::isatty(1) == 0;
     if (!o.in_file.empty() && o.in_file != "-") {
@@ -177,7 +178,9 @@ void Input::run(const std::function<bool(const Message &)> &each) {
     for (const std::string &text : o_->messages) {
         Message m;
         m.where = "message " + std::to_string(++number);
-        if (!unhex(text, m.octets)) {
+        if (text_) {
+            m.text = text;
+        } else if (!unhex(text, m.octets)) {
             std::cerr << m.where << ": not hex text\n";
             ++total_;
             ++failed_;
@@ -200,7 +203,9 @@ void Input::run(const std::function<bool(const Message &)> &each) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         Message m;
         m.where = "line " + std::to_string(n);
-        if (!unhex(line, m.octets)) {
+        if (text_) {
+            m.text = line;
+        } else if (!unhex(line, m.octets)) {
             std::cerr << m.where << ": not hex text\n";
             ++total_;
             ++failed_;

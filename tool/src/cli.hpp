@@ -62,6 +62,7 @@ int load_schema(const Options &o, bool type_needed, Schema &s);
 struct Message {
     std::string where;
     std::vector<std::uint8_t> octets;
+    std::string text;  // the line itself, for an input of text lines (Input::open)
 };
 
 // The messages of a run, one at a time; counts them and the failed ones, and shows the
@@ -70,8 +71,9 @@ struct Message {
 class Input {
 public:
     // Opens --in (or the standard input when there is neither --in nor a hex argument);
-    // false (the reason on stderr) when the file does not open.
-    bool open(const Options &o);
+    // false (the reason on stderr) when the file does not open. With `text_lines`, each
+    // argument and line is a message of text (Message::text, as JSON input would be), not hex.
+    bool open(const Options &o, bool text_lines = false);
     // Calls `each` for every message; `each` returns false for a failed message. A line
     // that is not hex text is reported ("line N: not hex text") and counted as failed.
     void run(const std::function<bool(const Message &)> &each);
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<std::istream> file_;
     std::istream *lines_ = nullptr;
     bool tty_ = false;
+    bool text_ = false;
     std::size_t total_ = 0, failed_ = 0;
     std::chrono::steady_clock::time_point start_{}, shown_{};
 };

@@ -34,6 +34,7 @@ int run_convert(const std::vector<std::string> &args) {
     Options o;
     if (const int r = o.parse(args, kType | kFrom | kTo | kMessages, kHelp); r >= 0) return r;
     asn1interp::Codec from{};
+    // (more input forms are added here: a text form reads its lines with Input::open(o, true))
     if (!codec_named(o.from, from))
         return usage_error(o.from.empty() ? "--from and --to are needed" : "--from takes uper or oer", kHelp);
     Out to{};
