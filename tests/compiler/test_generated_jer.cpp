@@ -1,0 +1,286 @@
+// The generated JER decoders (asn1gen --jer-decode): every value of the peer value modules
+// (x691, interop, v2x) printed as JSON reads back to an equal value, in any member order and
+// with any whitespace; Erlang's JSON texts of the v2x values read to the value whose UPER
+// octets the table gives; hostile and wrong texts are refused with their reason and path,
+// leaving the value in its init state.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "InteropValues.h"
+#include "Interop_jer.h"
+#include "V2xMessagesValues.h"
+#include "V2xMessages_jer.h"
+#include "X691Values.h"
+#include "X691Vectors_jer.h"
+
+namespace {
+
+struct Slot {
+    explicit Slot(std::size_t n) : words(n / sizeof(std::max_align_t) + 1) {}
+    void *get() { return words.data(); }
+    std::vector<std::max_align_t> words;
+};
+
+std::string jer(const ASN1_TypeEntry &t, const void *v) {
+    std::string text(t.print_jer(v, nullptr, 0) + 1, '\0');
+    t.print_jer(v, text.data(), text.size());
+    text.pop_back();
+    return text;
+}
+
+// The JER decoder beside a type's entry, from the tables of the three modules.
+const ASN1_JerDecodeEntry *decoder(const ASN1_TypeEntry *t) {
+    const std::pair<const ASN1_JerDecodeEntry *, std::size_t> tables[] = {
+        {X691Vectors_jer_types, X691Vectors_jer_type_count},
+        {Interop_jer_types, Interop_jer_type_count},
+        {V2xMessages_jer_types, V2xMessages_jer_type_count}};
+    for (const auto &[table, n] : tables)
+        for (std::size_t i = 0; i < n; ++i)
+            if (table[i].type == t) return &table[i];
+    return nullptr;
+}
+
+const ASN1_TypeEntry *type_named(const char *name) {
+    for (std::size_t i = 0; i < V2xMessages_type_count; ++i)
+        if (std::strcmp(V2xMessages_types[i].name, name) == 0) return &V2xMessages_types[i];
+    return nullptr;
+}
+
+// Reads `text` as a value of `t` into a fresh slot; the slot's value is checked equal to `want`.
+void expect_reads_to(const ASN1_TypeEntry &t, const std::string &text, const void *want) {
+    const ASN1_JerDecodeEntry *d = decoder(&t);
+    ASSERT_NE(d, nullptr) << t.name;
+    Slot got(t.size);
+    ASN1_Error err;
+    ASSERT_EQ(d->decode_jer(got.get(), text.data(), text.size(), &err), ASN1_ACCEPTED)
+        << text << "\n" << err.path << ": " << err.text;
+    EXPECT_EQ(err.reason, ASN1_ACCEPTED);
+    EXPECT_TRUE(t.equal(got.get(), want)) << text << "\n" << jer(t, got.get());
+}
+
+// Every value of a value module: its printed text, and the same JSON with members sorted by
+// name (the JSON library's own order) and indented, read back to the value.
+void every_value(const ASN1_ValueEntry *values, std::size_t count) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ASN1_ValueEntry &v = values[i];
+        if (v.type == nullptr) continue;
+        SCOPED_TRACE(v.name);
+        const std::string text = jer(*v.type, v.value);
+        if (v.type->check(v.value, nullptr) != ASN1_ACCEPTED) {
+            // a value outside a constraint its binary encodings do not see (a UTF8String's
+            // SIZE): the decoder checks every constraint
+            Slot got(v.type->size);
+            EXPECT_EQ(decoder(v.type)->decode_jer(got.get(), text.data(), text.size(), nullptr), ASN1_CONSTRAINT);
+            continue;
+        }
+        expect_reads_to(*v.type, text, v.value);
+        const nlohmann::json doc = nlohmann::json::parse(text);
+        expect_reads_to(*v.type, doc.dump(2), v.value);
+        ++seen;
+    }
+    EXPECT_GT(seen, count / 2);
+}
+
+TEST(GeneratedJer, EveryPeerValueReadsBack) {
+    every_value(X691Values_values, X691Values_value_count);
+    every_value(InteropValues_values, InteropValues_value_count);
+    every_value(V2xMessagesValues_values, V2xMessagesValues_value_count);
+}
+
+struct Row {
+    std::string name, type, uper, jer;
+};
+
+std::vector<Row> read_v2x_tab() {
+    std::ifstream in(LIBASN1_TEST_DATA_DIR "/v2x/values.tab");
+    std::vector<Row> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        Row r;
+        f >> r.name >> r.type >> r.uper >> std::ws;
+        std::getline(f, r.jer);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::string hex(const std::uint8_t *p, std::size_t n) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s;
+}
+
+// Erlang's texts (which write DEFAULT components it holds) read to the value of its UPER octets.
+TEST(GeneratedJer, ErlangTextsReadToTheTablesUper) {
+    std::size_t seen = 0;
+    for (const Row &r : read_v2x_tab()) {
+        if (r.jer == "-") continue;
+        SCOPED_TRACE(r.name);
+        const ASN1_TypeEntry *t = type_named(r.type.c_str());
+        ASSERT_NE(t, nullptr);
+        Slot got(t->size);
+        ASN1_Error err;
+        ASSERT_EQ(decoder(t)->decode_jer(got.get(), r.jer.data(), r.jer.size(), &err), ASN1_ACCEPTED)
+            << err.path << ": " << err.text;
+        std::vector<std::uint8_t> out(r.uper.size() + 16);
+        std::size_t len = 0;
+        ASSERT_EQ(t->encode_uper(got.get(), out.data(), out.size(), &len, &err), ASN1_ACCEPTED) << err.path;
+        EXPECT_EQ(hex(out.data(), len), r.uper);
+        ++seen;
+    }
+    EXPECT_GT(seen, 10u);
+}
+
+// A text of the v2x module's types and the refusal it gets.
+struct Bad {
+    const char *type;
+    const char *text;
+    ASN1_Refusal reason;
+    const char *path;
+};
+
+const Bad kBad[] = {
+    // not JSON, or JSON the reading rules refuse anywhere
+    {"PathPoint", "", ASN1_MALFORMED, ""},
+    {"PathPoint", "{\"deltaLat\":1,\"deltaLon\":2", ASN1_MALFORMED, ""},
+    {"PathPoint", "{\"deltaLat\":1,\"deltaLon\":2} x", ASN1_MALFORMED, ""},
+    {"PathPoint", "{\"deltaLat\":1,\"deltaLat\":1,\"deltaLon\":2}", ASN1_MALFORMED, ""},
+    {"PathPoint", "{\"deltaLat\":1,\"deltaLon\":\"\xff\"}", ASN1_MALFORMED, ""},
+    {"PathPoints", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+     ASN1_MALFORMED, ""},
+    // members: missing, of the wrong kind, in a list
+    {"PathPoint", "{\"deltaLat\":1}", ASN1_MALFORMED, "deltaLon"},
+    {"PathPoint", "[1,2]", ASN1_MALFORMED, ""},
+    {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":true}]", ASN1_MALFORMED,
+     "[1].deltaLon"},
+    {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2.5}]", ASN1_MALFORMED,
+     "[1].deltaLon"},
+    {"PathPoints", "[{\"deltaLat\":1e2,\"deltaLon\":2}]", ASN1_MALFORMED, "[0].deltaLat"},
+    // numbers out of the C type's range or the constraint (the check after reading)
+    {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":123456789012345678901234567890}]", ASN1_CONSTRAINT,
+     "[0].deltaLon"},
+    {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":99999999999}]", ASN1_CONSTRAINT, "[0].deltaLon"},
+    {"Position", "{\"latitude\":900000002,\"longitude\":0}", ASN1_CONSTRAINT, "latitude"},
+    {"Position", "{\"latitude\":-1,\"longitude\":0,\"elevation\":70000}", ASN1_CONSTRAINT, "elevation"},
+    // CHOICE: no member, two, an unknown one
+    {"MessageBody", "{}", ASN1_MALFORMED, ""},
+    {"MessageBody", "{\"hazard\":{},\"awareness\":{}}", ASN1_MALFORMED, ""},
+    {"MessageBody", "{\"weather\":{}}", ASN1_MALFORMED, ""},
+    // ENUMERATED: an identifier the type does not have, a number
+    {"RoadSurface", "\"mud\"", ASN1_CONSTRAINT, ""},
+    {"RoadSurface", "1", ASN1_MALFORMED, ""},
+    // too many elements for the list's capacity
+    {"PathPoints",
+     "[{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
+     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2}]",
+     ASN1_CONSTRAINT, ""},
+};
+
+TEST(GeneratedJer, BadTextsAreRefusedWithReasonAndPath) {
+    for (const Bad &b : kBad) {
+        SCOPED_TRACE(std::string(b.type) + " " + b.text);
+        const ASN1_TypeEntry *t = type_named(b.type);
+        ASSERT_NE(t, nullptr);
+        Slot got(t->size), fresh(t->size);
+        t->init(fresh.get());
+        std::memset(got.get(), 0x5a, t->size);
+        ASN1_Error err;
+        EXPECT_EQ(decoder(t)->decode_jer(got.get(), b.text, std::strlen(b.text), &err), b.reason) << err.text;
+        EXPECT_EQ(err.reason, b.reason);
+        EXPECT_STREQ(err.path, b.path) << err.text;
+        EXPECT_NE(err.text[0], '\0');
+        EXPECT_TRUE(t->equal(got.get(), fresh.get()));  // the init state
+    }
+}
+
+// The JSON forms of bit strings, hex and character strings, and SEQUENCE members, on a value
+// of the top type: each edited text and whether it is still read.
+TEST(GeneratedJer, FormsOfTheMembers) {
+    const ASN1_ValueEntry *msg = nullptr;
+    for (std::size_t i = 0; i < V2xMessagesValues_value_count && msg == nullptr; ++i) {
+        const ASN1_ValueEntry &v = V2xMessagesValues_values[i];
+        if (v.type != nullptr && std::strcmp(v.type->name, "V2xMessage") == 0 &&
+            jer(*v.type, v.value).find("\"closedLanes\"") != std::string::npos)
+            msg = &v;
+    }
+    ASSERT_NE(msg, nullptr);
+    const std::string text = jer(*msg->type, msg->value);
+    const nlohmann::json doc = nlohmann::json::parse(text);
+    auto edited = [&](auto edit) {
+        nlohmann::json d = doc;
+        edit(d["body"]["roadWorks"]);
+        return d.dump();
+    };
+    struct Case {
+        std::string text;
+        bool accepted;
+        const char *path;
+    };
+    const Case cases[] = {
+        // fixed-size BIT STRING (SIZE (4)): one octet of hex, padding bits 0, either case
+        {edited([](nlohmann::json &r) { r["closedLanes"] = "a0"; }), true, ""},
+        {edited([](nlohmann::json &r) { r["closedLanes"] = "A1"; }), false, "body.roadWorks.closedLanes"},
+        {edited([](nlohmann::json &r) { r["closedLanes"] = "A"; }), false, "body.roadWorks.closedLanes"},
+        {edited([](nlohmann::json &r) { r["closedLanes"] = "A000"; }), false, "body.roadWorks.closedLanes"},
+        {edited([](nlohmann::json &r) { r["closedLanes"] = {{"value", "A0"}, {"length", 4}}; }), false,
+         "body.roadWorks.closedLanes"},
+        // a DEFAULT member may be left out
+        {edited([](nlohmann::json &r) { r.erase("closedLanes"); }), true, ""},
+        // unknown members of an extensible type are additions of a later version: skipped
+        {edited([](nlohmann::json &r) { r["laterAddition"] = {1, 2}; }), true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Slot got(msg->type->size);
+        ASN1_Error err;
+        const ASN1_Refusal r = decoder(msg->type)->decode_jer(got.get(), c.text.data(), c.text.size(), &err);
+        EXPECT_EQ(r == ASN1_ACCEPTED, c.accepted) << err.path << ": " << err.text;
+        if (!c.accepted) {
+            EXPECT_STREQ(err.path, c.path) << err.text;
+        }
+    }
+}
+
+// The C++ overload reads what the C function reads.
+TEST(GeneratedJer, CppOverload) {
+    for (const Row &r : read_v2x_tab()) {
+        if (r.jer == "-" || r.type != "V2xMessage") continue;
+        auto m = std::make_unique<V2xMessages_V2xMessage>();
+        ASSERT_EQ(V2xMessages::decode_jer(*m, r.jer), ASN1_ACCEPTED) << r.name;
+        auto c = std::make_unique<V2xMessages_V2xMessage>();
+        ASSERT_EQ(V2xMessages_V2xMessage_decode_jer(c.get(), r.jer.data(), r.jer.size(), nullptr), ASN1_ACCEPTED);
+        EXPECT_TRUE(V2xMessages::equal(*m, *c));
+        return;
+    }
+    FAIL() << "no V2xMessage text in the table";
+}
+
+}  // namespace
