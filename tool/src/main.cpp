@@ -1,6 +1,6 @@
 // asn1tool - conversions of messages of any schema, read at run time:
-//   asn1tool convert --schema F.asn... --type T --from uper|oer --to uper|oer|jer [HEX...]
-// Messages are hex text: the arguments after the options, or the lines of --in FILE, or of
+//   asn1tool convert --schema F.asn... --type T --from uper|oer|jer --to uper|oer|jer|asn1 [HEX...]
+// Messages are hex text (JSON text, one a line, with --from jer): the arguments after the options, or the lines of --in FILE, or of
 // the standard input. Exit status 0: every message converted; 1: a message refused (the
 // others are still converted); 2: a usage error or a schema that does not load.
 #include <cstdio>
@@ -15,7 +15,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: asn1tool convert --schema FILE.asn... --type TYPE --from uper|oer --to uper|oer|jer [HEX...]\n"
+    "usage: asn1tool convert --schema FILE.asn... --type TYPE --from uper|oer|jer --to uper|oer|jer|asn1 [HEX...]\n"
     "       asn1tool --help\n"
     "\n"
     "Reads the modules of the schema files, then converts each message of type TYPE (Module.TYPE\n"
@@ -23,8 +23,8 @@ const char kUsage[] =
     "\n"
     "  --schema FILE...  the ASN.1 module files (the option may be repeated)\n"
     "  --type TYPE       the type of the messages\n"
-    "  --from CODEC      uper or oer\n"
-    "  --to CODEC        uper, oer or jer (X.697 JSON)\n"
+    "  --from CODEC      uper, oer or jer (then each message is a line of JSON text)\n"
+    "  --to CODEC        uper, oer, jer (X.697 JSON) or asn1 (ASN.1 value notation)\n"
     "  --in FILE         read the messages from FILE, one hex line each ('-': standard input)\n"
     "  HEX...            the messages as hex arguments; with neither HEX nor --in, the standard\n"
     "                    input is read\n"
@@ -42,8 +42,10 @@ bool parse_codec(const std::string &s, bool jer_ok, int &out) {
         out = 0;
     else if (s == "oer")
         out = 1;
-    else if (s == "jer" && jer_ok)
+    else if (s == "jer")
         out = 2;
+    else if (s == "asn1" && jer_ok)
+        out = 3;
     else
         return false;
     return true;
@@ -118,9 +120,9 @@ int main(int argc, char **argv) {
         } else if (a == "--type") {
             if (!value(type)) return usage("--type needs a type name");
         } else if (a == "--from") {
-            if (!value(v) || !parse_codec(v, false, from)) return usage("--from takes uper or oer");
+            if (!value(v) || !parse_codec(v, false, from)) return usage("--from takes uper, oer or jer");
         } else if (a == "--to") {
-            if (!value(v) || !parse_codec(v, true, to)) return usage("--to takes uper, oer or jer");
+            if (!value(v) || !parse_codec(v, true, to)) return usage("--to takes uper, oer, jer or asn1");
         } else if (a == "--in") {
             if (!value(in_file)) return usage("--in needs a file");
         } else if (a.rfind("--", 0) == 0) {
@@ -163,17 +165,23 @@ int main(int argc, char **argv) {
     auto convert = [&](const std::string &text) {
         ++number;
         std::vector<std::uint8_t> octets;
-        if (!unhex(text, octets)) {
+        asn1interp::Value v;
+        ASN1_Error err;
+        char msg[320];
+        if (from == 2) {
+            if (interp.from_jer(t, text, v, &err) != ASN1_ACCEPTED) {
+                std::cerr << "message " << number << ": " << asn1_error_format(&err, msg, sizeof msg) << "\n";
+                status = 1;
+                return;
+            }
+        } else if (!unhex(text, octets)) {
             std::cerr << "message " << number << ": not hex text\n";
             status = 1;
             return;
         }
-        asn1interp::Value v;
-        ASN1_Error err;
-        char msg[320];
-        std::size_t used = 0;
+        std::size_t used = octets.size();
         const auto codec = from == 0 ? asn1interp::Codec::uper : asn1interp::Codec::oer;
-        if (interp.decode(codec, t, octets.data(), octets.size(), v, &used, &err) != ASN1_ACCEPTED) {
+        if (from != 2 && interp.decode(codec, t, octets.data(), octets.size(), v, &used, &err) != ASN1_ACCEPTED) {
             std::cerr << "message " << number << ": " << asn1_error_format(&err, msg, sizeof msg) << "\n";
             status = 1;
             return;
@@ -182,6 +190,10 @@ int main(int argc, char **argv) {
             std::cerr << "message " << number << ": " << octets.size() - used << " octets after the value left alone\n";
         if (to == 2) {
             std::cout << interp.jer(t, v) << "\n";
+            return;
+        }
+        if (to == 3) {
+            std::cout << interp.value_notation(t, v) << "\n";
             return;
         }
         std::vector<std::uint8_t> out;
