@@ -21,6 +21,7 @@
 #include "V2xMessages_jer.h"
 #include "X691Values.h"
 #include "X691Vectors_jer.h"
+#include "jer_bad_texts.hpp"
 
 namespace {
 
@@ -147,65 +148,8 @@ TEST(GeneratedJer, ErlangTextsReadToTheTablesUper) {
     EXPECT_GT(seen, 10u);
 }
 
-// A text of the v2x module's types and the refusal it gets.
-struct Bad {
-    const char *type;
-    const char *text;
-    ASN1_Refusal reason;
-    const char *path;
-};
-
-const Bad kBad[] = {
-    // not JSON, or JSON the reading rules refuse anywhere
-    {"PathPoint", "", ASN1_MALFORMED, ""},
-    {"PathPoint", "{\"deltaLat\":1,\"deltaLon\":2", ASN1_MALFORMED, ""},
-    {"PathPoint", "{\"deltaLat\":1,\"deltaLon\":2} x", ASN1_MALFORMED, ""},
-    {"PathPoint", "{\"deltaLat\":1,\"deltaLat\":1,\"deltaLon\":2}", ASN1_MALFORMED, ""},
-    {"PathPoint", "{\"deltaLat\":1,\"deltaLon\":\"\xff\"}", ASN1_MALFORMED, ""},
-    {"PathPoints", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
-     ASN1_MALFORMED, ""},
-    // members: missing, of the wrong kind, in a list
-    {"PathPoint", "{\"deltaLat\":1}", ASN1_MALFORMED, "deltaLon"},
-    {"PathPoint", "[1,2]", ASN1_MALFORMED, ""},
-    {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":true}]", ASN1_MALFORMED,
-     "[1].deltaLon"},
-    {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2.5}]", ASN1_MALFORMED,
-     "[1].deltaLon"},
-    {"PathPoints", "[{\"deltaLat\":1e2,\"deltaLon\":2}]", ASN1_MALFORMED, "[0].deltaLat"},
-    // numbers out of the C type's range or the constraint (the check after reading)
-    {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":123456789012345678901234567890}]", ASN1_CONSTRAINT,
-     "[0].deltaLon"},
-    {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":99999999999}]", ASN1_CONSTRAINT, "[0].deltaLon"},
-    {"Position", "{\"latitude\":900000002,\"longitude\":0}", ASN1_CONSTRAINT, "latitude"},
-    {"Position", "{\"latitude\":-1,\"longitude\":0,\"elevation\":70000}", ASN1_CONSTRAINT, "elevation"},
-    // CHOICE: no member, two, an unknown one
-    {"MessageBody", "{}", ASN1_MALFORMED, ""},
-    {"MessageBody", "{\"hazard\":{},\"awareness\":{}}", ASN1_MALFORMED, ""},
-    {"MessageBody", "{\"weather\":{}}", ASN1_MALFORMED, ""},
-    // ENUMERATED: an identifier the type does not have, a number
-    {"RoadSurface", "\"mud\"", ASN1_CONSTRAINT, ""},
-    {"RoadSurface", "1", ASN1_MALFORMED, ""},
-    // too many elements for the list's capacity
-    {"PathPoints",
-     "[{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2},"
-     "{\"deltaLat\":1,\"deltaLon\":2},{\"deltaLat\":1,\"deltaLon\":2}]",
-     ASN1_CONSTRAINT, ""},
-};
-
 TEST(GeneratedJer, BadTextsAreRefusedWithReasonAndPath) {
-    for (const Bad &b : kBad) {
+    for (const jer_bad::Bad &b : jer_bad::kBad) {
         SCOPED_TRACE(std::string(b.type) + " " + b.text);
         const ASN1_TypeEntry *t = type_named(b.type);
         ASSERT_NE(t, nullptr);
