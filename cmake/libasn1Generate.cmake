@@ -5,7 +5,8 @@
 # compiles the generated codecs into <target>, puts their headers on its include path and
 # links it with libasn1::asn1 (unless NO_LINK: the caller links a build of the library of its own). The generated files go to OUTPUT_DIR (default
 # ${CMAKE_CURRENT_BINARY_DIR}/asn1gen_<target>); include them as "<Module>.h". JER_DECODE adds the
-# JER decoders (asn1gen --jer-decode; include "<Module>_jer.h") and links libasn1::asn1_jer_read.
+# JER decoders (asn1gen --jer-decode; include "<Module>_jer.h") and links libasn1::asn1_jer_read
+# (unless NO_LINK).
 function(libasn1_generate)
   cmake_parse_arguments(PARSE_ARGV 0 GEN "NO_LINK;JER_DECODE" "TARGET;OUTPUT_DIR" "SCHEMAS;OPTIONS")
   if(NOT GEN_TARGET OR NOT GEN_SCHEMAS)
@@ -47,7 +48,7 @@ function(libasn1_generate)
   if(NOT GEN_NO_LINK AND TARGET libasn1::asn1)
     target_link_libraries(${GEN_TARGET} PUBLIC libasn1::asn1)
   endif()
-  if(GEN_JER_DECODE)
+  if(GEN_JER_DECODE AND NOT GEN_NO_LINK)
     if(NOT TARGET libasn1::asn1_jer_read)
       message(FATAL_ERROR "libasn1_generate: JER_DECODE needs libasn1::asn1_jer_read (libasn1 built with nlohmann_json)")
     endif()
