@@ -316,18 +316,18 @@ ASN1_Refusal read_bits(const Node &n, bool fixed, std::uint64_t fixed_bits, std:
     } else if (n.kind != Node::Kind::string) {
         return wrong_kind(n, "a hex string", err);
     }
-    if (length > cap)
-        return asn1_error_set(err, ASN1_CONSTRAINT, "%llu bits, room for %u", static_cast<unsigned long long>(length),
-                              static_cast<unsigned>(cap));
     if (hex->kind != Node::Kind::string) {
         const ASN1_Refusal r = wrong_kind(*hex, "a hex string", err);
         if (!fixed) asn1_error_enter(err, "value");
         return r;
     }
-    const std::uint64_t octets = (length + 7) / 8;
-    if (hex->text.size() != 2 * octets)
+    const std::uint64_t octets = length / 8 + (length % 8 != 0 ? 1 : 0);
+    if (hex->text.size() / 2 != octets || hex->text.size() % 2 != 0)
         return asn1_error_set(err, ASN1_MALFORMED, "%zu hex digits for %llu bits", hex->text.size(),
                               static_cast<unsigned long long>(length));
+    if (length > cap)
+        return asn1_error_set(err, ASN1_CONSTRAINT, "%llu bits, room for %u", static_cast<unsigned long long>(length),
+                              static_cast<unsigned>(cap));
     std::vector<std::uint8_t> tmp(static_cast<std::size_t>(octets));
     std::uint32_t got = 0;
     if (const ASN1_Refusal r = unhex(hex->text, tmp.data(), static_cast<std::uint32_t>(octets), got, err)) return r;

@@ -2,9 +2,10 @@
 // (x691, interop, v2x) printed as JSON reads back to an equal value, in any member order and
 // with any whitespace; Erlang's JSON texts of the v2x values read to the value whose UPER
 // octets the table gives; hostile and wrong texts are refused with their reason and path,
-// leaving the value in its init state.
+// leaving the value in its init state; and the library's reading rules on single JSON values.
 #include <gtest/gtest.h>
 
+#include <libasn1/asn1_jer_read.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -227,6 +228,129 @@ TEST(GeneratedJer, CppOverload) {
         return;
     }
     FAIL() << "no V2xMessage text in the table";
+}
+
+}  // namespace
+
+namespace {
+
+using asn1::jer::Node;
+
+Node parsed(const std::string &text) {
+    Node n;
+    EXPECT_EQ(asn1::jer::parse(text.data(), text.size(), n, nullptr), ASN1_ACCEPTED) << text;
+    return n;
+}
+
+// The reading rules on single JSON values: whole numbers at the edges of int64 and uint64.
+TEST(JerRules, WholeNumbers) {
+    struct Case {
+        const char *text;
+        bool is_signed;
+        ASN1_Refusal reason;
+        long long s;
+        unsigned long long u;
+    };
+    const Case cases[] = {
+        {"-0", true, ASN1_ACCEPTED, 0, 0},
+        {" -9223372036854775808 ", true, ASN1_ACCEPTED, INT64_MIN, 0},
+        {"9223372036854775807", true, ASN1_ACCEPTED, INT64_MAX, 0},
+        {"9223372036854775808", true, ASN1_CONSTRAINT, 0, 0},
+        {"-9223372036854775809", true, ASN1_CONSTRAINT, 0, 0},
+        {"18446744073709551615", false, ASN1_ACCEPTED, 0, UINT64_MAX},
+        {"18446744073709551616", false, ASN1_CONSTRAINT, 0, 0},
+        {"-1", false, ASN1_CONSTRAINT, 0, 0},
+        {"5.0", true, ASN1_MALFORMED, 0, 0},
+        {"1e2", false, ASN1_MALFORMED, 0, 0},
+        {"\"5\"", true, ASN1_MALFORMED, 0, 0},
+        {"true", false, ASN1_MALFORMED, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Node n = parsed(c.text);
+        std::int64_t s = 7;
+        std::uint64_t u = 7;
+        ASN1_Error err;
+        const ASN1_Refusal r = c.is_signed ? asn1::jer::read_int(n, INT64_MIN, INT64_MAX, s, &err)
+                                           : asn1::jer::read_uint(n, UINT64_MAX, u, &err);
+        EXPECT_EQ(r, c.reason) << err.text;
+        if (r == ASN1_ACCEPTED) {
+            EXPECT_EQ(c.is_signed ? static_cast<unsigned long long>(s) : u,
+                      c.is_signed ? static_cast<unsigned long long>(c.s) : c.u);
+        } else {
+            EXPECT_EQ(c.is_signed ? s : static_cast<std::int64_t>(u), 7);  // output untouched
+        }
+    }
+}
+
+// Bit strings in both forms: the octets must be those of the length, padding bits 0.
+TEST(JerRules, BitStrings) {
+    struct Case {
+        const char *text;
+        bool fixed;
+        std::uint64_t fixed_bits;
+        ASN1_Refusal reason;
+        std::uint32_t nbits;
+        std::uint8_t first;
+    };
+    const Case cases[] = {
+        {"\"a310\"", true, 12, ASN1_ACCEPTED, 12, 0xA3},
+        {"\"A31\"", true, 12, ASN1_MALFORMED, 0, 0},
+        {"\"A311\"", true, 12, ASN1_MALFORMED, 0, 0},
+        {"\"A3\"", true, 12, ASN1_MALFORMED, 0, 0},
+        {"{\"length\":3,\"value\":\"A0\"}", false, 0, ASN1_ACCEPTED, 3, 0xA0},
+        {"{\"value\":\"\",\"length\":0}", false, 0, ASN1_ACCEPTED, 0, 0},
+        {"{\"value\":\"A7\",\"length\":3}", false, 0, ASN1_MALFORMED, 0, 0},
+        {"{\"value\":\"A000\",\"length\":3}", false, 0, ASN1_MALFORMED, 0, 0},
+        {"{\"value\":\"A0\"}", false, 0, ASN1_MALFORMED, 0, 0},
+        {"{\"value\":\"A0\",\"length\":3,\"x\":1}", false, 0, ASN1_MALFORMED, 0, 0},
+        {"{\"value\":\"A0\",\"length\":-3}", false, 0, ASN1_CONSTRAINT, 0, 0},
+        {"{\"value\":\"FFFFFFFFFFFFFFFFFF\",\"length\":72}", false, 0, ASN1_CONSTRAINT, 0, 0},  // room for 64
+        {"\"A0\"", false, 0, ASN1_MALFORMED, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Node n = parsed(c.text);
+        std::uint8_t bits[8] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
+        std::uint32_t nbits = 99;
+        ASN1_Error err;
+        EXPECT_EQ(asn1::jer::read_bits(n, c.fixed, c.fixed_bits, bits, 64, nbits, &err), c.reason) << err.text;
+        if (c.reason == ASN1_ACCEPTED) {
+            EXPECT_EQ(nbits, c.nbits);
+            if (c.nbits > 0) {
+                EXPECT_EQ(bits[0], c.first);
+            }
+        } else {
+            EXPECT_EQ(nbits, 99u);
+            EXPECT_EQ(bits[0], 0x55);
+        }
+    }
+}
+
+// Character strings: every JSON escape, surrogate pairs, and the code range of each form.
+TEST(JerRules, CharacterStrings) {
+    const Node n = parsed("\"\\u0041\\/\\\"\\\\\\n\\ud83d\\ude00\"");
+    std::uint32_t ucs[8];
+    std::uint32_t count = 0;
+    ASSERT_EQ(asn1::jer::read_ucs4(n, ucs, 8, count, nullptr), ASN1_ACCEPTED);
+    EXPECT_EQ(std::vector<std::uint32_t>(ucs, ucs + count),
+              (std::vector<std::uint32_t>{'A', '/', '"', '\\', '\n', 0x1F600}));
+    char utf8[16];
+    ASSERT_EQ(asn1::jer::read_utf8(n, utf8, 16, count, nullptr), ASN1_ACCEPTED);
+    EXPECT_EQ(std::string(utf8, count), "A/\"\\\n\xF0\x9F\x98\x80");
+    std::uint16_t bmp[8];
+    EXPECT_EQ(asn1::jer::read_bmp(n, bmp, 8, count, nullptr), ASN1_CONSTRAINT);  // U+1F600
+    char latin[8];
+    EXPECT_EQ(asn1::jer::read_latin1(n, latin, 8, count, nullptr), ASN1_CONSTRAINT);
+    EXPECT_EQ(asn1::jer::read_latin1(n, latin, 4, count, nullptr), ASN1_CONSTRAINT);  // room
+    EXPECT_EQ(asn1::jer::read_utf8(n, utf8, 8, count, nullptr), ASN1_CONSTRAINT);      // 9 octets
+    const Node e = parsed("\"\\u00e9\"");
+    ASSERT_EQ(asn1::jer::read_latin1(e, latin, 8, count, nullptr), ASN1_ACCEPTED);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(static_cast<unsigned char>(latin[0]), 0xE9);
+    Node bad;
+    for (const char *t : {"\"\\ud800\"", "\"\\udc00x\"", "\"\x01\"", "\"\xC3\"", "\"\\x\""})
+        EXPECT_EQ(asn1::jer::parse(t, std::strlen(t), bad, nullptr), ASN1_MALFORMED) << t;
 }
 
 }  // namespace
