@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ASN1_Error err;
     if (e->decode_jer(v.data(), in.get(), len, &err) != ASN1_ACCEPTED) {
         if (!t.equal(v.data(), fresh.data())) fail("a refused text left the value other than initialised");
-        if (std::memchr(err.path, '\0', sizeof err.path) == nullptr || std::memchr(err.text, '\0', sizeof err.text) == nullptr)
+        if (std::memchr(err.path, '\0', sizeof err.path) == nullptr ||
+            std::memchr(err.text, '\0', sizeof err.text) == nullptr)
             fail("a refusal's path or text is not NUL-terminated");
         return 0;
     }

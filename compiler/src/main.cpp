@@ -128,9 +128,9 @@ int main(int argc, char **argv) {
     for (const asn1gen::Diagnostic &d : diags) std::fprintf(stderr, "%s\n", asn1gen::format(d).c_str());
     if (!generated) return 1;
     for (const asn1gen::Output &o : out) {
-        for (const auto &[name, text] : {std::pair{o.header_name, &o.header}, std::pair{o.impl_name, &o.impl},
-                                        std::pair{o.jer_header_name, &o.jer_header},
-                                        std::pair{o.jer_impl_name, &o.jer_impl}}) {
+        for (const auto &[name, text] :
+             {std::pair{o.header_name, &o.header}, std::pair{o.impl_name, &o.impl},
+              std::pair{o.jer_header_name, &o.jer_header}, std::pair{o.jer_impl_name, &o.jer_impl}}) {
             if (name.empty()) continue;
             const std::string path = outdir + "/" + name;
             if (!write_file(path, *text)) {

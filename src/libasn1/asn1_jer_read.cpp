@@ -176,7 +176,8 @@ ASN1_Refusal read_units(const Node &n, Unit *data, std::uint32_t cap, std::uint3
     ASN1_Refusal r = ASN1_ACCEPTED;
     each_code_point(n.text, [&](std::uint32_t c) {
         if (c > max_code) {
-            r = asn1_error_set(err, ASN1_CONSTRAINT, "character U+%04X outside the type's set", static_cast<unsigned>(c));
+            r = asn1_error_set(err, ASN1_CONSTRAINT, "character U+%04X outside the type's set",
+                               static_cast<unsigned>(c));
             return false;
         }
         if (k >= cap) {
@@ -224,8 +225,7 @@ ASN1_Refusal parse(const char *text, std::size_t len, Node &root, ASN1_Error *er
     const bool ok = json::sax_parse(first, first + (text == nullptr ? 0 : len), &b);
     if (!ok || b.why_ != nullptr) {
         const std::string_view why = b.why_ == nullptr ? "syntax" : b.why_;
-        if (why == "depth")
-            return asn1_error_set(err, ASN1_MALFORMED, "nested deeper than %zu", kMaxDepth);
+        if (why == "depth") return asn1_error_set(err, ASN1_MALFORMED, "nested deeper than %zu", kMaxDepth);
         if (why == "duplicate")
             return asn1_error_set(err, ASN1_MALFORMED, "member \"%.40s\" given twice", b.duplicate_.c_str());
         return asn1_error_set(err, ASN1_MALFORMED, "not JSON (at octet %zu)", b.position_ > 0 ? b.position_ - 1 : 0);
@@ -260,8 +260,9 @@ ASN1_Refusal not_whole(const Node &n, ASN1_Error *err) {
 ASN1_Refusal read_int(const Node &n, std::int64_t lo, std::int64_t hi, std::int64_t &out, ASN1_Error *err) {
     if (n.kind != Node::Kind::integer) return not_whole(n, err);
     if (n.negative) {
-        if (n.i < lo) return asn1_error_set(err, ASN1_CONSTRAINT, "%lld below %lld", static_cast<long long>(n.i),
-                                            static_cast<long long>(lo));
+        if (n.i < lo)
+            return asn1_error_set(err, ASN1_CONSTRAINT, "%lld below %lld", static_cast<long long>(n.i),
+                                  static_cast<long long>(lo));
         out = n.i;
         return ASN1_ACCEPTED;
     }
@@ -347,7 +348,7 @@ ASN1_Refusal read_utf8(const Node &n, char *data, std::uint32_t cap, std::uint32
     if (n.text.size() > cap)
         return asn1_error_set(err, ASN1_CONSTRAINT, "%zu octets of UTF-8, room for %u", n.text.size(),
                               static_cast<unsigned>(cap));
-    if (!n.text.empty()) std::memcpy(data, n.text.data(), n.text.size());
+    std::copy(n.text.begin(), n.text.end(), data);  // the octets, no terminator
     count = static_cast<std::uint32_t>(n.text.size());
     return ASN1_ACCEPTED;
 }

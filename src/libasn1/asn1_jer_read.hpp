@@ -28,11 +28,11 @@ struct Node {
     enum class Kind : std::uint8_t { null, boolean, integer, number, string, array, object };
     Kind kind = Kind::null;
     bool boolean = false;
-    bool negative = false;        // integer: below zero (value in `i`), else in `u`
+    bool negative = false;  // integer: below zero (value in `i`), else in `u`
     std::int64_t i = 0;
     std::uint64_t u = 0;
-    std::string text;             // string: its UTF-8 text; number: as written
-    std::vector<Node> items;      // array: the elements; object: the member values
+    std::string text;                // string: its UTF-8 text; number: as written
+    std::vector<Node> items;         // array: the elements; object: the member values
     std::vector<std::string> names;  // object: the member names, one per item
 };
 
@@ -86,8 +86,7 @@ ASN1_API ASN1_Refusal read_bits(const Node &n, bool fixed, std::uint64_t fixed_b
 // Character strings, at most `cap` units each (the caller checks the alphabet):
 //   latin1: one octet per character, codes 0..255;  utf8: the UTF-8 text, `cap` octets;
 //   bmp: codes 0..FFFF;  ucs4: every code point.
-ASN1_API ASN1_Refusal read_latin1(const Node &n, char *data, std::uint32_t cap, std::uint32_t &count,
-                                  ASN1_Error *err);
+ASN1_API ASN1_Refusal read_latin1(const Node &n, char *data, std::uint32_t cap, std::uint32_t &count, ASN1_Error *err);
 ASN1_API ASN1_Refusal read_utf8(const Node &n, char *data, std::uint32_t cap, std::uint32_t &count, ASN1_Error *err);
 ASN1_API ASN1_Refusal read_bmp(const Node &n, std::uint16_t *data, std::uint32_t cap, std::uint32_t &count,
                                ASN1_Error *err);

@@ -23,8 +23,8 @@ inline const Bad kBad[] = {
     {"PathPoint", "{\"deltaLat\":1,\"deltaLon\":2} x", ASN1_MALFORMED, ""},
     {"PathPoint", "{\"deltaLat\":1,\"deltaLat\":1,\"deltaLon\":2}", ASN1_MALFORMED, ""},
     {"PathPoint", "{\"deltaLat\":1,\"deltaLon\":\"\xff\"}", ASN1_MALFORMED, ""},
-    {"PathPoints", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
-     ASN1_MALFORMED, ""},
+    {"PathPoints", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", ASN1_MALFORMED,
+     ""},
     // members: missing, of the wrong kind, in a list
     {"PathPoint", "{\"deltaLat\":1}", ASN1_MALFORMED, "deltaLon"},
     {"PathPoint", "[1,2]", ASN1_MALFORMED, ""},
@@ -34,8 +34,7 @@ inline const Bad kBad[] = {
      "[1].deltaLon"},
     {"PathPoints", "[{\"deltaLat\":1e2,\"deltaLon\":2}]", ASN1_MALFORMED, "[0].deltaLat"},
     // numbers out of the C type's range or the constraint (the check after reading)
-    {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":123456789012345678901234567890}]", ASN1_CONSTRAINT,
-     "[0].deltaLon"},
+    {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":123456789012345678901234567890}]", ASN1_CONSTRAINT, "[0].deltaLon"},
     {"PathPoints", "[{\"deltaLat\":1,\"deltaLon\":99999999999}]", ASN1_CONSTRAINT, "[0].deltaLon"},
     {"Position", "{\"latitude\":900000002,\"longitude\":0}", ASN1_CONSTRAINT, "latitude"},
     {"Position", "{\"latitude\":-1,\"longitude\":0,\"elevation\":70000}", ASN1_CONSTRAINT, "elevation"},
@@ -46,8 +45,8 @@ inline const Bad kBad[] = {
     {"HarborPointInfo", "{\"berth\":1,\"craneZone\":null}", ASN1_MALFORMED, "craneZone"},
     // strings: a lone surrogate, characters outside the type's set, hex and bit strings
     {"AwarenessContainer",
-     "{\"generationTime\":1,\"position\":{\"latitude\":0,\"longitude\":0},\"driverName\":\"\\ud800\"}",
-     ASN1_MALFORMED, ""},
+     "{\"generationTime\":1,\"position\":{\"latitude\":0,\"longitude\":0},\"driverName\":\"\\ud800\"}", ASN1_MALFORMED,
+     ""},
     {"HazardContainer",
      "{\"eventId\":1,\"cause\":\"accident\",\"eventPosition\":{\"latitude\":0,\"longitude\":0},"
      "\"detectionTime\":1,\"description\":\"\\u00e9\"}",

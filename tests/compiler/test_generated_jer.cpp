@@ -63,8 +63,8 @@ void expect_reads_to(const ASN1_TypeEntry &t, const std::string &text, const voi
     ASSERT_NE(d, nullptr) << t.name;
     Slot got(t.size);
     ASN1_Error err;
-    ASSERT_EQ(d->decode_jer(got.get(), text.data(), text.size(), &err), ASN1_ACCEPTED)
-        << text << "\n" << err.path << ": " << err.text;
+    ASSERT_EQ(d->decode_jer(got.get(), text.data(), text.size(), &err), ASN1_ACCEPTED) << text << "\n"
+                                                                                       << err.path << ": " << err.text;
     EXPECT_EQ(err.reason, ASN1_ACCEPTED);
     EXPECT_TRUE(t.equal(got.get(), want)) << text << "\n" << jer(t, got.get());
 }
@@ -197,12 +197,17 @@ TEST(GeneratedJer, FormsOfTheMembers) {
         {edited([](nlohmann::json &r) { r["closedLanes"] = "A1"; }), false, "body.roadWorks.closedLanes"},
         {edited([](nlohmann::json &r) { r["closedLanes"] = "A"; }), false, "body.roadWorks.closedLanes"},
         {edited([](nlohmann::json &r) { r["closedLanes"] = "A000"; }), false, "body.roadWorks.closedLanes"},
-        {edited([](nlohmann::json &r) { r["closedLanes"] = {{"value", "A0"}, {"length", 4}}; }), false,
-         "body.roadWorks.closedLanes"},
+        {edited([](nlohmann::json &r) {
+             r["closedLanes"] = {{"value", "A0"}, {"length", 4}};
+         }),
+         false, "body.roadWorks.closedLanes"},
         // a DEFAULT member may be left out
         {edited([](nlohmann::json &r) { r.erase("closedLanes"); }), true, ""},
         // unknown members of an extensible type are additions of a later version: skipped
-        {edited([](nlohmann::json &r) { r["laterAddition"] = {1, 2}; }), true, ""},
+        {edited([](nlohmann::json &r) {
+             r["laterAddition"] = {1, 2};
+         }),
+         true, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -343,7 +348,7 @@ TEST(JerRules, CharacterStrings) {
     char latin[8];
     EXPECT_EQ(asn1::jer::read_latin1(n, latin, 8, count, nullptr), ASN1_CONSTRAINT);
     EXPECT_EQ(asn1::jer::read_latin1(n, latin, 4, count, nullptr), ASN1_CONSTRAINT);  // room
-    EXPECT_EQ(asn1::jer::read_utf8(n, utf8, 8, count, nullptr), ASN1_CONSTRAINT);      // 9 octets
+    EXPECT_EQ(asn1::jer::read_utf8(n, utf8, 8, count, nullptr), ASN1_CONSTRAINT);     // 9 octets
     const Node e = parsed("\"\\u00e9\"");
     ASSERT_EQ(asn1::jer::read_latin1(e, latin, 8, count, nullptr), ASN1_ACCEPTED);
     EXPECT_EQ(count, 1u);

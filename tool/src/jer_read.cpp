@@ -6,18 +6,18 @@
 #include "interp.hpp"
 
 #ifdef ASN1INTERP_JER_READ
-#include <libasn1/asn1_jer_read.hpp>
+#  include <libasn1/asn1_jer_read.hpp>
 #endif
 
 namespace asn1interp {
 
 #ifdef ASN1INTERP_JER_READ
 
+using asn1::jer::Node;
 using asn1gen::CharKind;
 using asn1gen::Component;
 using asn1gen::Kind;
 using asn1gen::Type;
-using asn1::jer::Node;
 
 namespace {
 
@@ -28,15 +28,16 @@ ASN1_Refusal read_whole(const Node &n, Int &out, ASN1_Error *err) {
         out = n.negative ? static_cast<Int>(n.i) : static_cast<Int>(n.u);
         return ASN1_ACCEPTED;
     }
-    if (n.kind != Node::Kind::number) return asn1_error_set(err, ASN1_MALFORMED, "%s where a whole number is expected",
-                                                          asn1::jer::kind_name(n.kind));
+    if (n.kind != Node::Kind::number)
+        return asn1_error_set(err, ASN1_MALFORMED, "%s where a whole number is expected", asn1::jer::kind_name(n.kind));
     const std::string &t = n.text;
     const bool neg = !t.empty() && t[0] == '-';
     Int v = 0;
     for (std::size_t k = neg ? 1 : 0; k < t.size(); ++k) {
         if (t[k] < '0' || t[k] > '9')
             return asn1_error_set(err, ASN1_MALFORMED, "%.40s is not written as a whole number", t.c_str());
-        if (v > (static_cast<Int>(1) << 100)) return asn1_error_set(err, ASN1_CONSTRAINT, "%.40s out of range", t.c_str());
+        if (v > (static_cast<Int>(1) << 100))
+            return asn1_error_set(err, ASN1_CONSTRAINT, "%.40s out of range", t.c_str());
         v = v * 10 + (t[k] - '0');
     }
     out = neg ? -v : v;
@@ -99,7 +100,8 @@ public:
                 const std::size_t room = hex_room(n);
                 std::vector<std::uint8_t> octets(room + 1);
                 std::uint32_t count = 0;
-                if (const ASN1_Refusal r = asn1::jer::read_hex(n, octets.data(), static_cast<std::uint32_t>(room), count, err))
+                if (const ASN1_Refusal r =
+                        asn1::jer::read_hex(n, octets.data(), static_cast<std::uint32_t>(room), count, err))
                     return r;
                 octets.resize(count);
                 v.octets = std::move(octets);
@@ -153,7 +155,8 @@ private:
         std::vector<const char *> names;
         for (const Slot &s : slots) names.push_back(s.c->name.c_str());
         std::vector<const Node *> found(slots.size() + 1, nullptr);
-        if (const ASN1_Refusal r = asn1::jer::read_object(n, names.data(), names.size(), t.extensible, found.data(), err))
+        if (const ASN1_Refusal r =
+                asn1::jer::read_object(n, names.data(), names.size(), t.extensible, found.data(), err))
             return r;
         v.items.assign(slots.size(), Value{});
         v.present.assign(slots.size(), false);

@@ -1,8 +1,9 @@
 // asn1tool - conversions of messages of any schema, read at run time:
 //   asn1tool convert --schema F.asn... --type T --from uper|oer|jer --to uper|oer|jer|asn1 [HEX...]
-// Messages are hex text (JSON text, one a line, with --from jer): the arguments after the options, or the lines of --in FILE, or of
-// the standard input. Exit status 0: every message converted; 1: a message refused (the
-// others are still converted); 2: a usage error or a schema that does not load.
+// Messages are hex text (with --from jer, JSON text, one a line): the arguments after the
+// options, or the lines of --in FILE, or of the standard input. Exit status 0: every message
+// converted; 1: a message refused (the others are still converted); 2: a usage error or a
+// schema that does not load.
 #include <cstdio>
 #include <fstream>
 #include <iostream>

@@ -108,8 +108,9 @@ void write(const Interp &in, TypeId id, const Value &v, std::string &out) {
         }
         case Kind::bit_string:
             if (v.nbits % 8 == 0) {
-                out += hex_string(std::vector<std::uint8_t>(v.octets.begin(),
-                                                            v.octets.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(v.nbits / 8, v.octets.size()))));
+                out += hex_string(std::vector<std::uint8_t>(
+                    v.octets.begin(), v.octets.begin() + static_cast<std::ptrdiff_t>(
+                                                             std::min<std::size_t>(v.nbits / 8, v.octets.size()))));
             } else {
                 out += "'";
                 for (std::uint64_t i = 0; i < v.nbits && i / 8 < v.octets.size(); ++i)
@@ -129,9 +130,9 @@ void write(const Interp &in, TypeId id, const Value &v, std::string &out) {
             }
             break;
         case Kind::char_string:
-            out += chars_notation(t.chars == CharKind::utf8 ? code_points(v.octets) : v.chars,
-                                  t.chars != CharKind::utf8 && t.chars != CharKind::bmp &&
-                                      t.chars != CharKind::universal);
+            out +=
+                chars_notation(t.chars == CharKind::utf8 ? code_points(v.octets) : v.chars,
+                               t.chars != CharKind::utf8 && t.chars != CharKind::bmp && t.chars != CharKind::universal);
             break;
         case Kind::sequence_of:
         case Kind::set_of:

@@ -47,9 +47,10 @@ public:
                     "    asn1::jer::Node root;\n"
                     "    ASN1_Refusal r = asn1::jer::parse(text, len, root, err);\n"
                     "    if (r == ASN1_ACCEPTED) r = " +
-                    ns_ + "::" + decoder(names_, id) + "(root, v, err);\n    if (r == ASN1_ACCEPTED) r = " +
-                    names_.function(id, "check") + "(v, err);\n    if (r != ASN1_ACCEPTED) " +
-                    names_.function(id, "init") + "(v);\n    return r;\n}\n\n";
+                    ns_ + "::" + decoder(names_, id) +
+                    "(root, v, err);\n    if (r == ASN1_ACCEPTED) r = " + names_.function(id, "check") +
+                    "(v, err);\n    if (r != ASN1_ACCEPTED) " + names_.function(id, "init") +
+                    "(v);\n    return r;\n}\n\n";
         }
         tables();
         out_ += "}  // extern \"C\"\n";
@@ -81,8 +82,8 @@ private:
             for (const TypeId p : parts) {
                 const Type &u = model_.type(p);
                 if (u.module == m_.name || !seen.insert(p).second) continue;
-                out_ += "namespace " + module_ns(u.module) + " {\n" + hook_signature(p) + ";\n" + signature(p) +
-                        ";\n}\n";
+                out_ +=
+                    "namespace " + module_ns(u.module) + " {\n" + hook_signature(p) + ";\n" + signature(p) + ";\n}\n";
             }
         }
         if (!seen.empty()) out_ += "\n";
@@ -242,12 +243,14 @@ private:
         const std::string p = names_.prefix(m_.name);
         for (const TypeId id : m_.types) {
             const std::string c = names_.type(id);
-            out_ += "static ASN1_Refusal " + c + "_decode_jer_any(void *v, const char *text, size_t len, ASN1_Error *err) {\n    return " +
+            out_ += "static ASN1_Refusal " + c +
+                    "_decode_jer_any(void *v, const char *text, size_t len, ASN1_Error *err) {\n    return " +
                     names_.function(id, "decode_jer") + "(static_cast<" + c + " *>(v), text, len, err);\n}\n";
         }
         out_ += "\nconst ASN1_JerDecodeEntry " + p + "jer_types[] = {\n";
         for (std::size_t i = 0; i < m_.types.size(); ++i)
-            out_ += "    {&" + p + "types[" + std::to_string(i) + "], " + names_.type(m_.types[i]) + "_decode_jer_any},\n";
+            out_ +=
+                "    {&" + p + "types[" + std::to_string(i) + "], " + names_.type(m_.types[i]) + "_decode_jer_any},\n";
         if (m_.types.empty()) out_ += "    {nullptr, nullptr},\n";
         out_ += "};\nconst size_t " + p + "jer_type_count = " + std::to_string(m_.types.size()) + ";\n\n";
     }
@@ -266,8 +269,8 @@ void emit_jer_init_hooks(const Model &model, const Module &m, const Names &names
     out += "// ---- init hooks of the JER decoders (M_jer.cpp) ----\n\nnamespace " + ns + " {\n\n";
     for (const TypeId id : module_types(model, m)) {
         const std::string c = names.type(id);
-        out += "void " + init_hook(names, id) + "(" + c + " *v);\nvoid " + init_hook(names, id) + "(" + c +
-               " *v) { " + names.function(id, "init") + "(v); }\n";
+        out += "void " + init_hook(names, id) + "(" + c + " *v);\nvoid " + init_hook(names, id) + "(" + c + " *v) { " +
+               names.function(id, "init") + "(v); }\n";
     }
     out += "\n}  // namespace " + ns + "\n\n";
 }
@@ -282,8 +285,9 @@ void emit_jer_decode_header(const Model &model, const Module &m, const Names &na
            "); do not edit.\n * JER decoders of the module's types (link libasn1::asn1_jer_read). */\n";
     out += "#ifndef " + guard + "\n#define " + guard + "\n\n#include \"" + base + ".h\"\n\n";
     out += "#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
-    out += "/* Reads the JSON text of `len` octets as a value of the type and checks its constraints; a\n"
-           " * refusal fills `err` and leaves *v in its init state. */\n";
+    out +=
+        "/* Reads the JSON text of `len` octets as a value of the type and checks its constraints; a\n"
+        " * refusal fills `err` and leaves *v in its init state. */\n";
     for (const TypeId id : m.types) {
         const std::string c = names.type(id);
         out += "ASN1_Refusal " + names.function(id, "decode_jer") + "(" + c +
@@ -292,8 +296,7 @@ void emit_jer_decode_header(const Model &model, const Module &m, const Names &na
     out += "\n/* One entry per entry of " + p + "types[], in the same order. */\n";
     out += "extern const ASN1_JerDecodeEntry " + p + "jer_types[];\nextern const size_t " + p + "jer_type_count;\n\n";
     out += "#ifdef __cplusplus\n}  /* extern \"C\" */\n#endif\n\n";
-    out += "#if defined(__cplusplus) && __cplusplus >= 202002L\n#include <string_view>\n\nnamespace " + base +
-           " {\n\n";
+    out += "#if defined(__cplusplus) && __cplusplus >= 202002L\n#include <string_view>\n\nnamespace " + base + " {\n\n";
     for (const TypeId id : m.types) {
         const Type &t = model.type(id);
         if (t.kind == Kind::boolean || t.kind == Kind::null || t.kind == Kind::integer) continue;
