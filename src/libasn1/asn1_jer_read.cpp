@@ -97,6 +97,10 @@ private:
         return false;
     }
     Node *put(Node::Kind k) {
+        if (++nodes_ > kMaxValues) {
+            fail("values");
+            return nullptr;
+        }
         Node *n = nullptr;
         if (stack_.empty()) {
             n = &root_;
@@ -115,6 +119,7 @@ private:
 
     Node &root_;
     std::vector<Node *> stack_;
+    std::size_t nodes_ = 0;
 };
 
 ASN1_Refusal wrong_kind(const Node &n, const char *want, ASN1_Error *err) {
@@ -226,6 +231,7 @@ ASN1_Refusal parse(const char *text, std::size_t len, Node &root, ASN1_Error *er
     if (!ok || b.why_ != nullptr) {
         const std::string_view why = b.why_ == nullptr ? "syntax" : b.why_;
         if (why == "depth") return asn1_error_set(err, ASN1_MALFORMED, "nested deeper than %zu", kMaxDepth);
+        if (why == "values") return asn1_error_set(err, ASN1_MALFORMED, "more than %zu JSON values", kMaxValues);
         if (why == "duplicate")
             return asn1_error_set(err, ASN1_MALFORMED, "member \"%.40s\" given twice", b.duplicate_.c_str());
         return asn1_error_set(err, ASN1_MALFORMED, "not JSON (at octet %zu)", b.position_ > 0 ? b.position_ - 1 : 0);

@@ -39,9 +39,13 @@ struct Node {
 // Nesting the parser accepts (arrays and objects inside each other).
 inline constexpr std::size_t kMaxDepth = 64;
 
+// JSON values (numbers, strings, arrays, ... each counted) one text may hold: the tree
+// takes about 100 octets a value.
+inline constexpr std::size_t kMaxValues = std::size_t{1} << 20;
+
 // Parses `len` octets of JSON text (one value, surrounded by whitespace only). Refused as
 // malformed: text that is not JSON, an object with a member name twice, nesting deeper than
-// kMaxDepth.
+// kMaxDepth, more than kMaxValues values.
 ASN1_API ASN1_Refusal parse(const char *text, std::size_t len, Node &root, ASN1_Error *err);
 
 // The JSON name of a node's kind ("a string", "an object", ...), for texts of refusals.

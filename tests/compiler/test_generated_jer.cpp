@@ -358,4 +358,22 @@ TEST(JerRules, CharacterStrings) {
         EXPECT_EQ(asn1::jer::parse(t, std::strlen(t), bad, nullptr), ASN1_MALFORMED) << t;
 }
 
+// What one text may make the parser build: nesting and values, at the limit and past it.
+TEST(JerRules, Limits) {
+    Node n;
+    ASN1_Error err;
+    const std::string deep = std::string(asn1::jer::kMaxDepth, '[') + std::string(asn1::jer::kMaxDepth, ']');
+    EXPECT_EQ(asn1::jer::parse(deep.data(), deep.size(), n, &err), ASN1_ACCEPTED);
+    const std::string deeper = "[" + deep + "]";
+    EXPECT_EQ(asn1::jer::parse(deeper.data(), deeper.size(), n, &err), ASN1_MALFORMED);
+    EXPECT_EQ(n.kind, Node::Kind::array);  // the tree of the last accepted text
+    std::string many = "[0";
+    for (std::size_t i = 2; i < asn1::jer::kMaxValues; ++i) many += ",0";
+    EXPECT_EQ(asn1::jer::parse((many + "]").data(), many.size() + 1, n, &err), ASN1_ACCEPTED);
+    EXPECT_EQ(n.items.size(), asn1::jer::kMaxValues - 1);
+    many += ",0,0]";
+    EXPECT_EQ(asn1::jer::parse(many.data(), many.size(), n, &err), ASN1_MALFORMED);
+    EXPECT_STRNE(err.text, "");
+}
+
 }  // namespace
