@@ -63,6 +63,15 @@ public:
         Node &o = *stack_.back();
         stack_.pop_back();
         if (o.names.size() < 2) return true;
+        if (o.names.size() <= 16) {  // the usual object: compared pairwise, nothing allocated
+            for (std::size_t a = 1; a < o.names.size(); ++a)
+                for (std::size_t b = 0; b < a; ++b)
+                    if (o.names[a] == o.names[b]) {
+                        duplicate_ = o.names[a];
+                        return fail("duplicate");
+                    }
+            return true;
+        }
         std::vector<const std::string *> sorted;
         sorted.reserve(o.names.size());
         for (const std::string &s : o.names) sorted.push_back(&s);

@@ -374,6 +374,16 @@ TEST(JerRules, Limits) {
     many += ",0,0]";
     EXPECT_EQ(asn1::jer::parse(many.data(), many.size(), n, &err), ASN1_MALFORMED);
     EXPECT_STRNE(err.text, "");
+    // a name twice, in a small object and in one of many members
+    for (const std::size_t members : {3, 40}) {
+        std::string obj = "{";
+        for (std::size_t i = 0; i < members; ++i) obj += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        const std::string twice = obj + "\"m1\":0}";
+        EXPECT_EQ(asn1::jer::parse(twice.data(), twice.size(), n, &err), ASN1_MALFORMED) << members;
+        EXPECT_NE(std::string(err.text).find("\"m1\""), std::string::npos) << err.text;
+        const std::string once = obj + "\"x\":0}";
+        EXPECT_EQ(asn1::jer::parse(once.data(), once.size(), n, &err), ASN1_ACCEPTED) << members;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "frontend.hpp"
 #include "interp.hpp"
 #include "jer_bad_texts.hpp"
+#include "json_canon.hpp"
 #include "tables.hpp"
 
 namespace {
@@ -66,7 +67,11 @@ void every_row(const std::string &dir, std::size_t ncols) {
         if (!holds_unknown(v)) {
             EXPECT_TRUE(in.equal(t, back, v)) << text << "\n" << in.jer(t, back);
         }
-        // and without the DEFAULT members that hold their default
+        // members in another order (sorted by name), and without the DEFAULT members that hold
+        // their default
+        const std::string sorted = json_canon::canon(text);
+        ASSERT_EQ(in.from_jer(t, sorted, back, &err), ASN1_ACCEPTED) << sorted << "\n" << err.path;
+        EXPECT_EQ(in.jer(t, back), text);
         const std::string shorter = in.jer(t, v, true);
         ASSERT_EQ(in.from_jer(t, shorter, back, &err), ASN1_ACCEPTED) << shorter << "\n" << err.path;
         EXPECT_EQ(in.jer(t, back), text);
