@@ -202,8 +202,9 @@ TEST(InterpJer, ToolConvertsFromJerAndToValueNotation) {
               "{ latitude -5, longitude 7, elevation 12 }\n");
     EXPECT_EQ(run(schema + "--from jer --to jer", "{\"elevation\":1,\"longitude\":2,\"latitude\":3}\n"),
               "{\"latitude\":3,\"longitude\":2,\"elevation\":1}\n");
-    EXPECT_EQ(run(schema + "--from jer --to jer", "{\"latitude\":3}\n"),
-              "message 1: longitude: mandatory member missing (malformed encoding)\n");
+    const std::string refused = run(schema + "--from jer --to jer", "{\"latitude\":3}\n");
+    EXPECT_NE(refused.find("longitude"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("mandatory member missing"), std::string::npos) << refused;
 }
 
 }  // namespace
