@@ -126,6 +126,33 @@ TEST(InterpJer, BadTextsAreRefusedWithReasonAndPath) {
     }
 }
 
+// Texts that read to the same value: a member of a later version in an extensible type, a
+// DEFAULT member left out, escapes and whitespace.
+TEST(InterpJer, EquivalentTexts) {
+    const Schema s({kData + "/v2x/V2xMessages.asn"});
+    const Interp in(s.model);
+    const char *const pairs[][3] = {
+        {"HarborPointInfo", "{\"berth\":1,\"later\":{\"x\":[1,2]},\"craneZone\":true}",
+         "{\"berth\":1,\"craneZone\":true}"},
+        {"AlpinePointInfo", "{\"gradient\":-3}", "{\"gradient\":-3,\"surface\":\"dry\"}"},
+        {"SignalStatusContainer",
+         " {\"intersectionId\" : 1 , \"revision\":1,\"status\":\"00ff\",\"groups\":[{\"groupId\":1,"
+         "\"phase\":\"dark\"}],\"name\":\"\\u0041\\/\"}\t",
+         "{\"intersectionId\":1,\"revision\":1,\"status\":\"00FF\",\"groups\":[{\"groupId\":1,\"phase\":"
+         "\"dark\"}],\"name\":\"A/\"}"},
+    };
+    for (const auto &p : pairs) {
+        SCOPED_TRACE(p[1]);
+        const asn1gen::TypeId t = in.find(p[0]);
+        Value a, b;
+        ASN1_Error err;
+        ASSERT_EQ(in.from_jer(t, p[1], a, &err), ASN1_ACCEPTED) << err.path << ": " << err.text;
+        ASSERT_EQ(in.from_jer(t, p[2], b, &err), ASN1_ACCEPTED) << err.path << ": " << err.text;
+        EXPECT_TRUE(in.equal(t, a, b));
+        EXPECT_EQ(in.jer(t, a), p[2]);
+    }
+}
+
 // The value notation of every value assignment, assigned again in a module of its own, loads
 // as a value with the same notation (and the same UPER octets where it encodes).
 void notation_reloads(const std::string &types, const std::string &values, const std::string &types_module) {
