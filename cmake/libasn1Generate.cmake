@@ -1,12 +1,14 @@
 # libasn1_generate(TARGET <target> SCHEMAS <file>... [OPTIONS <asn1gen option>...] [OUTPUT_DIR <dir>]
-#                  [NO_LINK])
+#                  [NO_LINK] [JER_DECODE])
 #
 # Runs asn1gen on the schemas at build time (again whenever a schema or asn1gen changes),
 # compiles the generated codecs into <target>, puts their headers on its include path and
 # links it with libasn1::asn1 (unless NO_LINK: the caller links a build of the library of its own). The generated files go to OUTPUT_DIR (default
-# ${CMAKE_CURRENT_BINARY_DIR}/asn1gen_<target>); include them as "<Module>.h".
+# ${CMAKE_CURRENT_BINARY_DIR}/asn1gen_<target>); include them as "<Module>.h". JER_DECODE adds the
+# JER decoders (asn1gen --jer-decode; include "<Module>_jer.h") and links libasn1::asn1_jer_read
+# (unless NO_LINK).
 function(libasn1_generate)
-  cmake_parse_arguments(PARSE_ARGV 0 GEN "NO_LINK" "TARGET;OUTPUT_DIR" "SCHEMAS;OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 0 GEN "NO_LINK;JER_DECODE" "TARGET;OUTPUT_DIR" "SCHEMAS;OPTIONS")
   if(NOT GEN_TARGET OR NOT GEN_SCHEMAS)
     message(FATAL_ERROR "libasn1_generate: TARGET and SCHEMAS are required")
   endif()
@@ -21,6 +23,9 @@ function(libasn1_generate)
     set(compiler_dep libasn1::asn1gen)
   else()
     message(FATAL_ERROR "libasn1_generate: the asn1gen program is not known (build or install libasn1 with it)")
+  endif()
+  if(GEN_JER_DECODE)
+    list(APPEND GEN_OPTIONS --jer-decode)
   endif()
   set(schemas)
   foreach(schema IN LISTS GEN_SCHEMAS)
@@ -42,5 +47,11 @@ function(libasn1_generate)
   target_include_directories(${GEN_TARGET} PUBLIC ${GEN_OUTPUT_DIR})
   if(NOT GEN_NO_LINK AND TARGET libasn1::asn1)
     target_link_libraries(${GEN_TARGET} PUBLIC libasn1::asn1)
+  endif()
+  if(GEN_JER_DECODE AND NOT GEN_NO_LINK)
+    if(NOT TARGET libasn1::asn1_jer_read)
+      message(FATAL_ERROR "libasn1_generate: JER_DECODE needs libasn1::asn1_jer_read (libasn1 built with nlohmann_json)")
+    endif()
+    target_link_libraries(${GEN_TARGET} PUBLIC libasn1::asn1_jer_read)
   endif()
 endfunction()

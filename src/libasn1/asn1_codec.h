@@ -56,6 +56,13 @@ typedef struct ASN1_TypeEntry {
     size_t (*print_jer)(const void *v, char *out, size_t size);
 } ASN1_TypeEntry;
 
+/* The JER decoder of a generated type (asn1gen --jer-decode: a second table per module, in its
+ * M_jer.cpp), beside its entry in the module's table of types. */
+typedef struct ASN1_JerDecodeEntry {
+    const ASN1_TypeEntry *type;
+    ASN1_Refusal (*decode_jer)(void *v, const char *text, size_t len, ASN1_Error *err);
+} ASN1_JerDecodeEntry;
+
 /* A value assignment of a module: its ASN.1 name, its type's entry and the value. */
 typedef struct ASN1_ValueEntry {
     const char *name;

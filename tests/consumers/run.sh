@@ -109,6 +109,7 @@ for kind in static shared; do
     cmake --build "$work/$kind/cmake" >/dev/null
     "$work/$kind/cmake/cpp_consumer"
     "$work/$kind/cmake/uper_consumer"
+    if [ -x "$work/$kind/cmake/jer_consumer" ]; then "$work/$kind/cmake/jer_consumer" >/dev/null; fi
     ok
 
     step "$kind: the examples on their own, against the installed package"

@@ -125,6 +125,11 @@ public:
     // with the value it holds), or with `omit_defaults` without the DEFAULT components that
     // hold their default (as X.697 also allows).
     std::string jer(TypeId t, const Value &v, bool omit_defaults = false) const;
+    // Reads X.697 JSON text as a value of type `t` (jer_read.cpp, on the library's JER reading
+    // rules) and checks its constraints; a refusal fills `err` and leaves `v` empty.
+    ASN1_Refusal from_jer(TypeId t, const std::string &text, Value &v, ASN1_Error *err) const;
+    // The ASN.1 value notation of the value (value_notation.cpp), as a value assignment takes it.
+    std::string value_notation(TypeId t, const Value &v) const;
 
     // The value of Model::values[index] (a value assignment's or a DEFAULT); root DEFAULT
     // components left out of it hold their default, as after decoding.

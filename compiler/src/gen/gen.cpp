@@ -21,6 +21,13 @@ bool generate(const Model &model, const Options &opts, std::vector<Output> &out,
         emit_codecs(model, m, names, o.impl);
         emit_jer(model, m, names, o.impl);
         emit_tables(model, m, names, o.impl);
+        if (opts.jer_decode) {
+            emit_jer_init_hooks(model, m, names, o.impl);
+            o.jer_header_name = base + "_jer.h";
+            o.jer_impl_name = base + "_jer.cpp";
+            emit_jer_decode_header(model, m, names, o.jer_header);
+            emit_jer_decode(model, m, names, o.jer_impl);
+        }
         out.push_back(std::move(o));
     }
     return true;

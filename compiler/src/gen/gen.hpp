@@ -27,6 +27,8 @@ struct Options {
     // Prefix of every C name of a module; empty: the module's name (non-alphanumerics as
     // `_`) followed by `_`.
     std::map<std::string, std::string> prefix;
+    // Also the JER decoders (M_jer.h, M_jer.cpp; they need libasn1::asn1_jer_read).
+    bool jer_decode = false;
 };
 
 // The files of one module.
@@ -36,6 +38,8 @@ struct Output {
     std::string header;
     std::string impl_name;  // "Module.cpp"
     std::string impl;
+    // With Options::jer_decode: "Module_jer.h", "Module_jer.cpp" (empty names otherwise).
+    std::string jer_header_name, jer_header, jer_impl_name, jer_impl;
 };
 
 // Generates the files of every module of `model`. False, with errors in `diags`, for a
@@ -57,6 +61,11 @@ void emit_support(const Model &model, const Module &m, const Names &names, std::
 void emit_codecs(const Model &model, const Module &m, const Names &names, std::string &out);
 void emit_jer(const Model &model, const Module &m, const Names &names, std::string &out);
 void emit_tables(const Model &model, const Module &m, const Names &names, std::string &out);
+// With Options::jer_decode: the init hooks the JER decoders use (appended to the impl), and
+// the JER decoders' own header and implementation file (jer_decode.cpp).
+void emit_jer_init_hooks(const Model &model, const Module &m, const Names &names, std::string &out);
+void emit_jer_decode_header(const Model &model, const Module &m, const Names &names, std::string &out);
+void emit_jer_decode(const Model &model, const Module &m, const Names &names, std::string &out);
 
 }  // namespace asn1gen
 
