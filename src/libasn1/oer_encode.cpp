@@ -17,14 +17,15 @@ using kernel::OerOut;
 
 namespace {
 
-// `yes` when c is nonzero, else `no`, chosen without a branch (on x86-64 a conditional move,
+// `yes` when k >= N, else `no`, chosen without a branch (on x86-64 a conditional move,
 // which the compilers do not emit for this choice by themselves).
-LIBASN1_INLINE std::uint8_t *choose(std::uint32_t c, std::uint8_t *yes, std::uint8_t *no) noexcept {
+template <std::uint32_t N>
+LIBASN1_INLINE std::uint8_t *choose(std::uint32_t k, std::uint8_t *yes, std::uint8_t *no) noexcept {
 #if defined(__x86_64__) && defined(__GNUC__)
-    asm("test %k[c], %k[c]\n\tcmovz %[no], %[r]" : [r] "+r"(yes) : [c] "r"(c), [no] "r"(no) : "cc");
+    asm("cmp %[n], %k[k]\n\tcmovb %[no], %[r]" : [r] "+r"(yes) : [k] "r"(k), [n] "i"(N), [no] "r"(no) : "cc");
     return yes;
 #else
-    const std::uintptr_t m = 0 - static_cast<std::uintptr_t>(c != 0);
+    const std::uintptr_t m = 0 - static_cast<std::uintptr_t>(k >= N);
     return reinterpret_cast<std::uint8_t *>((reinterpret_cast<std::uintptr_t>(yes) & m) |
                                             (reinterpret_cast<std::uintptr_t>(no) & ~m));
 #endif
@@ -49,8 +50,8 @@ LIBASN1_INLINE void store_value(std::uint8_t *p, std::uint32_t k, std::uint64_t 
         head4 = static_cast<std::uint32_t>(w >> 32);
         head2 = static_cast<std::uint16_t>(w >> 48);
     }
-    std::uint8_t *const a = choose(k >> 2, p, spare);
-    std::uint8_t *const h = choose(k >> 1, p, spare);
+    std::uint8_t *const a = choose<4>(k, p, spare);
+    std::uint8_t *const h = choose<2>(k, p, spare);
     std::memcpy(a, &head4, 4);
     kernel::store_be32(a + k - 4, static_cast<std::uint32_t>(v));
     std::memcpy(h, &head2, 2);
