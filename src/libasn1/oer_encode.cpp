@@ -19,15 +19,15 @@ namespace {
 
 // `yes` when k >= N, else `no`, chosen without a branch (on x86-64 a conditional move,
 // which the compilers do not emit for this choice by themselves).
-template <std::uint32_t N>
-LIBASN1_INLINE std::uint8_t *choose(std::uint32_t k, std::uint8_t *yes, std::uint8_t *no) noexcept {
+template <std::uint32_t N, class T>
+LIBASN1_INLINE T *choose(std::uint32_t k, T *yes, T *no) noexcept {
 #if defined(__x86_64__) && defined(__GNUC__)
     asm("cmp %[n], %k[k]\n\tcmovb %[no], %[r]" : [r] "+r"(yes) : [k] "r"(k), [n] "i"(N), [no] "r"(no) : "cc");
     return yes;
 #else
     const std::uintptr_t m = 0 - static_cast<std::uintptr_t>(k >= N);
-    return reinterpret_cast<std::uint8_t *>((reinterpret_cast<std::uintptr_t>(yes) & m) |
-                                            (reinterpret_cast<std::uintptr_t>(no) & ~m));
+    return reinterpret_cast<T *>((reinterpret_cast<std::uintptr_t>(yes) & m) |
+                                 (reinterpret_cast<std::uintptr_t>(no) & ~m));
 #endif
 }
 
