@@ -14,15 +14,11 @@
 #include <vector>
 
 #include FUZZ_HEADER
+#include "common/vectors.hpp"
 
 namespace {
 
-struct Buffer {
-    explicit Buffer(std::size_t n) : words(n / sizeof(std::max_align_t) + 1), size(n) {}
-    void *data() { return words.data(); }
-    std::vector<std::max_align_t> words;
-    std::size_t size;
-};
+using vectors::Slot;
 
 [[noreturn]] void fail(const char *what) {
     std::fprintf(stderr, "fuzz_generated: %s\n", what);
@@ -41,29 +37,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[len == 0 ? 1 : len]);
     if (len != 0) std::memcpy(in.get(), msg, len);
 
-    Buffer v(t.size), fresh(t.size);
-    std::memset(v.data(), 0xA5, t.size);  // the decoder starts from garbage, as a caller's stack
-    t.init(fresh.data());
+    Slot v(t.size), fresh(t.size);
+    std::memset(v.get(), 0xA5, t.size);  // the decoder starts from garbage, as a caller's stack
+    t.init(fresh.get());
     std::size_t used = 0;
     ASN1_Error err;
-    const ASN1_Refusal r = (oer ? t.decode_oer : t.decode_uper)(v.data(), in.get(), len, &used, &err);
+    const ASN1_Refusal r = (oer ? t.decode_oer : t.decode_uper)(v.get(), in.get(), len, &used, &err);
     if (r != ASN1_ACCEPTED) {
-        if (!t.equal(v.data(), fresh.data())) fail("a refused decode left the value other than initialised");
+        if (!t.equal(v.get(), fresh.get())) fail("a refused decode left the value other than initialised");
         return 0;
     }
     if (used > len) fail("the decoder took more octets than it was given");
     char small[24];
-    const std::size_t need = t.print_jer(v.data(), small, sizeof small);
+    const std::size_t need = t.print_jer(v.get(), small, sizeof small);
     std::vector<char> text(need + 1);
-    if (t.print_jer(v.data(), text.data(), text.size()) != need || text[need] != '\0')
+    if (t.print_jer(v.get(), text.data(), text.size()) != need || text[need] != '\0')
         fail("the JSON printer gives two lengths");
     // A decoder takes values its encoder refuses: an extension item of an ENUMERATED the
     // schema does not know, and values outside a constraint the codec leaves out of the
     // encoding (a UTF8String's SIZE). The check refuses those too; the others must encode.
-    if (t.check(v.data(), &err) != ASN1_ACCEPTED) return 0;
+    if (t.check(v.get(), &err) != ASN1_ACCEPTED) return 0;
     std::vector<std::uint8_t> out(used + 16);
     std::size_t written = 0;
-    if ((oer ? t.encode_oer : t.encode_uper)(v.data(), out.data(), out.size(), &written, &err) != ASN1_ACCEPTED) {
+    if ((oer ? t.encode_oer : t.encode_uper)(v.get(), out.data(), out.size(), &written, &err) != ASN1_ACCEPTED) {
         std::fprintf(stderr, "fuzz_generated: %s as %s: %s: %s\n", t.name, oer ? "OER" : "UPER", err.path, err.text);
         fail("a decoded value does not encode");
     }
@@ -71,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // A decoder also reads forms the encoder does not write (a DEFAULT component sent with
         // its default value): the octets written then decode to the same value, and write
         // themselves again.
-        Buffer again(t.size);
+        Slot again(t.size);
         std::size_t used2 = 0, written2 = 0;
         std::vector<std::uint8_t> out2(written + 16);
-        if ((oer ? t.decode_oer : t.decode_uper)(again.data(), out.data(), written, &used2, &err) != ASN1_ACCEPTED ||
-            used2 != written || !t.equal(again.data(), v.data()))
+        if ((oer ? t.decode_oer : t.decode_uper)(again.get(), out.data(), written, &used2, &err) != ASN1_ACCEPTED ||
+            used2 != written || !t.equal(again.get(), v.get()))
             fail("a decoded value encodes to octets that do not decode to it");
-        if ((oer ? t.encode_oer : t.encode_uper)(again.data(), out2.data(), out2.size(), &written2, &err) !=
+        if ((oer ? t.encode_oer : t.encode_uper)(again.get(), out2.data(), out2.size(), &written2, &err) !=
                 ASN1_ACCEPTED ||
             written2 != written || std::memcmp(out2.data(), out.data(), written) != 0)
             fail("a value's encoding does not write itself again");

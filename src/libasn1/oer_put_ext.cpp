@@ -10,6 +10,15 @@
 
 using asn1::kernel::Keep;
 using asn1::kernel::OerOut;
+namespace rules = asn1::oer_rules;
+
+namespace {
+template <bool Traced>
+LIBASN1_INLINE void put_extension(ASN1_Stream &oer, ASN1_Extension &ext) noexcept {
+    asn1::kernel::run_on<Keep::moved>(oer, rules::out_of<Traced>(oer),
+                                      [&](OerOut &c) { return rules::put_extension(c, ext); });
+}
+}  // namespace
 
 extern "C" {
 
@@ -21,8 +30,9 @@ void oer_set_ext_optional(ASN1_Extension *ext, uint32_t option, uint32_t val, ui
 // Two transfers: the bitmap stays written when the length is refused.
 void oer_put_extension(ASN1_Stream *oer, ASN1_Extension *ext) {
     if (oer == nullptr || ext == nullptr) return;
-    asn1::kernel::run_on<Keep::moved>(*oer, asn1::oer_rules::out_of(*oer),
-                                      [&](OerOut &c) { return asn1::oer_rules::put_extension(c, *ext); });
+    if (rules::tracing()) [[unlikely]]
+        return rules::traced([=] { put_extension<true>(*oer, *ext); });
+    put_extension<false>(*oer, *ext);
 }
 
 }  // extern "C"

@@ -749,10 +749,25 @@ LIBASN1_INLINE bool usable(const ASN1_Stream *s) noexcept {
     return s != nullptr && s->buf != nullptr && s->ptr != nullptr;
 }
 
-// A writing and a reading cursor taken up from `s` by a compact-form C function: the
-// tracer of the trace level, and for the reader the lenient switch, read now.
-LIBASN1_INLINE OerOut out_of(const ASN1_Stream &s) noexcept { return OerOut(s, tracer()); }
-LIBASN1_INLINE OerIn in_of(const ASN1_Stream &s) noexcept { return OerIn(s, tracer(), kernel::lenient_on()); }
+// A writing and a reading cursor taken up from `s` by a compact-form C function: with
+// `Traced` the tracer of the trace level, else none; for the reader the lenient switch,
+// read now. A C function runs on the untraced cursor unless tracing() (its trace points
+// then fold away and its inline path keeps the cursor in registers), and on the traced one
+// out of line, through traced().
+template <bool Traced>
+LIBASN1_INLINE OerOut out_of(const ASN1_Stream &s) noexcept {
+    return OerOut(s, Traced ? tracer() : nullptr);
+}
+template <bool Traced>
+LIBASN1_INLINE OerIn in_of(const ASN1_Stream &s) noexcept {
+    return OerIn(s, Traced ? tracer() : nullptr, kernel::lenient_on());
+}
+LIBASN1_INLINE bool tracing() noexcept { return _asn1_debug_on_ != 0; }
+// f(), out of line. `f` captures by value, so that nothing of its caller's needs an address.
+template <class F>
+[[gnu::noinline]] auto traced(F f) noexcept {
+    return f();
+}
 
 // The reason a standard-form C reader stores through `why` (may be null).
 LIBASN1_INLINE void tell(ASN1_Refusal *why, Why w) noexcept {

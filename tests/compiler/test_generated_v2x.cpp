@@ -6,75 +6,81 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "V2xMessages.h"
 #include "V2xMessagesValues.h"
-#include "json_canon.hpp"
+#include "common/vectors.hpp"
+#include "frontend.hpp"
 
 namespace {
 
-struct Row {
-    std::string name, type, uper, jer;
-};
+using vectors::hex;
+using vectors::jer;
+using vectors::Slot;
+using vectors::unhex;
 
-std::vector<Row> read_tab() {
-    std::ifstream in(LIBASN1_TEST_DATA_DIR "/v2x/values.tab");
-    std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream f(line);
-        Row r;
-        f >> r.name >> r.type >> r.uper >> std::ws;
-        std::getline(f, r.jer);
-        rows.push_back(r);
-    }
-    return rows;
-}
-
-std::vector<std::uint8_t> unhex(const std::string &h) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoul(h.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-struct Slot {
-    explicit Slot(std::size_t n) : words(n / sizeof(std::max_align_t) + 1) {}
-    void *get() { return words.data(); }
-    std::vector<std::max_align_t> words;
-};
-
-std::string jer(const ASN1_TypeEntry &t, const void *v) {
-    std::string text(t.print_jer(v, nullptr, 0) + 1, '\0');
-    t.print_jer(v, text.data(), text.size());
-    text.pop_back();
-    return text;
-}
+// The rows of values.tab: cols[0] the UPER octets, cols[1] Erlang's JER text ("-": none).
+std::vector<vectors::Row> read_tab() { return vectors::load(LIBASN1_TEST_DATA_DIR "/v2x/values.tab", 2); }
 
 const ASN1_ValueEntry *find(const std::string &name) {
-    for (std::size_t i = 0; i < V2xMessagesValues_value_count; ++i)
-        if (name == V2xMessagesValues_values[i].name) return &V2xMessagesValues_values[i];
-    return nullptr;
+    return vectors::find(V2xMessagesValues_values, V2xMessagesValues_value_count, name);
+}
+
+// The JSON members `"name":value` of every DEFAULT component of the module, from its model.
+std::vector<std::string> default_members() {
+    asn1gen::Model model;
+    std::vector<asn1gen::Diagnostic> diags;
+    if (!asn1gen::load_files({LIBASN1_TEST_DATA_DIR "/v2x/V2xMessages.asn"}, model, diags)) {
+        ADD_FAILURE() << "the v2x module does not load";
+        return {};
+    }
+    std::vector<const asn1gen::Component *> components;
+    for (const asn1gen::Type &t : model.types) {
+        for (const asn1gen::Component &c : t.root) components.push_back(&c);
+        for (const asn1gen::Addition &a : t.additions)
+            for (const asn1gen::Component &c : a.components) components.push_back(&c);
+    }
+    std::vector<std::string> out;
+    for (const asn1gen::Component *cp : components) {
+        const asn1gen::Component &c = *cp;
+        if (!c.default_value) continue;
+        const asn1gen::Value &v = model.values.at(*c.default_value);
+        std::string text;
+        switch (v.form) {
+            case asn1gen::Value::Form::boolean:
+                text = v.boolean ? "true" : "false";
+                break;
+            case asn1gen::Value::Form::integer:
+                text = std::to_string(static_cast<long long>(v.integer));
+                break;
+            case asn1gen::Value::Form::enumerated:
+                text = "\"" + v.identifier + "\"";
+                break;
+            case asn1gen::Value::Form::bits:
+            case asn1gen::Value::Form::octets:
+                text = "\"" + hex(v.octets) + "\"";
+                break;
+            default:
+                ADD_FAILURE() << "a DEFAULT of a form this test does not write: " << c.name;
+                continue;
+        }
+        out.push_back("\"" + c.name + "\":" + text);
+    }
+    return out;
 }
 
 // Canonical JSON without the members that hold their DEFAULT value: JER lets an encoder write
 // them or not (the generated printer leaves them out, as the binary encoders do; the peer
 // writes them when its value holds them).
 std::string without_defaults(std::string text) {
-    static const char *const defaults[] = {"\"surface\":\"dry\"",   "\"confidence\":100", "\"heading\":28800",
-                                           "\"role\":\"default\"",  "\"subCause\":0",     "\"validity\":600",
-                                           "\"closedLanes\":\"00\""};
-    text = json_canon::canon(text);
-    for (const char *d : defaults)
+    static const std::vector<std::string> defaults = default_members();
+    text = vectors::canon(text);
+    for (const std::string &d : defaults)
         for (std::size_t at; (at = text.find(d)) != std::string::npos;) {
-            std::size_t from = at, to = at + std::strlen(d);
+            std::size_t from = at, to = at + d.size();
             if (to < text.size() && text[to] == ',')
                 ++to;  // a member followed by another
             else if (from > 0 && text[from - 1] == ',')
@@ -85,14 +91,14 @@ std::string without_defaults(std::string text) {
 }
 
 TEST(GeneratedV2x, EveryPeerValueBothWays) {
-    const std::vector<Row> rows = read_tab();
+    const std::vector<vectors::Row> rows = read_tab();
     ASSERT_GE(rows.size(), 200u);
-    for (const Row &r : rows) {
+    for (const vectors::Row &r : rows) {
         SCOPED_TRACE(r.name + " (" + r.type + ")");
         const ASN1_ValueEntry *v = find(r.name);
         ASSERT_NE(v, nullptr);
         const ASN1_TypeEntry &t = *v->type;
-        const std::vector<std::uint8_t> octets = unhex(r.uper);
+        const std::vector<std::uint8_t> octets = unhex(r.cols[0]);
         Slot got(t.size);
         std::size_t used = 0;
         ASN1_Error err;
@@ -106,8 +112,8 @@ TEST(GeneratedV2x, EveryPeerValueBothWays) {
         EXPECT_EQ(t.check(got.get(), &err), ASN1_ACCEPTED) << err.path << ": " << err.text;
 
         const std::string text = jer(t, got.get());
-        if (r.jer != "-") {
-            EXPECT_EQ(without_defaults(text), without_defaults(r.jer));
+        if (r.cols[1] != "-") {
+            EXPECT_EQ(without_defaults(text), without_defaults(r.cols[1]));
         }
         // values without an open type: the constant compiled from the value notation is the value
         if (text.find("\"regExtValue\"") == std::string::npos) {
@@ -135,12 +141,12 @@ TEST(GeneratedV2x, EveryPeerValueBothWays) {
 
 // The C++ overloads on the top type give the C functions' octets.
 TEST(GeneratedV2x, CppOverloads) {
-    const std::vector<Row> rows = read_tab();
+    const std::vector<vectors::Row> rows = read_tab();
     int seen = 0;
-    for (const Row &r : rows) {
+    for (const vectors::Row &r : rows) {
         if (r.type != "V2xMessage") continue;
         SCOPED_TRACE(r.name);
-        const std::vector<std::uint8_t> octets = unhex(r.uper);
+        const std::vector<std::uint8_t> octets = unhex(r.cols[0]);
         auto m = std::make_unique<V2xMessages_V2xMessage>();
         std::size_t used = 0;
         ASSERT_EQ(V2xMessages::decode_uper(*m, std::span<const std::uint8_t>(octets), &used), ASN1_ACCEPTED);

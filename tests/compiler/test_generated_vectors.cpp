@@ -5,71 +5,20 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "InteropValues.h"
 #include "X691Values.h"
+#include "common/vectors.hpp"
 
 namespace {
 
-struct Row {
-    std::string name, type, uper, oer, flags;
-};
-
-std::vector<Row> read_tab(const std::string &path) {
-    std::ifstream in(path);
-    std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream f(line);
-        Row r;
-        f >> r.name >> r.type >> r.uper >> r.oer >> r.flags;
-        if (r.oer == "empty") r.oer.clear();  // an encoding of no octets
-        rows.push_back(r);
-    }
-    return rows;
-}
-
-std::vector<std::uint8_t> unhex(const std::string &h) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoul(h.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-std::string hex(const std::uint8_t *p, std::size_t n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
-
-const ASN1_ValueEntry *find(const ASN1_ValueEntry *values, std::size_t count, const std::string &name) {
-    for (std::size_t i = 0; i < count; ++i)
-        if (name == values[i].name) return &values[i];
-    return nullptr;
-}
-
-// A value of the entry's type, in storage of its own.
-struct Slot {
-    explicit Slot(std::size_t n) : words(n / sizeof(std::max_align_t) + 1) {}
-    void *get() { return words.data(); }
-    std::vector<std::max_align_t> words;
-};
-
-std::string jer(const ASN1_TypeEntry &t, const void *v) {
-    std::string text(t.print_jer(v, nullptr, 0) + 1, '\0');
-    t.print_jer(v, text.data(), text.size());
-    text.pop_back();
-    return text;
-}
+using vectors::find;
+using vectors::hex;
+using vectors::jer;
+using vectors::Slot;
+using vectors::unhex;
 
 using Encode = ASN1_Refusal (*)(const void *, std::uint8_t *, std::size_t, std::size_t *, ASN1_Error *);
 using Decode = ASN1_Refusal (*)(void *, const std::uint8_t *, std::size_t, std::size_t *, ASN1_Error *);
@@ -117,28 +66,30 @@ void both_ways(const ASN1_ValueEntry &v, const std::string &octets_hex, bool dec
 }
 
 void run_corpus(const std::string &tab, const ASN1_ValueEntry *values, std::size_t count) {
-    const std::vector<Row> rows = read_tab(tab);
+    const std::vector<vectors::Row> rows = vectors::load(tab, 3);  // UPER, OER, flags
     ASSERT_FALSE(rows.empty()) << tab;
-    for (const Row &r : rows) {
+    for (const vectors::Row &r : rows) {
+        const std::string &uper = r.cols[0], &flags = r.cols[2];
+        const std::string oer = r.cols[1] == "empty" ? "" : r.cols[1];  // an encoding of no octets
         SCOPED_TRACE(r.name + " (" + r.type + ")");
         const ASN1_ValueEntry *v = find(values, count, r.name);
         ASSERT_NE(v, nullptr) << "no value " << r.name;
         ASSERT_NE(v->type, nullptr);
-        if (r.flags.find("lenient") != std::string::npos) {
+        if (flags.find("lenient") != std::string::npos) {
             // non-minimal octets: the generated decoders read the canonical forms only
             Slot got(v->type->size);
-            std::vector<std::uint8_t> in = unhex(r.uper);
+            std::vector<std::uint8_t> in = unhex(uper);
             EXPECT_NE(v->type->decode_uper(got.get(), in.data(), in.size(), nullptr, nullptr), ASN1_ACCEPTED);
             continue;
         }
-        const bool decode_only = r.flags.find("decode-only") != std::string::npos;
+        const bool decode_only = flags.find("decode-only") != std::string::npos;
         {
             SCOPED_TRACE("UPER");
-            both_ways(*v, r.uper, decode_only, v->type->encode_uper, v->type->decode_uper);
+            both_ways(*v, uper, decode_only, v->type->encode_uper, v->type->decode_uper);
         }
-        if (r.oer != "-") {
+        if (oer != "-") {
             SCOPED_TRACE("OER");
-            both_ways(*v, r.oer, decode_only, v->type->encode_oer, v->type->decode_oer);
+            both_ways(*v, oer, decode_only, v->type->encode_oer, v->type->decode_oer);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "common/vectors.hpp"
 #include "frontend.hpp"
 #include "interp.hpp"
 
@@ -172,9 +173,7 @@ TEST(Interp, DefaultComponents) {
             v.items[0].integer = at_default ? 3 : 5;
             std::vector<std::uint8_t> octets;
             ASSERT_EQ(f.in->encode(c.codec, opts, v, octets, nullptr), ASN1_ACCEPTED);
-            std::string h;
-            for (const std::uint8_t o : octets) h += "0123456789ABCDEF"[o >> 4], h += "0123456789ABCDEF"[o & 15];
-            EXPECT_EQ(h, at_default ? c.at_default : c.other);
+            EXPECT_EQ(vectors::hex(octets), at_default ? c.at_default : c.other);
             Value back;
             std::size_t used = 0;
             ASSERT_EQ(f.in->decode(c.codec, opts, octets.data(), octets.size(), back, &used, nullptr), ASN1_ACCEPTED);

@@ -10,9 +10,9 @@
 
 #include "InteropValues.h"
 #include "X691Values.h"
+#include "common/vectors.hpp"
 #include "frontend.hpp"
 #include "interp.hpp"
-#include "tables.hpp"
 
 namespace {
 
@@ -26,19 +26,7 @@ struct Set {
     std::size_t count;
 };
 
-const ASN1_ValueEntry *entry(const Set &s, const std::string &name) {
-    for (std::size_t i = 0; i < s.count; ++i)
-        if (name == s.entries[i].name) return &s.entries[i];
-    return nullptr;
-}
-
-std::string printed(const ASN1_ValueEntry &e) {
-    const std::size_t n = e.type->print_jer(e.value, nullptr, 0);
-    std::string s(n + 1, '\0');
-    e.type->print_jer(e.value, s.data(), s.size());
-    s.resize(n);
-    return s;
-}
+const ASN1_ValueEntry *entry(const Set &s, const std::string &name) { return vectors::find(s.entries, s.count, name); }
 
 // The value assignment `name` of the model.
 std::uint32_t assigned(const asn1gen::Model &m, const std::string &name) {
@@ -81,9 +69,9 @@ void altered(const Interp &in, Codec codec, asn1gen::TypeId t, const ASN1_ValueE
             inputs.push_back(octets);
             inputs.back()[i] = static_cast<std::uint8_t>(inputs.back()[i] ^ flip);
         }
-    std::vector<std::max_align_t> storage(g.size / sizeof(std::max_align_t) + 1);
+    vectors::Slot storage(g.size);
     std::size_t used = 0;
-    if ((codec == Codec::uper ? g.decode_uper : g.decode_oer)(storage.data(), octets.data(), octets.size(), &used,
+    if ((codec == Codec::uper ? g.decode_uper : g.decode_oer)(storage.get(), octets.data(), octets.size(), &used,
                                                               nullptr) != ASN1_ACCEPTED)
         return;  // a message past the generated code's capacities
     for (const auto &x : inputs) {
@@ -92,34 +80,34 @@ void altered(const Interp &in, Codec codec, asn1gen::TypeId t, const ASN1_ValueE
         std::size_t ui = 0, ug = 0;
         const ASN1_Refusal ri = in.decode(codec, t, x.data(), x.size(), v, &ui, &ei);
         const ASN1_Refusal rg =
-            (codec == Codec::uper ? g.decode_uper : g.decode_oer)(storage.data(), x.data(), x.size(), &ug, &eg);
+            (codec == Codec::uper ? g.decode_uper : g.decode_oer)(storage.get(), x.data(), x.size(), &ug, &eg);
         // The generated code's fixed capacities (a count, a UTF8String's octets, the unknown
         // extensions' record) refuse a length that the interpreter holds and finds past the input.
         if (rg == ASN1_CONSTRAINT && (std::strstr(eg.text, "at most") != nullptr || ri == ASN1_OUT_OF_ROOM)) continue;
         char mi[320], mg[320];
-        EXPECT_EQ(ri, rg) << tables::hex(x) << ": " << asn1_error_format(&ei, mi, sizeof mi) << " / generated "
+        EXPECT_EQ(ri, rg) << vectors::hex(x) << ": " << asn1_error_format(&ei, mi, sizeof mi) << " / generated "
                           << asn1_error_format(&eg, mg, sizeof mg);
         if (ri != rg) continue;
         if (ri != ASN1_ACCEPTED) {
-            EXPECT_STREQ(ei.path, eg.path) << tables::hex(x);
+            EXPECT_STREQ(ei.path, eg.path) << vectors::hex(x);
             continue;
         }
         EXPECT_EQ(ui, ug);
         ASN1_Error ci, cg;
         asn1_error_clear(&ci);
         asn1_error_clear(&cg);
-        EXPECT_EQ(in.check(t, v, &ci), g.check(storage.data(), &cg)) << tables::hex(x);
-        EXPECT_STREQ(ci.path, cg.path) << tables::hex(x);
+        EXPECT_EQ(in.check(t, v, &ci), g.check(storage.get(), &cg)) << vectors::hex(x);
+        EXPECT_STREQ(ci.path, cg.path) << vectors::hex(x);
         std::vector<std::uint8_t> mine;
         std::vector<std::uint8_t> theirs(x.size() * 2 + 64);
         std::size_t len = 0;
         const ASN1_Refusal wi = in.encode(codec, t, v, mine, &ei);
-        const ASN1_Refusal wg = (codec == Codec::uper ? g.encode_uper : g.encode_oer)(storage.data(), theirs.data(),
+        const ASN1_Refusal wg = (codec == Codec::uper ? g.encode_uper : g.encode_oer)(storage.get(), theirs.data(),
                                                                                       theirs.size(), &len, &eg);
-        EXPECT_EQ(wi, wg) << tables::hex(x);
+        EXPECT_EQ(wi, wg) << vectors::hex(x);
         theirs.resize(len);
         if (wi == ASN1_ACCEPTED && wg == ASN1_ACCEPTED) {
-            EXPECT_EQ(tables::hex(mine), tables::hex(theirs)) << tables::hex(x);
+            EXPECT_EQ(vectors::hex(mine), vectors::hex(theirs)) << vectors::hex(x);
         }
     }
 }
@@ -130,15 +118,15 @@ void run(const Set &s) {
     const std::string dir = LIBASN1_TEST_DATA_DIR "/";
     ASSERT_TRUE(asn1gen::load_files({dir + s.types, dir + s.values}, model, diags));
     const Interp in(model);
-    const auto rows = tables::load(dir + s.table, 3);
+    const auto rows = vectors::load(dir + s.table, 3);
     ASSERT_FALSE(rows.empty());
-    for (const tables::Row &r : rows) {
+    for (const vectors::Row &r : rows) {
         SCOPED_TRACE(r.name);
         const asn1gen::TypeId t = in.find(r.type);
         ASSERT_NE(t, asn1gen::kNoType) << r.type;
         const ASN1_ValueEntry *e = entry(s, r.name);
         ASSERT_NE(e, nullptr);
-        const std::string jer = printed(*e);
+        const std::string jer = vectors::jer(*e->type, e->value);
         const bool decode_only = r.cols[2].rfind("decode-only", 0) == 0;
         const bool lenient = r.cols[2].find("lenient") != std::string::npos;
         const std::uint32_t vi = assigned(model, r.name);
@@ -153,7 +141,7 @@ void run(const Set &s) {
             if (h == "empty") h.clear();  // an encoding of no octets
             const char *cname = codec == Codec::uper ? "UPER" : "OER";
             if (h == "-") continue;
-            const std::vector<std::uint8_t> octets = tables::unhex(h);
+            const std::vector<std::uint8_t> octets = vectors::unhex(h);
             Value v;
             ASN1_Error err;
             std::size_t used = 0;
@@ -172,7 +160,7 @@ void run(const Set &s) {
             if (in.encode(codec, t, v, again, &err) != ASN1_ACCEPTED)
                 ADD_FAILURE() << cname << " relay: " << asn1_error_format(&err, msg, sizeof msg);
             else
-                EXPECT_EQ(tables::hex(again), h) << cname << " relay";
+                EXPECT_EQ(vectors::hex(again), h) << cname << " relay";
             if (!decode_only) {
                 EXPECT_TRUE(in.equal(t, v, constant)) << cname;
                 std::vector<std::uint8_t> from_constant;
@@ -180,7 +168,7 @@ void run(const Set &s) {
                     ADD_FAILURE() << cname
                                   << " from the value assignment: " << asn1_error_format(&err, msg, sizeof msg);
                 else
-                    EXPECT_EQ(tables::hex(from_constant), h) << cname << " from the value assignment";
+                    EXPECT_EQ(vectors::hex(from_constant), h) << cname << " from the value assignment";
             }
             truncations(in, codec, t, octets, cname);
             altered(in, codec, t, *e, octets);

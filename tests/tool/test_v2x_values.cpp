@@ -5,12 +5,9 @@
 // sometimes does).
 #include <gtest/gtest.h>
 
-#include <cctype>
-
+#include "common/vectors.hpp"
 #include "frontend.hpp"
 #include "interp.hpp"
-#include "json_canon.hpp"
-#include "tables.hpp"
 
 namespace {
 
@@ -18,56 +15,7 @@ using asn1interp::Codec;
 using asn1interp::Interp;
 using asn1interp::Value;
 
-// A JSON text as a tree (objects and arrays; other values kept as their text).
-struct Json {
-    std::vector<std::string> names;  // an object's members: names[i] is values[i]'s
-    std::vector<Json> values;
-    std::vector<Json> items;  // an array's
-    const Json *member(const std::string &name) const {
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name) return &values[i];
-        return nullptr;
-    }
-};
-bool parse(const std::string &t, std::size_t &i, Json &out) {
-    auto space = [&] {
-        while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
-    };
-    auto str = [&](std::string &s) {
-        const std::size_t from = ++i;
-        while (i < t.size() && t[i] != '"') i += t[i] == '\\' ? 2 : 1;
-        if (i >= t.size()) return false;
-        s = t.substr(from, i++ - from);
-        return true;
-    };
-    space();
-    if (i >= t.size()) return false;
-    if (t[i] == '{' || t[i] == '[') {
-        const char close = t[i] == '{' ? '}' : ']';
-        ++i;
-        for (space(); i < t.size() && t[i] != close; space()) {
-            if (t[i] == ',') ++i, space();
-            if (close == '}') {
-                std::string name;
-                if (t[i] != '"' || !str(name)) return false;
-                space();
-                if (i >= t.size() || t[i++] != ':') return false;
-                out.names.push_back(name);
-                out.values.emplace_back();
-                if (!parse(t, i, out.values.back())) return false;
-            } else {
-                out.items.emplace_back();
-                if (!parse(t, i, out.items.back())) return false;
-            }
-        }
-        return i++ < t.size();
-    }
-    std::string s;
-    if (t[i] == '"') return str(s);
-    while (i < t.size() && t[i] != ',' && t[i] != '}' && t[i] != ']' && !std::isspace(static_cast<unsigned char>(t[i])))
-        ++i;
-    return true;
-}
+using vectors::Json;
 
 // A DEFAULT component that holds its default may be written or left out (Erlang does either):
 // the decoded value's such components are left out where Erlang's text leaves them out.
@@ -110,14 +58,14 @@ TEST(InterpV2x, EveryMessageBothWaysWithErlangsJer) {
     const std::string dir = LIBASN1_TEST_DATA_DIR "/v2x/";
     ASSERT_TRUE(asn1gen::load_files({dir + "V2xMessages.asn", dir + "values.asn"}, model, diags));
     const Interp in(model);
-    const auto rows = tables::load(dir + "values.tab", 2);
+    const auto rows = vectors::load(dir + "values.tab", 2);
     ASSERT_FALSE(rows.empty());
     bool some_jer = false;
-    for (const tables::Row &r : rows) {
+    for (const vectors::Row &r : rows) {
         SCOPED_TRACE(r.name);
         const asn1gen::TypeId t = in.find(r.type);
         ASSERT_NE(t, asn1gen::kNoType) << r.type;
-        const std::vector<std::uint8_t> octets = tables::unhex(r.cols[0]);
+        const std::vector<std::uint8_t> octets = vectors::unhex(r.cols[0]);
         Value v;
         ASN1_Error err;
         char msg[320];
@@ -128,25 +76,24 @@ TEST(InterpV2x, EveryMessageBothWaysWithErlangsJer) {
         EXPECT_EQ(used, octets.size());
         std::vector<std::uint8_t> again;
         EXPECT_EQ(in.encode(Codec::uper, t, v, again, &err), ASN1_ACCEPTED) << asn1_error_format(&err, msg, sizeof msg);
-        EXPECT_EQ(tables::hex(again), r.cols[0]);
+        EXPECT_EQ(vectors::hex(again), r.cols[0]);
         for (const auto &va : model.value_assignments)
             if (va.name == r.name) {
                 const Value constant = in.from_model(va.value);
                 std::vector<std::uint8_t> from_constant;
                 EXPECT_EQ(in.encode(Codec::uper, t, constant, from_constant, &err), ASN1_ACCEPTED)
                     << asn1_error_format(&err, msg, sizeof msg);
-                EXPECT_EQ(tables::hex(from_constant), r.cols[0]) << "from the value assignment";
+                EXPECT_EQ(vectors::hex(from_constant), r.cols[0]) << "from the value assignment";
             }
         if (r.cols[1] != "-") {
             some_jer = true;
-            const std::string erlang = json_canon::canon(r.cols[1]);
+            const std::string erlang = vectors::canon(r.cols[1]);
             ASSERT_FALSE(erlang.empty()) << r.cols[1];
             Json tree;
-            std::size_t at = 0;
-            ASSERT_TRUE(parse(r.cols[1], at, tree)) << r.cols[1];
+            ASSERT_TRUE(vectors::parse_json(r.cols[1], tree)) << r.cols[1];
             Value shown = v;
             as_shown(in, t, shown, tree);
-            EXPECT_EQ(json_canon::canon(in.jer(t, shown)), erlang);
+            EXPECT_EQ(vectors::canon(in.jer(t, shown)), erlang);
         }
         // the same value through OER and back
         std::vector<std::uint8_t> oer;

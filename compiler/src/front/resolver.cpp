@@ -46,6 +46,31 @@ struct Silent {};
 
 enum class Mode { integer, sized, chars_string, utf8, chars, other };
 
+// The kind and universal tag number of each built-in type (a character string's tag is its
+// character kind's, kCharTags; a CHOICE has none).
+struct Builtin {
+    TypeNode::K syntax;
+    Kind kind;
+    std::uint64_t tag;
+};
+constexpr Builtin kBuiltins[] = {
+    {TypeNode::K::boolean, Kind::boolean, 1},
+    {TypeNode::K::null, Kind::null, 5},
+    {TypeNode::K::integer, Kind::integer, 2},
+    {TypeNode::K::enumerated, Kind::enumerated, 10},
+    {TypeNode::K::bit_string, Kind::bit_string, 3},
+    {TypeNode::K::octet_string, Kind::octet_string, 4},
+    {TypeNode::K::char_string, Kind::char_string, 0},
+    {TypeNode::K::sequence, Kind::sequence, 16},
+    {TypeNode::K::set, Kind::set, 17},
+    {TypeNode::K::sequence_of, Kind::sequence_of, 16},
+    {TypeNode::K::set_of, Kind::set_of, 17},
+    {TypeNode::K::choice, Kind::choice, 0},
+};
+// By CharKind: IA5String, VisibleString, NumericString, PrintableString, UTF8String, BMPString,
+// UniversalString.
+constexpr std::uint64_t kCharTags[] = {22, 26, 18, 19, 12, 30, 28};
+
 const Int kMinBound = -(static_cast<Int>(1) << 63);
 const Int kMaxBound = (static_cast<Int>(1) << 64) - 1;
 
@@ -556,50 +581,13 @@ private:
         t.where = loc(ctx, n.pos);
         t.tag.present = true;
         t.tag.cls = TagClass::universal;
-        switch (n.k) {
-            case K::boolean:
-                t.kind = Kind::boolean, t.tag.number = 1;
-                break;
-            case K::null:
-                t.kind = Kind::null, t.tag.number = 5;
-                break;
-            case K::integer:
-                t.kind = Kind::integer, t.tag.number = 2;
-                break;
-            case K::enumerated:
-                t.kind = Kind::enumerated, t.tag.number = 10;
-                break;
-            case K::bit_string:
-                t.kind = Kind::bit_string, t.tag.number = 3;
-                break;
-            case K::octet_string:
-                t.kind = Kind::octet_string, t.tag.number = 4;
-                break;
-            case K::char_string: {
-                t.kind = Kind::char_string;
-                t.chars = n.chars;
-                static const std::uint64_t kTags[] = {22, 26, 18, 19, 12, 30, 28};
-                t.tag.number = kTags[static_cast<int>(n.chars)];
-                break;
-            }
-            case K::sequence:
-                t.kind = Kind::sequence, t.tag.number = 16;
-                break;
-            case K::set:
-                t.kind = Kind::set, t.tag.number = 17;
-                break;
-            case K::sequence_of:
-                t.kind = Kind::sequence_of, t.tag.number = 16;
-                break;
-            case K::set_of:
-                t.kind = Kind::set_of, t.tag.number = 17;
-                break;
-            case K::choice:
-                t.kind = Kind::choice, t.tag = Tag{};
-                break;
-            default:
-                break;
+        for (const Builtin &bt : kBuiltins)
+            if (bt.syntax == n.k) t.kind = bt.kind, t.tag.number = bt.tag;
+        if (t.kind == Kind::char_string) {
+            t.chars = n.chars;
+            t.tag.number = kCharTags[static_cast<int>(n.chars)];
         }
+        if (t.kind == Kind::choice) t.tag = Tag{};  // a CHOICE has no tag of its own
         if (n.tag) t.tag = written_tag(*n.tag, ctx);
         // visible to references from inside (a recursive type) before its parts are built
         m_.types[id] = t;

@@ -10,6 +10,7 @@
 
 #include "gen/gen.hpp"
 #include "gen/names.hpp"
+#include "gen/support.hpp"
 
 namespace asn1gen {
 
@@ -334,29 +335,11 @@ private:
             count = v.nbits;
         } else if (ct.kind == Kind::char_string && v.form == Value::Form::chars) {
             const bool wide = ct.chars == CharKind::bmp || ct.chars == CharKind::universal;
-            for (std::uint32_t ch : v.chars) {
-                if (wide) {
-                    items += std::to_string(ch) + "u, ";
-                    ++count;
-                } else if (ct.chars == CharKind::utf8 && ch >= 0x80) {
-                    std::uint8_t u[4];
-                    int n = 0;
-                    if (ch < 0x800) {
-                        u[n++] = static_cast<std::uint8_t>(0xC0 | (ch >> 6));
-                    } else if (ch < 0x10000) {
-                        u[n++] = static_cast<std::uint8_t>(0xE0 | (ch >> 12));
-                        u[n++] = static_cast<std::uint8_t>(0x80 | ((ch >> 6) & 0x3F));
-                    } else {
-                        u[n++] = static_cast<std::uint8_t>(0xF0 | (ch >> 18));
-                        u[n++] = static_cast<std::uint8_t>(0x80 | ((ch >> 12) & 0x3F));
-                        u[n++] = static_cast<std::uint8_t>(0x80 | ((ch >> 6) & 0x3F));
-                    }
-                    u[n++] = static_cast<std::uint8_t>(0x80 | (ch & 0x3F));
-                    for (int i = 0; i < n; ++i, ++count) items += "static_cast<char>(" + std::to_string(u[i]) + "), ";
-                } else {
-                    items += "static_cast<char>(" + std::to_string(ch) + "), ";
-                    ++count;
-                }
+            const std::vector<std::uint32_t> units =
+                ct.chars == CharKind::utf8 ? support::utf8_octets(v.chars) : v.chars;
+            for (std::uint32_t u : units) {
+                items += wide ? std::to_string(u) + "u, " : "static_cast<char>(" + std::to_string(u) + "), ";
+                ++count;
             }
         } else {
             return "";

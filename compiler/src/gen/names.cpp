@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "gen/support.hpp"
+
 namespace asn1gen {
 
 namespace {
@@ -195,10 +197,7 @@ bool Names::check(std::vector<Diagnostic> &diags) const {
                 n = v.items.size();
                 break;
             case Value::Form::chars:
-                if (t.chars == CharKind::utf8)
-                    for (const std::uint32_t c : v.chars) n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-                else
-                    n = v.chars.size();
+                n = t.chars == CharKind::utf8 ? support::utf8_octets(v.chars).size() : v.chars.size();
                 break;
             default:
                 continue;
