@@ -56,6 +56,7 @@ json(null) -> "null";
 json(A) when is_atom(A) -> str(atom_to_binary(A, utf8));
 json(B) when is_binary(B) -> str(B);
 json(N) when is_integer(N) -> integer_to_list(N);
+json(M) when is_map(M), map_size(M) =:= 0 -> "{}";
 json(M) when is_map(M) -> json(maps:to_list(M));
 json([{}]) -> "{}";
 json([{K, _} | _] = L) when is_binary(K); is_atom(K) ->
@@ -185,6 +186,12 @@ def main():
                 if optional and key not in seen:
                     seen.add(key)
                     spec.append(f"{{optional, {erl_atoms(names)}, {erl_atoms(optional)}}}.")
+    # Erlang's generator draws UTF8Strings longer than their SIZE: such a component is cut to its
+    # upper bound of characters
+    for f, _ in MODULES:
+        with open(os.path.join(HERE, f), encoding="utf-8") as src:
+            for m in re.finditer(r"([a-z][\w-]*)\s+UTF8String\s*\(\s*SIZE\s*\(\s*\d+\s*\.\.\s*(\d+)\s*\)\s*\)", src.read()):
+                spec.append(f"{{utf8, '{m.group(1)}', {m.group(2)}}}.")
     spec += [f"{{'{m}', '{t}', {n}, \"{p}\"}}." for m, t, n, p in DRAWS]
     with open(os.path.join(scratch, "spec.terms"), "w") as f:
         f.write("\n".join(spec) + "\n")

@@ -17,7 +17,8 @@
 %% jer rule; prints NAME JSON (or NAME - when the jer back end refuses the value).
 %%
 %% OPTIONAL components are named per SEQUENCE in SPEC too: {optional, [AllNames], [Optional]}
-%% (the generator gives every component, so the map's keys name its type).
+%% (the generator gives every component, so the map's keys name its type); and the UTF8String
+%% components with a SIZE: {utf8, Name, Max} (the generator draws longer ones).
 -mode(compile).
 
 main(["draw", Dir, Spec, Out]) ->
@@ -25,6 +26,7 @@ main(["draw", Dir, Spec, Out]) ->
     asn1_db:dbstart([Dir]),
     {ok, Terms} = file:consult(Spec),
     put(optional, maps:from_list([{lists:sort(All), Opt} || {optional, All, Opt} <- Terms])),
+    put(utf8, maps:from_list([{Name, Max} || {utf8, Name, Max} <- Terms])),
     {seed, Seed} = lists:keyfind(seed, 1, Terms),
     rand:seed(exsss, Seed),
     Lines = [draw(M, T, P, I) || {M, T, N, P} <- Terms, I <- lists:seq(1, N)],
@@ -57,7 +59,7 @@ dec(M, T, B) ->
 jer(M, T, V) ->
     case catch M:encode(T, V) of
         {ok, J} when is_binary(J) -> J;
-        _ -> "-"
+        E -> io:format(standard_error, "~s: ~s~n", [T, flat(E)]), "-"
     end.
 
 flat(E) -> re:replace(io_lib:format("~0p", [E]), "\\s", "", [global]).
@@ -65,8 +67,14 @@ flat(E) -> re:replace(io_lib:format("~0p", [E]), "\\s", "", [global]).
 fix(M) when is_map(M) ->
     Opt = maps:get(lists:sort(maps:keys(M)), get(optional), []),
     Kept = maps:filter(fun(K, _) -> not lists:member(K, Opt) orelse rand:uniform(2) =:= 1 end, M),
-    maps:map(fun(_, X) -> fix(X) end, Kept);
+    maps:map(fun(K, X) when is_binary(X) -> cut(X, maps:get(K, get(utf8), none));
+                (_, X) -> fix(X)
+             end, Kept);
 fix(L) when is_list(L) -> [fix(X) || X <- L];
 fix({A, X}) when is_atom(A) -> {A, fix(X)};
 fix(true) -> rand:uniform(2) =:= 1;  % the generator draws every BOOLEAN as true
 fix(X) -> X.
+
+%% A UTF8String with a SIZE of at most Max characters.
+cut(B, none) -> B;
+cut(B, Max) -> unicode:characters_to_binary(lists:sublist(unicode:characters_to_list(B), Max)).
