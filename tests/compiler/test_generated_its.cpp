@@ -1,8 +1,9 @@
-// The published ITS modules (tests/data/its: ITS-Container, CAM-PDU-Descriptions,
-// DENM-PDU-Descriptions) through generated code: every value of values.tab (drawn by Erlang,
-// checked with asn1c) decodes from its UPER octets and encodes back to them; the JSON printed
-// is Erlang's JER text (members in any order); OER carries the decoded value both ways; every
-// cut of the octets is refused.
+// The published ITS modules (tests/data/its) through generated code: every value of the set's
+// table (drawn by Erlang, checked with asn1c) decodes from its UPER octets and encodes back to
+// them; the JSON printed is Erlang's JER text (members in any order); OER carries the decoded
+// value both ways; every cut of the octets is refused. Built twice: release 2 (ETSI-ITS-CDD,
+// CAM-PDU-Descriptions, DENM-PDU-Description; values.tab) and, with ITS_RELEASE=1, release 1
+// (ITS-Container, CAM-PDU-Descriptions, DENM-PDU-Descriptions; values_r1.tab).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,9 +15,20 @@
 #include <vector>
 
 #include "CAM_PDU_Descriptions.h"
+#include "its_jer.hpp"
+#if ITS_RELEASE == 1
 #include "DENM_PDU_Descriptions.h"
 #include "ITS_Container.h"
-#include "json_canon.hpp"
+#define ITS_TABLE "/its/values_r1.tab"
+#define ITS_CDD(x) ITS_Container_##x
+#define ITS_DENM(x) DENM_PDU_Descriptions##x
+#else
+#include "DENM_PDU_Description.h"
+#include "ETSI_ITS_CDD.h"
+#define ITS_TABLE "/its/values.tab"
+#define ITS_CDD(x) ETSI_ITS_CDD_##x
+#define ITS_DENM(x) DENM_PDU_Description##x
+#endif
 
 namespace {
 
@@ -25,7 +37,7 @@ struct Row {
 };
 
 std::vector<Row> read_tab() {
-    std::ifstream in(LIBASN1_TEST_DATA_DIR "/its/values.tab");
+    std::ifstream in(LIBASN1_TEST_DATA_DIR ITS_TABLE);
     std::vector<Row> rows;
     std::string line;
     while (std::getline(in, line)) {
@@ -64,28 +76,12 @@ const ASN1_TypeEntry *find_type(const std::string &name) {
         const ASN1_TypeEntry *types;
         std::size_t count;
     } modules[] = {{CAM_PDU_Descriptions_types, CAM_PDU_Descriptions_type_count},
-                   {DENM_PDU_Descriptions_types, DENM_PDU_Descriptions_type_count},
-                   {ITS_Container_types, ITS_Container_type_count}};
+                   {ITS_DENM(_types), ITS_DENM(_type_count)},
+                   {ITS_CDD(types), ITS_CDD(type_count)}};
     for (const auto &m : modules)
         for (std::size_t i = 0; i < m.count; ++i)
             if (name == m.types[i].name) return &m.types[i];
     return nullptr;
-}
-
-// Canonical JSON without ManagementContainer's validityDuration at its DEFAULT (600): Erlang
-// writes the member its decoder filled in, the generated printer leaves it out.
-std::string without_default(std::string text) {
-    text = json_canon::canon(text);
-    const std::string d = "\"validityDuration\":600";
-    for (std::size_t at; (at = text.find(d)) != std::string::npos;) {
-        std::size_t from = at, to = at + d.size();
-        if (to < text.size() && text[to] == ',')
-            ++to;
-        else if (from > 0 && text[from - 1] == ',')
-            --from;
-        text.erase(from, to - from);
-    }
-    return text;
 }
 
 TEST(GeneratedIts, EveryPeerValueBothWays) {
@@ -112,9 +108,9 @@ TEST(GeneratedIts, EveryPeerValueBothWays) {
 
         if (r.jer != "-") {
             ++with_jer;
-            const std::string erlang = without_default(r.jer);
+            const std::string erlang = its_jer::comparable(r.jer);
             ASSERT_FALSE(erlang.empty()) << r.jer;
-            EXPECT_EQ(without_default(jer(t, got.get())), erlang);
+            EXPECT_EQ(its_jer::comparable(jer(t, got.get())), erlang);
         }
 
         std::vector<std::uint8_t> oer(octets.size() * 4 + 64);
@@ -148,10 +144,9 @@ TEST(GeneratedIts, CppOverloadsOfTheMessages) {
             ASSERT_EQ(CAM_PDU_Descriptions::encode_uper(*m, std::span<std::uint8_t>(out), len), ASN1_ACCEPTED);
             ++cams;
         } else if (r.type == "DENM") {
-            auto m = std::make_unique<DENM_PDU_Descriptions_DENM>();
-            ASSERT_EQ(DENM_PDU_Descriptions::decode_uper(*m, std::span<const std::uint8_t>(octets), &used),
-                      ASN1_ACCEPTED);
-            ASSERT_EQ(DENM_PDU_Descriptions::encode_uper(*m, std::span<std::uint8_t>(out), len), ASN1_ACCEPTED);
+            auto m = std::make_unique<ITS_DENM(_DENM)>();
+            ASSERT_EQ(ITS_DENM()::decode_uper(*m, std::span<const std::uint8_t>(octets), &used), ASN1_ACCEPTED);
+            ASSERT_EQ(ITS_DENM()::encode_uper(*m, std::span<std::uint8_t>(out), len), ASN1_ACCEPTED);
             ++denms;
         } else {
             continue;

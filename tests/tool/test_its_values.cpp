@@ -1,5 +1,5 @@
-// test_its_values.cpp - the interpreter on the published ITS modules of tests/data/its: every
-// row's UPER octets decode and encode again to the same octets, the JER text is Erlang's where
+// test_its_values.cpp - the interpreter on the published ITS modules of tests/data/its (both
+// releases, each with its table): every row's UPER octets decode and encode again to the same octets, the JER text is Erlang's where
 // the table has it (compared as JSON, members in any order), the decoded value goes through OER
 // and back, and every cut of the octets is refused. The interpreter agrees with the generated
 // printers through Erlang's text (tests/compiler/test_generated_its.cpp reads the same rows).
@@ -14,7 +14,7 @@
 
 #include "frontend.hpp"
 #include "interp.hpp"
-#include "json_canon.hpp"
+#include "its_jer.hpp"
 #include "tables.hpp"
 
 namespace {
@@ -23,33 +23,26 @@ using asn1interp::Codec;
 using asn1interp::Interp;
 using asn1interp::Value;
 
-const char *const kSchemas[] = {"TS102894-2v131-CDD.asn", "EN302637-2v141-CAM.asn", "EN302637-3v131-DENM.asn"};
+// The two releases of the modules and their tables.
+struct Set {
+    const char *name;
+    const char *schemas[3];
+    const char *table;
+};
+const Set kSets[] = {
+    {"release2", {"TS102894-2v221-CDD.asn", "TS103900v211-CAM.asn", "TS103831v211-DENM.asn"}, "values.tab"},
+    {"release1", {"TS102894-2v131-CDD.asn", "EN302637-2v141-CAM.asn", "EN302637-3v131-DENM.asn"}, "values_r1.tab"},
+};
 
-// Canonical JSON without ManagementContainer's validityDuration at its DEFAULT (600): Erlang
-// writes the member its decoder filled in; the interpreter leaves defaults out when asked.
-std::string without_default(std::string text) {
-    text = json_canon::canon(text);
-    const std::string d = "\"validityDuration\":600";
-    for (std::size_t at; (at = text.find(d)) != std::string::npos;) {
-        std::size_t from = at, to = at + d.size();
-        if (to < text.size() && text[to] == ',')
-            ++to;
-        else if (from > 0 && text[from - 1] == ',')
-            --from;
-        text.erase(from, to - from);
-    }
-    return text;
-}
-
-class InterpIts : public ::testing::Test {
+class InterpIts : public ::testing::TestWithParam<Set> {
 protected:
     void SetUp() override {
         std::vector<std::string> files;
-        for (const char *s : kSchemas) files.push_back(dir_ + s);
+        for (const char *s : GetParam().schemas) files.push_back(dir_ + s);
         std::vector<asn1gen::Diagnostic> diags;
         ASSERT_TRUE(asn1gen::load_files(files, model_, diags));
         interp_ = std::make_unique<Interp>(model_);
-        rows_ = tables::load(dir_ + "values.tab", 2);
+        rows_ = tables::load(dir_ + GetParam().table, 2);
         ASSERT_FALSE(rows_.empty());
     }
     const std::string dir_ = LIBASN1_TEST_DATA_DIR "/its/";
@@ -58,7 +51,7 @@ protected:
     std::vector<tables::Row> rows_;
 };
 
-TEST_F(InterpIts, EveryValueBothWaysWithErlangsJer) {
+TEST_P(InterpIts, EveryValueBothWaysWithErlangsJer) {
     const Interp &in = *interp_;
     std::size_t with_jer = 0;
     for (const tables::Row &r : rows_) {
@@ -79,9 +72,9 @@ TEST_F(InterpIts, EveryValueBothWaysWithErlangsJer) {
         EXPECT_EQ(tables::hex(again), r.cols[0]);
         if (r.cols[1] != "-") {
             ++with_jer;
-            const std::string erlang = without_default(r.cols[1]);
+            const std::string erlang = its_jer::comparable(r.cols[1]);
             ASSERT_FALSE(erlang.empty()) << r.cols[1];
-            EXPECT_EQ(without_default(in.jer(t, v, true)), erlang);
+            EXPECT_EQ(its_jer::comparable(in.jer(t, v, true)), erlang);
         }
         std::vector<std::uint8_t> oer;
         EXPECT_EQ(in.encode(Codec::oer, t, v, oer, &err), ASN1_ACCEPTED) << asn1_error_format(&err, msg, sizeof msg);
@@ -99,11 +92,11 @@ TEST_F(InterpIts, EveryValueBothWaysWithErlangsJer) {
 
 // `asn1tool convert` (the interpreter behind a command line) turns the CAM and DENM octets into
 // Erlang's JER text, one line per message, in the order given.
-TEST_F(InterpIts, ConvertToJer) {
+TEST_P(InterpIts, ConvertToJer) {
     for (const char *type : {"CAM", "DENM"}) {
         SCOPED_TRACE(type);
         const std::filesystem::path dir = std::filesystem::temp_directory_path();
-        const std::string stem = (dir / ("its_convert_" + std::string(type))).string();
+        const std::string stem = (dir / ("its_convert_" + std::string(GetParam().name) + type)).string();
         std::vector<std::string> expected;
         {
             std::ofstream in(stem + ".in");
@@ -115,7 +108,7 @@ TEST_F(InterpIts, ConvertToJer) {
         }
         ASSERT_FALSE(expected.empty());
         std::string cmd = std::string(ASN1TOOL_PROGRAM) + " convert";
-        for (const char *s : kSchemas) cmd += " --schema " + dir_ + s;
+        for (const char *s : GetParam().schemas) cmd += " --schema " + dir_ + s;
         cmd += " --type " + std::string(type) + " --from uper --to jer <" + stem + ".in >" + stem + ".out";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         std::ifstream out(stem + ".out");
@@ -123,12 +116,15 @@ TEST_F(InterpIts, ConvertToJer) {
         std::size_t i = 0;
         for (; std::getline(out, line); ++i) {
             ASSERT_LT(i, expected.size());
-            EXPECT_EQ(without_default(line), without_default(expected[i])) << "line " << i + 1;
+            EXPECT_EQ(its_jer::comparable(line), its_jer::comparable(expected[i])) << "line " << i + 1;
         }
         EXPECT_EQ(i, expected.size());
         std::filesystem::remove(stem + ".in");
         std::filesystem::remove(stem + ".out");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Releases, InterpIts, ::testing::ValuesIn(kSets),
+                         [](const ::testing::TestParamInfo<Set> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,7 +18,8 @@
 %%
 %% OPTIONAL components are named per SEQUENCE in SPEC too: {optional, [AllNames], [Optional]}
 %% (the generator gives every component, so the map's keys name its type); and the UTF8String
-%% components with a SIZE: {utf8, Name, Max} (the generator draws longer ones).
+%% components with a SIZE: {utf8, Name, Max} (the generator draws longer ones); and the message
+%% types whose header the module fixes: {header, Type, ProtocolVersion, MessageId}.
 -mode(compile).
 
 main(["draw", Dir, Spec, Out]) ->
@@ -27,9 +28,10 @@ main(["draw", Dir, Spec, Out]) ->
     {ok, Terms} = file:consult(Spec),
     put(optional, maps:from_list([{lists:sort(All), Opt} || {optional, All, Opt} <- Terms])),
     put(utf8, maps:from_list([{Name, Max} || {utf8, Name, Max} <- Terms])),
+    put(header, maps:from_list([{T, {V, I}} || {header, T, V, I} <- Terms])),
     {seed, Seed} = lists:keyfind(seed, 1, Terms),
     rand:seed(exsss, Seed),
-    Lines = [draw(M, T, P, I) || {M, T, N, P} <- Terms, I <- lists:seq(1, N)],
+    Lines = [draw(M, T, P, I) || {M, T, N, P} <- Terms, is_list(P), I <- lists:seq(1, N)],
     ok = file:write_file(Out, Lines);
 main(["decode", Dir, In, Out]) ->
     code:add_patha(Dir),
@@ -42,7 +44,7 @@ main(["jer", Dir, In, Out]) ->
     ok = file:write_file(Out, [[N, "\t", jer(M, T, V), "\n"] || {N, M, T, V} <- Items]).
 
 draw(M, T, Prefix, I) ->
-    V = fix(asn1ct_value:from_type(M, T)),
+    V = header(T, fix(asn1ct_value:from_type(M, T))),
     Name = io_lib:format("~s-~3..0w", [Prefix, I]),
     case catch M:encode(T, V) of
         {ok, B} -> [Name, "\t", atom_to_list(M), "\t", atom_to_list(T), "\t", binary:encode_hex(B), "\t",
@@ -74,6 +76,14 @@ fix(L) when is_list(L) -> [fix(X) || X <- L];
 fix({A, X}) when is_atom(A) -> {A, fix(X)};
 fix(true) -> rand:uniform(2) =:= 1;  % the generator draws every BOOLEAN as true
 fix(X) -> X.
+
+%% A message whose header the module fixes (protocolVersion, messageId) gets those values.
+header(T, #{header := H} = V) ->
+    case maps:get(T, get(header), none) of
+        {Version, Id} -> V#{header := H#{protocolVersion := Version, messageId := Id}};
+        none -> V
+    end;
+header(_, V) -> V.
 
 %% A UTF8String with a SIZE of at most Max characters.
 cut(B, none) -> B;
