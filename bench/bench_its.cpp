@@ -1,5 +1,6 @@
-// asn1_bench_its: the CAM vectors of tests/data/its (Erlang's UPER octets of the published
-// CAM module) through the code asn1gen generates and through the run-time interpreter.
+// asn1_bench_its: the CAM vectors of tests/data/its (values.tab: Erlang's UPER octets of the
+// published release-2 CAM module, CAM-PDU-Descriptions 2.1.1 over ETSI-ITS-CDD 2.2.1) through the
+// code asn1gen generates and through the run-time interpreter.
 //   its.cam.dec      UPER decode, interp / gen (target: the interpreter within 5x)
 //   its.cam.convert  UPER octets to JER text, interp / gen: decode, then print. The interpreter
 //                    path is the one `asn1tool convert --to jer` takes; its line against 6000 ns
@@ -67,7 +68,7 @@ Interp *load_interp() {
     std::vector<asn1gen::Diagnostic> diags;
     const std::string dir = LIBASN1_BENCH_ITS_DIR "/";
     if (!asn1gen::load_files(
-            {dir + "TS102894-2v131-CDD.asn", dir + "EN302637-2v141-CAM.asn", dir + "EN302637-3v131-DENM.asn"},
+            {dir + "TS102894-2v221-CDD.asn", dir + "TS103900v211-CAM.asn", dir + "TS103831v211-DENM.asn"},
             p->model, diags))
         return p;
     p->in = std::make_unique<asn1interp::Interp>(p->model);
