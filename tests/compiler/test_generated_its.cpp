@@ -130,6 +130,30 @@ TEST(GeneratedIts, EveryPeerValueBothWays) {
     EXPECT_GT(with_jer, rows.size() / 2);
 }
 
+#if ITS_RELEASE != 1
+// Where the peers part, generated code reads the encodings X.691 gives and writes them again.
+TEST(GeneratedIts, ReadingsThePeersDisagreeOn) {
+    for (const its_jer::Reading &r : its_jer::kReadings) {
+        SCOPED_TRACE(r.what);
+        const ASN1_TypeEntry *t = find_type(r.type);
+        ASSERT_NE(t, nullptr) << r.type;
+        const std::vector<std::uint8_t> octets = its_jer::octets_of(r.bits);
+        Slot got(t->size);
+        std::size_t used = 0;
+        ASN1_Error err;
+        ASSERT_EQ(t->decode_uper(got.get(), octets.data(), octets.size(), &used, &err), ASN1_ACCEPTED)
+            << err.path << ": " << err.text;
+        EXPECT_EQ(used, octets.size());
+        EXPECT_EQ(its_jer::comparable(jer(*t, got.get())), its_jer::comparable(r.jer));
+        std::vector<std::uint8_t> out(octets.size() + 8);
+        std::size_t len = 0;
+        ASSERT_EQ(t->encode_uper(got.get(), out.data(), out.size(), &len, &err), ASN1_ACCEPTED) << err.path;
+        out.resize(len);
+        EXPECT_EQ(out, octets);
+    }
+}
+#endif
+
 // The C++ overloads of the message types give the C functions' octets.
 TEST(GeneratedIts, CppOverloadsOfTheMessages) {
     int cams = 0, denms = 0;

@@ -124,6 +124,29 @@ TEST_P(InterpIts, ConvertToJer) {
     }
 }
 
+// Where the peers part (release 2), the interpreter reads the encodings X.691 gives and writes
+// them again.
+TEST_P(InterpIts, ReadingsThePeersDisagreeOn) {
+    if (std::string(GetParam().name) != "release2") GTEST_SKIP() << "release-2 encodings";
+    const Interp &in = *interp_;
+    for (const its_jer::Reading &r : its_jer::kReadings) {
+        SCOPED_TRACE(r.what);
+        const asn1gen::TypeId t = in.find(r.type);
+        ASSERT_NE(t, asn1gen::kNoType) << r.type;
+        const std::vector<std::uint8_t> octets = its_jer::octets_of(r.bits);
+        Value v;
+        ASN1_Error err;
+        char msg[320];
+        std::size_t used = 0;
+        ASSERT_EQ(in.decode(Codec::uper, t, octets.data(), octets.size(), v, &used, &err), ASN1_ACCEPTED)
+            << asn1_error_format(&err, msg, sizeof msg);
+        EXPECT_EQ(its_jer::comparable(in.jer(t, v)), its_jer::comparable(r.jer));
+        std::vector<std::uint8_t> again;
+        ASSERT_EQ(in.encode(Codec::uper, t, v, again, &err), ASN1_ACCEPTED) << asn1_error_format(&err, msg, sizeof msg);
+        EXPECT_EQ(again, octets);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Releases, InterpIts, ::testing::ValuesIn(kSets),
                          [](const ::testing::TestParamInfo<Set> &info) { return std::string(info.param.name); });
 
