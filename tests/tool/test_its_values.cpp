@@ -126,9 +126,14 @@ TEST_P(InterpIts, ConvertToJer) {
 
 // Where the peers part (release 2), the interpreter reads the encodings X.691 gives and writes
 // them again.
-TEST_P(InterpIts, ReadingsThePeersDisagreeOn) {
-    if (std::string(GetParam().name) != "release2") GTEST_SKIP() << "release-2 encodings";
-    const Interp &in = *interp_;
+TEST(InterpItsRelease2, ReadingsThePeersDisagreeOn) {
+    const std::string dir = LIBASN1_TEST_DATA_DIR "/its/";
+    std::vector<std::string> files;
+    for (const char *s : kSets[0].schemas) files.push_back(dir + s);
+    asn1gen::Model model;
+    std::vector<asn1gen::Diagnostic> diags;
+    ASSERT_TRUE(asn1gen::load_files(files, model, diags));
+    const Interp in(model);
     for (const its_jer::Reading &r : its_jer::kReadings) {
         SCOPED_TRACE(r.what);
         const asn1gen::TypeId t = in.find(r.type);
