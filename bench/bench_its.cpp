@@ -68,8 +68,8 @@ Interp *load_interp() {
     std::vector<asn1gen::Diagnostic> diags;
     const std::string dir = LIBASN1_BENCH_ITS_DIR "/";
     if (!asn1gen::load_files(
-            {dir + "TS102894-2v221-CDD.asn", dir + "TS103900v211-CAM.asn", dir + "TS103831v211-DENM.asn"},
-            p->model, diags))
+            {dir + "TS102894-2v221-CDD.asn", dir + "TS103900v211-CAM.asn", dir + "TS103831v211-DENM.asn"}, p->model,
+            diags))
         return p;
     p->in = std::make_unique<asn1interp::Interp>(p->model);
     p->cam = p->in->find("CAM");
@@ -92,8 +92,8 @@ void register_benchmarks() {
         for (auto _ : st) {
             std::size_t ok = 0, used = 0;
             for (const auto &u : cams.uper)
-                ok += CAM_PDU_Descriptions_CAM_decode_uper(m.get(), u.data(), u.size(), &used, nullptr) ==
-                      ASN1_ACCEPTED;
+                ok +=
+                    CAM_PDU_Descriptions_CAM_decode_uper(m.get(), u.data(), u.size(), &used, nullptr) == ASN1_ACCEPTED;
             if (ok != cams.uper.size()) return st.SkipWithError("a CAM is refused");
             benchmark::DoNotOptimize(m.get());
         }

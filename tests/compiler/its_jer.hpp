@@ -50,7 +50,9 @@ inline std::string bits_trimmed(std::string text) {
     return text;
 }
 
-inline std::string comparable(const std::string &text) { return bits_trimmed(without_defaults(json_canon::canon(text))); }
+inline std::string comparable(const std::string &text) {
+    return bits_trimmed(without_defaults(json_canon::canon(text)));
+}
 
 // Release-2 encodings where the peers part (DISAGREEMENTS.md), written bit by bit from X.691 and
 // the effective constraints of X.680: the field widths that decide are marked in the comments.
@@ -59,24 +61,51 @@ struct Reading {
 };
 inline const Reading kReadings[] = {
     {"Path (SIZE (0..23)) counts in 5 bits", "BasicVehicleContainerLowFrequency",
-     "0000" "00000000" "00001" /* count 1 in 5 bits */ "0" "111111111111111111" "111111111111111111"
+     "0000"
+     "00000000"
+     "00001" /* count 1 in 5 bits */ "0"
+     "111111111111111111"
+     "111111111111111111"
      "110001110011100",
      R"({"vehicleRole":"default","exteriorLights":"00","pathHistory":[{"pathPosition":)"
      R"({"deltaLatitude":131072,"deltaLongitude":131072,"deltaAltitude":12800}}]})"},
     {"DeltaTimeMilliSecondSigned (0..2047) in 11 bits", "PerceivedObject",
-     "0" "00000000010000" "100000000000" "0" "100000000000000000" "000000000000" "100000000000000000"
-     "000000000000" "11111111111" /* objectAge 2047 in 11 bits */,
+     "0"
+     "00000000010000"
+     "100000000000"
+     "0"
+     "100000000000000000"
+     "000000000000"
+     "100000000000000000"
+     "000000000000"
+     "11111111111" /* objectAge 2047 in 11 bits */,
      R"({"measurementDeltaTime":0,"position":{"xCoordinate":{"value":0,"confidence":1},)"
      R"("yCoordinate":{"value":0,"confidence":1}},"objectAge":2047})"},
     {"TrafficParticipantType (unknown|passengerCar..tram|agricultural) in 4 bits", "ObjectClass",
-     "0" "00" "1110" /* agricultural 14 in 4 bits */, R"({"vehicleSubClass":14})"},
+     "0"
+     "00"
+     "1110" /* agricultural 14 in 4 bits */,
+     R"({"vehicleSubClass":14})"},
     {"SequenceOfCartesianPosition3d (SIZE(3..16,...)) counts from 3", "PolygonalShape",
-     "00" "0" "0000" /* count 3 as 0 in 4 bits */ "0" "1000000000000000" "1000000000000000" "0"
-     "1000000000000000" "1000000000000000" "0" "1000000000000000" "1000000000000000",
+     "00"
+     "0"
+     "0000" /* count 3 as 0 in 4 bits */ "0"
+     "1000000000000000"
+     "1000000000000000"
+     "0"
+     "1000000000000000"
+     "1000000000000000"
+     "0"
+     "1000000000000000"
+     "1000000000000000",
      R"({"polygon":[{"xCoordinate":0,"yCoordinate":0},{"xCoordinate":0,"yCoordinate":0},)"
      R"({"xCoordinate":0,"yCoordinate":0}]})"},
     {"SEQUENCE SIZE(1..128, ...) OF has the extension bit", "SequenceOfIdentifier1B",
-     "0" /* extension bit */ "0000010" "00000001" "00000010" "00000011", "[1,2,3]"},
+     "0" /* extension bit */ "0000010"
+     "00000001"
+     "00000010"
+     "00000011",
+     "[1,2,3]"},
 };
 
 // The octets of a bit string, the last octet padded with 0 bits.

@@ -17,17 +17,17 @@
 #include "CAM_PDU_Descriptions.h"
 #include "its_jer.hpp"
 #if ITS_RELEASE == 1
-#include "DENM_PDU_Descriptions.h"
-#include "ITS_Container.h"
-#define ITS_TABLE "/its/values_r1.tab"
-#define ITS_CDD(x) ITS_Container_##x
-#define ITS_DENM(x) DENM_PDU_Descriptions##x
+#  include "DENM_PDU_Descriptions.h"
+#  include "ITS_Container.h"
+#  define ITS_TABLE "/its/values_r1.tab"
+#  define ITS_CDD(x) ITS_Container_##x
+#  define ITS_DENM(x) DENM_PDU_Descriptions##x
 #else
-#include "DENM_PDU_Description.h"
-#include "ETSI_ITS_CDD.h"
-#define ITS_TABLE "/its/values.tab"
-#define ITS_CDD(x) ETSI_ITS_CDD_##x
-#define ITS_DENM(x) DENM_PDU_Description##x
+#  include "DENM_PDU_Description.h"
+#  include "ETSI_ITS_CDD.h"
+#  define ITS_TABLE "/its/values.tab"
+#  define ITS_CDD(x) ETSI_ITS_CDD_##x
+#  define ITS_DENM(x) DENM_PDU_Description##x
 #endif
 
 namespace {
@@ -164,7 +164,8 @@ TEST(GeneratedIts, CppOverloadsOfTheMessages) {
         std::size_t used = 0, len = 0;
         if (r.type == "CAM") {
             auto m = std::make_unique<CAM_PDU_Descriptions_CAM>();
-            ASSERT_EQ(CAM_PDU_Descriptions::decode_uper(*m, std::span<const std::uint8_t>(octets), &used), ASN1_ACCEPTED);
+            ASSERT_EQ(CAM_PDU_Descriptions::decode_uper(*m, std::span<const std::uint8_t>(octets), &used),
+                      ASN1_ACCEPTED);
             ASSERT_EQ(CAM_PDU_Descriptions::encode_uper(*m, std::span<std::uint8_t>(out), len), ASN1_ACCEPTED);
             ++cams;
         } else if (r.type == "DENM") {

@@ -1,8 +1,8 @@
 // test_its_values.cpp - the interpreter on the published ITS modules of tests/data/its (both
-// releases, each with its table): every row's UPER octets decode and encode again to the same octets, the JER text is Erlang's where
-// the table has it (compared as JSON, members in any order), the decoded value goes through OER
-// and back, and every cut of the octets is refused. The interpreter agrees with the generated
-// printers through Erlang's text (tests/compiler/test_generated_its.cpp reads the same rows).
+// releases, each with its table): every row's UPER octets decode and encode again to the same octets, the JER text is
+// Erlang's where the table has it (compared as JSON, members in any order), the decoded value goes through OER and
+// back, and every cut of the octets is refused. The interpreter agrees with the generated printers through Erlang's
+// text (tests/compiler/test_generated_its.cpp reads the same rows).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
