@@ -19,6 +19,21 @@ namespace asn1gen {
 // (unions, intersections) needs one more bit on each side.
 __extension__ typedef __int128 Int;
 
+// v in decimal, with a sign when negative.
+inline std::string decimal(Int v) {
+    __extension__ typedef unsigned __int128 UInt;
+    const bool neg = v < 0;
+    UInt m = neg ? static_cast<UInt>(0) - static_cast<UInt>(v) : static_cast<UInt>(v);
+    char buf[48];
+    char *p = buf + sizeof buf;
+    do {
+        *--p = static_cast<char>('0' + static_cast<int>(m % 10));
+        m /= 10;
+    } while (m != 0);
+    if (neg) *--p = '-';
+    return std::string(p, buf + sizeof buf);
+}
+
 struct Location {
     std::string file;
     std::uint32_t line = 0;    // 1-based

@@ -28,19 +28,6 @@ const char kHelp[] =
     "\n"
     "Exit status: 0, or 2 a usage or schema error.\n";
 
-std::string digits(asn1gen::Int v) {
-    if (v == 0) return "0";
-    __extension__ typedef unsigned __int128 UInt;
-    const bool neg = v < 0;
-    UInt m = neg ? static_cast<UInt>(0) - static_cast<UInt>(v) : static_cast<UInt>(v);
-    std::string s;
-    while (m != 0) {
-        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
-        m /= 10;
-    }
-    return neg ? "-" + s : s;
-}
-
 const char *kind_name(const Type &t) {
     switch (t.kind) {
         case Kind::boolean:
@@ -110,8 +97,8 @@ std::string constraint(const Type &t) {
             const auto &r = t.range;
             if (!r.lb && !r.ub) return r.extensible ? "(..., extensible)" : "";
             std::string s = "(";
-            s += (r.lb ? digits(*r.lb) : "MIN");
-            if (!(r.lb && r.ub && *r.lb == *r.ub)) s += ".." + (r.ub ? digits(*r.ub) : std::string("MAX"));
+            s += (r.lb ? asn1gen::decimal(*r.lb) : "MIN");
+            if (!(r.lb && r.ub && *r.lb == *r.ub)) s += ".." + (r.ub ? asn1gen::decimal(*r.ub) : std::string("MAX"));
             return s + (r.extensible ? ", ...)" : ")");
         }
         case Kind::enumerated:

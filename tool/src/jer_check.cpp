@@ -21,21 +21,6 @@ namespace {
 constexpr Int kI64Min = -(static_cast<Int>(1) << 63);
 constexpr Int kU64Max = (static_cast<Int>(1) << 64) - 1;
 
-std::string digits(Int v) {
-    if (v == 0) return "0";
-    __extension__ typedef unsigned __int128 UInt;
-    const bool neg = v < 0;
-    UInt m = neg ? static_cast<UInt>(0) - static_cast<UInt>(v) : static_cast<UInt>(v);
-    std::string s;
-    while (m != 0) {
-        s += static_cast<char>('0' + static_cast<int>(m % 10));
-        m /= 10;
-    }
-    if (neg) s += '-';
-    std::reverse(s.begin(), s.end());
-    return s;
-}
-
 void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v, bool omit) {
     const Type &t = in.model().type(id);
     switch (t.kind) {
@@ -51,7 +36,7 @@ void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v, bool om
             else if (v.integer >= kI64Min)
                 asn1_jer_int(s, static_cast<std::int64_t>(v.integer));
             else
-                asn1_jer_text(s, digits(v.integer).c_str());
+                asn1_jer_text(s, asn1gen::decimal(v.integer).c_str());
             break;
         case Kind::enumerated: {
             const std::size_t nroot = t.root_items.size();
@@ -214,8 +199,9 @@ ASN1_Refusal check(const Interp &in, Walk &w, TypeId id, const Value &v) {
             if ((r.lb && v.integer < *r.lb) || (r.ub && v.integer > *r.ub)) {
                 ASN1_Error e;
                 asn1_error_clear(&e);
-                asn1_error_set(&e, ASN1_CONSTRAINT, "%s outside %s..%s", digits(v.integer).c_str(),
-                               r.lb ? digits(*r.lb).c_str() : "MIN", r.ub ? digits(*r.ub).c_str() : "MAX");
+                asn1_error_set(&e, ASN1_CONSTRAINT, "%s outside %s..%s", asn1gen::decimal(v.integer).c_str(),
+                               r.lb ? asn1gen::decimal(*r.lb).c_str() : "MIN",
+                               r.ub ? asn1gen::decimal(*r.ub).c_str() : "MAX");
                 return w.report(e);
             }
             return ASN1_ACCEPTED;

@@ -16,21 +16,6 @@ using asn1gen::Type;
 
 namespace {
 
-std::string digits(Int v) {
-    if (v == 0) return "0";
-    __extension__ typedef unsigned __int128 UInt;
-    const bool neg = v < 0;
-    UInt m = neg ? static_cast<UInt>(0) - static_cast<UInt>(v) : static_cast<UInt>(v);
-    std::string s;
-    while (m != 0) {
-        s += static_cast<char>('0' + static_cast<int>(m % 10));
-        m /= 10;
-    }
-    if (neg) s += '-';
-    std::reverse(s.begin(), s.end());
-    return s;
-}
-
 std::string hex_string(const std::vector<std::uint8_t> &octets) {
     static const char d[] = "0123456789ABCDEF";
     std::string s = "'";
@@ -96,12 +81,12 @@ void write(const Interp &in, TypeId id, const Value &v, std::string &out) {
             out += "NULL";
             break;
         case Kind::integer:
-            out += digits(v.integer);
+            out += asn1gen::decimal(v.integer);
             break;
         case Kind::enumerated: {
             const std::size_t nroot = t.root_items.size();
             if (v.unknown || v.index >= nroot + t.addition_items.size())
-                out += digits(v.integer);  // an item the schema does not know: its number
+                out += asn1gen::decimal(v.integer);  // an item the schema does not know: its number
             else
                 out += v.index < nroot ? t.root_items[v.index].name : t.addition_items[v.index - nroot].name;
             break;

@@ -71,22 +71,12 @@ private:
 
     // Declarations of the decoders and hooks of other modules' types that this module's hold.
     void imported(const std::vector<TypeId> &types) {
-        std::set<TypeId> seen;
-        for (const TypeId id : types) {
-            const Type &t = model_.type(id);
-            std::vector<TypeId> parts;
-            for (const Component &c : t.root) parts.push_back(c.type);
-            for (const Addition &a : t.additions)
-                for (const Component &c : a.components) parts.push_back(c.type);
-            if (t.element != kNoType) parts.push_back(t.element);
-            for (const TypeId p : parts) {
-                const Type &u = model_.type(p);
-                if (u.module == m_.name || !seen.insert(p).second) continue;
-                out_ +=
-                    "namespace " + module_ns(u.module) + " {\n" + hook_signature(p) + ";\n" + signature(p) + ";\n}\n";
-            }
+        const std::vector<TypeId> parts = foreign_parts(model_, m_.name, types);
+        for (const TypeId p : parts) {
+            const Type &u = model_.type(p);
+            out_ += "namespace " + module_ns(u.module) + " {\n" + hook_signature(p) + ";\n" + signature(p) + ";\n}\n";
         }
-        if (!seen.empty()) out_ += "\n";
+        if (!parts.empty()) out_ += "\n";
     }
 
     // Decodes node `node` into `target` (an lvalue) of type `id`; on a refusal, puts `enter`

@@ -18,19 +18,6 @@ namespace support {
 
 __extension__ typedef unsigned __int128 UInt;
 
-std::string decimal(Int v) {
-    if (v == 0) return "0";
-    const bool neg = v < 0;
-    UInt m = neg ? static_cast<UInt>(0) - static_cast<UInt>(v) : static_cast<UInt>(v);
-    std::string digits;
-    while (m != 0) {
-        digits += static_cast<char>('0' + static_cast<int>(m % 10));
-        m /= 10;
-    }
-    std::reverse(digits.begin(), digits.end());
-    return neg ? "-" + digits : digits;
-}
-
 std::string int_literal(Int v, bool as_unsigned) {
     if (as_unsigned) return decimal(v) + "ULL";
     if (v == -(static_cast<Int>(1) << 63)) return "(-9223372036854775807LL - 1)";
@@ -56,6 +43,22 @@ std::string module_ns(const std::string &module) { return "asn1gen_" + Names::id
 
 bool scalar(const Type &t) {
     return t.kind == Kind::boolean || t.kind == Kind::null || t.kind == Kind::integer || t.kind == Kind::enumerated;
+}
+
+std::vector<TypeId> foreign_parts(const Model &model, const std::string &module, const std::vector<TypeId> &types) {
+    std::vector<TypeId> out;
+    std::set<TypeId> seen;
+    const auto note = [&](TypeId p) {
+        if (model.type(p).module != module && seen.insert(p).second) out.push_back(p);
+    };
+    for (const TypeId id : types) {
+        const Type &t = model.type(id);
+        for (const Component &c : t.root) note(c.type);
+        for (const Addition &a : t.additions)
+            for (const Component &c : a.components) note(c.type);
+        if (t.element != kNoType) note(t.element);
+    }
+    return out;
 }
 
 std::vector<TypeId> module_types(const Model &model, const Module &m) {

@@ -15,8 +15,7 @@ struct Module;
 
 namespace support {
 
-// v in decimal, with a sign when negative.
-std::string decimal(Int v);
+using asn1gen::decimal;
 // A C literal of v of the signedness of a C integer type (ULL or LL).
 std::string int_literal(Int v, bool as_unsigned);
 // "0xAB".
@@ -30,6 +29,9 @@ std::string module_ns(const std::string &module);
 bool scalar(const Type &t);
 // Every type of module m (assigned and inline), in the model's order.
 std::vector<TypeId> module_types(const Model &model, const Module &m);
+// The types of other modules than `module` that the components and elements of `types` are
+// of, each once, in order of first use (what an implementation file declares before use).
+std::vector<TypeId> foreign_parts(const Model &model, const std::string &module, const std::vector<TypeId> &types);
 // The UTF-8 octets of character codes.
 std::vector<std::uint32_t> utf8_octets(const std::vector<std::uint32_t> &chars);
 
