@@ -787,7 +787,9 @@ struct Interp::Enc {
         if (!t.extensible) extended = false;
         if (const Why w = members(e, t, v, 0, nroot, t.extensible, extended); w != Why::none) return w;
         if (!extended) return Why::none;
-        if (!v.unknowns.empty() && v.unknown_codec != codec_of(E::kCodec))
+        // unknown additions, and the length of a bitmap longer than the additions known,
+        // belong to the codec that read them
+        if ((!v.unknowns.empty() || v.ext_bits != 0) && v.unknown_codec != codec_of(E::kCodec))
             return gen::note(e.err, Why::argument, e.bit_at());
         std::uint8_t bm[gen::kBitmapRoom / 8] = {};
         auto n = static_cast<std::uint32_t>(nadd);
