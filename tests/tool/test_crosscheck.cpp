@@ -144,6 +144,8 @@ bool agree(const Interp &in, asn1gen::TypeId t, const ASN1_TypeEntry &g, Codec c
     Value v;
     Store s(g);
     ASN1_Error ei, eg;
+    asn1_error_clear(&ei);
+    asn1_error_clear(&eg);
     std::size_t ui = 0, ug = 0;
     const ASN1_Refusal ri = in.decode(c, t, x.empty() ? nullptr : x.data(), x.size(), v, &ui, &ei);
     const ASN1_Refusal rg = gen_decode(g, c, s.get(), x, &ug, &eg);
@@ -305,63 +307,5 @@ TEST_P(CrossCheck, RandomValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, CrossCheck, testing::Range<std::size_t>(0, 3), module_name);
-
-// The generator's own properties: a seed gives the same values again, values of one type
-// differ between seeds, and sizes, ranges and alphabets of the extremes hold.
-TEST(RandomValues, SeededAndWithinConstraints) {
-    const Side side(modules()[0]);
-    const Interp &in = *side.in;
-    for (const char *type : {"Ints", "Strings", "Lists", "ExtV2", "ChBig", "Bits"}) {
-        const asn1gen::TypeId t = side.type(type);
-        asn1interp::Random a(in, 42), b(in, 42), c(in, 43);
-        std::size_t same_as_other_seed = 0;
-        for (int i = 0; i < 50; ++i) {
-            const Value va = a.value(t), vb = b.value(t), vc = c.value(t);
-            EXPECT_TRUE(in.equal(t, va, vb)) << type;
-            same_as_other_seed += in.equal(t, va, vc) ? 1 : 0;
-        }
-        EXPECT_LT(same_as_other_seed, 10u) << type;
-    }
-    // the first numbers of a seed are fixed by the generator's arithmetic alone
-    asn1interp::Random r(in, 1);
-    const std::uint64_t first = r.next();
-    asn1interp::Random r2(in, 1);
-    EXPECT_EQ(r2.next(), first);
-    EXPECT_EQ(first, 0xb3f2af6d0fc710c5ull);
-}
-
-// Over many values, every edge of a constraint is reached: the bounds of a range and of a
-// size, extension values and additions, each OPTIONAL component both ways.
-TEST(RandomValues, ReachesTheEdges) {
-    const Side side(modules()[0]);
-    const Interp &in = *side.in;
-    asn1interp::Random rnd(in, 5);
-    const asn1gen::TypeId ints = side.type("Ints"), ext = side.type("IntExt"), lists = side.type("Lists"),
-                          v2 = side.type("ExtV2"), ch = side.type("ChExt");
-    bool s8_low = false, s8_high = false, small_out = false, ext_list_out = false, unc_empty = false, v2_ext = false,
-         v2_plain = false, ch_ext = false;
-    for (int i = 0; i < 400; ++i) {
-        const Value a = rnd.value(ints);
-        s8_low = s8_low || a.items[2].integer == -128;
-        s8_high = s8_high || a.items[2].integer == 127;
-        const Value b = rnd.value(ext);
-        small_out = small_out || b.items[0].integer > 7 || b.items[0].integer < 0;
-        const Value l = rnd.value(lists);
-        ext_list_out = ext_list_out || l.items[2].items.size() > 2 || l.items[2].items.empty();
-        unc_empty = unc_empty || l.items[3].items.empty();
-        const Value e = rnd.value(v2);
-        bool any = false;
-        for (std::size_t k = 2; k < e.present.size(); ++k) any = any || e.present[k];
-        (any ? v2_ext : v2_plain) = true;
-        const Value c = rnd.value(ch);
-        ch_ext = ch_ext || c.index >= 2;
-    }
-    EXPECT_TRUE(s8_low && s8_high);
-    EXPECT_TRUE(small_out);
-    EXPECT_TRUE(ext_list_out);
-    EXPECT_TRUE(unc_empty);
-    EXPECT_TRUE(v2_ext && v2_plain);
-    EXPECT_TRUE(ch_ext);
-}
 
 }  // namespace

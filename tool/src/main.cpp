@@ -16,6 +16,7 @@ namespace {
 
 const char kUsage[] =
     "usage: asn1tool convert --schema FILE.asn... --type TYPE --from uper|oer --to uper|oer|jer [HEX...]\n"
+    "       asn1tool random --schema FILE.asn... --type TYPE [--seed N] [--count N] [--to uper|oer|jer]\n"
     "       asn1tool --help\n"
     "\n"
     "Reads the modules of the schema files, then converts each message of type TYPE (Module.TYPE\n"
@@ -86,6 +87,10 @@ std::string hex(const std::vector<std::uint8_t> &v) {
 
 }  // namespace
 
+namespace asn1tool {
+int cmd_random(const std::vector<std::string> &args);  // cmd_random.cpp
+}
+
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage("no command");
@@ -93,6 +98,7 @@ int main(int argc, char **argv) {
         std::cout << kUsage;
         return 0;
     }
+    if (args[0] == "random") return asn1tool::cmd_random(args);
     if (args[0] != "convert") return usage("unknown command '" + args[0] + "'");
     std::vector<std::string> schemas, messages;
     std::string type, in_file;
