@@ -308,4 +308,48 @@ TEST_P(CrossCheck, RandomValues) {
 
 INSTANTIATE_TEST_SUITE_P(Modules, CrossCheck, testing::Range<std::size_t>(0, 3), module_name);
 
+// Lengths past the interpreter's first room (4096 units) and past the message: an open type
+// and an unknown addition of 5000 octets are read back in both codecs, and the same message
+// cut short is truncated input, not a constraint.
+TEST(CrossCheckInterp, LongOpenTypesAndAdditions) {
+    const Side v2x(modules()[2]), x691(modules()[0]);
+    const asn1gen::TypeId reg = v2x.type("RegionalExtension_Reg_PathPoint");
+    Value open;
+    open.items.resize(2);
+    open.present.assign(2, true);
+    open.items[0].integer = 1;
+    open.items[1].octets.assign(5000, 0x5a);
+    const asn1gen::TypeId v2 = x691.type("ExtV2"), v1 = x691.type("ExtV1");
+    Value later;
+    later.items.resize(x691.in->slots(v2).size());
+    later.present.assign(later.items.size(), false);
+    later.present[0] = true;  // a
+    later.present[4] = true;  // e, an addition ExtV1 does not know
+    later.items[4].chars.assign(5000, 'q');
+    const struct {
+        const Side &side;
+        asn1gen::TypeId write, read;
+        const Value &v;
+    } cases[] = {{v2x, reg, reg, open}, {x691, v2, v1, later}};
+    for (const auto &k : cases) {
+        const Interp &in = *k.side.in;
+        for (const Codec c : {Codec::uper, Codec::oer}) {
+            Octets x;
+            ASN1_Error err;
+            ASSERT_EQ(in.encode(c, k.write, k.v, x, &err), ASN1_ACCEPTED) << text(err);
+            Value back;
+            std::size_t used = 0;
+            EXPECT_EQ(in.decode(c, k.read, x.data(), x.size(), back, &used, &err), ASN1_ACCEPTED)
+                << name(c) << ": " << text(err);
+            EXPECT_EQ(used, x.size()) << name(c);
+            Octets again;
+            EXPECT_EQ(in.encode(c, k.read, back, again, &err), ASN1_ACCEPTED) << name(c);
+            EXPECT_EQ(tables::hex(again), tables::hex(x)) << name(c);
+            x.resize(x.size() - 100);
+            EXPECT_EQ(in.decode(c, k.read, x.data(), x.size(), back, &used, &err), ASN1_OUT_OF_ROOM)
+                << name(c) << ": " << text(err);
+        }
+    }
+}
+
 }  // namespace
