@@ -153,9 +153,12 @@ bool agree(const Interp &in, asn1gen::TypeId t, const ASN1_TypeEntry &g, Codec c
     // Generated storage has fixed capacities (a count, a string, the unknown extensions'
     // record): a length above one is refused (a constraint with no value in its text) where
     // the interpreter reads on, to a refusal further on or to the end.
-    const bool capacity = std::strcmp(eg.text, "value outside its constraint") == 0 ||
-                          std::strstr(eg.text, "at most") != nullptr;
-    if (!exact && rg == ASN1_CONSTRAINT && capacity && (ri == ASN1_ACCEPTED || ei.bit >= eg.bit) &&
+    // (a capacity refusal is a constraint with no value in its text, or, for the unknown
+    // extensions' record and OER's open types, no room)
+    const bool capacity = (rg == ASN1_CONSTRAINT && (std::strcmp(eg.text, "value outside its constraint") == 0 ||
+                                                     std::strstr(eg.text, "at most") != nullptr)) ||
+                          rg == ASN1_OUT_OF_ROOM;
+    if (!exact && capacity && (ri == ASN1_ACCEPTED || ei.bit >= eg.bit) &&
         (ri != rg || std::strcmp(ei.path, eg.path) != 0))
         return false;
     EXPECT_EQ(ri, rg) << text(ei) << " / generated " << text(eg) << "\n  " << at;
