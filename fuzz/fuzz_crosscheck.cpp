@@ -92,8 +92,7 @@ void one(const Interp &in, asn1gen::TypeId t, const ASN1_TypeEntry &g, Codec c, 
     const bool capacity = (rg == ASN1_CONSTRAINT && (std::strcmp(eg.text, "value outside its constraint") == 0 ||
                                                      std::strstr(eg.text, "at most") != nullptr)) ||
                           rg == ASN1_OUT_OF_ROOM;
-    if (capacity && (ri == ASN1_ACCEPTED || ei.bit >= eg.bit) &&
-        (ri != rg || std::strcmp(ei.path, eg.path) != 0))
+    if (capacity && (ri == ASN1_ACCEPTED || ei.bit >= eg.bit) && (ri != rg || std::strcmp(ei.path, eg.path) != 0))
         return;
     if (ri != rg) {
         std::fprintf(stderr, "interpreter %s: %s / generated %s: %s\n", ei.path, ei.text, eg.path, eg.text);

@@ -149,12 +149,11 @@ bool agree(const Interp &in, asn1gen::TypeId t, const ASN1_TypeEntry &g, Codec c
     std::size_t ui = 0, ug = 0;
     const ASN1_Refusal ri = in.decode(c, t, x.empty() ? nullptr : x.data(), x.size(), v, &ui, &ei);
     const ASN1_Refusal rg = gen_decode(g, c, s.get(), x, &ug, &eg);
-    std::string at = what.substr(0, 200) + " " + name(c) + " " + tables::hex(x).substr(0, 4000);
+    const std::string at = what.substr(0, 200) + " " + name(c) + " " + tables::hex(x).substr(0, 4000);
     // Generated storage has fixed capacities (a count, a string, the unknown extensions'
-    // record): a length above one is refused (a constraint with no value in its text) where
-    // the interpreter reads on, to a refusal further on or to the end.
-    // (a capacity refusal is a constraint with no value in its text, or, for the unknown
-    // extensions' record and OER's open types, no room)
+    // record): a length above one is refused where the interpreter reads on, to a refusal
+    // further on or to the end. Such a refusal is a constraint with no value in its text, or
+    // no room (the unknown extensions' record, OER's open types).
     const bool capacity = (rg == ASN1_CONSTRAINT && (std::strcmp(eg.text, "value outside its constraint") == 0 ||
                                                      std::strstr(eg.text, "at most") != nullptr)) ||
                           rg == ASN1_OUT_OF_ROOM;

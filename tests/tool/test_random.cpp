@@ -62,8 +62,8 @@ TEST(RandomValues, ReachTheEdges) {
     const Loaded x;
     const Interp &in = *x.in;
     asn1interp::Random rnd(in, 5);
-    const asn1gen::TypeId ints = x.type("Ints"), ext = x.type("IntExt"), lists = x.type("Lists"),
-                          v2 = x.type("ExtV2"), ch = x.type("ChExt"), semi = x.type("SemiNeg");
+    const asn1gen::TypeId ints = x.type("Ints"), ext = x.type("IntExt"), lists = x.type("Lists"), v2 = x.type("ExtV2"),
+                          ch = x.type("ChExt"), semi = x.type("SemiNeg");
     bool s8_low = false, s8_high = false, small_out = false, ext_list_out = false, unc_empty = false, v2_ext = false,
          v2_plain = false, ch_ext = false, semi_low = false, semi_far = false;
     for (int i = 0; i < 400; ++i) {
@@ -116,8 +116,8 @@ Outcome run(const std::string &args) {
     const auto dir = std::filesystem::temp_directory_path() / ("asn1tool_random_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto out = dir / "out", err = dir / "err";
-    const std::string cmd = std::string(ASN1TOOL_PROGRAM) + " " + args + " </dev/null >" + out.string() + " 2>" +
-                            err.string();
+    const std::string cmd =
+        std::string(ASN1TOOL_PROGRAM) + " " + args + " </dev/null >" + out.string() + " 2>" + err.string();
     const int rc = std::system(cmd.c_str());
     Outcome o{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
     std::filesystem::remove_all(dir);

@@ -88,7 +88,8 @@ int cmd_random(const std::vector<std::string> &args) {
         } else if (a == "--count") {
             if (!value(v) || !number(v, count)) return usage("--count takes a number");
         } else if (a == "--max-length") {
-            if (!value(v) || !number(v, max_length) || max_length > 1000000) return usage("--max-length takes a number");
+            if (!value(v) || !number(v, max_length) || max_length > 1000000)
+                return usage("--max-length takes a number");
         } else if (a == "--to") {
             if (!value(to) || (to != "uper" && to != "oer" && to != "jer")) return usage("--to takes uper, oer or jer");
         } else {

@@ -237,7 +237,9 @@ struct Random::Gen {
         units += n;
         v.nbits = n;
         v.octets.assign((n + 7) / 8, 0);
-        auto set = [&](std::uint64_t i) { v.octets[i / 8] = static_cast<std::uint8_t>(v.octets[i / 8] | 0x80u >> (i % 8)); };
+        auto set = [&](std::uint64_t i) {
+            v.octets[i / 8] = static_cast<std::uint8_t>(v.octets[i / 8] | 0x80u >> (i % 8));
+        };
         if (t.named_numbers.empty()) {
             for (std::uint64_t i = 0; i < n; ++i)
                 if (r.chance(50)) set(i);
