@@ -7,6 +7,7 @@
 // refusal), the same JER text, and each side decodes the other's octets to its own value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -285,8 +286,8 @@ TEST_P(CrossCheck, RandomValues) {
                 EXPECT_TRUE(agree(in, t, g, c, x, true, what)) << what;
                 perturb(in, t, g, c, x, rnd, what);
             }
-            // large values are few: their perturbations cost the most
-            if (size > 4096) i += 30;
+            // a large value counts as several (its perturbations cost the most)
+            i += static_cast<int>(std::min<std::size_t>(size / 256, 30));
         }
     }
     for (const auto &[writer, reader] : side.m.versions) {
