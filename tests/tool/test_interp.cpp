@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "frontend.hpp"
@@ -115,7 +116,43 @@ TEST(Interp, RefusalsNameTheComponent) {
         ASN1_Error err;
         EXPECT_EQ(f.in->check(track, v, &err), c.check);
         EXPECT_STREQ(err.path, c.path);
+        // the collecting check finds that one problem, the same way
+        std::vector<ASN1_Error> all;
+        EXPECT_EQ(f.in->check_all(track, v, all), c.check);
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_STREQ(all[0].path, c.path);
+        EXPECT_STREQ(all[0].text, err.text);
     }
+}
+
+// check_all goes on past each problem: every one with its path, in the order of the value;
+// check gives the first of them.
+TEST(Interp, CheckAllCollectsEveryProblem) {
+    const Fixture &f = fx();
+    const asn1gen::TypeId track = f.type("Track");
+    Value v = f.value("track");
+    std::vector<ASN1_Error> all = {ASN1_Error{}};  // (appended to: what was there stays)
+    EXPECT_EQ(f.in->check_all(track, v, all), ASN1_ACCEPTED);
+    EXPECT_EQ(all.size(), 1u);
+    all.clear();
+    v.items[0].items[1].items[1].chars = {'a', 'b', 'c', 'd', 'e'};
+    v.items[0].items[3].items[0].integer = 140000;
+    v.items[0].items[3].items[1].chars = {0x80};
+    v.items[0].items[3].present[1] = true;
+    v.present[1] = false;
+    v.items[2].items[0].integer = 8;
+    EXPECT_EQ(f.in->check_all(track, v, all), ASN1_CONSTRAINT);
+    const char *paths[] = {"points[1].name", "points[3].dlat", "points[3].name", "mode", "alt.i"};
+    ASSERT_EQ(all.size(), std::size(paths));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_STREQ(all[i].path, paths[i]);
+        EXPECT_EQ(all[i].reason, ASN1_CONSTRAINT);
+    }
+    EXPECT_NE(std::strstr(all[1].text, "140000 outside"), nullptr) << all[1].text;
+    ASN1_Error first;
+    EXPECT_EQ(f.in->check(track, v, &first), ASN1_CONSTRAINT);
+    EXPECT_STREQ(first.path, all[0].path);
+    EXPECT_STREQ(first.text, all[0].text);
 }
 
 // A DEFAULT component: left out of the encoding at its default and filled in by the decoder;

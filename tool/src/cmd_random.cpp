@@ -61,12 +61,12 @@ std::string hex(const std::vector<std::uint8_t> &v) {
 
 }  // namespace
 
-// args[0] is "random".
-int cmd_random(const std::vector<std::string> &args) {
+// The arguments after "random".
+int run_random(const std::vector<std::string> &args) {
     std::vector<std::string> schemas;
     std::string type, to = "jer";
     std::uint64_t seed = 1, count = 1, max_length = 24;
-    for (std::size_t i = 1; i < args.size(); ++i) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         auto value = [&](std::string &out) {
             if (i + 1 >= args.size()) return false;

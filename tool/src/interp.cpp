@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace asn1interp {
 
@@ -845,14 +846,146 @@ struct Interp::Enc {
 
 // ---- decoder ---------------------------------------------------------------------------
 
+namespace {
+
+// What a decoder given a Layout records: the pieces, the component path it is at and the
+// message's first octet (an OER decoder of an open type counts from its contents).
+struct Rec {
+    Layout *layout = nullptr;
+    const std::uint8_t *top = nullptr;
+    std::string path;
+
+    void add(std::uint64_t bit, std::uint64_t bits, Field::Role role, std::string text = {}) {
+        if (bits == 0) return;
+        layout->fields.push_back({path, bit, bits, role, std::move(text)});
+    }
+};
+
+// The path of a component while it is read.
+class Enter {
+public:
+    Enter(Rec *r, const std::string &name) : r_(r) {
+        if (r_ == nullptr) return;
+        size_ = r_->path.size();
+        if (!r_->path.empty()) r_->path += '.';
+        r_->path += name;
+    }
+    Enter(Rec *r, std::uint32_t index) : r_(r) {
+        if (r_ == nullptr) return;
+        size_ = r_->path.size();
+        r_->path += '[' + std::to_string(index) + ']';
+    }
+    ~Enter() {
+        if (r_ != nullptr) r_->path.resize(size_);
+    }
+    Enter(const Enter &) = delete;
+    Enter &operator=(const Enter &) = delete;
+
+private:
+    Rec *r_;
+    std::size_t size_ = 0;
+};
+
+std::string octets(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " octet" : " octets"); }
+
+// The offset of a decoder's cursor from the message's first bit.
+std::uint64_t abs_at(const gen::UperDec &d, const Rec &) { return d.c.position(); }
+std::uint64_t abs_at(const gen::OerDec &d, const Rec &r) {
+    return 8 * static_cast<std::uint64_t>(d.c.cursor() - r.top);
+}
+
+}  // namespace
+
 template <class D>
 struct Interp::Dec {
     const Interp &in;
     std::uint32_t depth = 0;
+    Rec *rec = nullptr;
 
     Why value(D &d, TypeId id, Value &v) const {
+        if (rec == nullptr) return read(d, id, v);
+        const std::uint64_t at = abs_at(d, *rec);
+        const Why w = read(d, id, v);
+        if (w == Why::none) leaf(d, id, v, at);
+        return w;
+    }
+
+    // The pieces of a value of a simple type read from `at`: the length in front of a
+    // string's contents apart (when the contents are one run of some bits), then the value.
+    void leaf(D &d, TypeId id, const Value &v, std::uint64_t at) const {
+        const Type &t = in.model_.type(id);
+        const std::uint64_t end = abs_at(d, *rec), span = end - at;
+        std::uint64_t content = span, units = 0;
+        const bool uper = D::kCodec == gen::kCodecUper;
+        switch (t.kind) {
+            case Kind::sequence:
+            case Kind::set:
+            case Kind::sequence_of:
+            case Kind::set_of:
+            case Kind::choice:
+                return;
+            case Kind::bit_string:
+                units = v.nbits;
+                content = uper ? units : 8 * ((units + 7) / 8);
+                break;
+            case Kind::octet_string:
+            case Kind::open_type:
+                units = v.octets.size();
+                content = 8 * units;
+                break;
+            case Kind::char_string:
+                if (t.chars == CharKind::utf8) {
+                    units = v.octets.size();
+                    content = 8 * units;
+                } else {
+                    const ASN1_Alphabet &a = in.alphabet(id);
+                    units = v.chars.size();
+                    content = units * (uper ? a.bits : 8u * a.width);
+                }
+                break;
+            default:
+                break;
+        }
+        std::string text;
+        if (t.kind == Kind::enumerated && v.unknown)
+            text = "unknown item " + std::to_string(static_cast<long long>(v.integer));
+        else if (t.kind == Kind::open_type)
+            text = "open type, " + octets(units) + ": " + in.jer(id, v);
+        else
+            text = in.jer(id, v);
+        // (a UPER length of 16K units or more is in fragments between the contents)
+        const bool fragmented = uper && units >= 16384;
+        if (content < span && content != 0 && !fragmented) {
+            rec->add(at, span - content, t.kind == Kind::open_type ? Field::Role::open : Field::Role::length,
+                     std::to_string(units));
+            rec->add(at + span - content, content, Field::Role::value, std::move(text));
+        } else {
+            rec->add(at, span, Field::Role::value, std::move(text));
+        }
+    }
+
+    // An open type read with `body(sub, inner)`: its length, the value, the padding to its end.
+    template <class Body>
+    Why open(D &d, Body &&body) const {
+        const std::uint64_t at = rec != nullptr ? abs_at(d, *rec) : 0;
+        return d.open([&](auto &inner) noexcept {
+            using I = std::decay_t<decltype(inner)>;
+            const Dec<I> sub{in, depth, rec};
+            if (rec == nullptr) return body(sub, inner);
+            const std::uint64_t from = abs_at(inner, *rec), total = bits_left(inner);
+            rec->add(at, from - at, Field::Role::open, octets(total / 8));
+            const Why w = body(sub, inner);
+            if (w == Why::none) {
+                const std::uint64_t end = abs_at(inner, *rec);
+                rec->add(end, from + total - end, Field::Role::padding);
+            }
+            return w;
+        });
+    }
+
+    Why read(D &d, TypeId id, Value &v) const {
         if (depth > kMaxDepth) return gen::note_text(d.err, Why::constraint, d.bit_at(), "depth", depth, kMaxDepth);
-        const Dec<D> next{in, depth + 1};
+        const Dec<D> next{in, depth + 1, rec};
         const Type &t = in.model_.type(id);
         switch (t.kind) {
             case Kind::boolean:
@@ -917,8 +1050,12 @@ struct Interp::Dec {
                 std::uint32_t part = 0, total = 0;
                 bool more = false;
                 const Bounds b = bounds(t.size);
+                std::uint64_t at = rec != nullptr ? abs_at(d, *rec) : 0;
                 if (const Why w = get_count(d, b, part, more); w != Why::none) return w;
                 for (;;) {
+                    if (rec != nullptr)
+                        rec->add(at, abs_at(d, *rec) - at, Field::Role::count,
+                                 std::to_string(part) + (more ? " (a part)" : ""));
                     if (part > kMaxItems - total) [[unlikely]]
                         return gen::note_text(d.err, Why::constraint, d.bit_at(), "count", std::uint64_t{total} + part,
                                               kMaxItems);
@@ -926,10 +1063,12 @@ struct Interp::Dec {
                     // costs nothing)
                     for (const std::uint32_t end = total + part; total < end; ++total) {
                         v.items.emplace_back();
+                        const Enter e(rec, total);
                         if (const Why w = next.value(d, t.element, v.items.back()); w != Why::none) [[unlikely]]
                             return gen::enter_index(d.err, w, total);
                     }
                     if (!more) break;
+                    if (rec != nullptr) at = abs_at(d, *rec);
                     if (const Why w = d.count_next(part, more); w != Why::none) return w;
                 }
                 if (!b.ext && (total < b.lb || total > b.ub)) [[unlikely]]
@@ -987,8 +1126,11 @@ struct Interp::Dec {
         for (const Slot &x : s) tags.push_back(alt_tag(*x.c));
         std::uint32_t i = 0, key = 0;
         bool unknown = false;
+        const std::uint64_t at = rec != nullptr ? abs_at(d, *rec) : 0;
         if (const Why w = get_alt(d, tags, nroot, t.extensible, nadd, i, unknown, key); w != Why::none) return w;
         if (unknown) {
+            if (rec != nullptr)
+                rec->add(at, abs_at(d, *rec) - at, Field::Role::choice, "unknown alternative " + std::to_string(key));
             v.unknown = true;
             v.index = i;
             v.unknown_codec = codec_of(D::kCodec);
@@ -997,27 +1139,32 @@ struct Interp::Dec {
             return keep(d, v.unknowns[0]);
         }
         if (i >= s.size()) return gen::note(d.err, Why::malformed, d.bit_at());
+        if (rec != nullptr)
+            rec->add(at, abs_at(d, *rec) - at, Field::Role::choice, s[i].c->name + (i < nroot ? "" : " (extension)"));
         v.index = i;
         v.items.resize(1);
         const Component &a = *s[i].c;
+        const Enter e(rec, a.name);
         Why w = Why::none;
         if (i < nroot)
             w = value(d, a.type, v.items[0]);
         else
-            w = d.open([&](auto &inner) noexcept {
-                return Dec<std::decay_t<decltype(inner)>>{in, depth}.value(inner, a.type, v.items[0]);
-            });
+            w = open(d, [&](const auto &sub, auto &inner) { return sub.value(inner, a.type, v.items[0]); });
         return w == Why::none ? w : gen::enter(d.err, w, a.name.c_str());
     }
 
-    static Why keep(D &d, Unknown &u) {
+    Why keep(D &d, Unknown &u) const {
         std::uint32_t n = 0;
+        const std::uint64_t at = rec != nullptr ? abs_at(d, *rec) : 0;
         if (const Why w = read_units(
                 d, UINT64_MAX, 8, 8, u.octets, n,
                 [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) { return d.open_octets(p, room, got); });
             w != Why::none)
             return w;
         u.octets.resize(n);
+        if (rec != nullptr)
+            rec->add(at, abs_at(d, *rec) - at, Field::Role::unknown,
+                     "unknown extension " + std::to_string(u.key) + ", " + octets(n));
         return Why::none;
     }
 
@@ -1029,9 +1176,22 @@ struct Interp::Dec {
         std::uint32_t nopt = 0;
         for (std::size_t i = from; i < to; ++i)
             if (s[i].c->optional || s[i].c->default_value) ++nopt;
+        const std::uint64_t at = rec != nullptr ? abs_at(a, *rec) : 0;
         if (const Why w = a.preamble(ext, pre.data(), nopt, extended); w != Why::none) return w;
+        if (rec != nullptr) {
+            std::string text = ext ? (extended ? "extended" : "not extended") : "";
+            std::string names;
+            std::uint32_t k = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                if (!s[i].c->optional && !s[i].c->default_value) continue;
+                if ((pre[k / 8] & (0x80u >> (k % 8))) != 0) names += (names.empty() ? "" : " ") + s[i].c->name;
+                ++k;
+            }
+            if (nopt != 0) text += (ext ? "; present: " : "present: ") + (names.empty() ? std::string("none") : names);
+            rec->add(at, abs_at(a, *rec) - at, Field::Role::preamble, std::move(text));
+        }
         std::uint32_t k = 0;
-        const Dec<A> sub{in, depth};
+        const Dec<A> sub{in, depth, rec};
         for (std::size_t i = from; i < to; ++i) {
             const Component &c = *s[i].c;
             bool here = true;
@@ -1040,6 +1200,7 @@ struct Interp::Dec {
                 ++k;
             }
             if (here) {
+                const Enter e(rec, c.name);
                 if (const Why w = sub.value(a, c.type, v.items[i]); w != Why::none) [[unlikely]]
                     return gen::enter(a.err, w, c.name.c_str());
                 v.present[i] = true;
@@ -1066,7 +1227,20 @@ struct Interp::Dec {
         if (!t.extensible || !extended) return Why::none;
         std::uint8_t bm[gen::kBitmapRoom / 8] = {};
         std::uint32_t n = 0;
+        const std::uint64_t at = rec != nullptr ? abs_at(d, *rec) : 0;
         if (const Why w = d.ext_bitmap(bm, gen::kBitmapRoom, n); w != Why::none) return w;
+        if (rec != nullptr) {
+            std::string names;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                if ((bm[i >> 3] & (0x80u >> (i & 7u))) == 0) continue;
+                names += names.empty() ? "" : " ";
+                names += i < nadd ? (t.additions[i].group ? "[[" + std::to_string(i + 1) + "]]"
+                                                          : t.additions[i].components.at(0).name)
+                                  : "#" + std::to_string(i);
+            }
+            rec->add(at, abs_at(d, *rec) - at, Field::Role::bitmap,
+                     "extensions " + std::to_string(n) + "; present: " + (names.empty() ? "none" : names));
+        }
         if (n > nadd) v.ext_bits = n;
         v.unknown_codec = codec_of(D::kCodec);
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -1080,18 +1254,18 @@ struct Interp::Dec {
             const std::size_t from = first[i], to = first[i + 1];
             if (!ad.group) {
                 const Component &c = ad.components.at(0);
-                if (const Why w = d.open([&](auto &inner) noexcept {
-                        return Dec<std::decay_t<decltype(inner)>>{in, depth}.value(inner, c.type, v.items[from]);
-                    });
+                const Enter e(rec, c.name);
+                if (const Why w =
+                        open(d, [&](const auto &sub, auto &inner) { return sub.value(inner, c.type, v.items[from]); });
                     w != Why::none) [[unlikely]]
                     return gen::enter(d.err, w, c.name.c_str());
                 v.present[from] = true;
             } else {
-                if (const Why w = d.open([&](auto &inner) noexcept {
-                        bool x = false;
-                        return Dec<std::decay_t<decltype(inner)>>{in, depth}.members(inner, t, v, from, to, false, x,
-                                                                                     true);
-                    });
+                if (const Why w = open(d,
+                                       [&](const auto &sub, auto &inner) {
+                                           bool x = false;
+                                           return sub.members(inner, t, v, from, to, false, x, true);
+                                       });
                     w != Why::none) [[unlikely]]
                     return w;
             }
@@ -1102,15 +1276,67 @@ struct Interp::Dec {
 
 // ---- entry points ----------------------------------------------------------------------
 
+const char *role_name(Field::Role r) {
+    switch (r) {
+        case Field::Role::value:
+            return "value";
+        case Field::Role::preamble:
+            return "preamble";
+        case Field::Role::choice:
+            return "choice";
+        case Field::Role::count:
+            return "count";
+        case Field::Role::length:
+            return "length";
+        case Field::Role::bitmap:
+            return "ext bitmap";
+        case Field::Role::open:
+            return "open length";
+        case Field::Role::padding:
+            return "padding";
+        case Field::Role::unknown:
+            return "unknown ext";
+        case Field::Role::trailing:
+            return "trailing";
+        default:
+            return "refused";
+    }
+}
+
 namespace {
 
 template <class D>
 ASN1_Refusal run_decode(const Interp &in, TypeId t, const std::uint8_t *buf, std::size_t len, Value &v,
-                        std::size_t *used, ASN1_Error *err) {
+                        std::size_t *used, ASN1_Error *err, Layout *layout) {
     ASN1_Refusal r = ASN1_ACCEPTED;
+    ASN1_Error mine;
+    if (layout != nullptr && err == nullptr) err = &mine;  // (the refused piece says why)
     D d = gen::decoder<D>(buf, len, err, r);
     if (r != ASN1_ACCEPTED) return r;
-    return gen::decoded(d, Interp::Dec<D>{in}.value(d, t, v), used);
+    if (layout == nullptr) return gen::decoded(d, Interp::Dec<D>{in}.value(d, t, v), used);
+    Rec rec{layout, nullptr, {}};
+    if constexpr (D::kCodec == gen::kCodecOer) rec.top = d.c.cursor();
+    const std::size_t first = layout->fields.size();
+    const Why w = Interp::Dec<D>{in, 0, &rec}.value(d, t, v);
+    std::size_t took = 0;
+    r = gen::decoded(d, w, &took);
+    const std::uint64_t all = 8 * static_cast<std::uint64_t>(len);
+    if (r != ASN1_ACCEPTED) {
+        // the bits from the end of the last piece read
+        std::uint64_t end = 0;
+        for (std::size_t i = first; i < layout->fields.size(); ++i)
+            end = std::max(end, layout->fields[i].bit + layout->fields[i].bits);
+        char text[320];
+        layout->fields.push_back({err->path, end, all - std::min(end, all), Field::Role::refused,
+                                  asn1_error_format(err, text, sizeof text)});
+        return r;
+    }
+    rec.path.clear();
+    const std::uint64_t end = abs_at(d, rec);
+    rec.add(end, 8 * std::uint64_t{took} - end, Field::Role::padding);
+    rec.add(8 * std::uint64_t{took}, all - 8 * std::uint64_t{took}, Field::Role::trailing, octets(len - took));
+    if (used != nullptr) *used = took;
+    return r;
 }
 
 template <class E>
@@ -1125,10 +1351,10 @@ ASN1_Refusal run_encode(const Interp &in, TypeId t, const Value &v, std::uint8_t
 }  // namespace
 
 ASN1_Refusal Interp::decode(Codec codec, TypeId t, const std::uint8_t *buf, std::size_t len, Value &v,
-                            std::size_t *used, ASN1_Error *err) const {
+                            std::size_t *used, ASN1_Error *err, Layout *layout) const {
     v = Value{};
-    const ASN1_Refusal r = codec == Codec::uper ? run_decode<gen::UperDec>(*this, t, buf, len, v, used, err)
-                                                : run_decode<gen::OerDec>(*this, t, buf, len, v, used, err);
+    const ASN1_Refusal r = codec == Codec::uper ? run_decode<gen::UperDec>(*this, t, buf, len, v, used, err, layout)
+                                                : run_decode<gen::OerDec>(*this, t, buf, len, v, used, err, layout);
     if (r != ASN1_ACCEPTED) v = Value{};
     return r;
 }

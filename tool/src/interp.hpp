@@ -73,6 +73,34 @@ struct Slot {
     bool group = false;
 };
 
+// One piece of a message as the decoder read it: a value, or the preamble, length, index
+// or padding around values (explain lays a message out with them).
+struct Field {
+    enum class Role : std::uint8_t {
+        value,     // a value of a simple type (`text` its JER text)
+        preamble,  // a SEQUENCE's or SET's extension bit and presence bitmap
+        choice,    // a CHOICE's index or tag (`text` the alternative's name)
+        count,     // the number of elements of a list
+        length,    // the length (and extension bit) in front of a string's contents
+        bitmap,    // the bitmap of the extensions present
+        open,      // the length in front of an open type (an extension, an open type value)
+        padding,   // bits to an octet boundary (in an open type, at the end of the message)
+        unknown,   // an extension the schema does not know (its length and octets)
+        trailing,  // octets after the value
+        refused,   // where the decoder refused the message: the bits from there on (`text` why)
+    };
+    std::string path;                 // the component path (a refusal's path form); empty for the top value
+    std::uint64_t bit = 0, bits = 0;  // offset from the message's first bit, and width
+    Role role = Role::value;
+    std::string text;
+};
+// The pieces of one message in order of their offsets: with a Layout, a decoder records
+// every bit of the message in exactly one piece (zero-width pieces left out), up to a refusal.
+struct Layout {
+    std::vector<Field> fields;
+};
+const char *role_name(Field::Role r);
+
 class Interp {
 public:
     explicit Interp(const asn1gen::Model &model);
@@ -82,13 +110,17 @@ public:
     const asn1gen::Model &model() const { return model_; }
 
     // Reads one value of type `t` from `len` octets; `used` gets the octets it took. A
-    // refusal fills `err` (reason, path, text) and leaves `v` empty.
+    // refusal fills `err` (reason, path, text) and leaves `v` empty. With `layout`, the
+    // pieces read are recorded there (after a refusal, up to it and a `refused` piece).
     ASN1_Refusal decode(Codec codec, TypeId t, const std::uint8_t *buf, std::size_t len, Value &v, std::size_t *used,
-                        ASN1_Error *err) const;
+                        ASN1_Error *err, Layout *layout = nullptr) const;
     // The complete encoding of `v`.
     ASN1_Refusal encode(Codec codec, TypeId t, const Value &v, std::vector<std::uint8_t> &out, ASN1_Error *err) const;
     // Every constraint of the value; `err` untouched on acceptance.
     ASN1_Refusal check(TypeId t, const Value &v, ASN1_Error *err) const;
+    // Every constraint of the value, each problem found appended to `problems` (not only the
+    // first: the walk goes on past each); ASN1_ACCEPTED when none is.
+    ASN1_Refusal check_all(TypeId t, const Value &v, std::vector<ASN1_Error> &problems) const;
     // The X.697 JSON text of the value: the generated printers' text (a DEFAULT component
     // with the value it holds), or with `omit_defaults` without the DEFAULT components that
     // hold their default (as X.697 also allows).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "interp.hpp"
 
@@ -150,75 +152,121 @@ bool own_char(CharKind k, std::uint32_t c) {
     }
 }
 
-ASN1_Refusal refuse(ASN1_Error *err, const char *fmt, unsigned long long a, unsigned long long b = 0) {
-    if (err != nullptr && err->reason == ASN1_ACCEPTED) asn1_error_set(err, ASN1_CONSTRAINT, fmt, a, b);
-    return ASN1_CONSTRAINT;
-}
+// A walk of the constraint check: the first problem only (in `err`), or every problem
+// (`all`, each with the path the walk is at).
+struct Walk {
+    ASN1_Error *err = nullptr;
+    std::vector<ASN1_Error> *all = nullptr;
+    std::vector<std::pair<const char *, std::uint32_t>> path;  // a name, or (null) an index
 
-ASN1_Refusal size_check(const asn1gen::SizeRange &r, std::uint64_t n, ASN1_Error *err) {
+    ASN1_Refusal report(const ASN1_Error &e) {
+        if (all != nullptr) {
+            ASN1_Error x = e;
+            for (auto it = path.rbegin(); it != path.rend(); ++it) {
+                if (it->first != nullptr)
+                    asn1_error_enter(&x, it->first);
+                else
+                    asn1_error_enter_index(&x, it->second);
+            }
+            all->push_back(x);
+        } else if (err != nullptr && err->reason == ASN1_ACCEPTED) {
+            *err = e;
+        }
+        return ASN1_CONSTRAINT;
+    }
+    ASN1_Refusal refuse(const char *fmt, unsigned long long a, unsigned long long b = 0) {
+        ASN1_Error e;
+        asn1_error_clear(&e);
+        asn1_error_set(&e, ASN1_CONSTRAINT, fmt, a, b);
+        return report(e);
+    }
+    // Checks a component (name, or index when `name` is null). The first-only walk stops at
+    // a problem (the name put in front of its path); the other goes on. Gives false to stop.
+    template <class F>
+    bool component(const char *name, std::uint32_t index, ASN1_Refusal &r, F &&f) {
+        path.emplace_back(name, index);
+        const ASN1_Refusal x = f();
+        path.pop_back();
+        if (x == ASN1_ACCEPTED) return true;
+        r = x;
+        if (all != nullptr) return true;
+        if (name != nullptr)
+            asn1_error_enter(err, name);
+        else
+            asn1_error_enter_index(err, index);
+        return false;
+    }
+};
+
+ASN1_Refusal size_check(Walk &w, const asn1gen::SizeRange &r, std::uint64_t n) {
     if (r.extensible) return ASN1_ACCEPTED;
-    if (n < r.lb) return refuse(err, "size %llu below %llu", n, r.lb);
-    if (r.ub && n > *r.ub) return refuse(err, "size %llu above %llu", n, *r.ub);
+    if (n < r.lb) return w.refuse("size %llu below %llu", n, r.lb);
+    if (r.ub && n > *r.ub) return w.refuse("size %llu above %llu", n, *r.ub);
     return ASN1_ACCEPTED;
 }
 
-ASN1_Refusal check(const Interp &in, TypeId id, const Value &v, ASN1_Error *err) {
+ASN1_Refusal check(const Interp &in, Walk &w, TypeId id, const Value &v) {
     const Type &t = in.model().type(id);
     switch (t.kind) {
         case Kind::integer: {
             const auto &r = t.range;
             if (r.extensible) return ASN1_ACCEPTED;
             if ((r.lb && v.integer < *r.lb) || (r.ub && v.integer > *r.ub)) {
-                if (err != nullptr && err->reason == ASN1_ACCEPTED)
-                    asn1_error_set(err, ASN1_CONSTRAINT, "%s outside %s..%s", digits(v.integer).c_str(),
-                                   r.lb ? digits(*r.lb).c_str() : "MIN", r.ub ? digits(*r.ub).c_str() : "MAX");
-                return ASN1_CONSTRAINT;
+                ASN1_Error e;
+                asn1_error_clear(&e);
+                asn1_error_set(&e, ASN1_CONSTRAINT, "%s outside %s..%s", digits(v.integer).c_str(),
+                               r.lb ? digits(*r.lb).c_str() : "MIN", r.ub ? digits(*r.ub).c_str() : "MAX");
+                return w.report(e);
             }
             return ASN1_ACCEPTED;
         }
         case Kind::enumerated:
             if (v.unknown || v.index >= t.root_items.size() + t.addition_items.size())
-                return refuse(err, "item %llu unknown", v.index);
+                return w.refuse("item %llu unknown", v.index);
             return ASN1_ACCEPTED;
         case Kind::bit_string:
-            return size_check(t.size, v.nbits, err);
+            return size_check(w, t.size, v.nbits);
         case Kind::octet_string:
-            return size_check(t.size, v.octets.size(), err);
+            return size_check(w, t.size, v.octets.size());
         case Kind::char_string: {
             if (t.chars == CharKind::utf8) {
                 std::uint64_t n = 0;
                 for (const std::uint8_t o : v.octets) n += (o & 0xc0u) != 0x80u ? 1 : 0;
-                return size_check(t.size, n, err);
+                return size_check(w, t.size, n);
             }
-            if (const ASN1_Refusal r = size_check(t.size, v.chars.size(), err); r != ASN1_ACCEPTED) return r;
+            ASN1_Refusal r = size_check(w, t.size, v.chars.size());
+            if (r != ASN1_ACCEPTED && w.all == nullptr) return r;
             const ASN1_Alphabet &a = in.alphabet(id);
             for (const std::uint32_t c : v.chars)
-                if (!own_char(t.chars, c) || asn1_alphabet_contains(&a, c) == 0)
-                    return refuse(err, "character 0x%llx not permitted", c);
-            return ASN1_ACCEPTED;
+                if (!own_char(t.chars, c) || asn1_alphabet_contains(&a, c) == 0) {
+                    // (one problem for the string, at its first character not permitted)
+                    return w.refuse("character 0x%llx not permitted", c);
+                }
+            return r;
         }
         case Kind::sequence_of:
-        case Kind::set_of:
-            if (const ASN1_Refusal r = size_check(t.size, v.items.size(), err); r != ASN1_ACCEPTED) return r;
+        case Kind::set_of: {
+            ASN1_Refusal r = size_check(w, t.size, v.items.size());
+            if (r != ASN1_ACCEPTED && w.all == nullptr) return r;
             for (std::size_t i = 0; i < v.items.size(); ++i)
-                if (const ASN1_Refusal r = check(in, t.element, v.items[i], err); r != ASN1_ACCEPTED) {
-                    asn1_error_enter_index(err, static_cast<std::uint32_t>(i));
+                if (!w.component(nullptr, static_cast<std::uint32_t>(i), r,
+                                 [&] { return check(in, w, t.element, v.items[i]); }))
                     return r;
-                }
-            return ASN1_ACCEPTED;
+            return r;
+        }
         case Kind::choice: {
             const auto &slots = in.slots(id);
             if (v.unknown || v.index >= slots.size() || v.items.empty())
-                return refuse(err, "alternative %llu unknown", v.index);
-            if (const ASN1_Refusal r = check(in, slots[v.index].c->type, v.items[0], err); r != ASN1_ACCEPTED) {
-                asn1_error_enter(err, slots[v.index].c->name.c_str());
-                return r;
-            }
-            return ASN1_ACCEPTED;
+                return w.refuse("alternative %llu unknown", v.index);
+            ASN1_Refusal r = ASN1_ACCEPTED;
+            w.component(slots[v.index].c->name.c_str(), 0, r,
+                        [&] { return check(in, w, slots[v.index].c->type, v.items[0]); });
+            return r;
         }
         case Kind::sequence:
         case Kind::set: {
             const auto &slots = in.slots(id);
+            ASN1_Refusal r = ASN1_ACCEPTED;
             for (std::size_t i = 0; i < slots.size(); ++i) {
                 const Component &c = *slots[i].c;
                 const bool here = has(v, i);
@@ -228,23 +276,21 @@ ASN1_Refusal check(const Interp &in, TypeId id, const Value &v, ASN1_Error *err)
                     if (slots[i].group && !c.optional && !c.default_value)
                         for (std::size_t j = 0; j < slots.size(); ++j)
                             if (slots[j].addition == slots[i].addition && has(v, j)) needed = true;
-                    if (needed) {
-                        if (err != nullptr && err->reason == ASN1_ACCEPTED)
-                            asn1_error_set(err, ASN1_CONSTRAINT, "%s", "mandatory component absent");
-                        asn1_error_enter(err, c.name.c_str());
-                        return ASN1_CONSTRAINT;
-                    }
+                    if (needed && !w.component(c.name.c_str(), 0, r, [&] {
+                            ASN1_Error e;
+                            asn1_error_clear(&e);
+                            asn1_error_set(&e, ASN1_CONSTRAINT, "%s", "mandatory component absent");
+                            return w.report(e);
+                        }))
+                        return r;
                     continue;
                 }
-                if (const ASN1_Refusal r = check(in, c.type, v.items[i], err); r != ASN1_ACCEPTED) {
-                    asn1_error_enter(err, c.name.c_str());
-                    return r;
-                }
+                if (!w.component(c.name.c_str(), 0, r, [&] { return check(in, w, c.type, v.items[i]); })) return r;
             }
-            return ASN1_ACCEPTED;
+            return r;
         }
         case Kind::open_type:
-            if (v.open_type != asn1gen::kNoType && !v.items.empty()) return check(in, v.open_type, v.items[0], err);
+            if (v.open_type != asn1gen::kNoType && !v.items.empty()) return check(in, w, v.open_type, v.items[0]);
             return ASN1_ACCEPTED;
         default:
             return ASN1_ACCEPTED;
@@ -267,9 +313,19 @@ std::string Interp::jer(TypeId t, const Value &v, bool omit_defaults) const {
 ASN1_Refusal Interp::check(TypeId t, const Value &v, ASN1_Error *err) const {
     ASN1_Error mine;
     asn1_error_clear(&mine);
-    const ASN1_Refusal r = asn1interp::check(*this, t, v, &mine);
+    Walk w;
+    w.err = &mine;
+    const ASN1_Refusal r = asn1interp::check(*this, w, t, v);
     if (r != ASN1_ACCEPTED && err != nullptr) *err = mine;
     return r;
+}
+
+ASN1_Refusal Interp::check_all(TypeId t, const Value &v, std::vector<ASN1_Error> &problems) const {
+    Walk w;
+    w.all = &problems;
+    const std::size_t before = problems.size();
+    asn1interp::check(*this, w, t, v);
+    return problems.size() == before ? ASN1_ACCEPTED : ASN1_CONSTRAINT;
 }
 
 }  // namespace asn1interp
