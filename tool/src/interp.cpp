@@ -396,9 +396,15 @@ Why read_units(D &d, std::uint64_t ub, std::uint64_t per, std::uint32_t unit_bit
     if (d.err != nullptr) before = *d.err;
     for (std::uint64_t room = std::min<std::uint64_t>(fits, 4096);;
          room = room < fits ? std::min(room * 16, fits) : full) {
-        out.assign(bytes(room), 0);
+        // The rules store nothing they have not found in the message: past what it can
+        // hold, the room told is the bound and the storage only what the message can hold
+        // (a length past the message costs no more than the message).
+        out.assign(bytes(std::min(room, fits)), 0);
         const Why w = read(out.data(), room_of(room), n);
-        if ((w != Why::constraint && w != Why::argument) || room >= full) {
+        // (a room below what the message holds may also be refused as no room: OER's open
+        // types)
+        const bool again = w == Why::constraint || w == Why::argument || (w == Why::room && room < fits);
+        if (!again || room >= full) {
             if (w == Why::none) out.resize((std::uint64_t{n} * unit_bits + 7) / 8);
             return w;
         }
@@ -788,7 +794,9 @@ struct Interp::Enc {
         if (!t.extensible) extended = false;
         if (const Why w = members(e, t, v, 0, nroot, t.extensible, extended); w != Why::none) return w;
         if (!extended) return Why::none;
-        if (!v.unknowns.empty() && v.unknown_codec != codec_of(E::kCodec))
+        // unknown additions, and the length of a bitmap longer than the additions known,
+        // belong to the codec that read them
+        if ((!v.unknowns.empty() || v.ext_bits != 0) && v.unknown_codec != codec_of(E::kCodec))
             return gen::note(e.err, Why::argument, e.bit_at());
         std::uint8_t bm[gen::kBitmapRoom / 8] = {};
         auto n = static_cast<std::uint32_t>(nadd);

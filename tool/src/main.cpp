@@ -13,6 +13,7 @@ int run_convert(const std::vector<std::string> &args);
 int run_check(const std::vector<std::string> &args);
 int run_types(const std::vector<std::string> &args);
 int run_explain(const std::vector<std::string> &args);
+int run_random(const std::vector<std::string> &args);
 }  // namespace asn1tool
 
 namespace {
@@ -30,6 +31,7 @@ const Command kCommands[] = {
     {"check", asn1tool::run_check, "decodes messages and reports every problem of each"},
     {"types", asn1tool::run_types, "the types of the schema and their PER-visible constraints"},
     {"explain", asn1tool::run_explain, "a message laid out piece by piece (text, or an HTML page)"},
+    {"random", asn1tool::run_random, "random valid values of a type (jer text, uper or oer hex)"},
 };
 
 void usage(std::ostream &out) {
