@@ -448,19 +448,29 @@ public:
         }
         pos_ += n;
     }
-    // put(v, n) for the common case only: no tracer, 1..64 bits and 128 bits of room.
-    // False (nothing done) otherwise, for the caller's out-of-line path: the library's
-    // composite rules inline this much of a field and call out for the rest.
+    // put(v, n) for the common case only: no tracer, 1..64 bits that fit, and either the
+    // word after the cursor's a whole one (put()'s first path) or a field that stays in the
+    // last whole word, which the cursor has a copy of (put_near_end() has entered it, and a
+    // fresh cursor has cleared the partial word then: only word j is stored). False
+    // (nothing done) otherwise, for the caller's out-of-line path: the library's composite
+    // rules and uper_rules::put_field inline this much of a field and call out for the rest.
     [[nodiscard]] LIBASN1_INLINE bool put_quick(std::uint64_t v, std::uint32_t n) noexcept {
-        if (trace_ || n - 1u > 63u || !roomy()) return false;
+        if (trace_ || n - 1u > 63u || !fits(n)) return false;
         const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
         const std::uint64_t top = v << (64 - n);
-        if (j != cj_) [[unlikely]]
-            enter(j);
-        w0_ |= top >> off;
-        w1_ |= (top << 1) << (63 - off);
-        store_be64(word(j), w0_);
-        store_be64(next_word(j), w1_);
+        if (j + 1 < words_) [[likely]] {
+            if (j != cj_) [[unlikely]]
+                enter(j);
+            w0_ |= top >> off;
+            w1_ |= (top << 1) << (63 - off);
+            store_be64(word(j), w0_);
+            store_be64(next_word(j), w1_);
+        } else if (j == cj_ && j < words_ && off + n <= 64) {
+            w0_ |= top >> off;
+            store_be64(word(j), w0_);
+        } else {
+            return false;
+        }
         pos_ += n;
         return true;
     }
@@ -706,8 +716,13 @@ public:
         if (trace_ || n - 1u > 63u || !fits(n) || nb_ < 8) return false;
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         const std::uint8_t *const b = opaque(buf_);
-        const std::uint32_t last = nb_ - 8, base = o < last ? o : last;
-        std::uint64_t w = load_be64(b + base) << (8 * (o - base) + sbit);
+        std::uint64_t w;
+        if (roomy()) [[likely]] {
+            w = load_be64(b + o) << sbit;
+        } else {
+            const std::uint32_t last = nb_ - 8, base = o < last ? o : last;
+            w = load_be64(b + base) << (8 * (o - base) + sbit);
+        }
         if (sbit + n > 64) [[unlikely]]
             w |= static_cast<std::uint64_t>(b[o + 8]) >> (8 - sbit);
         pos_ += n;

@@ -1,7 +1,9 @@
 // uper_kernel.cpp - the out-of-line parts of the UPER cursors (asn1_kernel.hpp): the general
 // take-up of a record, the octet-run stores, the read of a run into its own buffer and the
-// traced field read. Defined once here rather than in every file that uses a cursor.
+// traced field read, and the uncommon fields of uper_rules::put_field / get_field. Defined
+// once here rather than in every file that uses a cursor.
 #include "asn1_kernel.hpp"
+#include "uper_rules.hpp"
 
 namespace asn1::kernel {
 
@@ -71,3 +73,14 @@ UperPlace uper_place_any(const ASN1_Stream &s) noexcept {
 }  // namespace detail
 
 }  // namespace asn1::kernel
+
+namespace asn1::uper_rules {
+
+Why put_field_rest(UperOut &c, std::uint64_t v, std::uint32_t n) noexcept { return kernel::put_bits(c, v, n); }
+
+Why get_field_rest(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept {
+    v = 0;
+    return kernel::get_bits(c, n, v);
+}
+
+}  // namespace asn1::uper_rules
