@@ -775,6 +775,43 @@ inline Why keep_unknown(D &d, U &u, std::uint32_t key) noexcept {
     return Why::none;
 }
 
+// The extension additions of a SEQUENCE or SET of an extensible type whose schema knows
+// none: the bitmap of the unknown ones `u` keeps, then their open types (encoder), or the
+// bitmap read and every addition kept in `u` (decoder). Out of line, one copy per codec
+// and module serves every such type.
+template <class E, class U>
+[[gnu::noinline]] inline Why put_unknown_additions(E &e, const U &u) noexcept {
+    if (u.size != 0 && u.codec != E::kCodec) [[unlikely]]
+        return note(e.err, Why::argument, e.bit_at());
+    std::uint8_t bm[kBitmapRoom / 8] = {};
+    std::uint32_t n = 0;
+    if (!unknown_bitmap(u, bm, n)) [[unlikely]]
+        return note(e.err, Why::argument, e.bit_at());
+    if (const Why w = e.ext_bitmap(bm, n); w != Why::none) return w;
+    std::uint32_t at = 0;
+    UnknownEntry x{};
+    bool more = unknown_addition(u, at, x);
+    for (std::uint32_t i = 0; i < n && more; ++i) {
+        if (x.key != i) continue;  // (no entry kept for this bit)
+        if (const Why w = e.open_octets(x.data, x.len); w != Why::none) return w;
+        more = unknown_addition(u, at, x);
+    }
+    return Why::none;
+}
+template <class D, class U>
+[[gnu::noinline]] inline Why get_unknown_additions(D &d, U &u) noexcept {
+    std::uint8_t bm[kBitmapRoom / 8] = {};
+    std::uint32_t n = 0;
+    if (const Why w = d.ext_bitmap(bm, kBitmapRoom, n); w != Why::none) return w;
+    if (!keep_bitmap_length(u, D::kCodec, n, 0u)) [[unlikely]]
+        return note(d.err, Why::room, d.bit_at());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if ((bm[i >> 3] & (0x80u >> (i & 7u))) == 0) continue;
+        if (const Why w = keep_unknown(d, u, i); w != Why::none) return w;
+    }
+    return Why::none;
+}
+
 // ---- the C entry points ----------------------------------------------------------------
 
 // The octets of a caller's buffer a cursor takes (a larger buffer has room to spare).
