@@ -645,7 +645,7 @@ public:
     // around an out-of-line rule (kernel::on_copy) or an open type's contents.
     LIBASN1_INLINE UperIn(const UperIn &o) noexcept { copy_from(o); }
     LIBASN1_INLINE UperIn &operator=(const UperIn &o) noexcept {
-        copy_from(o);
+        if (this != &o) copy_from(o);
         return *this;
     }
     ~UperIn() noexcept = default;
