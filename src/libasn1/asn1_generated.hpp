@@ -311,16 +311,27 @@ public:
     // Contents of 16K octets or more (a fragmented length) are refused (argument).
     template <class Body>
     Why open(Body &&body) noexcept {
+        if (const Why w = open_head(); w != Why::none) return w;
+        UperEnc inner(c.base(), c.octets(), err, c.position() + 8);
+        if (const Why w = body(inner); w != Why::none) return w;
+        return open_tail(inner.c);
+    }
+    // The parts of open() around the contents, out of line (one copy serves every open type).
+    // The header's 8 bits start as zeros (the length is ORed in at the end).
+    [[gnu::noinline]] Why open_head() noexcept {
         if (!c.fits(8)) return note(err, Why::room, bit_at());
-        const std::uint32_t pos = c.position(), nb = c.octets();
-        // the header's 8 bits start as zeros (the length is ORed in at the end)
+        const std::uint32_t pos = c.position();
         std::uint8_t *const b = c.base();
         b[pos >> 3] = static_cast<std::uint8_t>(b[pos >> 3] & ~(0xffu >> (pos & 7u)));
         if ((pos & 7u) != 0) b[(pos >> 3) + 1] = 0;
-        UperEnc inner(b, nb, err, pos + 8);
-        if (const Why w = body(inner); w != Why::none) return w;
+        return Why::none;
+    }
+    // `inner` has written the contents after the header.
+    [[gnu::noinline]] Why open_tail(kernel::UperOut &inner) noexcept {
+        const std::uint32_t pos = c.position(), nb = c.octets();
+        std::uint8_t *const b = c.base();
         std::uint32_t len = 0;
-        if (const Why w = ur::complete_encoding(inner.c, len); w != Why::none) return note(err, w, bit_at());
+        if (const Why w = ur::complete_encoding(inner, len); w != Why::none) return note(err, w, bit_at());
         if (len >= uper_rules::k16K) return note(err, Why::argument, bit_at());
         std::uint32_t head = 8;
         // (the contents' padding to whole octets may pass the end the contents' bits kept to)
@@ -333,7 +344,7 @@ public:
             std::memmove(b + q + 1, b + q, k);
             b[q] = 0;
         }
-        kernel::UperOut h = kernel::UperOut::over(c.base(), nb, pos, false);
+        kernel::UperOut h = kernel::UperOut::over(b, nb, pos, false);
         h.put(head == 8 ? len : (0x8000u | len), head);
         c.passed(head + 8 * len);
         return Why::none;
@@ -590,7 +601,13 @@ public:
         const std::uint32_t room = c.room();
         OerEnc inner(p + 1, room - 1, err);
         if (const Why w = body(inner); w != Why::none) return w;
-        const std::uint32_t len = inner.c.consumed() / 8;
+        return open_tail(inner.c.consumed() / 8);
+    }
+    // The length in front of the `len` octets of contents written after one octet, out of
+    // line (one copy serves every open type).
+    [[gnu::noinline]] Why open_tail(std::uint32_t len) noexcept {
+        std::uint8_t *const p = c.cursor();
+        const std::uint32_t room = c.room();
         const std::uint32_t head = orr::length_octets(len);
         if (std::uint64_t{head} + len > room) return note(err, Why::room, bit_at());
         if (head != 1) std::memmove(p + head, p + 1, len);
@@ -772,6 +789,43 @@ inline Why keep_unknown(D &d, U &u, std::uint32_t key) noexcept {
     std::memcpy(u.data + at + 4, &len, 4);
     u.size = at + kUnknownHead + len;
     u.codec = D::kCodec;
+    return Why::none;
+}
+
+// The extension additions of a SEQUENCE or SET of an extensible type whose schema knows
+// none: the bitmap of the unknown ones `u` keeps, then their open types (encoder), or the
+// bitmap read and every addition kept in `u` (decoder). Out of line, one copy per codec
+// and module serves every such type.
+template <class E, class U>
+[[gnu::noinline]] inline Why put_unknown_additions(E &e, const U &u) noexcept {
+    if (u.size != 0 && u.codec != E::kCodec) [[unlikely]]
+        return note(e.err, Why::argument, e.bit_at());
+    std::uint8_t bm[kBitmapRoom / 8] = {};
+    std::uint32_t n = 0;
+    if (!unknown_bitmap(u, bm, n)) [[unlikely]]
+        return note(e.err, Why::argument, e.bit_at());
+    if (const Why w = e.ext_bitmap(bm, n); w != Why::none) return w;
+    std::uint32_t at = 0;
+    UnknownEntry x{};
+    bool more = unknown_addition(u, at, x);
+    for (std::uint32_t i = 0; i < n && more; ++i) {
+        if (x.key != i) continue;  // (no entry kept for this bit)
+        if (const Why w = e.open_octets(x.data, x.len); w != Why::none) return w;
+        more = unknown_addition(u, at, x);
+    }
+    return Why::none;
+}
+template <class D, class U>
+[[gnu::noinline]] inline Why get_unknown_additions(D &d, U &u) noexcept {
+    std::uint8_t bm[kBitmapRoom / 8] = {};
+    std::uint32_t n = 0;
+    if (const Why w = d.ext_bitmap(bm, kBitmapRoom, n); w != Why::none) return w;
+    if (!keep_bitmap_length(u, D::kCodec, n, 0u)) [[unlikely]]
+        return note(d.err, Why::room, d.bit_at());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if ((bm[i >> 3] & (0x80u >> (i & 7u))) == 0) continue;
+        if (const Why w = keep_unknown(d, u, i); w != Why::none) return w;
+    }
     return Why::none;
 }
 

@@ -448,21 +448,46 @@ public:
         }
         pos_ += n;
     }
-    // put(v, n) for the common case only: no tracer, 1..64 bits and 128 bits of room.
-    // False (nothing done) otherwise, for the caller's out-of-line path: the library's
-    // composite rules inline this much of a field and call out for the rest.
+    // put(v, n) for the common case only: no tracer, 1..64 bits that fit, and either the
+    // word after the cursor's a whole one (put()'s first path) or a field that stays in the
+    // last whole word, which the cursor has a copy of (put_near_end() has entered it, and a
+    // fresh cursor has cleared the partial word then: only word j is stored). False
+    // (nothing done) otherwise, for the caller's out-of-line path: the library's composite
+    // rules and uper_rules::put_field inline this much of a field and call out for the rest.
     [[nodiscard]] LIBASN1_INLINE bool put_quick(std::uint64_t v, std::uint32_t n) noexcept {
-        if (trace_ || n - 1u > 63u || !roomy()) return false;
+        if (trace_ || n - 1u > 63u || !fits(n)) return false;
         const std::uint32_t j = pos_ >> 6, off = pos_ & 63u;
         const std::uint64_t top = v << (64 - n);
-        if (j != cj_) [[unlikely]]
-            enter(j);
-        w0_ |= top >> off;
-        w1_ |= (top << 1) << (63 - off);
-        store_be64(word(j), w0_);
-        store_be64(next_word(j), w1_);
+        if (j + 1 < words_) [[likely]] {
+            if (j != cj_) [[unlikely]]
+                enter(j);
+            w0_ |= top >> off;
+            w1_ |= (top << 1) << (63 - off);
+            store_be64(word(j), w0_);
+            store_be64(next_word(j), w1_);
+        } else if (j == cj_ && j < words_ && off + n <= 64) {
+            w0_ |= top >> off;
+            store_be64(word(j), w0_);
+        } else {
+            return false;
+        }
         pos_ += n;
         return true;
+    }
+    // put(v, n) for the fields put_quick does not take, out of line: the transfer of `n`
+    // (0..64) bits that fit is made by a cursor of its own over the same place, given as
+    // numbers (so no call sees this cursor, which may stay in registers), which loads the
+    // words it needs; this one then moves on and takes that cursor's word copies, those of
+    // the word the field started in and the next.
+    LIBASN1_INLINE void put_rest(std::uint64_t v, std::uint32_t n) noexcept {
+        LIBASN1_ASSERT(n <= 64 && fits(n));
+        const Words w = put_at(buf_, pos_, end_, words_, tail_, fresh_, trace_, v, n);
+        if (n != 0) {  // (0 bits only print their trace line: nothing is written)
+            w0_ = w.w0;
+            w1_ = w.w1;
+            cj_ = pos_ >> 6;
+        }
+        pos_ += n;
     }
     // ORs `n` octets from `src` in at the cursor (any bit offset); fits(8n) holds.
     void put_octets(const std::uint8_t *src, std::uint32_t n) noexcept {
@@ -499,6 +524,13 @@ private:
     // (Defined once, in uper_kernel.cpp.)
     ASN1_API static void store_run(std::uint8_t *buf, std::uint32_t pos, std::uint32_t nb, const std::uint8_t *src,
                                    std::uint32_t n) noexcept;
+    // The transfer of put_rest; gives the cursor's word copies after it (defined once, in
+    // uper_kernel.cpp).
+    struct Words {
+        std::uint64_t w0, w1;
+    };
+    ASN1_API static Words put_at(std::uint8_t *buf, std::uint32_t pos, std::uint32_t end, std::uint32_t words,
+                                 std::uint8_t tail, bool fresh, bool trace, std::uint64_t v, std::uint32_t n) noexcept;
 
     LIBASN1_INLINE UperOut(const ASN1_Stream &s, const UperTracer *trace, const detail::UperPlace &pl) noexcept
         : buf_(s.buf),
@@ -608,6 +640,15 @@ private:
 class UperIn {
 public:
     UperIn() noexcept = default;
+    // Copied member by member: a block copy would read the members with wide loads that
+    // the narrower stores before it cannot be forwarded to, which stalls every copy made
+    // around an out-of-line rule (kernel::on_copy) or an open type's contents.
+    LIBASN1_INLINE UperIn(const UperIn &o) noexcept { copy_from(o); }
+    LIBASN1_INLINE UperIn &operator=(const UperIn &o) noexcept {
+        if (this != &o) copy_from(o);
+        return *this;
+    }
+    ~UperIn() noexcept = default;
     // As UperOut::plain.
     [[nodiscard]] LIBASN1_INLINE static bool plain(const ASN1_Stream &s) noexcept { return detail::uper_plain(s); }
     explicit UperIn(const ASN1_Stream &s, const UperTracer *trace = uper_tracer_on(),
@@ -706,13 +747,26 @@ public:
         if (trace_ || n - 1u > 63u || !fits(n) || nb_ < 8) return false;
         const std::uint32_t o = pos_ >> 3, sbit = pos_ & 7u;
         const std::uint8_t *const b = opaque(buf_);
-        const std::uint32_t last = nb_ - 8, base = o < last ? o : last;
-        std::uint64_t w = load_be64(b + base) << (8 * (o - base) + sbit);
+        std::uint64_t w;
+        if (roomy()) [[likely]] {
+            w = load_be64(b + o) << sbit;
+        } else {
+            const std::uint32_t last = nb_ - 8, base = o < last ? o : last;
+            w = load_be64(b + base) << (8 * (o - base) + sbit);
+        }
         if (sbit + n > 64) [[unlikely]]
             w |= static_cast<std::uint64_t>(b[o + 8]) >> (8 - sbit);
         pos_ += n;
         v = w >> (64 - n);
         return true;
+    }
+    // get(n) for the fields get_quick does not take, out of line from the cursor's place
+    // given as numbers (no call sees this cursor); `n` (0..64) bits that fit.
+    [[nodiscard]] LIBASN1_INLINE std::uint64_t get_rest(std::uint32_t n) noexcept {
+        LIBASN1_ASSERT(n <= 64 && fits(n));
+        const std::uint64_t v = get_at(buf_, pos_, end_, nb_, trace_, n);
+        pos_ += n;
+        return v;
     }
     // fits(n), then get(n) into `v`; false (nothing read) when it does not fit.
     [[nodiscard]] LIBASN1_INLINE bool take(std::uint32_t n, std::uint64_t &v) noexcept {
@@ -747,6 +801,9 @@ private:
     // line of the field (defined once, in uper_kernel.cpp).
     ASN1_API static std::uint64_t traced_get(const std::uint8_t *buf, std::uint32_t pos, std::uint32_t end,
                                              std::uint32_t nb, std::uint32_t n) noexcept;
+    // The read of get_rest (defined once, in uper_kernel.cpp).
+    ASN1_API static std::uint64_t get_at(const std::uint8_t *buf, std::uint32_t pos, std::uint32_t end,
+                                         std::uint32_t nb, bool trace, std::uint32_t n) noexcept;
 
     LIBASN1_INLINE void copy_octets(std::uint8_t *dst, std::uint32_t n) noexcept {
         if (n == 0) return;
@@ -806,6 +863,18 @@ public:
     LIBASN1_INLINE void set_position(std::uint32_t pos) noexcept { pos_ = pos; }
 
 private:
+    LIBASN1_INLINE void copy_from(const UperIn &o) noexcept {
+        buf_ = o.buf_;
+        pos_ = o.pos_;
+        end_ = o.end_;
+        delta_ = o.delta_;
+        nb_ = o.nb_;
+        max_ = o.max_;
+        lenient_ = o.lenient_;
+        outside_ = o.outside_;
+        trace_ = o.trace_;
+    }
+
     const std::uint8_t *buf_ = nullptr;
     std::uint32_t pos_ = 0;    // bit position of the cursor from buf_
     std::uint32_t end_ = 0;    // a transfer of n bits needs pos_ + n < end_

@@ -1,6 +1,7 @@
 // uper_kernel.cpp - the out-of-line parts of the UPER cursors (asn1_kernel.hpp): the general
 // take-up of a record, the octet-run stores, the read of a run into its own buffer and the
-// traced field read. Defined once here rather than in every file that uses a cursor.
+// traced field read, and the uncommon fields of uper_rules::put_field / get_field (put_at,
+// get_at). Defined once here rather than in every file that uses a cursor.
 #include "asn1_kernel.hpp"
 
 namespace asn1::kernel {
@@ -37,6 +38,31 @@ void UperOut::store_run(std::uint8_t *buf, std::uint32_t pos, std::uint32_t nb, 
         shift_octets(p + 1, src, n - 1, rs);
         p[n] = static_cast<std::uint8_t>(src[n - 1] << rs);
     }
+}
+
+UperOut::Words UperOut::put_at(std::uint8_t *buf, std::uint32_t pos, std::uint32_t end, std::uint32_t words,
+                               std::uint8_t tail, bool fresh, bool trace, std::uint64_t v, std::uint32_t n) noexcept {
+    UperOut c;
+    c.buf_ = buf;
+    c.pos_ = pos;
+    c.end_ = end;
+    c.words_ = words;
+    c.tail_ = tail;
+    c.fresh_ = fresh;
+    c.trace_ = trace;
+    c.put(v, n);  // (no word copies to start with: put() loads the words, the buffer holds every bit)
+    return Words{c.w0_, c.w1_};
+}
+
+std::uint64_t UperIn::get_at(const std::uint8_t *buf, std::uint32_t pos, std::uint32_t end, std::uint32_t nb,
+                             bool trace, std::uint32_t n) noexcept {
+    UperIn c;
+    c.buf_ = buf;
+    c.pos_ = pos;
+    c.end_ = end;
+    c.nb_ = nb;
+    c.trace_ = trace;
+    return c.get(n);
 }
 
 std::uint64_t UperIn::traced_get(const std::uint8_t *buf, std::uint32_t pos, std::uint32_t end, std::uint32_t nb,

@@ -43,14 +43,29 @@ inline constexpr std::uint32_t k64K = 65536;
 // ---- fields ------------------------------------------------------------------------------
 
 // One field through the bit primitives (a field of 0 bits included: it passes the bound
-// test of a transfer and prints its trace line like any other).
+// test of a transfer and prints its trace line like any other). Only the common case is
+// inline (put_quick / get_quick); the rest (a tracer, 0 bits, the last octets of the bound
+// buffer) is made out of line from the cursor's place (put_rest / get_rest), so that the
+// cursor stays in registers and every field site stays small.
 LIBASN1_INLINE Why put_field(UperOut &c, std::uint64_t v, std::uint32_t n) noexcept {
-    return kernel::put_bits(c, v, n);
+    if (c.put_quick(v, n)) [[likely]]
+        return Why::none;
+    if (n > 64) [[unlikely]]  // (a request the C writer ignores)
+        return Why::none;
+    if (!c.fits(n)) return Why::room;
+    if (n != 0 || c.tracer() != nullptr) c.put_rest(v, n);  // (0 bits: only the trace line)
+    return Why::none;
 }
 // Reads a field into `v`; `v` is 0 when the read is refused.
 LIBASN1_INLINE Why get_field(UperIn &c, std::uint32_t n, std::uint64_t &v) noexcept {
+    if (c.get_quick(n, v)) [[likely]]
+        return Why::none;
     v = 0;
-    return kernel::get_bits(c, n, v);
+    if (n > 64) [[unlikely]]  // (reads 0 and moves nothing)
+        return Why::none;
+    if (!c.fits(n)) return Why::room;
+    v = c.get_rest(n);
+    return Why::none;
 }
 
 // The bound test of a transfer of `nbits`: consumed + nbits < max, with the bits inside

@@ -71,7 +71,7 @@ LIBASN1_INLINE Why in_field_hot(UperIn &c, std::uint32_t n, std::uint64_t &v) no
 // (The reason and the position come back packed in one number: nothing of the caller's
 // cursor goes through memory, so a C++ member's cursor stays in registers.)
 template <class Body>
-[[gnu::noinline, gnu::cold]] std::uint64_t on_snapshot(UperIn c, Body &body) noexcept {
+[[gnu::noinline, gnu::cold]] std::uint64_t on_snapshot(const UperIn &c, Body &body) noexcept {
     std::uint8_t copy[8192];
     if (c.bound_size() > sizeof copy)
         return static_cast<std::uint64_t>(c.position()) << 8 | static_cast<std::uint64_t>(Why::argument);
@@ -83,7 +83,8 @@ template <class Body>
 
 template <class Body>
 LIBASN1_RULE Why snapshot_into(UperIn &c, Body &&body) noexcept {
-    const std::uint64_t r = on_snapshot(c, body);
+    const UperIn at = c;  // (the call sees this copy, not the caller's cursor)
+    const std::uint64_t r = on_snapshot(at, body);
     c.set_position(static_cast<std::uint32_t>(r >> 8));
     return static_cast<Why>(r & 0xffu);
 }

@@ -191,6 +191,8 @@ int main(int argc, char **argv) {
     const TypeId ext_d = b.sized(Kind::octet_string, "Ext_d", 0, std::nullopt);
     b.seq("ExtV1", {Builder::comp("a", b.integer("ExtV1_a", 0, 255)), Builder::comp("b", boolean, true)},
           {one(Builder::comp("c", ext_c, true)), one(Builder::comp("d", ext_d, true))}, true);
+    // the same root with no addition known: a reader keeps every addition it meets
+    b.seq("ExtV0", {Builder::comp("a", b.integer("ExtV0_a", 0, 255)), Builder::comp("b", boolean, true)}, {}, true);
     b.seq("ExtV2", {Builder::comp("a", b.integer("ExtV2_a", 0, 255)), Builder::comp("b", boolean, true)},
           {one(Builder::comp("c", ext_c, true)), one(Builder::comp("d", ext_d, true)),
            one(Builder::comp("e", b.chars("ExtV2_e", CharKind::ia5, 0, std::nullopt), true)),

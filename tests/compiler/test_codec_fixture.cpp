@@ -34,6 +34,7 @@ FX_INIT(Basics)
 FX_INIT(Bits)
 FX_INIT(Strings)
 FX_INIT(Sub)
+FX_INIT(ExtV0)
 FX_INIT(ExtV1)
 FX_INIT(ExtV2)
 FX_INIT(ExtGroup)
@@ -307,24 +308,28 @@ TEST(GeneratedCodecs, ExtensionAdditions) {
     });
 }
 
-// A reader of the earlier version keeps the additions it does not know and writes them
-// back exactly, with the codec that read them; the other codec refuses them.
+// A reader of an earlier version (one that knows some of the additions, or none) keeps the
+// additions it does not know and writes them back exactly, with the codec that read them;
+// the other codec refuses them.
 TEST(GeneratedCodecs, UnknownAdditionsAreRelayed) {
     const struct {
         Codec codec;
         const char *octets;
     } cases[] = {{Codec::uper, "818210100F765EE0"}, {Codec::oer, "80 06 02 03 20 04 03 6E 65 77"}};
-    for (const auto &k : cases) {
-        SCOPED_TRACE(name(k.codec));
-        Fx_ExtV1 v;
-        ASSERT_EQ(decode(FNS(ExtV1), k.codec, hex(k.octets), v), ASN1_ACCEPTED);
+    const auto relay = [](const auto &fns, auto v, const auto &k) {
+        ASSERT_EQ(decode(fns, k.codec, hex(k.octets), v), ASN1_ACCEPTED);
         EXPECT_EQ(v.a, 6);
         EXPECT_NE(v.unknown.size, 0u);
         Bytes out;
-        ASSERT_EQ(encode(FNS(ExtV1), k.codec, v, out), ASN1_ACCEPTED);
+        ASSERT_EQ(encode(fns, k.codec, v, out), ASN1_ACCEPTED);
         EXPECT_EQ(out, hex(k.octets));
         const Codec other = k.codec == Codec::uper ? Codec::oer : Codec::uper;
-        EXPECT_EQ(encode(FNS(ExtV1), other, v, out), ASN1_ARGUMENT);
+        EXPECT_EQ(encode(fns, other, v, out), ASN1_ARGUMENT);
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(name(k.codec));
+        relay(FNS(ExtV1), Fx_ExtV1{}, k);
+        relay(FNS(ExtV0), Fx_ExtV0{}, k);
     }
     // an unknown CHOICE alternative likewise
     const struct {

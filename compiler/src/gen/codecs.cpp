@@ -448,7 +448,12 @@ private:
             d = "(void)v;\n    ";
         }
         members(t, t.root, ext, false, "v", "e", "d", e, d);
-        if (ext) {
+        if (ext && t.additions.empty()) {
+            // No additions known: the ones kept from a reader go through one helper per codec.
+            e += "    if (extended) return asn1::gen::put_unknown_additions(e, v.unknown);\n";
+            d += "    v.unknown.size = 0;\n    v.unknown.codec = 0;\n";
+            d += "    if (extended) return asn1::gen::get_unknown_additions(d, v.unknown);\n";
+        } else if (ext) {
             const std::size_t na = t.additions.size();
             // Encoder: the bitmap (known additions, then the unknown ones kept by this codec)
             // and an open type per present addition.
