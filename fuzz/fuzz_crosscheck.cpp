@@ -87,11 +87,9 @@ void one(const Interp &in, asn1gen::TypeId t, const ASN1_TypeEntry &g, Codec c, 
     std::size_t ui = 0, ug = 0;
     const ASN1_Refusal ri = in.decode(c, t, msg, len, v, &ui, &ei);
     const ASN1_Refusal rg = (c == Codec::uper ? g.decode_uper : g.decode_oer)(s.data(), msg, len, &ug, &eg);
-    // (a capacity refusal is a constraint with no value in its text, or, for the unknown
-    // extensions' record and OER's open types, no room)
+    // (a capacity refusal is a constraint with no value in its text)
     const bool capacity = (rg == ASN1_CONSTRAINT && (std::strcmp(eg.text, "value outside its constraint") == 0 ||
-                                                     std::strstr(eg.text, "at most") != nullptr)) ||
-                          rg == ASN1_OUT_OF_ROOM;
+                                                     std::strstr(eg.text, "at most") != nullptr));
     if (capacity && (ri == ASN1_ACCEPTED || ei.bit >= eg.bit) && (ri != rg || std::strcmp(ei.path, eg.path) != 0))
         return;
     if (ri != rg) {

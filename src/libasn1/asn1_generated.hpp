@@ -746,7 +746,7 @@ public:
         kernel::OerIn t = c;
         if (const Why w = orr::get_open_type(t, content, len); w != Why::none) [[unlikely]]
             return note(err, w, bit_at());
-        if (len > room) return note(err, Why::room, bit_at());
+        if (len > room) return note(err, Why::constraint, bit_at());  // above the capacity, as UPER says
         if (len != 0) std::memmove(p, content, len);
         c = t;
         n = len;
@@ -780,8 +780,8 @@ template <class D, class U>
 inline Why keep_unknown(D &d, U &u, std::uint32_t key) noexcept {
     const std::uint32_t at = u.size;
     if (std::uint64_t{at} + kUnknownHead > sizeof u.data) [[unlikely]]
-        return note_text(d.err, Why::room, d.bit_at(), "unknown extension octets", std::uint64_t{at} + kUnknownHead,
-                         sizeof u.data);
+        return note_text(d.err, Why::constraint, d.bit_at(), "unknown extension octets",
+                         std::uint64_t{at} + kUnknownHead, sizeof u.data);
     std::uint32_t len = 0;
     const auto room = static_cast<std::uint32_t>(sizeof u.data - at - kUnknownHead);
     if (const Why w = d.open_octets(u.data + at + kUnknownHead, room, len); w != Why::none) return w;
@@ -821,7 +821,7 @@ template <class D, class U>
     std::uint32_t n = 0;
     if (const Why w = d.ext_bitmap(bm, kBitmapRoom, n); w != Why::none) return w;
     if (!keep_bitmap_length(u, D::kCodec, n, 0u)) [[unlikely]]
-        return note(d.err, Why::room, d.bit_at());
+        return note(d.err, Why::constraint, d.bit_at());
     for (std::uint32_t i = 0; i < n; ++i) {
         if ((bm[i >> 3] & (0x80u >> (i & 7u))) == 0) continue;
         if (const Why w = keep_unknown(d, u, i); w != Why::none) return w;

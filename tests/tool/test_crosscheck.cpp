@@ -153,11 +153,9 @@ bool agree(const Interp &in, asn1gen::TypeId t, const ASN1_TypeEntry &g, Codec c
     const std::string at = what.substr(0, 200) + " " + name(c) + " " + tables::hex(x).substr(0, 4000);
     // Generated storage has fixed capacities (a count, a string, the unknown extensions'
     // record): a length above one is refused where the interpreter reads on, to a refusal
-    // further on or to the end. Such a refusal is a constraint with no value in its text, or
-    // no room (the unknown extensions' record, OER's open types).
+    // further on or to the end. Such a refusal is a constraint with no value in its text.
     const bool capacity = (rg == ASN1_CONSTRAINT && (std::strcmp(eg.text, "value outside its constraint") == 0 ||
-                                                     std::strstr(eg.text, "at most") != nullptr)) ||
-                          rg == ASN1_OUT_OF_ROOM;
+                                                     std::strstr(eg.text, "at most") != nullptr));
     if (!exact && capacity && (ri == ASN1_ACCEPTED || ei.bit >= eg.bit) &&
         (ri != rg || std::strcmp(ei.path, eg.path) != 0))
         return false;
@@ -313,7 +311,9 @@ INSTANTIATE_TEST_SUITE_P(Modules, CrossCheck, testing::Range<std::size_t>(0, 3),
 
 // Lengths past the interpreter's first room (4096 units) and past the message: an open type
 // and an unknown addition of 5000 octets are read back in both codecs, and the same message
-// cut short is truncated input, not a constraint.
+// cut short is truncated input, not a constraint. The generated code (capacity 256 for the open
+// type, 2048 for unknown extensions) refuses the whole message in both codecs the same way, as
+// a value above its capacity, not as truncated input.
 TEST(CrossCheckInterp, LongOpenTypesAndAdditions) {
     const Side v2x(modules()[2]), x691(modules()[0]);
     const asn1gen::TypeId reg = v2x.type("RegionalExtension_Reg_PathPoint");
@@ -345,6 +345,12 @@ TEST(CrossCheckInterp, LongOpenTypesAndAdditions) {
             EXPECT_EQ(in.decode(c, k.read, x.data(), x.size(), back, &used, &err), ASN1_ACCEPTED)
                 << name(c) << ": " << text(err);
             EXPECT_EQ(used, x.size()) << name(c);
+            const ASN1_TypeEntry *g = k.side.entry(k.read == reg ? "RegionalExtension_Reg_PathPoint" : "ExtV1");
+            ASSERT_NE(g, nullptr);
+            Store s(*g);
+            ASN1_Error eg;
+            asn1_error_clear(&eg);
+            EXPECT_EQ(gen_decode(*g, c, s.get(), x, &used, &eg), ASN1_CONSTRAINT) << name(c) << ": " << text(eg);
             Octets again;
             EXPECT_EQ(in.encode(c, k.read, back, again, &err), ASN1_ACCEPTED) << name(c);
             EXPECT_EQ(tables::hex(again), tables::hex(x)) << name(c);

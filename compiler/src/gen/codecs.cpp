@@ -19,26 +19,12 @@ namespace {
 constexpr Int kI64Min = -(static_cast<Int>(1) << 63);
 constexpr Int kI64Max = (static_cast<Int>(1) << 63) - 1;
 
-std::string digits(Int v) {
-    if (v == 0) return "0";
-    __extension__ typedef unsigned __int128 UInt;
-    const bool neg = v < 0;
-    UInt m = neg ? static_cast<UInt>(0) - static_cast<UInt>(v) : static_cast<UInt>(v);
-    std::string s;
-    while (m != 0) {
-        s += static_cast<char>('0' + static_cast<int>(m % 10));
-        m /= 10;
-    }
-    if (neg) s += '-';
-    std::reverse(s.begin(), s.end());
-    return s;
-}
 // A literal of type std::int64_t / std::uint64_t.
 std::string i64(Int v) {
     if (v == kI64Min) return "INT64_MIN";
-    return "std::int64_t{" + digits(v) + "LL}";
+    return "std::int64_t{" + decimal(v) + "LL}";
 }
-std::string u64(Int v) { return digits(v) + "ULL"; }
+std::string u64(Int v) { return decimal(v) + "ULL"; }
 std::string u32(std::uint64_t v) { return v >= 0xffffffffu ? "ASN1_UNBOUNDED" : std::to_string(v) + "u"; }
 
 // C string literal of an ASN.1 name (identifiers need no escapes).
@@ -506,7 +492,7 @@ private:
             d += "        std::uint8_t bm[asn1::gen::kBitmapRoom / 8] = {};\n        std::uint32_t n = 0;\n";
             d += "        if (const Why w = d.ext_bitmap(bm, asn1::gen::kBitmapRoom, n); w != Why::none) return w;\n";
             d += "        if (!asn1::gen::keep_bitmap_length(v.unknown, D::kCodec, n, " + std::to_string(na) +
-                 "u)) [[unlikely]]\n            return asn1::gen::note(d.err, Why::room, d.bit_at());\n";
+                 "u)) [[unlikely]]\n            return asn1::gen::note(d.err, Why::constraint, d.bit_at());\n";
             d += "        for (std::uint32_t i = 0; i < n; ++i) {\n";
             d += "            if ((bm[i >> 3] & (0x80u >> (i & 7u))) == 0) continue;\n";
             d += "            switch (i) {\n";
