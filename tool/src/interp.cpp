@@ -418,6 +418,8 @@ gen::Tag alt_tag(const Component &a) {
 // What the decoders and encoders read of a type on every value, resolved at construction.
 struct Interp::Plans {
     struct Of {
+        Kind kind = Kind::null;
+        bool sequence = false, constructed = false;  // a SEQUENCE or SET; that, a list or a CHOICE
         IntForm form = IntForm::unconstrained;  // integer
         std::vector<std::int64_t> values;       // enumerated: the items' values, root then additions
         std::vector<gen::Tag> tags;             // choice: the alternatives' tags in slot order
@@ -440,14 +442,14 @@ void fresh(Value &v) {
     v.octets.clear();
     v.nbits = 0;
     v.chars.clear();
-    v.present.clear();
-    v.unknowns.clear();
+    if (!v.unknowns.empty()) v.unknowns.clear();
     v.unknown_codec = Codec::uper;
     v.ext_bits = 0;
     v.open_type = asn1gen::kNoType;
 }
 void blank(Value &v) {
     fresh(v);
+    v.present.clear();
     v.items.clear();
 }
 
@@ -510,6 +512,9 @@ Interp::Interp(const asn1gen::Model &model) : model_(model) {
     for (const Type &t : model.types) {
         Plans::Of &x = p->types[t.id];
         const auto &s = slots_[t.id];
+        x.kind = t.kind;
+        x.sequence = t.kind == Kind::sequence || t.kind == Kind::set;
+        x.constructed = x.sequence || t.kind == Kind::sequence_of || t.kind == Kind::set_of || t.kind == Kind::choice;
         switch (t.kind) {
             case Kind::integer:
                 x.form = int_form(t.range);
@@ -1065,20 +1070,14 @@ struct Interp::Dec {
         const Dec<D> next{in, depth + 1, rec};
         const Type &t = in.model_.type(id);
         const Plans::Of &p = in.plans_->types[id];
-        // (the value read in place of what `v` held, its storage kept)
+        // (the value read in place of what `v` held, its storage kept; a SEQUENCE's or SET's
+        // presence flags and the items of a constructed value set again as they are read)
         fresh(v);
-        switch (t.kind) {
-            case Kind::sequence:
-            case Kind::set:
-            case Kind::sequence_of:
-            case Kind::set_of:
-            case Kind::choice:
-                break;
-            default:
-                v.items.clear();
-                break;
-        }
-        switch (t.kind) {
+        if (!v.present.empty() && !p.sequence) [[unlikely]]
+            v.present.clear();
+        if (!v.items.empty() && !p.constructed) [[unlikely]]
+            v.items.clear();
+        switch (p.kind) {
             case Kind::boolean:
                 return d.boolean(v.boolean);
             case Kind::null:
@@ -1317,7 +1316,10 @@ struct Interp::Dec {
         const auto &s = in.slots(t.id);
         const std::size_t nroot = t.root.size(), nadd = t.additions.size();
         v.items.resize(s.size());
-        v.present.assign(s.size(), false);
+        if (v.present.size() == s.size())
+            std::fill(v.present.begin(), v.present.end(), false);
+        else
+            v.present.assign(s.size(), false);
         const std::vector<std::size_t> &first = in.plans_->types[t.id].first;
         bool extended = false;
         if (const Why w = members(d, t, v, 0, nroot, t.extensible, extended, false); w != Why::none) return w;
