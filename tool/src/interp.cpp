@@ -216,10 +216,9 @@ Why put_chars(gen::OerEnc &e, const ASN1_Alphabet &a, const void *p, std::uint32
 std::uint64_t bits_left(const gen::UperDec &d) { return d.c.room(); }
 std::uint64_t bits_left(const gen::OerDec &d) { return 8ull * d.c.room(); }
 
-Why get_integer(gen::UperDec &d, IntForm f, const asn1gen::ValueRange &r, Int &v) {
+// (`lb`, `ub`: the bounds within int64, 0 when none)
+Why get_integer(gen::UperDec &d, IntForm f, const asn1gen::ValueRange &r, std::int64_t lb, std::int64_t ub, Int &v) {
     auto &c = d.c;
-    const std::int64_t lb = r.lb && *r.lb <= kI64Max ? static_cast<std::int64_t>(*r.lb) : 0;
-    const std::int64_t ub = r.ub && *r.ub <= kI64Max ? static_cast<std::int64_t>(*r.ub) : 0;
     std::int64_t x = 0;
     std::uint64_t u = 0;
     Why w = Why::none;
@@ -284,7 +283,7 @@ Why get_chars(gen::UperDec &d, const ASN1_Alphabet &a, void *p, std::uint32_t ro
 }
 
 // OER decoder.
-Why get_integer(gen::OerDec &d, IntForm f, const asn1gen::ValueRange &r, Int &v) {
+Why get_integer(gen::OerDec &d, IntForm f, const asn1gen::ValueRange &r, std::int64_t, std::int64_t, Int &v) {
     auto &c = d.c;
     std::int64_t x = 0;
     std::uint64_t u = 0;
@@ -420,6 +419,10 @@ struct Interp::Plans {
     struct Of {
         Kind kind = Kind::null;
         bool sequence = false, constructed = false;  // a SEQUENCE or SET; that, a list or a CHOICE
+        bool ext = false;                            // extensible
+        std::uint32_t nroot = 0, nadd = 0;           // root and added items, alternatives or components
+        std::int64_t lb = 0, ub = 0;                 // integer: the bounds within int64 (0 when none)
+        std::vector<TypeId> types;                   // sequence, set, choice: each slot's type
         IntForm form = IntForm::unconstrained;  // integer
         std::vector<std::int64_t> values;       // enumerated: the items' values, root then additions
         std::vector<gen::Tag> tags;             // choice: the alternatives' tags in slot order
@@ -513,6 +516,17 @@ Interp::Interp(const asn1gen::Model &model) : model_(model) {
         Plans::Of &x = p->types[t.id];
         const auto &s = slots_[t.id];
         x.kind = t.kind;
+        x.ext = t.extensible;
+        x.lb = t.range.lb && *t.range.lb <= kI64Max ? static_cast<std::int64_t>(*t.range.lb) : 0;
+        x.ub = t.range.ub && *t.range.ub <= kI64Max ? static_cast<std::int64_t>(*t.range.ub) : 0;
+        if (t.kind == Kind::enumerated) {
+            x.nroot = static_cast<std::uint32_t>(t.root_items.size());
+            x.nadd = static_cast<std::uint32_t>(t.addition_items.size());
+        } else {
+            x.nroot = static_cast<std::uint32_t>(t.root.size());
+            x.nadd = static_cast<std::uint32_t>(t.kind == Kind::choice ? s.size() - t.root.size() : t.additions.size());
+        }
+        for (const Slot &c : s) x.types.push_back(c.c->type);
         x.sequence = t.kind == Kind::sequence || t.kind == Kind::set;
         x.constructed = x.sequence || t.kind == Kind::sequence_of || t.kind == Kind::set_of || t.kind == Kind::choice;
         switch (t.kind) {
@@ -1083,13 +1097,11 @@ struct Interp::Dec {
             case Kind::null:
                 return Why::none;
             case Kind::integer:
-                return get_integer(d, p.form, t.range, v.integer);
+                return get_integer(d, p.form, t.range, p.lb, p.ub, v.integer);
             case Kind::enumerated: {
-                const auto nroot = static_cast<std::uint32_t>(t.root_items.size());
-                const auto nadd = static_cast<std::uint32_t>(t.addition_items.size());
                 const std::vector<std::int64_t> &values = p.values;
                 std::int64_t value = 0;
-                if (const Why w = get_index(d, values, nroot, t.extensible, nadd, v.index, v.unknown, value);
+                if (const Why w = get_index(d, values, p.nroot, p.ext, p.nadd, v.index, v.unknown, value);
                     w != Why::none)
                     return w;
                 v.integer = v.unknown ? value : values.at(v.index);
@@ -1210,13 +1222,12 @@ struct Interp::Dec {
 
     Why choice(D &d, const Type &t, Value &v) const {
         const auto &s = in.slots(t.id);
-        const auto nroot = static_cast<std::uint32_t>(t.root.size());
-        const auto nadd = static_cast<std::uint32_t>(s.size()) - nroot;
-        const std::vector<gen::Tag> &tags = in.plans_->types[t.id].tags;
+        const Plans::Of &p = in.plans_->types[t.id];
+        const std::uint32_t nroot = p.nroot;
         std::uint32_t i = 0, key = 0;
         bool unknown = false;
         const std::uint64_t at = rec != nullptr ? abs_at(d, *rec) : 0;
-        if (const Why w = get_alt(d, tags, nroot, t.extensible, nadd, i, unknown, key); w != Why::none) return w;
+        if (const Why w = get_alt(d, p.tags, nroot, p.ext, p.nadd, i, unknown, key); w != Why::none) return w;
         if (unknown) {
             if (rec != nullptr)
                 rec->add(at, abs_at(d, *rec) - at, Field::Role::choice, "unknown alternative " + std::to_string(key));
@@ -1233,14 +1244,14 @@ struct Interp::Dec {
             rec->add(at, abs_at(d, *rec) - at, Field::Role::choice, s[i].c->name + (i < nroot ? "" : " (extension)"));
         v.index = i;
         v.items.resize(1);
-        const Component &a = *s[i].c;
-        const Enter e(rec, a.name);
+        const TypeId at_type = p.types[i];
+        const Enter e(rec, s[i].c->name);
         Why w = Why::none;
         if (i < nroot)
-            w = value(d, a.type, v.items[0]);
+            w = value(d, at_type, v.items[0]);
         else
-            w = open(d, [&](const auto &sub, auto &inner) { return sub.value(inner, a.type, v.items[0]); });
-        return w == Why::none ? w : gen::enter(d.err, w, a.name.c_str());
+            w = open(d, [&](const auto &sub, auto &inner) { return sub.value(inner, at_type, v.items[0]); });
+        return w == Why::none ? w : gen::enter(d.err, w, s[i].c->name.c_str());
     }
 
     Why keep(D &d, Unknown &u) const {
@@ -1262,7 +1273,8 @@ struct Interp::Dec {
     Why members(A &a, const Type &t, Value &v, std::size_t from, std::size_t to, bool ext, bool &extended,
                 bool in_group) const {
         const auto &s = in.slots(t.id);
-        const std::vector<std::uint8_t> &opt = in.plans_->types[t.id].opt;
+        const Plans::Of &p = in.plans_->types[t.id];
+        const std::vector<std::uint8_t> &opt = p.opt;
         std::uint8_t small[40] = {};
         std::vector<std::uint8_t> large;
         std::uint8_t *pre = small;
@@ -1295,10 +1307,9 @@ struct Interp::Dec {
                 ++k;
             }
             if (here) {
-                const Component &c = *s[i].c;
-                const Enter e(rec, c.name);
-                if (const Why w = sub.value(a, c.type, v.items[i]); w != Why::none) [[unlikely]]
-                    return gen::enter(a.err, w, c.name.c_str());
+                const Enter e(rec, s[i].c->name);
+                if (const Why w = sub.value(a, p.types[i], v.items[i]); w != Why::none) [[unlikely]]
+                    return gen::enter(a.err, w, s[i].c->name.c_str());
                 v.present[i] = true;
             } else if (const auto &dv = s[i].c->default_value) {
                 if (const Value *m = in.default_value(*dv))
@@ -1314,15 +1325,16 @@ struct Interp::Dec {
 
     Why sequence(D &d, const Type &t, Value &v) const {
         const auto &s = in.slots(t.id);
-        const std::size_t nroot = t.root.size(), nadd = t.additions.size();
+        const Plans::Of &p = in.plans_->types[t.id];
+        const std::size_t nroot = p.nroot, nadd = p.nadd;
         v.items.resize(s.size());
         if (v.present.size() == s.size())
             std::fill(v.present.begin(), v.present.end(), false);
         else
             v.present.assign(s.size(), false);
-        const std::vector<std::size_t> &first = in.plans_->types[t.id].first;
+        const std::vector<std::size_t> &first = p.first;
         bool extended = false;
-        if (const Why w = members(d, t, v, 0, nroot, t.extensible, extended, false); w != Why::none) return w;
+        if (const Why w = members(d, t, v, 0, nroot, p.ext, extended, false); w != Why::none) return w;
         if (const Why w = additions(d, t, v, nadd, first, extended); w != Why::none) return w;
         // (the components not read as a new Value has them)
         for (std::size_t i = 0; i < s.size(); ++i)
@@ -1332,7 +1344,7 @@ struct Interp::Dec {
 
     Why additions(D &d, const Type &t, Value &v, std::size_t nadd, const std::vector<std::size_t> &first,
                   bool extended) const {
-        if (!t.extensible || !extended) return Why::none;
+        if (!in.plans_->types[t.id].ext || !extended) return Why::none;
         std::uint8_t bm[gen::kBitmapRoom / 8] = {};
         std::uint32_t n = 0;
         const std::uint64_t at = rec != nullptr ? abs_at(d, *rec) : 0;
