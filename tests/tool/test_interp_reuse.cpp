@@ -65,10 +65,10 @@ void compare(const Interp &in, const Message &m, Value &reused, bool layout) {
     asn1_error_clear(&ef);
     std::size_t ur = 0, uf = 0;
     Layout lr, lf;
-    const ASN1_Refusal rr = in.decode(m.codec, m.type, m.octets.data(), m.octets.size(), reused, &ur, &er,
-                                      layout ? &lr : nullptr);
-    const ASN1_Refusal rf = in.decode(m.codec, m.type, m.octets.data(), m.octets.size(), fresh, &uf, &ef,
-                                      layout ? &lf : nullptr);
+    const ASN1_Refusal rr =
+        in.decode(m.codec, m.type, m.octets.data(), m.octets.size(), reused, &ur, &er, layout ? &lr : nullptr);
+    const ASN1_Refusal rf =
+        in.decode(m.codec, m.type, m.octets.data(), m.octets.size(), fresh, &uf, &ef, layout ? &lf : nullptr);
     ASSERT_EQ(rr, rf);
     EXPECT_EQ(differ(reused, fresh), "");
     if (rr == ASN1_ACCEPTED) {

@@ -423,11 +423,11 @@ struct Interp::Plans {
         std::uint32_t nroot = 0, nadd = 0;           // root and added items, alternatives or components
         std::int64_t lb = 0, ub = 0;                 // integer: the bounds within int64 (0 when none)
         std::vector<TypeId> types;                   // sequence, set, choice: each slot's type
-        IntForm form = IntForm::unconstrained;  // integer
-        std::vector<std::int64_t> values;       // enumerated: the items' values, root then additions
-        std::vector<gen::Tag> tags;             // choice: the alternatives' tags in slot order
-        std::vector<std::size_t> first;         // sequence, set: each addition's first slot, then the end
-        std::vector<std::uint8_t> opt;          // sequence, set: 1 for a slot OPTIONAL or DEFAULT
+        IntForm form = IntForm::unconstrained;       // integer
+        std::vector<std::int64_t> values;            // enumerated: the items' values, root then additions
+        std::vector<gen::Tag> tags;                  // choice: the alternatives' tags in slot order
+        std::vector<std::size_t> first;              // sequence, set: each addition's first slot, then the end
+        std::vector<std::uint8_t> opt;               // sequence, set: 1 for a slot OPTIONAL or DEFAULT
     };
     std::vector<Of> types;
     std::vector<std::unique_ptr<Value>> defaults;  // by value index: the DEFAULTs' values
@@ -1317,6 +1317,8 @@ struct Interp::Dec {
                 else
                     v.items[i] = in.from_model(*dv);
                 v.present[i] = true;
+            } else {
+                blank(v.items[i]);  // (as a new Value has it)
             }
         }
         (void)in_group;
@@ -1336,8 +1338,8 @@ struct Interp::Dec {
         bool extended = false;
         if (const Why w = members(d, t, v, 0, nroot, p.ext, extended, false); w != Why::none) return w;
         if (const Why w = additions(d, t, v, nadd, first, extended); w != Why::none) return w;
-        // (the components not read as a new Value has them)
-        for (std::size_t i = 0; i < s.size(); ++i)
+        // (the additions not read as a new Value has them; the root's absent ones blanked by members())
+        for (std::size_t i = nroot; i < s.size(); ++i)
             if (!v.present[i]) blank(v.items[i]);
         return Why::none;
     }
