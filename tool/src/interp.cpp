@@ -450,6 +450,8 @@ void fresh(Value &v) {
     v.ext_bits = 0;
     v.open_type = asn1gen::kNoType;
 }
+// New items are copies of an empty Value (cheaper than value-initialising each one).
+const Value kEmpty{};
 void blank(Value &v) {
     fresh(v);
     v.present.clear();
@@ -1162,7 +1164,7 @@ struct Interp::Dec {
                     // (elements added as they are read: a count the message does not hold
                     // costs nothing)
                     for (const std::uint32_t end = total + part; total < end; ++total) {
-                        Value &x = total < v.items.size() ? v.items[total] : v.items.emplace_back();
+                        Value &x = total < v.items.size() ? v.items[total] : v.items.emplace_back(kEmpty);
                         const Enter e(rec, total);
                         if (const Why w = next.value(d, t.element, x); w != Why::none) [[unlikely]]
                             return gen::enter_index(d.err, w, total);
@@ -1243,7 +1245,7 @@ struct Interp::Dec {
         if (rec != nullptr)
             rec->add(at, abs_at(d, *rec) - at, Field::Role::choice, s[i].c->name + (i < nroot ? "" : " (extension)"));
         v.index = i;
-        v.items.resize(1);
+        v.items.resize(1, kEmpty);
         const TypeId at_type = p.types[i];
         const Enter e(rec, s[i].c->name);
         Why w = Why::none;
@@ -1329,7 +1331,7 @@ struct Interp::Dec {
         const auto &s = in.slots(t.id);
         const Plans::Of &p = in.plans_->types[t.id];
         const std::size_t nroot = p.nroot, nadd = p.nadd;
-        v.items.resize(s.size());
+        v.items.resize(s.size(), kEmpty);
         if (v.present.size() == s.size())
             std::fill(v.present.begin(), v.present.end(), false);
         else
