@@ -55,8 +55,8 @@ int run_convert(const std::vector<std::string> &args) {
     Input input;
     if (!input.open(o, from_jer)) return kUsage;
     const asn1interp::Interp &in = *s.interp;
+    asn1interp::Value v;  // (one for every message: the decoder reuses its storage)
     input.run([&](const Message &m) {
-        asn1interp::Value v;
         ASN1_Error err;
         std::size_t used = m.octets.size();
         const ASN1_Refusal r = from_jer ? in.from_jer(s.type, m.text, v, &err)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace asn1interp {
@@ -215,10 +216,9 @@ Why put_chars(gen::OerEnc &e, const ASN1_Alphabet &a, const void *p, std::uint32
 std::uint64_t bits_left(const gen::UperDec &d) { return d.c.room(); }
 std::uint64_t bits_left(const gen::OerDec &d) { return 8ull * d.c.room(); }
 
-Why get_integer(gen::UperDec &d, IntForm f, const asn1gen::ValueRange &r, Int &v) {
+// (`lb`, `ub`: the bounds within int64, 0 when none)
+Why get_integer(gen::UperDec &d, IntForm f, const asn1gen::ValueRange &r, std::int64_t lb, std::int64_t ub, Int &v) {
     auto &c = d.c;
-    const std::int64_t lb = r.lb && *r.lb <= kI64Max ? static_cast<std::int64_t>(*r.lb) : 0;
-    const std::int64_t ub = r.ub && *r.ub <= kI64Max ? static_cast<std::int64_t>(*r.ub) : 0;
     std::int64_t x = 0;
     std::uint64_t u = 0;
     Why w = Why::none;
@@ -283,7 +283,7 @@ Why get_chars(gen::UperDec &d, const ASN1_Alphabet &a, void *p, std::uint32_t ro
 }
 
 // OER decoder.
-Why get_integer(gen::OerDec &d, IntForm f, const asn1gen::ValueRange &r, Int &v) {
+Why get_integer(gen::OerDec &d, IntForm f, const asn1gen::ValueRange &r, std::int64_t, std::int64_t, Int &v) {
     auto &c = d.c;
     std::int64_t x = 0;
     std::uint64_t u = 0;
@@ -420,6 +420,52 @@ gen::Tag alt_tag(const Component &a) {
 
 }  // namespace
 
+// What the decoders and encoders read of a type on every value, resolved at construction.
+struct Interp::Plans {
+    struct Of {
+        Kind kind = Kind::null;
+        bool sequence = false, constructed = false;  // a SEQUENCE or SET; that, a list or a CHOICE
+        bool ext = false;                            // extensible
+        std::uint32_t nroot = 0, nadd = 0;           // root and added items, alternatives or components
+        std::int64_t lb = 0, ub = 0;                 // integer: the bounds within int64 (0 when none)
+        std::vector<TypeId> types;                   // sequence, set, choice: each slot's type
+        IntForm form = IntForm::unconstrained;       // integer
+        std::vector<std::int64_t> values;            // enumerated: the items' values, root then additions
+        std::vector<gen::Tag> tags;                  // choice: the alternatives' tags in slot order
+        std::vector<std::size_t> first;              // sequence, set: each addition's first slot, then the end
+        std::vector<std::uint8_t> opt;               // sequence, set: 1 for a slot OPTIONAL or DEFAULT
+    };
+    std::vector<Of> types;
+    std::vector<std::unique_ptr<Value>> defaults;  // by value index: the DEFAULTs' values
+};
+
+namespace {
+
+// A value as a new Value is, but for the storage of its lists (kept for reuse) and its items
+// (left as they are: the caller reads them again or blanks them).
+void fresh(Value &v) {
+    v.boolean = false;
+    v.integer = 0;
+    v.index = 0;
+    v.unknown = false;
+    v.octets.clear();
+    v.nbits = 0;
+    v.chars.clear();
+    if (!v.unknowns.empty()) v.unknowns.clear();
+    v.unknown_codec = Codec::uper;
+    v.ext_bits = 0;
+    v.open_type = asn1gen::kNoType;
+}
+// New items are copies of an empty Value (cheaper than value-initialising each one).
+const Value kEmpty{};
+void blank(Value &v) {
+    fresh(v);
+    v.present.clear();
+    v.items.clear();
+}
+
+}  // namespace
+
 // ---- set-up ----------------------------------------------------------------------------
 
 Interp::Interp(const asn1gen::Model &model) : model_(model) {
@@ -471,6 +517,63 @@ Interp::Interp(const asn1gen::Model &model) : model_(model) {
             names_.emplace(n, id);
             names_.emplace(m.name + "." + n, id);
         }
+    auto p = std::make_shared<Plans>();
+    p->types.resize(model.types.size());
+    p->defaults.resize(model.values.size());
+    for (const Type &t : model.types) {
+        Plans::Of &x = p->types[t.id];
+        const auto &s = slots_[t.id];
+        x.kind = t.kind;
+        x.ext = t.extensible;
+        x.lb = t.range.lb && *t.range.lb <= kI64Max ? static_cast<std::int64_t>(*t.range.lb) : 0;
+        x.ub = t.range.ub && *t.range.ub <= kI64Max ? static_cast<std::int64_t>(*t.range.ub) : 0;
+        if (t.kind == Kind::enumerated) {
+            x.nroot = static_cast<std::uint32_t>(t.root_items.size());
+            x.nadd = static_cast<std::uint32_t>(t.addition_items.size());
+        } else {
+            x.nroot = static_cast<std::uint32_t>(t.root.size());
+            x.nadd = static_cast<std::uint32_t>(t.kind == Kind::choice ? s.size() - t.root.size() : t.additions.size());
+        }
+        for (const Slot &c : s) x.types.push_back(c.c->type);
+        x.sequence = t.kind == Kind::sequence || t.kind == Kind::set;
+        x.constructed = x.sequence || t.kind == Kind::sequence_of || t.kind == Kind::set_of || t.kind == Kind::choice;
+        switch (t.kind) {
+            case Kind::integer:
+                x.form = int_form(t.range);
+                break;
+            case Kind::enumerated:
+                for (const auto &it : t.root_items) x.values.push_back(it.value);
+                for (const auto &it : t.addition_items) x.values.push_back(it.value);
+                break;
+            case Kind::choice:
+                for (const Slot &c : s) x.tags.push_back(alt_tag(*c.c));
+                break;
+            case Kind::sequence:
+            case Kind::set: {
+                const std::size_t nroot = t.root.size(), nadd = t.additions.size();
+                x.first.assign(nadd + 1, s.size());
+                for (std::size_t i = s.size(); i-- > nroot;) x.first[static_cast<std::size_t>(s[i].addition)] = i;
+                for (std::size_t k = nadd; k-- > 0;)
+                    if (x.first[k] > x.first[k + 1]) x.first[k] = x.first[k + 1];
+                for (const Slot &c : s) x.opt.push_back(c.c->optional || c.c->default_value ? 1 : 0);
+                break;
+            }
+            default:
+                break;
+        }
+        for (const Slot &c : s)
+            if (c.c->default_value && *c.c->default_value < p->defaults.size() && !p->defaults[*c.c->default_value]) {
+                try {
+                    p->defaults[*c.c->default_value] = std::make_unique<Value>(from_model(*c.c->default_value));
+                } catch (const std::exception &) {  // (left to from_model when it is needed)
+                }
+            }
+    }
+    plans_ = std::move(p);
+}
+
+const Value *Interp::default_value(std::uint32_t index) const {
+    return index < plans_->defaults.size() ? plans_->defaults[index].get() : nullptr;
 }
 
 TypeId Interp::find(const std::string &name) const {
@@ -746,7 +849,10 @@ struct Interp::Enc {
     // A component is written when present (a DEFAULT one when it differs from its default).
     bool written(const Slot &s, const Value &v, std::size_t i) const {
         if (!has(v, i)) return false;
-        if (s.c->default_value) return !in.equal(s.c->type, v.items[i], in.from_model(*s.c->default_value));
+        if (s.c->default_value) {
+            if (const Value *d = in.default_value(*s.c->default_value)) return !in.equal(s.c->type, v.items[i], *d);
+            return !in.equal(s.c->type, v.items[i], in.from_model(*s.c->default_value));
+        }
         return true;
     }
 
@@ -987,21 +1093,25 @@ struct Interp::Dec {
         if (depth > kMaxDepth) return gen::note_text(d.err, Why::constraint, d.bit_at(), "depth", depth, kMaxDepth);
         const Dec<D> next{in, depth + 1, rec};
         const Type &t = in.model_.type(id);
-        switch (t.kind) {
+        const Plans::Of &p = in.plans_->types[id];
+        // (the value read in place of what `v` held, its storage kept; a SEQUENCE's or SET's
+        // presence flags and the items of a constructed value set again as they are read)
+        fresh(v);
+        if (!v.present.empty() && !p.sequence) [[unlikely]]
+            v.present.clear();
+        if (!v.items.empty() && !p.constructed) [[unlikely]]
+            v.items.clear();
+        switch (p.kind) {
             case Kind::boolean:
                 return d.boolean(v.boolean);
             case Kind::null:
                 return Why::none;
             case Kind::integer:
-                return get_integer(d, int_form(t.range), t.range, v.integer);
+                return get_integer(d, p.form, t.range, p.lb, p.ub, v.integer);
             case Kind::enumerated: {
-                const auto nroot = static_cast<std::uint32_t>(t.root_items.size());
-                const auto nadd = static_cast<std::uint32_t>(t.addition_items.size());
-                std::vector<std::int64_t> values;
-                for (const auto &it : t.root_items) values.push_back(it.value);
-                for (const auto &it : t.addition_items) values.push_back(it.value);
+                const std::vector<std::int64_t> &values = p.values;
                 std::int64_t value = 0;
-                if (const Why w = get_index(d, values, nroot, t.extensible, nadd, v.index, v.unknown, value);
+                if (const Why w = get_index(d, values, p.nroot, p.ext, p.nadd, v.index, v.unknown, value);
                     w != Why::none)
                     return w;
                 v.integer = v.unknown ? value : values.at(v.index);
@@ -1062,15 +1172,16 @@ struct Interp::Dec {
                     // (elements added as they are read: a count the message does not hold
                     // costs nothing)
                     for (const std::uint32_t end = total + part; total < end; ++total) {
-                        v.items.emplace_back();
+                        Value &x = total < v.items.size() ? v.items[total] : v.items.emplace_back(kEmpty);
                         const Enter e(rec, total);
-                        if (const Why w = next.value(d, t.element, v.items.back()); w != Why::none) [[unlikely]]
+                        if (const Why w = next.value(d, t.element, x); w != Why::none) [[unlikely]]
                             return gen::enter_index(d.err, w, total);
                     }
                     if (!more) break;
                     if (rec != nullptr) at = abs_at(d, *rec);
                     if (const Why w = d.count_next(part, more); w != Why::none) return w;
                 }
+                v.items.resize(total);  // (the elements of the value held before past the count)
                 if (!b.ext && (total < b.lb || total > b.ub)) [[unlikely]]
                     return gen::note_text(d.err, Why::constraint, d.bit_at(), "count", total, b.ub);
                 return Why::none;
@@ -1096,7 +1207,7 @@ struct Interp::Dec {
         }
         const ASN1_Alphabet &a = in.alphabet(t.id);
         const std::uint64_t per = D::kCodec == gen::kCodecOer ? 8u * a.width : a.bits;
-        std::vector<std::uint8_t> buf;
+        std::vector<std::uint8_t> &buf = v.octets;  // (its storage as room; left empty)
         if (const Why w = read_units(d, ub, per, 8u * a.width, buf, n,
                                      [&](std::uint8_t *p, std::uint32_t room, std::uint32_t &got) {
                                          return get_chars(d, a, p, room, bounds(t.size), got);
@@ -1115,25 +1226,25 @@ struct Interp::Dec {
                 std::memcpy(&v.chars[i], buf.data() + 4 * std::size_t{i}, 4);
             }
         }
+        buf.clear();
         return Why::none;
     }
 
     Why choice(D &d, const Type &t, Value &v) const {
         const auto &s = in.slots(t.id);
-        const auto nroot = static_cast<std::uint32_t>(t.root.size());
-        const auto nadd = static_cast<std::uint32_t>(s.size()) - nroot;
-        std::vector<gen::Tag> tags;
-        for (const Slot &x : s) tags.push_back(alt_tag(*x.c));
+        const Plans::Of &p = in.plans_->types[t.id];
+        const std::uint32_t nroot = p.nroot;
         std::uint32_t i = 0, key = 0;
         bool unknown = false;
         const std::uint64_t at = rec != nullptr ? abs_at(d, *rec) : 0;
-        if (const Why w = get_alt(d, tags, nroot, t.extensible, nadd, i, unknown, key); w != Why::none) return w;
+        if (const Why w = get_alt(d, p.tags, nroot, p.ext, p.nadd, i, unknown, key); w != Why::none) return w;
         if (unknown) {
             if (rec != nullptr)
                 rec->add(at, abs_at(d, *rec) - at, Field::Role::choice, "unknown alternative " + std::to_string(key));
             v.unknown = true;
             v.index = i;
             v.unknown_codec = codec_of(D::kCodec);
+            v.items.clear();
             v.unknowns.resize(1);
             v.unknowns[0].key = key;
             return keep(d, v.unknowns[0]);
@@ -1142,15 +1253,15 @@ struct Interp::Dec {
         if (rec != nullptr)
             rec->add(at, abs_at(d, *rec) - at, Field::Role::choice, s[i].c->name + (i < nroot ? "" : " (extension)"));
         v.index = i;
-        v.items.resize(1);
-        const Component &a = *s[i].c;
-        const Enter e(rec, a.name);
+        v.items.resize(1, kEmpty);
+        const TypeId at_type = p.types[i];
+        const Enter e(rec, s[i].c->name);
         Why w = Why::none;
         if (i < nroot)
-            w = value(d, a.type, v.items[0]);
+            w = value(d, at_type, v.items[0]);
         else
-            w = open(d, [&](const auto &sub, auto &inner) { return sub.value(inner, a.type, v.items[0]); });
-        return w == Why::none ? w : gen::enter(d.err, w, a.name.c_str());
+            w = open(d, [&](const auto &sub, auto &inner) { return sub.value(inner, at_type, v.items[0]); });
+        return w == Why::none ? w : gen::enter(d.err, w, s[i].c->name.c_str());
     }
 
     Why keep(D &d, Unknown &u) const {
@@ -1172,12 +1283,19 @@ struct Interp::Dec {
     Why members(A &a, const Type &t, Value &v, std::size_t from, std::size_t to, bool ext, bool &extended,
                 bool in_group) const {
         const auto &s = in.slots(t.id);
-        std::vector<std::uint8_t> pre((to - from + 7) / 8 + 1, 0);
+        const Plans::Of &p = in.plans_->types[t.id];
+        const std::vector<std::uint8_t> &opt = p.opt;
+        std::uint8_t small[40] = {};
+        std::vector<std::uint8_t> large;
+        std::uint8_t *pre = small;
+        if (const std::size_t room = (to - from + 7) / 8 + 1; room > sizeof small) {
+            large.assign(room, 0);
+            pre = large.data();
+        }
         std::uint32_t nopt = 0;
-        for (std::size_t i = from; i < to; ++i)
-            if (s[i].c->optional || s[i].c->default_value) ++nopt;
+        for (std::size_t i = from; i < to; ++i) nopt += opt[i];
         const std::uint64_t at = rec != nullptr ? abs_at(a, *rec) : 0;
-        if (const Why w = a.preamble(ext, pre.data(), nopt, extended); w != Why::none) return w;
+        if (const Why w = a.preamble(ext, pre, nopt, extended); w != Why::none) return w;
         if (rec != nullptr) {
             std::string text = ext ? (extended ? "extended" : "not extended") : "";
             std::string names;
@@ -1193,20 +1311,24 @@ struct Interp::Dec {
         std::uint32_t k = 0;
         const Dec<A> sub{in, depth, rec};
         for (std::size_t i = from; i < to; ++i) {
-            const Component &c = *s[i].c;
             bool here = true;
-            if (c.optional || c.default_value) {
+            if (opt[i] != 0) {
                 here = (pre[k / 8] & (0x80u >> (k % 8))) != 0;
                 ++k;
             }
             if (here) {
-                const Enter e(rec, c.name);
-                if (const Why w = sub.value(a, c.type, v.items[i]); w != Why::none) [[unlikely]]
-                    return gen::enter(a.err, w, c.name.c_str());
+                const Enter e(rec, s[i].c->name);
+                if (const Why w = sub.value(a, p.types[i], v.items[i]); w != Why::none) [[unlikely]]
+                    return gen::enter(a.err, w, s[i].c->name.c_str());
                 v.present[i] = true;
-            } else if (c.default_value) {
-                v.items[i] = in.from_model(*c.default_value);
+            } else if (const auto &dv = s[i].c->default_value) {
+                if (const Value *m = in.default_value(*dv))
+                    v.items[i] = *m;
+                else
+                    v.items[i] = in.from_model(*dv);
                 v.present[i] = true;
+            } else {
+                blank(v.items[i]);  // (as a new Value has it)
             }
         }
         (void)in_group;
@@ -1215,16 +1337,26 @@ struct Interp::Dec {
 
     Why sequence(D &d, const Type &t, Value &v) const {
         const auto &s = in.slots(t.id);
-        const std::size_t nroot = t.root.size(), nadd = t.additions.size();
-        v.items.resize(s.size());
-        v.present.assign(s.size(), false);
-        std::vector<std::size_t> first(nadd + 1, s.size());
-        for (std::size_t i = s.size(); i-- > nroot;) first[static_cast<std::size_t>(s[i].addition)] = i;
-        for (std::size_t k = nadd; k-- > 0;)
-            if (first[k] > first[k + 1]) first[k] = first[k + 1];
+        const Plans::Of &p = in.plans_->types[t.id];
+        const std::size_t nroot = p.nroot, nadd = p.nadd;
+        v.items.resize(s.size(), kEmpty);
+        if (v.present.size() == s.size())
+            std::fill(v.present.begin(), v.present.end(), false);
+        else
+            v.present.assign(s.size(), false);
+        const std::vector<std::size_t> &first = p.first;
         bool extended = false;
-        if (const Why w = members(d, t, v, 0, nroot, t.extensible, extended, false); w != Why::none) return w;
-        if (!t.extensible || !extended) return Why::none;
+        if (const Why w = members(d, t, v, 0, nroot, p.ext, extended, false); w != Why::none) return w;
+        if (const Why w = additions(d, t, v, nadd, first, extended); w != Why::none) return w;
+        // (the additions not read as a new Value has them; the root's absent ones blanked by members())
+        for (std::size_t i = nroot; i < s.size(); ++i)
+            if (!v.present[i]) blank(v.items[i]);
+        return Why::none;
+    }
+
+    Why additions(D &d, const Type &t, Value &v, std::size_t nadd, const std::vector<std::size_t> &first,
+                  bool extended) const {
+        if (!in.plans_->types[t.id].ext || !extended) return Why::none;
         std::uint8_t bm[gen::kBitmapRoom / 8] = {};
         std::uint32_t n = 0;
         const std::uint64_t at = rec != nullptr ? abs_at(d, *rec) : 0;
@@ -1233,10 +1365,17 @@ struct Interp::Dec {
             std::string names;
             for (std::uint32_t i = 0; i < n; ++i) {
                 if ((bm[i >> 3] & (0x80u >> (i & 7u))) == 0) continue;
-                names += names.empty() ? "" : " ";
-                names += i < nadd ? (t.additions[i].group ? "[[" + std::to_string(i + 1) + "]]"
-                                                          : t.additions[i].components.at(0).name)
-                                  : "#" + std::to_string(i);
+                if (!names.empty()) names += ' ';
+                if (i >= nadd) {
+                    names += '#';
+                    names += std::to_string(i);
+                } else if (t.additions[i].group) {
+                    names += "[[";
+                    names += std::to_string(i + 1);
+                    names += "]]";
+                } else {
+                    names += t.additions[i].components.at(0).name;
+                }
             }
             rec->add(at, abs_at(d, *rec) - at, Field::Role::bitmap,
                      "extensions " + std::to_string(n) + "; present: " + (names.empty() ? "none" : names));
@@ -1352,7 +1491,6 @@ ASN1_Refusal run_encode(const Interp &in, TypeId t, const Value &v, std::uint8_t
 
 ASN1_Refusal Interp::decode(Codec codec, TypeId t, const std::uint8_t *buf, std::size_t len, Value &v,
                             std::size_t *used, ASN1_Error *err, Layout *layout) const {
-    v = Value{};
     const ASN1_Refusal r = codec == Codec::uper ? run_decode<gen::UperDec>(*this, t, buf, len, v, used, err, layout)
                                                 : run_decode<gen::OerDec>(*this, t, buf, len, v, used, err, layout);
     if (r != ASN1_ACCEPTED) v = Value{};

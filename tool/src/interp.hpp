@@ -112,6 +112,8 @@ public:
     // Reads one value of type `t` from `len` octets; `used` gets the octets it took. A
     // refusal fills `err` (reason, path, text) and leaves `v` empty. With `layout`, the
     // pieces read are recorded there (after a refusal, up to it and a `refused` piece).
+    // Whatever `v` held is replaced, its storage kept for the new value: a caller that
+    // decodes many messages into one Value allocates little after the first ones.
     ASN1_Refusal decode(Codec codec, TypeId t, const std::uint8_t *buf, std::size_t len, Value &v, std::size_t *used,
                         ASN1_Error *err, Layout *layout = nullptr) const;
     // The complete encoding of `v`.
@@ -158,6 +160,11 @@ private:
     };
     std::vector<std::unique_ptr<Alpha>> alphabets_;
     std::map<std::string, TypeId> names_;
+    // What the codecs need of each type, resolved once (interp.cpp), and the values of the
+    // model's DEFAULTs as from_model gives them.
+    struct Plans;
+    std::shared_ptr<const Plans> plans_;
+    const Value *default_value(std::uint32_t index) const;  // null when not made
 };
 
 }  // namespace asn1interp
