@@ -34,6 +34,27 @@ inline std::string decimal(Int v) {
     return std::string(p, buf + sizeof buf);
 }
 
+// Appends the UTF-8 form of character code c to `out` (a container of octets or wider units).
+template <class Out>
+void append_utf8(Out &out, std::uint32_t c) {
+    using U = typename Out::value_type;
+    if (c < 0x80) {
+        out.push_back(static_cast<U>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<U>(0xc0 | (c >> 6)));
+        out.push_back(static_cast<U>(0x80 | (c & 0x3f)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<U>(0xe0 | (c >> 12)));
+        out.push_back(static_cast<U>(0x80 | ((c >> 6) & 0x3f)));
+        out.push_back(static_cast<U>(0x80 | (c & 0x3f)));
+    } else {
+        out.push_back(static_cast<U>(0xf0 | (c >> 18)));
+        out.push_back(static_cast<U>(0x80 | ((c >> 12) & 0x3f)));
+        out.push_back(static_cast<U>(0x80 | ((c >> 6) & 0x3f)));
+        out.push_back(static_cast<U>(0x80 | (c & 0x3f)));
+    }
+}
+
 struct Location {
     std::string file;
     std::uint32_t line = 0;    // 1-based

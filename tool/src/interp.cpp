@@ -618,21 +618,7 @@ Value Interp::from_model(std::uint32_t index) const {
         case asn1gen::Value::Form::chars:
             if (t.kind == Kind::char_string && t.chars == CharKind::utf8) {
                 for (const std::uint32_t c : m.chars) {
-                    if (c < 0x80) {
-                        v.octets.push_back(static_cast<std::uint8_t>(c));
-                    } else if (c < 0x800) {
-                        v.octets.push_back(static_cast<std::uint8_t>(0xc0 | (c >> 6)));
-                        v.octets.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3f)));
-                    } else if (c < 0x10000) {
-                        v.octets.push_back(static_cast<std::uint8_t>(0xe0 | (c >> 12)));
-                        v.octets.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3f)));
-                        v.octets.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3f)));
-                    } else {
-                        v.octets.push_back(static_cast<std::uint8_t>(0xf0 | (c >> 18)));
-                        v.octets.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3f)));
-                        v.octets.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3f)));
-                        v.octets.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3f)));
-                    }
+                    asn1gen::append_utf8(v.octets, c);
                 }
             } else {
                 v.chars = m.chars;

@@ -291,21 +291,7 @@ struct Random::Gen {
                     c = static_cast<std::uint32_t>(r.below(0x80));
                     break;
             }
-            if (c < 0x80) {
-                v.octets.push_back(static_cast<std::uint8_t>(c));
-            } else if (c < 0x800) {
-                v.octets.push_back(static_cast<std::uint8_t>(0xc0 | (c >> 6)));
-                v.octets.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3f)));
-            } else if (c < 0x10000) {
-                v.octets.push_back(static_cast<std::uint8_t>(0xe0 | (c >> 12)));
-                v.octets.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3f)));
-                v.octets.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3f)));
-            } else {
-                v.octets.push_back(static_cast<std::uint8_t>(0xf0 | (c >> 18)));
-                v.octets.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3f)));
-                v.octets.push_back(static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3f)));
-                v.octets.push_back(static_cast<std::uint8_t>(0x80 | (c & 0x3f)));
-            }
+            asn1gen::append_utf8(v.octets, c);
         }
     }
 

@@ -70,23 +70,7 @@ std::vector<TypeId> module_types(const Model &model, const Module &m) {
 
 std::vector<std::uint32_t> utf8_octets(const std::vector<std::uint32_t> &chars) {
     std::vector<std::uint32_t> o;
-    for (std::uint32_t c : chars) {
-        if (c < 0x80) {
-            o.push_back(c);
-        } else if (c < 0x800) {
-            o.push_back(0xc0 | (c >> 6));
-            o.push_back(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            o.push_back(0xe0 | (c >> 12));
-            o.push_back(0x80 | ((c >> 6) & 0x3f));
-            o.push_back(0x80 | (c & 0x3f));
-        } else {
-            o.push_back(0xf0 | (c >> 18));
-            o.push_back(0x80 | ((c >> 12) & 0x3f));
-            o.push_back(0x80 | ((c >> 6) & 0x3f));
-            o.push_back(0x80 | (c & 0x3f));
-        }
-    }
+    for (const std::uint32_t c : chars) append_utf8(o, c);
     return o;
 }
 
