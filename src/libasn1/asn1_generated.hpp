@@ -52,6 +52,22 @@ inline const char *why_text(Why w) noexcept {
 }
 
 // Records `w` at bit `bit` with a text of its own when nothing was recorded yet.
+// A BIT STRING with named bits is written without its trailing zero bits, then lengthened with
+// zero bits to `lb`, the smallest length its size allows: the length it is written with, for
+// `n` bits at `p`.
+inline std::uint32_t named_bits_length(const std::uint8_t *p, std::uint32_t n, std::uint32_t lb) noexcept {
+    while (n > lb && (p[(n - 1) >> 3] & (0x80u >> ((n - 1) & 7u))) == 0) --n;
+    return n < lb ? lb : n;
+}
+// The first `n` bits of `p` into `z` (room for `m` bits), then zero bits up to `m`.
+inline void zero_extend_bits(const std::uint8_t *p, std::uint32_t n, std::uint8_t *z, std::uint32_t m) noexcept {
+    const std::uint32_t whole = n / 8;
+    if (whole != 0) std::memcpy(z, p, whole);
+    std::uint32_t at = whole;
+    if (n % 8 != 0) z[at++] = static_cast<std::uint8_t>(p[whole] & (0xff00u >> (n % 8)));
+    if ((m + 7) / 8 > at) std::memset(z + at, 0, (m + 7) / 8 - at);
+}
+
 [[gnu::noinline]] inline Why note(ASN1_Error *e, Why w, std::uint64_t bit) noexcept {
     if (e != nullptr && e->reason == ASN1_ACCEPTED) {
         asn1_error_set(e, kernel::c_reason(w), "%s", why_text(w));

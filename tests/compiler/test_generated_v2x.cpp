@@ -5,7 +5,9 @@
 // of values.asn where it holds no open type (whose octets depend on the codec).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +160,50 @@ TEST(GeneratedV2x, CppOverloads) {
         ++seen;
     }
     EXPECT_GT(seen, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A BIT STRING with named bits is written without its trailing zero bits, lengthened with zero
+// bits to the smallest size allowed: ExteriorLights (SIZE (9)) given with fewer bits is the 9
+// bits it names, in both codecs; the check agrees.
+TEST(GeneratedV2x, NamedBitsWrittenAtTheSizeTheyName) {
+    const struct {
+        std::uint32_t count;
+        std::uint8_t bits[2];
+        bool valid;
+    } cases[] = {
+        {9, {0xa0, 0x00}, true},    // lowBeam, leftTurn: as given
+        {3, {0xa0, 0x00}, true},    // the same bits, two zero bits lengthened to 9
+        {3, {0xbf, 0xff}, true},    // bits past the count are not read
+        {0, {0xff, 0xff}, true},    // none: 9 zero bits
+        {10, {0xa0, 0x00}, false},  // a count past the capacity (9) is refused, whatever the bits
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.count);
+        V2xMessages_ExteriorLights v;
+        V2xMessages_ExteriorLights_init(&v);
+        v.count = k.count;
+        std::memcpy(v.bits, k.bits, sizeof v.bits);
+        ASN1_Error err;
+        asn1_error_clear(&err);
+        EXPECT_EQ(V2xMessages_ExteriorLights_check(&v, &err) == ASN1_ACCEPTED, k.valid) << err.text;
+        std::uint8_t out[8];
+        std::size_t len = 0;
+        const ASN1_Refusal ru = V2xMessages_ExteriorLights_encode_uper(&v, out, sizeof out, &len, &err);
+        if (!k.valid) {
+            EXPECT_EQ(ru, ASN1_CONSTRAINT);
+            continue;
+        }
+        ASSERT_EQ(ru, ASN1_ACCEPTED) << err.text;
+        const auto first =
+            static_cast<std::uint8_t>(k.count == 0 ? 0u : (k.bits[0] & (0xff00u >> std::min(k.count, 8u))));
+        EXPECT_EQ(hex({out, out + len}), hex({first, 0x00}));  // 9 bits, padded
+        ASSERT_EQ(V2xMessages_ExteriorLights_encode_oer(&v, out, sizeof out, &len, &err), ASN1_ACCEPTED);
+        EXPECT_EQ(hex({out, out + len}), hex({first, 0x00}));  // fixed size: the bits alone
+    }
 }
 
 }  // namespace

@@ -75,20 +75,16 @@ TEST_P(InterpIts, EveryValueBothWaysWithErlangsJer) {
             const std::string erlang = its_jer::comparable(r.cols[1]);
             ASSERT_FALSE(erlang.empty()) << r.cols[1];
             EXPECT_EQ(its_jer::comparable(in.jer(t, v, true)), erlang);
-            // Erlang's text reads back to a value that prints the same text; for the CAMs and
-            // DENMs it also encodes to Erlang's octets. (Not for every container: Erlang prints a
-            // BIT STRING with named bits without its trailing zero bits, e.g. a SensorTypes
-            // (SIZE (16, ...)) as 7 bits, and our encoders write the bits as given rather than
-            // padding them to the size's lower bound.)
+            // Erlang's text reads back to a value that prints the same text and encodes to
+            // Erlang's octets (a BIT STRING with named bits Erlang prints without its trailing
+            // zero bits, a SensorTypes (SIZE (16, ...)) as 7 bits, is written lengthened to 16)
             Value from_text;
             std::vector<std::uint8_t> from_jer;
             EXPECT_EQ(in.from_jer(t, r.cols[1], from_text, &err), ASN1_ACCEPTED)
                 << asn1_error_format(&err, msg, sizeof msg);
             EXPECT_EQ(its_jer::comparable(in.jer(t, from_text, true)), erlang);
             EXPECT_EQ(in.encode(Codec::uper, t, from_text, from_jer, &err), ASN1_ACCEPTED);
-            if (r.type == "CAM" || r.type == "DENM") {
-                EXPECT_EQ(tables::hex(from_jer), r.cols[0]);
-            }
+            EXPECT_EQ(tables::hex(from_jer), r.cols[0]);
         }
         std::vector<std::uint8_t> oer;
         EXPECT_EQ(in.encode(Codec::oer, t, v, oer, &err), ASN1_ACCEPTED) << asn1_error_format(&err, msg, sizeof msg);

@@ -748,7 +748,16 @@ struct Interp::Enc {
             case Kind::bit_string: {
                 if (v.nbits > 0xfffffffeu || v.octets.size() < (v.nbits + 7) / 8)
                     return gen::note_text(e.err, Why::argument, e.bit_at(), "size", v.nbits, v.octets.size() * 8);
-                return put_bits(e, v.octets.data(), static_cast<std::uint32_t>(v.nbits), bounds(t.size));
+                const auto n = static_cast<std::uint32_t>(v.nbits);
+                if (t.named_numbers.empty()) return put_bits(e, v.octets.data(), n, bounds(t.size));
+                // named bits: written without trailing zero bits, then lengthened with zero bits
+                // to the size's lower bound
+                const std::uint32_t m = gen::named_bits_length(
+                    v.octets.data(), n, static_cast<std::uint32_t>(std::min<std::uint64_t>(t.size.lb, 0xffffffffu)));
+                if (m <= n) return put_bits(e, v.octets.data(), m, bounds(t.size));
+                std::vector<std::uint8_t> z((std::uint64_t{m} + 7) / 8);
+                gen::zero_extend_bits(v.octets.data(), n, z.data(), m);
+                return put_bits(e, z.data(), m, bounds(t.size));
             }
             case Kind::octet_string:
                 if (v.octets.size() > 0xfffffffeu) return gen::note(e.err, Why::argument, e.bit_at());

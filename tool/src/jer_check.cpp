@@ -1,6 +1,7 @@
 // jer_check.cpp - the interpreter's JER text (through the library's JSON pieces, the same
 // text the generated printers give) and its constraint check.
 #include <libasn1/asn1_jer.h>
+#include <libasn1/asn1_generated.hpp>
 
 #include <algorithm>
 #include <string>
@@ -211,6 +212,12 @@ ASN1_Refusal check(const Interp &in, Walk &w, TypeId id, const Value &v) {
                 return w.refuse("item %llu unknown", v.index);
             return ASN1_ACCEPTED;
         case Kind::bit_string:
+            if (!t.named_numbers.empty() && v.nbits <= 0xffffffffu && v.octets.size() >= (v.nbits + 7) / 8)
+                // named bits: the size they are written with
+                return size_check(w, t.size,
+                                  asn1::gen::named_bits_length(
+                                      v.octets.data(), static_cast<std::uint32_t>(v.nbits),
+                                      static_cast<std::uint32_t>(std::min<std::uint64_t>(t.size.lb, 0xffffffffu))));
             return size_check(w, t.size, v.nbits);
         case Kind::octet_string:
             return size_check(w, t.size, v.octets.size());

@@ -261,7 +261,28 @@ private:
                                  units + ");\n    ";
         switch (t.kind) {
             case Kind::bit_string:
-                e = over + "return e.template bits" + size + "(v.bits, v.count);\n";
+                if (!t.named_numbers.empty()) {
+                    // named bits: written without trailing zero bits, then lengthened with zero
+                    // bits to the size's lower bound (from a copy of at least a word, which the
+                    // transfers may read whole)
+                    // (a count past the capacity is refused as the check refuses it, though the
+                    // storage's last octet may hold a few more bits)
+                    e = "if (v.count > " + std::to_string(cap) +
+                        "u) [[unlikely]]\n        return asn1::gen::note_text(e.err, Why::constraint, e.bit_at(), "
+                        "\"size\", v.count, " +
+                        std::to_string(cap) + ");\n    ";
+                    e += "const std::uint32_t n = asn1::gen::named_bits_length(v.bits, v.count, " + u32(s.lb) +
+                         ");\n    ";
+                    if (s.lb > 0)
+                        e += "if (n > v.count) {\n        std::uint8_t z[" +
+                             std::to_string(std::max<std::uint64_t>(8, (std::uint64_t{s.lb} + 7) / 8)) +
+                             "] = {};\n        asn1::gen::zero_extend_bits(v.bits, v.count, z, n);\n        return "
+                             "e.template bits" +
+                             size + "(z, n);\n    }\n    ";
+                    e += "return e.template bits" + size + "(v.bits, n);\n";
+                } else {
+                    e = over + "return e.template bits" + size + "(v.bits, v.count);\n";
+                }
                 d = "return d.template bits" + size + "(v.bits, " + units + "u, v.count);\n";
                 break;
             case Kind::octet_string:

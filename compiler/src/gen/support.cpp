@@ -617,7 +617,16 @@ private:
             case Kind::bit_string:
             case Kind::octet_string:
             case Kind::open_type:
-                if (t.kind == Kind::open_type) {
+                if (t.kind == Kind::bit_string && !t.named_numbers.empty()) {
+                    // named bits: the size of the bits as they are written (past the storage,
+                    // the count itself)
+                    const std::string cap = std::to_string(std::uint64_t{8} * ((names_.capacity(t) + 7) / 8));
+                    check_size(t,
+                               "(v->count > " + cap +
+                                   "u ? v->count : asn1::gen::named_bits_length(v->bits, v->count, " +
+                                   std::to_string(t.size.lb) + "u))",
+                               "size");
+                } else if (t.kind == Kind::open_type) {
                     const std::string cap = std::to_string(names_.capacity(t));
                     out_ += "    if (v->count > " + cap + "u)\n";
                     refuse("        ", "size %u above the capacity " + cap, "static_cast<unsigned>(v->count)");
