@@ -618,13 +618,13 @@ struct CharUnits {
         if (b == 0) return Why::none;
         const std::uint32_t per = 64 / (b != 0 ? b : 1u);  // (b is not 0 here: a known alphabet folds the test)
         while (count != 0) {
-            const std::uint32_t k = count < per ? count : per;
+            const std::uint32_t run = count < per ? count : per;
             std::uint64_t acc = 0;
-            for (std::uint32_t i = 0; i < k; ++i)
+            for (std::uint32_t i = 0; i < run; ++i)
                 acc = (acc << b) | static_cast<std::uint64_t>(alpha::unit(a, alpha::char_at(src, a.width, first + i)));
-            if (const Why w = out_field(c, acc, k * b); w != Why::none) return w;
-            first += k;
-            count -= k;
+            if (const Why w = out_field(c, acc, run * b); w != Why::none) return w;
+            first += run;
+            count -= run;
         }
         return Why::none;
     }
@@ -663,17 +663,17 @@ struct CharTake {
         const std::uint32_t per = 64 / (b != 0 ? b : 1u);  // (b is not 0 here: a known alphabet folds the test)
         const std::uint64_t mask = kernel::low_mask(b);
         while (count != 0) {
-            const std::uint32_t k = count < per ? count : per;
+            const std::uint32_t run = count < per ? count : per;
             std::uint64_t acc;
-            if (const Why w = in_field(c, k * b, acc); w != Why::none) return w;
-            for (std::uint32_t i = 0; i < k; ++i) {
+            if (const Why w = in_field(c, run * b, acc); w != Why::none) return w;
+            for (std::uint32_t i = 0; i < run; ++i) {
                 const std::int64_t ch =
-                    alpha::code_of(a, static_cast<std::uint32_t>((acc >> ((k - 1 - i) * b)) & mask));
+                    alpha::code_of(a, static_cast<std::uint32_t>((acc >> ((run - 1 - i) * b)) & mask));
                 if (ch < 0) return Why::malformed;
                 if (commit) store_char(dst, a.width, first + i, static_cast<std::uint32_t>(ch));
             }
-            first += k;
-            count -= k;
+            first += run;
+            count -= run;
         }
         return Why::none;
     }

@@ -52,9 +52,14 @@ void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v, bool om
             asn1_jer_char(s, '"');
             break;
         }
-        case Kind::bit_string:
-            asn1_jer_bits(s, v.octets.data(), std::min<std::uint64_t>(v.nbits, 8 * v.octets.size()), t.size.fixed());
+        case Kind::bit_string: {
+            std::uint64_t n = std::min<std::uint64_t>(v.nbits, 8 * v.octets.size());
+            // named bits of a size that is not fixed: printed without trailing zero bits
+            if (!t.named_numbers.empty() && !t.size.fixed() && n <= 0xffffffffu)
+                n = asn1::gen::named_bits_length(v.octets.data(), static_cast<std::uint32_t>(n), 0);
+            asn1_jer_bits(s, v.octets.data(), n, t.size.fixed());
             break;
+        }
         case Kind::octet_string:
             asn1_jer_hex(s, v.octets.data(), v.octets.size());
             break;

@@ -22,7 +22,9 @@ public:
 
     void write() {
         const std::vector<TypeId> types = module_types(model_, m_);
-        out_ += "// ---- JER (X.697 JSON) printers ----\n\n#include <libasn1/asn1_jer.h>\n\n";
+        out_ +=
+            "// ---- JER (X.697 JSON) printers ----\n\n#include <libasn1/asn1_generated.hpp>\n#include "
+            "<libasn1/asn1_jer.h>\n\n";
         imported(types);
         out_ += "namespace " + ns_ + " {\n\n";
         for (const TypeId id : types) out_ += signature(id) + ";\n";
@@ -103,6 +105,12 @@ private:
                 raw("    ", "null");  // an item the schema does not know has no name to print
                 break;
             case Kind::bit_string:
+                if (!t.named_numbers.empty() && !t.size.fixed()) {
+                    // named bits of a size that is not fixed: printed without trailing zero bits
+                    out_ += "    asn1_jer_bits(s, v->bits, asn1::gen::named_bits_length(v->bits, " + clamp() +
+                            ", 0u), false);\n";
+                    break;
+                }
                 out_ += std::string("    asn1_jer_bits(s, v->bits, ") + clamp() + ", " +
                         (t.size.fixed() ? "true" : "false") + ");\n";
                 break;

@@ -97,7 +97,9 @@ public:
                 const Type &u = model_.type(p);
                 if (u.module != m_.name && !u.assigned && seen.insert(p).second) types.push_back(p);
             }
-        out_ += "// ---- support: initialisers, equality, constraint checks, constants ----\n\n";
+        out_ +=
+            "// ---- support: initialisers, equality, constraint checks, constants ----\n\n#include "
+            "<libasn1/asn1_generated.hpp>\n\n";
         helpers();
         bool any_inline = false;
         for (const TypeId id : types) {
