@@ -29,7 +29,7 @@ struct Source {
 
 // Parses and resolves the modules of `sources` (imports may name any module among them).
 // Returns true and fills `model` when there is no error; errors and warnings are appended
-// to `diags` in the order found, and on an error `model` is left unspecified.
+// to `diags` in the order found, and on an error `model` holds no usable result.
 bool load(const std::vector<Source> &sources, Model &model, std::vector<Diagnostic> &diags);
 
 // The same for files on disk; a file that cannot be read is an error at line 0.
