@@ -19,6 +19,11 @@ namespace asn1gen {
 // (unions, intersections) needs one more bit on each side.
 __extension__ typedef __int128 Int;
 
+// The bounds of the 64-bit C types whole numbers are held in.
+inline constexpr Int kI64Min = -(static_cast<Int>(1) << 63);
+inline constexpr Int kI64Max = (static_cast<Int>(1) << 63) - 1;
+inline constexpr Int kU64Max = (static_cast<Int>(1) << 64) - 1;
+
 // v in decimal, with a sign when negative.
 inline std::string decimal(Int v) {
     __extension__ typedef unsigned __int128 UInt;
@@ -198,6 +203,19 @@ struct Type {
     std::string element_name;  // the identifier of a named element type (`SEQUENCE OF point Point`), or empty
 };
 
+// The ASN.1 keyword of a type's kind ("BIT STRING", "IA5String", ...; an open type: "open type").
+inline const char *type_keyword(const Type &t) {
+    static const char *const kinds[] = {"BOOLEAN",      "NULL",   "INTEGER",  "ENUMERATED", "BIT STRING",
+                                        "OCTET STRING", "",       "SEQUENCE", "SET",        "SEQUENCE OF",
+                                        "SET OF",       "CHOICE", "open type"};
+    static const char *const chars[] = {"IA5String",  "VisibleString", "NumericString",  "PrintableString",
+                                        "UTF8String", "BMPString",     "UniversalString"};
+    static_assert(sizeof kinds / sizeof kinds[0] == static_cast<unsigned>(Kind::open_type) + 1);
+    static_assert(sizeof chars / sizeof chars[0] == static_cast<unsigned>(CharKind::universal) + 1);
+    if (t.kind == Kind::char_string) return chars[static_cast<unsigned>(t.chars)];
+    return kinds[static_cast<unsigned>(t.kind)];
+}
+
 // A value of a DEFAULT or of a value assignment, resolved against its type.
 struct Value {
     enum class Form : std::uint8_t {
@@ -226,6 +244,23 @@ struct Value {
     std::vector<std::uint32_t> items;
     Location where;
 };
+
+// The size of a string or list value: its bits, octets, characters or elements; nullopt for
+// a value of another form.
+inline std::optional<std::uint64_t> value_size(const Value &v) {
+    switch (v.form) {
+        case Value::Form::bits:
+            return v.nbits;
+        case Value::Form::octets:
+            return v.octets.size();
+        case Value::Form::chars:
+            return v.chars.size();
+        case Value::Form::list:
+            return v.items.size();
+        default:
+            return std::nullopt;
+    }
+}
 
 struct ValueAssignment {
     std::string name;

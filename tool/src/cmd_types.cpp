@@ -28,52 +28,6 @@ const char kHelp[] =
     "\n"
     "Exit status: 0, or 2 a usage or schema error.\n";
 
-const char *kind_name(const Type &t) {
-    switch (t.kind) {
-        case Kind::boolean:
-            return "BOOLEAN";
-        case Kind::null:
-            return "NULL";
-        case Kind::integer:
-            return "INTEGER";
-        case Kind::enumerated:
-            return "ENUMERATED";
-        case Kind::bit_string:
-            return "BIT STRING";
-        case Kind::octet_string:
-            return "OCTET STRING";
-        case Kind::char_string:
-            switch (t.chars) {
-                case asn1gen::CharKind::visible:
-                    return "VisibleString";
-                case asn1gen::CharKind::numeric:
-                    return "NumericString";
-                case asn1gen::CharKind::printable:
-                    return "PrintableString";
-                case asn1gen::CharKind::utf8:
-                    return "UTF8String";
-                case asn1gen::CharKind::bmp:
-                    return "BMPString";
-                case asn1gen::CharKind::universal:
-                    return "UniversalString";
-                default:
-                    return "IA5String";
-            }
-        case Kind::sequence:
-            return "SEQUENCE";
-        case Kind::set:
-            return "SET";
-        case Kind::sequence_of:
-            return "SEQUENCE OF";
-        case Kind::set_of:
-            return "SET OF";
-        case Kind::choice:
-            return "CHOICE";
-        default:
-            return "open type";
-    }
-}
-
 std::string code(std::uint32_t c) {
     if (c >= 0x20 && c < 0x7f && c != '"') return std::string("\"") + static_cast<char>(c) + "\"";
     char b[16];
@@ -249,14 +203,15 @@ int run_types(const std::vector<std::string> &args) {
         for (const asn1gen::Module &m : s.model.modules)
             for (const asn1gen::TypeId id : m.types) {
                 const Type &t = s.model.type(id);
-                rows.push_back({t.name, m.name, kind_name(t), constraint(t), width_text(fixed_width(in, id))});
+                rows.push_back(
+                    {t.name, m.name, asn1gen::type_keyword(t), constraint(t), width_text(fixed_width(in, id))});
             }
         table(rows);
         return kOk;
     }
     const Type &t = s.model.type(s.type);
     rows.push_back({"name", "module", "kind", "constraint", "uper bits"});
-    rows.push_back({t.name, t.module, kind_name(t), constraint(t), width_text(fixed_width(in, s.type))});
+    rows.push_back({t.name, t.module, asn1gen::type_keyword(t), constraint(t), width_text(fixed_width(in, s.type))});
     table(rows);
     rows.clear();
     auto component = [&](const asn1gen::Component &c, const std::string &note) {
@@ -264,8 +219,8 @@ int run_types(const std::vector<std::string> &args) {
         std::string flags = note;
         if (c.optional) flags += (flags.empty() ? "" : ", ") + std::string("OPTIONAL");
         if (c.default_value) flags += (flags.empty() ? "" : ", ") + std::string("DEFAULT");
-        rows.push_back(
-            {c.name, shown_name(ct), kind_name(ct), constraint(ct), width_text(fixed_width(in, c.type)), flags});
+        rows.push_back({c.name, shown_name(ct), asn1gen::type_keyword(ct), constraint(ct),
+                        width_text(fixed_width(in, c.type)), flags});
     };
     if (t.kind == Kind::sequence || t.kind == Kind::set || t.kind == Kind::choice) {
         rows.push_back({"component", "type", "kind", "constraint", "uper bits", ""});
@@ -276,8 +231,8 @@ int run_types(const std::vector<std::string> &args) {
     } else if (t.kind == Kind::sequence_of || t.kind == Kind::set_of) {
         const Type &e = s.model.type(t.element);
         rows.push_back({"element", "type", "kind", "constraint", "uper bits"});
-        rows.push_back({t.element_name.empty() ? "-" : t.element_name, shown_name(e), kind_name(e), constraint(e),
-                        width_text(fixed_width(in, t.element))});
+        rows.push_back({t.element_name.empty() ? "-" : t.element_name, shown_name(e), asn1gen::type_keyword(e),
+                        constraint(e), width_text(fixed_width(in, t.element))});
     }
     if (!rows.empty()) {
         std::cout << "\n";

@@ -27,9 +27,9 @@ namespace orr = asn1::oer_rules;
 
 namespace {
 
-constexpr Int kI64Min = -(static_cast<Int>(1) << 63);
-constexpr Int kI64Max = (static_cast<Int>(1) << 63) - 1;
-constexpr Int kU64Max = (static_cast<Int>(1) << 64) - 1;
+using asn1gen::kI64Max;
+using asn1gen::kI64Min;
+using asn1gen::kU64Max;
 
 std::uint32_t u32(std::uint64_t v) { return v >= 0xffffffffu ? ASN1_UNBOUNDED : static_cast<std::uint32_t>(v); }
 std::uint32_t ub32(const asn1gen::SizeRange &s) { return s.ub ? u32(*s.ub) : ASN1_UNBOUNDED; }

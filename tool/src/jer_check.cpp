@@ -19,8 +19,8 @@ using asn1gen::Type;
 
 namespace {
 
-constexpr Int kI64Min = -(static_cast<Int>(1) << 63);
-constexpr Int kU64Max = (static_cast<Int>(1) << 64) - 1;
+using asn1gen::kI64Min;
+using asn1gen::kU64Max;
 
 void print(const Interp &in, ASN1_JerSink *s, TypeId id, const Value &v, bool omit) {
     const Type &t = in.model().type(id);

@@ -14,9 +14,9 @@ using asn1gen::Type;
 
 namespace {
 
-constexpr Int kI64Min = -(static_cast<Int>(1) << 63);
-constexpr Int kI64Max = (static_cast<Int>(1) << 63) - 1;
-constexpr Int kU64Max = (static_cast<Int>(1) << 64) - 1;
+using asn1gen::kI64Max;
+using asn1gen::kI64Min;
+using asn1gen::kU64Max;
 constexpr std::uint32_t kDeep = 0xffffffffu;
 
 std::uint64_t splitmix(std::uint64_t &x) {

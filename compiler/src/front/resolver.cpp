@@ -71,44 +71,10 @@ constexpr Builtin kBuiltins[] = {
 // UniversalString.
 constexpr std::uint64_t kCharTags[] = {22, 26, 18, 19, 12, 30, 28};
 
-const Int kMinBound = -(static_cast<Int>(1) << 63);
-const Int kMaxBound = (static_cast<Int>(1) << 64) - 1;
-
 int class_rank(TagClass c) { return static_cast<int>(c); }
 bool tag_less(const Tag &a, const Tag &b) {
     if (class_rank(a.cls) != class_rank(b.cls)) return class_rank(a.cls) < class_rank(b.cls);
     return a.number < b.number;
-}
-const char *kind_name(Kind k) {
-    switch (k) {
-        case Kind::boolean:
-            return "BOOLEAN";
-        case Kind::null:
-            return "NULL";
-        case Kind::integer:
-            return "INTEGER";
-        case Kind::enumerated:
-            return "ENUMERATED";
-        case Kind::bit_string:
-            return "BIT STRING";
-        case Kind::octet_string:
-            return "OCTET STRING";
-        case Kind::char_string:
-            return "character string";
-        case Kind::sequence:
-            return "SEQUENCE";
-        case Kind::set:
-            return "SET";
-        case Kind::sequence_of:
-            return "SEQUENCE OF";
-        case Kind::set_of:
-            return "SET OF";
-        case Kind::choice:
-            return "CHOICE";
-        case Kind::open_type:
-            return "open type";
-    }
-    return "";
 }
 
 // UTF-8 to character codes; false on a malformed sequence.
@@ -543,10 +509,8 @@ private:
             const TypeId id = into == kNoType ? new_type() : into;
             bool visible = false;
             for (const ConstraintPtr &c : n.constraints) visible = visible || !syntactically_invisible(*c);
-            if (!complete_.at(base) && !visible) {
-                // a new name for a type still being built (a recursion that passes through this
-                // name): its kind and tag now, the rest once everything is resolved
-                Type t = m_.types[base];
+            // the new name: the base type under this name, place and tag
+            const auto named = [&](Type t) {
                 t.id = id;
                 t.name = name;
                 t.module = ctx.mod->name;
@@ -554,19 +518,17 @@ private:
                 t.alias_of = base;
                 t.where = loc(ctx, n.pos);
                 if (n.tag) t.tag = written_tag(*n.tag, ctx);
-                m_.types[id] = t;
+                return t;
+            };
+            if (!complete_.at(base) && !visible) {
+                // a new name for a type still being built (a recursion that passes through this
+                // name): its kind and tag now, the rest once everything is resolved
+                m_.types[id] = named(m_.types[base]);
                 tag_known_[id] = n.tag || tag_known_[base];
                 pending_.push_back(id);
                 return id;
             }
-            Type t = complete(base, ctx, n.pos);
-            t.id = id;
-            t.name = name;
-            t.module = ctx.mod->name;
-            t.assigned = assigned;
-            t.alias_of = base;
-            t.where = loc(ctx, n.pos);
-            if (n.tag) t.tag = written_tag(*n.tag, ctx);
+            Type t = named(complete(base, ctx, n.pos));
             for (const ConstraintPtr &c : n.constraints) apply(t, *c, ctx);
             m_.types[id] = t;
             complete_[id] = true;
@@ -601,7 +563,7 @@ private:
                     const Int v = int_value(*nn.value, ctx);
                     if (n.k == K::bit_string && (v < 0 || v > 0xFFFFFF))
                         throw Error(loc(ctx, nn.pos), "a named bit must be a bit position 0..16777215");
-                    if (v < kMinBound || v > kMaxBound)
+                    if (v < kI64Min || v > kU64Max)
                         throw Error(loc(ctx, nn.pos), "the value of " + nn.name + " is outside -2^63..2^64-1");
                     t.named_numbers.push_back({nn.name, v});
                 }
@@ -948,8 +910,8 @@ private:
         if (out.value.empty() || out.size.empty() || (!out.alpha.all && out.alpha.set.empty()))
             throw Error(loc(ctx, c.pos), "the constraint leaves no value of " + t.name);
         if (t.kind == Kind::integer && !out.value.all) {
-            if ((out.value.lb && (*out.value.lb < kMinBound || *out.value.lb > kMaxBound)) ||
-                (out.value.ub && (*out.value.ub < kMinBound || *out.value.ub > kMaxBound)))
+            if ((out.value.lb && (*out.value.lb < kI64Min || *out.value.lb > kU64Max)) ||
+                (out.value.ub && (*out.value.ub < kI64Min || *out.value.ub > kU64Max)))
                 throw Error(loc(ctx, c.pos), "a bound of " + t.name + " is outside -2^63..2^64-1");
             t.range.lb = out.value.lb;
             t.range.ub = out.value.ub;
@@ -1160,7 +1122,7 @@ private:
     }
 
     [[noreturn]] void bad_value(const ValueNode &v, const Ctx &ctx, const Type &t) {
-        throw Error(loc(ctx, v.pos), "expected a value of " + t.name + " (" + kind_name(t.kind) + ")");
+        throw Error(loc(ctx, v.pos), "expected a value of " + t.name + " (" + type_keyword(t) + ")");
     }
 
     // a value reference (not an item or a number of the type): the value it names, read as type `tid`
@@ -1215,7 +1177,7 @@ private:
                 break;
             case Kind::integer:
                 if (v.k == VK::number) {
-                    if (v.num < kMinBound || v.num > kMaxBound)
+                    if (v.num < kI64Min || v.num > kU64Max)
                         throw Error(loc(ctx, v.pos), "the value is outside -2^63..2^64-1");
                     out.form = F::integer;
                     out.integer = v.num;
@@ -1399,24 +1361,9 @@ private:
         if (t.size.extensible || t.kind == Kind::open_type ||
             (t.kind == Kind::char_string && t.chars == CharKind::utf8))
             return index;
-        std::uint64_t n = 0;
-        switch (v.form) {
-            case Value::Form::bits:
-                n = v.nbits;
-                break;
-            case Value::Form::octets:
-                n = v.octets.size();
-                break;
-            case Value::Form::chars:
-                n = v.chars.size();
-                break;
-            case Value::Form::list:
-                n = v.items.size();
-                break;
-            default:
-                return index;
-        }
-        if (n < t.size.lb || (t.size.ub && n > *t.size.ub))
+        const std::optional<std::uint64_t> n = value_size(v);
+        if (!n) return index;
+        if (*n < t.size.lb || (t.size.ub && *n > *t.size.ub))
             throw Error(loc(ctx, pos), "the value's size is outside the size of " + t.name);
         return index;
     }

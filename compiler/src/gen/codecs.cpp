@@ -16,9 +16,6 @@ namespace asn1gen {
 
 namespace {
 
-constexpr Int kI64Min = -(static_cast<Int>(1) << 63);
-constexpr Int kI64Max = (static_cast<Int>(1) << 63) - 1;
-
 // A literal of type std::int64_t / std::uint64_t.
 std::string i64(Int v) {
     if (v == kI64Min) return "INT64_MIN";

@@ -30,10 +30,6 @@ const std::set<std::string> &reserved() {
     return words;
 }
 
-constexpr Int kI64Min = -(static_cast<Int>(1) << 63);
-constexpr Int kI64Max = (static_cast<Int>(1) << 63) - 1;
-constexpr Int kU64Max = (static_cast<Int>(1) << 64) - 1;
-
 }  // namespace
 
 Names::Names(const Model &model, const Options &opts) : model_(model), opts_(opts) {}
@@ -185,23 +181,11 @@ bool Names::check(std::vector<Diagnostic> &diags) const {
     for (const Value &v : model_.values) {
         if (v.type == kNoType) continue;
         const Type &t = model_.type(v.type);
-        std::uint64_t n = 0;
-        switch (v.form) {
-            case Value::Form::bits:
-                n = v.nbits;
-                break;
-            case Value::Form::octets:
-                n = v.octets.size();
-                break;
-            case Value::Form::list:
-                n = v.items.size();
-                break;
-            case Value::Form::chars:
-                n = t.chars == CharKind::utf8 ? support::utf8_octets(v.chars).size() : v.chars.size();
-                break;
-            default:
-                continue;
-        }
+        const std::optional<std::uint64_t> size = value_size(v);
+        if (!size) continue;
+        // (a UTF8String's capacity is in octets)
+        const std::uint64_t n =
+            v.form == Value::Form::chars && t.chars == CharKind::utf8 ? support::utf8_octets(v.chars).size() : *size;
         if (t.kind != Kind::bit_string && t.kind != Kind::octet_string && t.kind != Kind::char_string &&
             t.kind != Kind::sequence_of && t.kind != Kind::set_of)
             continue;
