@@ -32,6 +32,20 @@ bool schema_file(const std::string &a) {
     return a.rfind("--", 0) != 0 && (a.ends_with(".asn") || a.ends_with(".asn1"));
 }
 
+// A decimal number of 64 bits.
+bool number(const std::string &s, std::uint64_t &out) {
+    if (s.empty() || s.size() > 20) return false;
+    std::uint64_t v = 0;
+    for (const char ch : s) {
+        if (ch < '0' || ch > '9') return false;
+        const auto d = static_cast<std::uint64_t>(ch - '0');
+        if (v > (UINT64_MAX - d) / 10) return false;
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
+
 }  // namespace
 
 int Options::parse(const std::vector<std::string> &args, unsigned accept, const char *usage) {
@@ -65,6 +79,13 @@ int Options::parse(const std::vector<std::string> &args, unsigned accept, const 
             binary = true;
         } else if (a == "--html" && takes(kHtml)) {
             if (!value(html_file)) return usage_error("--html needs a file", usage);
+        } else if (a == "--seed" && takes(kRandom)) {
+            if (!value(v) || !number(v, seed)) return usage_error("--seed takes a number", usage);
+        } else if (a == "--count" && takes(kRandom)) {
+            if (!value(v) || !number(v, count)) return usage_error("--count takes a number", usage);
+        } else if (a == "--max-length" && takes(kRandom)) {
+            if (!value(v) || !number(v, max_length) || max_length > 1000000)
+                return usage_error("--max-length takes a number up to 1000000", usage);
         } else if (a.rfind("--", 0) == 0) {
             return usage_error("unknown option '" + a + "'", usage);
         } else if (takes(kMessages)) {

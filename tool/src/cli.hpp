@@ -27,6 +27,7 @@ enum Accept : unsigned {
     kMessages = 1u << 3,  // HEX arguments, --in FILE, --binary
     kHtml = 1u << 4,      // --html FILE
     kTypeOptional = 1u << 5,
+    kRandom = 1u << 6,  // --seed N, --count N, --max-length N
 };
 
 struct Options {
@@ -35,6 +36,7 @@ struct Options {
     std::string type, from, to, in_file, html_file;
     bool binary = false;
     bool help = false;
+    std::uint64_t seed = 1, count = 1, max_length = 24;
 
     // Reads `args` (the words after the subcommand's name). On a usage error prints `why`
     // and the usage text on stderr and returns kUsage; -1 when the run goes on.
