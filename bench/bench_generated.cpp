@@ -8,15 +8,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "bench_v2x.h"
+#include "common/vectors.hpp"
 
 // ---- counting heap calls ------------------------------------------------------------------
 
@@ -137,24 +136,11 @@ struct Value {
     std::vector<uint8_t> uper;
 };
 
-std::vector<uint8_t> from_hex(const std::string &hex) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
 // The V2xMessage values of values.tab (NAME TYPE UPER-HEX ...), in the file's order.
 std::vector<Value> load_values() {
     std::vector<Value> values;
-    std::ifstream in(LIBASN1_BENCH_V2X_VALUES);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string name, type, hex;
-        if (fields >> name >> type >> hex && type == "V2xMessage") values.push_back({name, from_hex(hex)});
-    }
+    for (const vectors::Row &r : vectors::load(LIBASN1_BENCH_V2X_VALUES, 2))
+        if (r.type == "V2xMessage") values.push_back({r.name, vectors::unhex(r.cols[0])});
     return values;
 }
 

@@ -9,14 +9,13 @@
 // modules (the decoded structure freed after each message, as a caller of it must).
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CAM_PDU_Descriptions.h"
 #include "bench_support.h"
+#include "common/vectors.hpp"
 #include "frontend.hpp"
 #include "interp.hpp"
 
@@ -34,24 +33,11 @@ struct Cams {
     std::size_t octets = 0;
 };
 
-std::vector<std::uint8_t> unhex(const std::string &h) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoul(h.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
 Cams load_cams() {
     Cams c;
-    std::ifstream in(LIBASN1_BENCH_ITS_DIR "/values.tab");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream f(line);
-        std::string name, type, hex;
-        f >> name >> type >> hex;
-        if (type != "CAM") continue;
-        c.uper.push_back(unhex(hex));
+    for (const vectors::Row &r : vectors::load(LIBASN1_BENCH_ITS_DIR "/values.tab", 2)) {
+        if (r.type != "CAM") continue;
+        c.uper.push_back(vectors::unhex(r.cols[0]));
         c.octets += c.uper.back().size();
     }
     return c;

@@ -9,14 +9,13 @@
 #include <libasn1/asn1_jer_read.hpp>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "V2xMessages_jer.h"
 #include "bench_support.h"
+#include "common/vectors.hpp"
 
 namespace {
 
@@ -27,26 +26,13 @@ struct Corpus {
     std::size_t octets = 0;
 };
 
-std::vector<std::uint8_t> unhex(const std::string &h) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoul(h.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
 const Corpus &corpus() {
     static const Corpus c = [] {
         Corpus k;
-        std::ifstream in(LIBASN1_BENCH_V2X_VALUES);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            std::istringstream f(line);
-            std::string name, type, uper;
-            f >> name >> type >> uper;
-            if (type != "V2xMessage") continue;
+        for (const vectors::Row &r : vectors::load(LIBASN1_BENCH_V2X_VALUES, 2)) {
+            if (r.type != "V2xMessage") continue;
             auto v = std::make_unique<V2xMessages_V2xMessage>();
-            const std::vector<std::uint8_t> octets = unhex(uper);
+            const std::vector<std::uint8_t> octets = vectors::unhex(r.cols[0]);
             if (V2xMessages_V2xMessage_decode_uper(v.get(), octets.data(), octets.size(), nullptr, nullptr) !=
                 ASN1_ACCEPTED)
                 continue;
