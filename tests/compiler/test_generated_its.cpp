@@ -8,13 +8,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CAM_PDU_Descriptions.h"
+#include "common/vectors.hpp"
 #include "its_jer.hpp"
 #if ITS_RELEASE == 1
 #  include "DENM_PDU_Descriptions.h"
@@ -37,39 +36,15 @@ struct Row {
 };
 
 std::vector<Row> read_tab() {
-    std::ifstream in(LIBASN1_TEST_DATA_DIR ITS_TABLE);
     std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream f(line);
-        Row r;
-        f >> r.name >> r.type >> r.uper >> std::ws;
-        std::getline(f, r.jer);
-        rows.push_back(r);
-    }
+    for (const vectors::Row &r : vectors::load(LIBASN1_TEST_DATA_DIR ITS_TABLE, 2))
+        rows.push_back({r.name, r.type, r.cols[0], r.cols[1]});
     return rows;
 }
 
-std::vector<std::uint8_t> unhex(const std::string &h) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoul(h.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-struct Slot {
-    explicit Slot(std::size_t n) : words(n / sizeof(std::max_align_t) + 1) {}
-    void *get() { return words.data(); }
-    std::vector<std::max_align_t> words;
-};
-
-std::string jer(const ASN1_TypeEntry &t, const void *v) {
-    std::string text(t.print_jer(v, nullptr, 0) + 1, '\0');
-    t.print_jer(v, text.data(), text.size());
-    text.pop_back();
-    return text;
-}
+using vectors::jer;
+using vectors::Slot;
+using vectors::unhex;
 
 const ASN1_TypeEntry *find_type(const std::string &name) {
     const struct {

@@ -10,9 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,22 +20,13 @@
 #include "V2xMessages_jer.h"
 #include "X691Values.h"
 #include "X691Vectors_jer.h"
+#include "common/vectors.hpp"
 #include "jer_bad_texts.hpp"
 
 namespace {
 
-struct Slot {
-    explicit Slot(std::size_t n) : words(n / sizeof(std::max_align_t) + 1) {}
-    void *get() { return words.data(); }
-    std::vector<std::max_align_t> words;
-};
-
-std::string jer(const ASN1_TypeEntry &t, const void *v) {
-    std::string text(t.print_jer(v, nullptr, 0) + 1, '\0');
-    t.print_jer(v, text.data(), text.size());
-    text.pop_back();
-    return text;
-}
+using vectors::jer;
+using vectors::Slot;
 
 // The JER decoder beside a type's entry, from the tables of the three modules.
 const ASN1_JerDecodeEntry *decoder(const ASN1_TypeEntry *t) {
@@ -104,29 +93,13 @@ struct Row {
 };
 
 std::vector<Row> read_v2x_tab() {
-    std::ifstream in(LIBASN1_TEST_DATA_DIR "/v2x/values.tab");
     std::vector<Row> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream f(line);
-        Row r;
-        f >> r.name >> r.type >> r.uper >> std::ws;
-        std::getline(f, r.jer);
-        rows.push_back(r);
-    }
+    for (const vectors::Row &r : vectors::load(LIBASN1_TEST_DATA_DIR "/v2x/values.tab", 2))
+        rows.push_back({r.name, r.type, r.cols[0], r.cols[1]});
     return rows;
 }
 
-std::string hex(const std::uint8_t *p, std::size_t n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
+using vectors::hex;
 
 // Erlang's texts (which write DEFAULT components it holds) read to the value of its UPER octets.
 TEST(GeneratedJer, ErlangTextsReadToTheTablesUper) {
